@@ -1,0 +1,47 @@
+# Helpers shared by every folder. Each library takes every source below its folder, so adding a
+# file needs no edit here; the precompiled Qt headers keep the build lean on small machines.
+
+set(MIRAVO_PCH_HEADERS
+  <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList> <QtCore/QHash>
+  <QtCore/QObject> <QtCore/QPointer> <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument>
+  <QtCore/QDateTime> <QtCore/QTimer> <QtGui/QImage> <QtGui/QColor> <QtWidgets/QWidget>
+  <functional> <memory> <vector>)
+
+# miravo_library(NAME DIR [EXCLUDE file...] LIBS ...)
+function(miravo_library name dir)
+  cmake_parse_arguments(ML "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  foreach(ex IN LISTS ML_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$|\\.h$")
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(NOT cpps)
+    # A folder whose subsystem is not built yet still takes part in the link chain.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ML_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ML_LIBS})
+  target_precompile_headers(${name} PRIVATE ${MIRAVO_PCH_HEADERS})
+endfunction()
+
+# miravo_test(NAME DIR LIBS ...): one GoogleTest executable per tests/ folder.
+function(miravo_test name dir)
+  cmake_parse_arguments(MT "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE miravo_testsupport ${MT_LIBS})
+  target_precompile_headers(${name} PRIVATE ${MIRAVO_PCH_HEADERS} <gtest/gtest.h>)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIRAVO_BUNDLE=${MIRAVO_BUNDLE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,26 @@
+#pragma once
+// The app's sandbox: a home folder with Documents, Library, Caches and tmp, and the app package
+// (the resources folder) read-only beside it.
+#include <QString>
+
+namespace kit {
+
+class Paths {
+public:
+    // The home folder: set by setHome (tests, --home), else $MIRAVO_HOME, else the user's data folder.
+    static QString home();
+    static void setHome(const QString &dir);   // creates the four folders
+    static QString documents();
+    static QString library();
+    static QString caches();
+    static QString tmp();
+    // The app package: $MIRAVO_BUNDLE, else "bundle" beside the executable, else the source resources.
+    static QString bundle();
+    static void setBundle(const QString &dir);
+    // A file of the app package, or empty when it is not there.
+    static QString bundleFile(const QString &name);
+    // True when child, once cleaned, stays inside folder (server-supplied names must not escape).
+    static bool isInside(const QString &folder, const QString &child);
+};
+
+} // namespace kit

@@ -1,0 +1,41 @@
+#pragma once
+// Delays and timers on the main run loop. Every delay is multiplied by a process-wide time
+// scale, so tests shorten the app's waits without changing them.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+namespace kit {
+
+class TimeScale {
+public:
+    static double factor();            // 1.0 unless changed
+    static void setFactor(double f);   // tests: e.g. 0.01; 0 runs delays on the next loop turn
+    static int toMilliseconds(double seconds);
+};
+
+// Runs fn on the main thread after seconds (scaled). When context is given and is destroyed
+// first, fn is not run. Returns the timer so that the caller may cancel it (delete or stop).
+QPointer<QTimer> after(double seconds, std::function<void()> fn, const QObject *context = nullptr);
+
+// Runs fn on the main thread on the next loop turn (from any thread).
+void onMainThread(std::function<void()> fn);
+
+// A repeating or one-shot timer with a target callback, scaled like every delay.
+class Timer : public QObject {
+    Q_OBJECT
+public:
+    explicit Timer(QObject *parent = nullptr);
+    // Starts firing every `seconds` (scaled); repeats until invalidated when `repeats` is true.
+    void schedule(double seconds, bool repeats, std::function<void()> fn);
+    void invalidate();
+    bool isValid() const;
+
+private:
+    QTimer timer_;
+    std::function<void()> fn_;
+    bool repeats_ = false;
+};
+
+} // namespace kit

@@ -1,0 +1,33 @@
+#include "platform/Sandbox.h"
+#include "platform/Config.h"
+#include "platform/Http.h"
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <vector>
+
+namespace kit {
+namespace {
+std::vector<std::function<void()>> &hooks()
+{
+    static std::vector<std::function<void()>> h;
+    return h;
+}
+} // namespace
+
+void Sandbox::reset(const QString &home)
+{
+    Paths::setHome(home);
+    Config::clearOverrides();
+    if (QCoreApplication::instance())
+        HttpClient::resetCookies();
+    for (const auto &h : hooks())
+        h();
+}
+
+void Sandbox::addResetHook(std::function<void()> hook)
+{
+    hooks().push_back(std::move(hook));
+}
+
+} // namespace kit

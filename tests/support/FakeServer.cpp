@@ -1,0 +1,242 @@
+#include "support/FakeServer.h"
+#include "platform/Config.h"
+
+#include <httplib.h>
+
+#include <QJsonDocument>
+#include <QUrl>
+#include <QUrlQuery>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#ifndef MIRAVO_TEST_CERTS
+#define MIRAVO_TEST_CERTS ""
+#endif
+
+namespace test {
+namespace {
+QList<QPair<QString, QString>> parsePairs(const QByteArray &raw)
+{
+    QList<QPair<QString, QString>> out;
+    if (raw.isEmpty())
+        return out;
+    for (const QByteArray &item : raw.split('&')) {
+        if (item.isEmpty())
+            continue;
+        const int eq = item.indexOf('=');
+        QByteArray k = eq < 0 ? item : item.left(eq);
+        QByteArray v = eq < 0 ? QByteArray() : item.mid(eq + 1);
+        k.replace('+', ' ');
+        v.replace('+', ' ');
+        out.append({QString::fromUtf8(QByteArray::fromPercentEncoding(k)),
+                    QString::fromUtf8(QByteArray::fromPercentEncoding(v))});
+    }
+    return out;
+}
+
+QStringList valuesOf(const QList<QPair<QString, QString>> &pairs, const QString &key)
+{
+    QStringList out;
+    for (const auto &p : pairs)
+        if (p.first == key)
+            out << p.second;
+    return out;
+}
+} // namespace
+
+QString RecordedRequest::queryValue(const QString &key) const
+{
+    const QStringList v = queryValues(key);
+    return v.isEmpty() ? QString() : v.first();
+}
+QStringList RecordedRequest::queryValues(const QString &key) const { return valuesOf(query, key); }
+QString RecordedRequest::field(const QString &key) const
+{
+    const QStringList v = fields(key);
+    return v.isEmpty() ? QString() : v.first();
+}
+QStringList RecordedRequest::fields(const QString &key) const
+{
+    QStringList v = valuesOf(form, key);
+    return v.isEmpty() ? valuesOf(query, key) : v;
+}
+bool RecordedRequest::hasField(const QString &key) const { return !fields(key).isEmpty(); }
+const RecordedPart *RecordedRequest::part(const QString &name) const
+{
+    for (const auto &p : parts)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+Reply Reply::json(const QJsonObject &obj)
+{
+    Reply r;
+    r.body = QJsonDocument(obj).toJson(QJsonDocument::Compact);
+    return r;
+}
+
+Reply Reply::envelope(int returnCode, const QJsonValue &result, const QString &errorInfo, const QJsonValue &errorNo)
+{
+    return json(QJsonObject{{QStringLiteral("returnCode"), returnCode},
+                            {QStringLiteral("errorInfo"), errorInfo},
+                            {QStringLiteral("errorNo"), errorNo},
+                            {QStringLiteral("result"), result}});
+}
+
+Reply Reply::raw(const QByteArray &body, const QString &type, int status)
+{
+    Reply r;
+    r.body = body;
+    r.contentType = type;
+    r.status = status;
+    return r;
+}
+
+struct FakeServer::Impl {
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+    bool tls = false;
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    QMap<QString, Handler> handlers;
+    QList<RecordedRequest> recorded;
+
+    void handle(const httplib::Request &req, httplib::Response &res)
+    {
+        RecordedRequest r;
+        r.method = QString::fromStdString(req.method);
+        r.path = QString::fromStdString(req.path);
+        const std::string &target = req.target;
+        const auto q = target.find('?');
+        if (q != std::string::npos)
+            r.rawQuery = QByteArray::fromStdString(target.substr(q + 1));
+        r.query = parsePairs(r.rawQuery);
+        for (const auto &h : req.headers)
+            r.headers.insert(QString::fromStdString(h.first).toLower(), QString::fromStdString(h.second));
+        r.body = QByteArray::fromStdString(req.body);
+        const QString type = r.header(QStringLiteral("content-type"));
+        if (type.startsWith(QLatin1String("application/x-www-form-urlencoded")))
+            r.form = parsePairs(r.body);
+        for (const auto &f : req.files) {
+            RecordedPart p{QString::fromStdString(f.second.name), QString::fromStdString(f.second.filename),
+                           QString::fromStdString(f.second.content_type),
+                           QByteArray::fromStdString(f.second.content)};
+            if (p.fileName.isEmpty())
+                r.form.append({p.name, QString::fromUtf8(p.content)});
+            r.parts.append(p);
+        }
+
+        Handler h;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            recorded.append(r);
+            h = handlers.value(r.path);
+        }
+        Reply reply = h ? h(r) : Reply::raw("not found", QStringLiteral("text/plain"), 404);
+        if (reply.delayMs > 0) {
+            std::unique_lock<std::mutex> lock(mutex);
+            stopped.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopping; });
+        }
+        res.status = reply.status;
+        res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    }
+};
+
+FakeServer::FakeServer(Mode mode) : d(std::make_unique<Impl>())
+{
+    if (mode == Mode::SelfSignedTls) {
+        const std::string dir = MIRAVO_TEST_CERTS;
+        d->server = std::make_unique<httplib::SSLServer>((dir + "/selfsigned.crt").c_str(),
+                                                         (dir + "/selfsigned.key").c_str());
+        d->tls = true;
+    } else {
+        d->server = std::make_unique<httplib::Server>();
+    }
+    auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); };
+    d->server->Get(".*", handler);
+    d->server->Post(".*", handler);
+    d->server->Put(".*", handler);
+    d->server->Delete(".*", handler);
+    // One request per connection, so that stopping never waits for an idle keep-alive read.
+    d->server->set_keep_alive_max_count(1);
+    d->port = d->server->bind_to_any_port("127.0.0.1");
+    d->thread = std::thread([this] { d->server->listen_after_bind(); });
+    while (!d->server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeServer::~FakeServer()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->stopping = true;
+    }
+    d->stopped.notify_all();
+    d->server->stop();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+int FakeServer::port() const { return d->port; }
+
+QString FakeServer::baseUrl() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(d->tls ? QStringLiteral("https") : QStringLiteral("http")).arg(d->port);
+}
+
+QString FakeServer::url(const QString &path) const { return baseUrl() + path; }
+
+void FakeServer::on(const QString &path, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->handlers.insert(path, std::move(handler));
+}
+
+void FakeServer::on(const QString &path, const Reply &reply)
+{
+    on(path, [reply](const RecordedRequest &) { return reply; });
+}
+
+void FakeServer::useAsBusinessServer() const
+{
+    kit::Config::setOverride(QStringLiteral("server/baseUrl"), baseUrl());
+}
+
+QList<RecordedRequest> FakeServer::requests() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->recorded;
+}
+
+QList<RecordedRequest> FakeServer::requests(const QString &path) const
+{
+    QList<RecordedRequest> out;
+    for (const auto &r : requests())
+        if (r.path == path)
+            out.append(r);
+    return out;
+}
+
+RecordedRequest FakeServer::last(const QString &path) const
+{
+    const auto all = path.isEmpty() ? requests() : requests(path);
+    return all.isEmpty() ? RecordedRequest() : all.last();
+}
+
+int FakeServer::count(const QString &path) const
+{
+    return path.isEmpty() ? requests().size() : requests(path).size();
+}
+
+void FakeServer::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->recorded.clear();
+}
+
+} // namespace test

@@ -1,0 +1,92 @@
+#pragma once
+// A business server on 127.0.0.1 (any free port) for tests: handlers per path, replies with any
+// status, body, content type or delay, and a record of every request with its query, form fields
+// and multipart parts. Handlers run on the server's threads: they must not touch widgets.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace test {
+
+struct RecordedPart {
+    QString name;
+    QString fileName;
+    QString contentType;
+    QByteArray content;
+};
+
+struct RecordedRequest {
+    QString method;
+    QString path;                               // without the query
+    QList<QPair<QString, QString>> query;       // decoded, in order
+    QByteArray rawQuery;                        // as sent
+    QList<QPair<QString, QString>> form;        // URL-encoded fields, or the text parts of a multipart body
+    QList<RecordedPart> parts;                  // every multipart part (file parts included)
+    QMap<QString, QString> headers;             // lower-case names
+    QByteArray body;
+
+    QString queryValue(const QString &key) const;
+    QStringList queryValues(const QString &key) const;
+    QString field(const QString &key) const;    // form field or query value, first found
+    QStringList fields(const QString &key) const;
+    bool hasField(const QString &key) const;
+    const RecordedPart *part(const QString &name) const;
+    QString header(const QString &name) const { return headers.value(name.toLower()); }
+};
+
+struct Reply {
+    int status = 200;
+    QByteArray body;
+    QString contentType = QStringLiteral("application/json;charset=UTF-8");
+    int delayMs = 0;          // wait this long before answering (ended early when the server stops)
+
+    static Reply json(const QJsonObject &obj);
+    // The business envelope: returnCode, errorInfo, errorNo and result.
+    static Reply envelope(int returnCode, const QJsonValue &result = QJsonValue(),
+                          const QString &errorInfo = {}, const QJsonValue &errorNo = QJsonValue(""));
+    static Reply ok(const QJsonValue &result = QJsonValue()) { return envelope(0, result); }
+    static Reply refusal(const QString &info = QStringLiteral("操作失败"), const QString &no = QStringLiteral("9999"))
+    { return envelope(1, QJsonValue(), info, no); }
+    static Reply sessionExpired() { return envelope(1, QJsonValue(), QStringLiteral("登录超时"), QStringLiteral("1006")); }
+    static Reply raw(const QByteArray &body, const QString &type = QStringLiteral("text/plain"), int status = 200);
+    Reply withDelay(int ms) const { Reply r = *this; r.delayMs = ms; return r; }
+};
+
+class FakeServer {
+public:
+    using Handler = std::function<Reply(const RecordedRequest &)>;
+    enum class Mode { Http, SelfSignedTls };
+
+    explicit FakeServer(Mode mode = Mode::Http);
+    ~FakeServer();
+    FakeServer(const FakeServer &) = delete;
+    FakeServer &operator=(const FakeServer &) = delete;
+
+    int port() const;
+    QString baseUrl() const;                    // http://127.0.0.1:PORT (https for TLS)
+    QString url(const QString &path) const;     // baseUrl + path
+    // Answers requests whose path is exactly `path` (any method); later calls replace.
+    void on(const QString &path, Handler handler);
+    void on(const QString &path, const Reply &reply);
+    // Makes the app's business server this one (setting server/baseUrl).
+    void useAsBusinessServer() const;
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(const QString &path) const;
+    RecordedRequest last(const QString &path = {}) const;
+    int count(const QString &path = {}) const;
+    void clearRequests();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace test

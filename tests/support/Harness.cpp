@@ -1,0 +1,79 @@
+#include "support/Harness.h"
+#include "platform/Http.h"
+#include "platform/RunLoop.h"
+#include "platform/Sandbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace test {
+namespace {
+std::unique_ptr<QTemporaryDir> currentHome;
+
+// Gives each test a fresh sandbox before it starts.
+class SandboxListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        currentHome = std::make_unique<QTemporaryDir>();
+        kit::TimeScale::setFactor(1.0);
+        kit::HttpClient::setTimeoutScale(1.0);
+        kit::Sandbox::reset(currentHome->path());
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        // Let deferred deletions and queued callbacks of the test run before the next one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
+} // namespace
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+QString sandboxHome() { return currentHome ? currentHome->path() : QString(); }
+
+QString saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("MIRAVO_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !widget)
+        return {};
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    return widget->grab().save(path) ? path : QString();
+}
+
+void installSandboxListener()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SandboxListener);
+}
+
+} // namespace test

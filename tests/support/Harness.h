@@ -1,0 +1,22 @@
+#pragma once
+// Test helpers: every test runs in a fresh sandbox (home folder, defaults, cookies, settings),
+// with the Qt application running offscreen.
+#include <QString>
+#include <chrono>
+#include <functional>
+
+class QWidget;
+
+namespace test {
+
+// Processes events until pred is true or the time runs out; returns pred's last answer.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+// Processes events for ms milliseconds.
+void spin(int ms);
+// The current test's sandbox home folder.
+QString sandboxHome();
+// Saves a PNG of the widget to $MIRAVO_SCREENSHOT_DIR/<name>.png when that variable is set.
+// Returns the path written, or empty.
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+} // namespace test

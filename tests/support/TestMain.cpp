@@ -1,0 +1,20 @@
+// The main of every test executable: an offscreen Qt application and a fresh sandbox per test.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace test { void installSandboxListener(); }
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web engine, when a test opens a page, runs as root here and shares GL contexts.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Miravo"));
+    ::testing::InitGoogleTest(&argc, argv);
+    test::installSandboxListener();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The local business server: a stand-in of the company's server for running and clicking through
+// the app on one machine. Each action lives in an actions_*.cpp file and registers itself with
+// DEV_ACTION; this header is all that such a file needs.
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <mutex>
+
+namespace dev {
+
+inline const QString Prefix = QStringLiteral("/Corvella-Miravo/");
+
+struct DemoAccount {
+    QString loginName = QStringLiteral("demo");
+    QString password = QStringLiteral("miravo123");
+    int systemId = 1001;
+};
+
+// What an action sees of a request.
+struct Call {
+    const httplib::Request &raw;
+    QString action;      // the first path segment after the prefix
+    QString pathValue;   // a value appended to the path (acc_status/<mobile>), or empty
+    QString param(const QString &key) const;          // query, form field or text part
+    QStringList params(const QString &key) const;
+    bool has(const QString &key) const;
+    const httplib::MultipartFormData *file(const QString &name) const;
+};
+
+// A reply: the envelope, or any body.
+struct Answer {
+    int status = 200;
+    QByteArray body;
+    QString contentType = QStringLiteral("application/json;charset=UTF-8");
+};
+
+Answer envelope(int returnCode, const QJsonValue &result = QJsonValue(),
+                const QString &errorInfo = {}, const QJsonValue &errorNo = QJsonValue(""));
+inline Answer ok(const QJsonValue &result = QJsonValue()) { return envelope(0, result); }
+Answer refusal(const QString &info, const QString &no = QStringLiteral("9999"));
+Answer json(const QJsonObject &obj);
+Answer page(const QString &html);   // text/html
+
+// Shared state of the server.
+class State {
+public:
+    static State &instance();
+    DemoAccount demo;
+    QString uploadDir;
+    std::mutex mutex;
+    // Session tokens handed out by login.
+    QString issueToken(int systemId);
+    bool validToken(const QString &token);
+    void dropToken(const QString &token);
+    // Stores an uploaded file under a safe generated name; returns the server path.
+    QString storeUpload(const httplib::MultipartFormData &file);
+    // Whatever an action keeps between calls (JSON values by name).
+    QJsonObject data;
+private:
+    QStringList tokens_;
+    int uploads_ = 0;
+};
+
+using ActionFn = std::function<Answer(const Call &)>;
+// `authenticated`: the action answers errorNo 1006 without a valid access_token.
+void registerAction(const QString &name, ActionFn fn, bool authenticated = true);
+// A page or file under a path of its own (outside the prefix), e.g. "/Miravo/ranking.html".
+void registerPath(const QString &path, ActionFn fn);
+
+struct Registrar {
+    Registrar(const QString &name, ActionFn fn, bool authenticated) { registerAction(name, std::move(fn), authenticated); }
+};
+
+} // namespace dev
+
+#define DEV_CAT2(a, b) a##b
+#define DEV_CAT(a, b) DEV_CAT2(a, b)
+// DEV_ACTION("name", authenticated) { ...; return dev::ok(...); }
+#define DEV_ACTION(name, auth)                                                          \
+    static dev::Answer DEV_CAT(devAction_, __LINE__)(const dev::Call &call);            \
+    static dev::Registrar DEV_CAT(devReg_, __LINE__)(QStringLiteral(name), DEV_CAT(devAction_, __LINE__), auth); \
+    static dev::Answer DEV_CAT(devAction_, __LINE__)([[maybe_unused]] const dev::Call &call)

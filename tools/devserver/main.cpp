@@ -1,0 +1,260 @@
+// The local business server. Usage:
+//   miravo-devserver [--port 8808] [--expire ACTION]... [--delay ACTION=MS]... [--refuse ACTION]...
+// While it runs, GET /__control?action=NAME&mode=expire|delay|refuse|normal[&ms=N] changes how an
+// action answers, for trying failures by hand.
+#include "DevServer.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace dev {
+namespace {
+struct Entry {
+    ActionFn fn;
+    bool authenticated = true;
+};
+std::map<QString, Entry> &actions()
+{
+    static std::map<QString, Entry> a;
+    return a;
+}
+std::map<QString, ActionFn> &paths()
+{
+    static std::map<QString, ActionFn> p;
+    return p;
+}
+struct Override {
+    QString mode;   // expire, delay, refuse
+    int ms = 0;
+};
+std::map<QString, Override> overrides;
+std::mutex overrideMutex;
+
+QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), int(s.size())); }
+
+void send(httplib::Response &res, const Answer &a)
+{
+    res.status = a.status;
+    res.set_content(a.body.toStdString(), a.contentType.toStdString());
+}
+} // namespace
+
+QString Call::param(const QString &key) const
+{
+    const QStringList v = params(key);
+    return v.isEmpty() ? QString() : v.first();
+}
+
+QStringList Call::params(const QString &key) const
+{
+    QStringList out;
+    const std::string k = key.toStdString();
+    auto range = raw.params.equal_range(k);
+    for (auto it = range.first; it != range.second; ++it)
+        out << fromStd(it->second);
+    for (const auto &f : raw.files)
+        if (f.first == k && f.second.filename.empty())
+            out << fromStd(f.second.content);
+    return out;
+}
+
+bool Call::has(const QString &key) const { return !params(key).isEmpty(); }
+
+const httplib::MultipartFormData *Call::file(const QString &name) const
+{
+    auto it = raw.files.find(name.toStdString());
+    if (it == raw.files.end() || it->second.filename.empty())
+        return nullptr;
+    return &it->second;
+}
+
+Answer json(const QJsonObject &obj)
+{
+    Answer a;
+    a.body = QJsonDocument(obj).toJson(QJsonDocument::Compact);
+    return a;
+}
+
+Answer envelope(int returnCode, const QJsonValue &result, const QString &errorInfo, const QJsonValue &errorNo)
+{
+    return json(QJsonObject{{QStringLiteral("returnCode"), returnCode},
+                            {QStringLiteral("errorInfo"), errorInfo},
+                            {QStringLiteral("errorNo"), errorNo},
+                            {QStringLiteral("result"), result}});
+}
+
+Answer refusal(const QString &info, const QString &no) { return envelope(1, QJsonValue(), info, no); }
+
+Answer page(const QString &html)
+{
+    Answer a;
+    a.body = html.toUtf8();
+    a.contentType = QStringLiteral("text/html;charset=UTF-8");
+    return a;
+}
+
+State &State::instance()
+{
+    static State s;
+    return s;
+}
+
+QString State::issueToken(int systemId)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    // The first three characters are the channel code the app reads.
+    const QString token = QStringLiteral("MRV%1%2").arg(systemId).arg(
+        QUuid::createUuid().toString(QUuid::Id128).left(24));
+    tokens_ << token;
+    return token;
+}
+
+bool State::validToken(const QString &token)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return !token.isEmpty() && tokens_.contains(token);
+}
+
+void State::dropToken(const QString &token)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    tokens_.removeAll(token);
+}
+
+QString State::storeUpload(const httplib::MultipartFormData &file)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    // The client's file name never becomes a path here: only its extension is kept, if plain.
+    QString ext = QFileInfo(fromStd(file.filename)).suffix().toLower();
+    if (ext.isEmpty() || ext.size() > 5 || !ext.contains(QRegularExpression(QStringLiteral("^[a-z0-9]+$"))))
+        ext = QStringLiteral("bin");
+    const QString name = QStringLiteral("%1_%2.%3").arg(QDateTime::currentMSecsSinceEpoch()).arg(++uploads_).arg(ext);
+    QFile out(QDir(uploadDir).filePath(name));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(file.content.data(), qint64(file.content.size()));
+    return QStringLiteral("/upload/%1").arg(name);
+}
+
+void registerAction(const QString &name, ActionFn fn, bool authenticated)
+{
+    actions()[name] = Entry{std::move(fn), authenticated};
+}
+
+void registerPath(const QString &path, ActionFn fn) { paths()[path] = std::move(fn); }
+
+} // namespace dev
+
+using namespace dev;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int port = 8808;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == QLatin1String("--port")) { port = next.toInt(); ++i; }
+        else if (a == QLatin1String("--expire")) { overrides[next] = {QStringLiteral("expire"), 0}; ++i; }
+        else if (a == QLatin1String("--refuse")) { overrides[next] = {QStringLiteral("refuse"), 0}; ++i; }
+        else if (a == QLatin1String("--delay")) {
+            const QStringList kv = next.split(QLatin1Char('='));
+            overrides[kv.value(0)] = {QStringLiteral("delay"), kv.value(1).toInt()};
+            ++i;
+        } else {
+            std::fprintf(stderr, "usage: %s [--port N] [--expire ACTION] [--refuse ACTION] [--delay ACTION=MS]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    QTemporaryDir uploads(QDir::tempPath() + QStringLiteral("/miravo-devserver-XXXXXX"));
+    State::instance().uploadDir = uploads.path();
+
+    httplib::Server server;
+    auto handler = [](const httplib::Request &req, httplib::Response &res) {
+        const QString path = fromStd(req.path);
+        std::fprintf(stderr, "%s %s %s\n", QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8().constData(),
+                     req.method.c_str(), req.path.c_str());
+
+        if (path == QLatin1String("/__control")) {
+            std::lock_guard<std::mutex> lock(overrideMutex);
+            const QString action = fromStd(req.get_param_value("action"));
+            const QString mode = fromStd(req.get_param_value("mode"));
+            if (mode == QLatin1String("normal"))
+                overrides.erase(action);
+            else
+                overrides[action] = {mode, fromStd(req.get_param_value("ms")).toInt()};
+            send(res, ok(QStringLiteral("%1 -> %2").arg(action, mode)));
+            return;
+        }
+        if (auto it = paths().find(path); it != paths().end()) {
+            const Call call{req, path, {}};
+            send(res, it->second(call));
+            return;
+        }
+        if (!path.startsWith(Prefix)) {
+            send(res, Answer{404, "not found", QStringLiteral("text/plain")});
+            return;
+        }
+        const QString rest = path.mid(Prefix.size());
+        QString action = rest.section(QLatin1Char('/'), 0, 0);
+        QString value = rest.section(QLatin1Char('/'), 1);
+        auto it = actions().find(action);
+        if (it == actions().end()) {
+            // Actions with a dotted name may also carry a path of their own ("modMch/uploadFile.htm").
+            it = actions().find(rest);
+            if (it != actions().end()) { action = rest; value.clear(); }
+        }
+        if (it == actions().end()) {
+            send(res, refusal(QStringLiteral("未知的接口 %1").arg(rest), QStringLiteral("404")));
+            return;
+        }
+        Override ov;
+        {
+            std::lock_guard<std::mutex> lock(overrideMutex);
+            if (auto o = overrides.find(action); o != overrides.end())
+                ov = o->second;
+        }
+        if (ov.mode == QLatin1String("delay") && ov.ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ov.ms));
+        if (ov.mode == QLatin1String("expire")) {
+            send(res, envelope(1, QJsonValue(), QStringLiteral("登录超时,请重新登录"), QStringLiteral("1006")));
+            return;
+        }
+        if (ov.mode == QLatin1String("refuse")) {
+            send(res, refusal(QStringLiteral("服务器拒绝了请求(调试)"), QStringLiteral("9001")));
+            return;
+        }
+        const Call call{req, action, value};
+        if (it->second.authenticated && !State::instance().validToken(call.param(QStringLiteral("access_token")))) {
+            send(res, envelope(1, QJsonValue(), QStringLiteral("登录超时,请重新登录"), QStringLiteral("1006")));
+            return;
+        }
+        send(res, it->second.fn(call));
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+
+    const DemoAccount &demo = State::instance().demo;
+    std::printf("miravo-devserver on http://127.0.0.1:%d%s\n", port, qPrintable(Prefix));
+    std::printf("demo staff account: login name \"%s\", password \"%s\"\n", qPrintable(demo.loginName), qPrintable(demo.password));
+    std::printf("uploads kept in %s\n", qPrintable(uploads.path()));
+    std::fflush(stdout);
+    if (!server.listen("127.0.0.1", port)) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    return 0;
+}
