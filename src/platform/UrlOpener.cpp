@@ -1,0 +1,93 @@
+#include "platform/UrlOpener.h"
+#include "platform/Config.h"
+#include "platform/Sandbox.h"
+
+#include <QDesktopServices>
+#include <QMutex>
+
+namespace kit {
+namespace {
+QMutex mutex;
+QList<QUrl> &opened()
+{
+    static QList<QUrl> list;
+    return list;
+}
+
+const bool hookInstalled = [] {
+    Sandbox::addResetHook([] {
+        QMutexLocker lock(&mutex);
+        opened().clear();
+    });
+    return true;
+}();
+
+bool truthy(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<QString>()) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("yes");
+    }
+    return v.toBool();
+}
+
+QStringList openableSchemes()
+{
+    const QVariant v = Config::value(QStringLiteral("urlOpener/schemes"));
+    QStringList list = v.metaType() == QMetaType::fromType<QStringList>()
+        ? v.toStringList()
+        : v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!v.isValid())
+        list = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("tel"),
+                QStringLiteral("sms"), QStringLiteral("mailto")};
+    for (QString &s : list)
+        s = s.trimmed().toLower();
+    return list;
+}
+} // namespace
+
+bool UrlOpener::isRecordOnly()
+{
+    const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
+    return truthy(Config::value(QStringLiteral("urlOpener/recordOnly"), offscreen));
+}
+
+bool UrlOpener::canOpenURL(const QUrl &url)
+{
+    (void)hookInstalled;
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
+        return false;
+    if (url.host().isEmpty() && url.path().isEmpty())
+        return false;   // "tel:" or "sms://" with no number
+    return openableSchemes().contains(scheme);
+}
+
+bool UrlOpener::open(const QUrl &url)
+{
+    if (!canOpenURL(url))
+        return false;
+    {
+        QMutexLocker lock(&mutex);
+        opened().append(url);
+    }
+    if (isRecordOnly())
+        return true;
+    return QDesktopServices::openUrl(url);
+}
+
+QList<QUrl> UrlOpener::openedUrls()
+{
+    QMutexLocker lock(&mutex);
+    return opened();
+}
+
+void UrlOpener::clearOpenedUrls()
+{
+    QMutexLocker lock(&mutex);
+    opened().clear();
+}
+
+} // namespace kit

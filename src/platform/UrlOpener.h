@@ -1,0 +1,32 @@
+#pragma once
+// Opening tel:, sms:, weixin: and web addresses outside the app.
+//
+// Every opened address is recorded (tests read them). The address is handed to the desktop
+// (QDesktopServices) unless the setting "urlOpener/recordOnly" is true, which is its default
+// when the app runs offscreen (QT_QPA_PLATFORM=offscreen, as under the tests), so that tests
+// never start a browser or a dialer.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace kit {
+
+class UrlOpener {
+public:
+    // Opens url when canOpenURL allows it. Returns false, and records nothing, otherwise.
+    static bool open(const QUrl &url);
+    // True for addresses whose scheme can be handled: http, https, tel, sms and mailto by default;
+    // the setting "urlOpener/schemes" (comma-separated) replaces that list, e.g. to add weixin
+    // where WeChat is installed. An address without a scheme or host/path is refused.
+    static bool canOpenURL(const QUrl &url);
+
+    // The addresses opened so far in this sandbox, oldest first.
+    static QList<QUrl> openedUrls();
+    static void clearOpenedUrls();
+
+    // Whether addresses are only recorded (see above).
+    static bool isRecordOnly();
+};
+
+} // namespace kit

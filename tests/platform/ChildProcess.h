@@ -1,0 +1,52 @@
+#pragma once
+// Runs one test of this executable in a child process with a changed environment, for behaviour
+// that depends on the process (its D-Bus session, a fresh start). The child test finds its mode
+// in MIRAVO_TEST_CHILD and prints its findings on standard output.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace test {
+
+struct ChildResult {
+    int exitCode = -1;
+    bool finished = false;
+    QString out;
+};
+
+inline QString childMode() { return qEnvironmentVariable("MIRAVO_TEST_CHILD"); }
+
+inline ChildResult runChildTest(const QString &testName, const QString &mode,
+                                const QProcessEnvironment &extra = {}, int timeoutMs = 60000)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIRAVO_TEST_CHILD"), mode);
+    for (const QString &k : extra.keys())
+        env.insert(k, extra.value(k));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    ChildResult r;
+    if (!p.waitForStarted(10000))
+        return r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished)
+        p.kill(), p.waitForFinished(5000);
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    return r;
+}
+
+// The value printed by the child as "key=value" on a line of its own.
+inline QString childValue(const ChildResult &r, const QString &key)
+{
+    for (const QString &line : r.out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace test

@@ -1,0 +1,325 @@
+#include "platform/KeyedArchive.h"
+#include "platform/Paths.h"
+#include "support/Harness.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+class Address : public ModelOf<Address> {
+    Q_GADGET
+    Q_PROPERTY(QString street READ street WRITE setStreet)
+    Q_PROPERTY(int zip READ zip WRITE setZip)
+public:
+    QString street() const { return street_; }
+    void setStreet(const QString &s) { street_ = s; }
+    int zip() const { return zip_; }
+    void setZip(int z) { zip_ = z; }
+
+private:
+    QString street_;
+    int zip_ = 0;
+};
+
+class Record : public ModelOf<Record> {
+    Q_GADGET
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(int status READ status WRITE setStatus)
+    Q_PROPERTY(bool hasBeenRead READ hasBeenRead WRITE setHasBeenRead)
+    Q_PROPERTY(QDateTime createTime READ createTime WRITE setCreateTime)
+    Q_PROPERTY(QByteArray blob READ blob WRITE setBlob)
+    Q_PROPERTY(QVariantList uploadStates READ uploadStates WRITE setUploadStates)
+    Q_PROPERTY(kit::ModelPtr address READ address WRITE setAddress)
+    Q_PROPERTY(kit::ModelList history READ history WRITE setHistory)
+public:
+    QString name() const { return name_; }
+    void setName(const QString &v) { name_ = v; }
+    int status() const { return status_; }
+    void setStatus(int v) { status_ = v; }
+    bool hasBeenRead() const { return read_; }
+    void setHasBeenRead(bool v) { read_ = v; }
+    QDateTime createTime() const { return time_; }
+    void setCreateTime(const QDateTime &v) { time_ = v; }
+    QByteArray blob() const { return blob_; }
+    void setBlob(const QByteArray &v) { blob_ = v; }
+    QVariantList uploadStates() const { return states_; }
+    void setUploadStates(const QVariantList &v) { states_ = v; }
+    ModelPtr address() const { return address_; }
+    void setAddress(const ModelPtr &v) { address_ = v; }
+    ModelList history() const { return history_; }
+    void setHistory(const ModelList &v) { history_ = v; }
+
+private:
+    QString name_;
+    int status_ = 0;
+    bool read_ = false;
+    QDateTime time_;
+    QByteArray blob_;
+    QVariantList states_;
+    ModelPtr address_;
+    ModelList history_;
+};
+
+std::shared_ptr<Address> address(const QString &street, int zip)
+{
+    auto a = Address::create();
+    a->setStreet(street);
+    a->setZip(zip);
+    return a;
+}
+
+std::shared_ptr<Record> sampleRecord()
+{
+    auto r = Record::create();
+    r->setName(QStringLiteral("张三 bankAccout"));
+    r->setStatus(2);
+    r->setHasBeenRead(true);
+    r->setCreateTime(QDateTime(QDate(2014, 5, 6), QTime(7, 8, 9, 10), Qt::UTC));
+    r->setBlob(QByteArray("\x00\x01\xff", 3));
+    r->setUploadStates({1, 3, 4, QStringLiteral("x")});
+    r->setAddress(address(QStringLiteral("人民路 1 号"), 200000));
+    r->setHistory({address(QStringLiteral("a"), 1), nullptr, address(QStringLiteral("b"), 2)});
+    return r;
+}
+
+// A value with no archive form.
+struct Opaque {
+    int handle;
+};
+
+QString path(const QString &name) { return QDir(Paths::documents()).filePath(name); }
+
+QByteArray readAll(const QString &p)
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(KeyedArchive, ModelRoundTripKeepsEveryPropertyAndNestedModels)
+{
+    const auto original = sampleRecord();
+    Error error;
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(ModelPtr(original), path(QStringLiteral("r.plist")), &error))
+        << error.description().toStdString();
+
+    const auto back = KeyedArchiver::unarchiveModelWithFile<Record>(path(QStringLiteral("r.plist")), &error);
+    ASSERT_TRUE(back) << error.description().toStdString();
+    EXPECT_TRUE(back->isEqual(*original));
+    EXPECT_EQ(back->name(), original->name());
+    EXPECT_EQ(back->createTime(), original->createTime());
+    EXPECT_EQ(back->blob(), original->blob());
+    auto addr = std::dynamic_pointer_cast<Address>(back->address());
+    ASSERT_TRUE(addr);
+    EXPECT_EQ(addr->street(), QStringLiteral("人民路 1 号"));
+    ASSERT_EQ(back->history().size(), 3);
+    EXPECT_EQ(back->history()[1], nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<Address>(back->history()[2])->zip(), 2);
+}
+
+TEST(KeyedArchive, ListOfModelsRoundTripsInOrder)
+{
+    QList<std::shared_ptr<Address>> list;
+    for (int i = 0; i < 50; ++i)
+        list.append(address(QStringLiteral("street %1").arg(i), i));
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(KeyedArchiver::toModelList(list), path(QStringLiteral("l.plist"))));
+
+    const auto back = KeyedArchiver::unarchiveListWithFile<Address>(path(QStringLiteral("l.plist")));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE((*back)[i]->isEqual(*list[i])) << i;
+
+    // An empty list is a list, not a failure (a draft index with every draft removed).
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(ModelList{}, path(QStringLiteral("empty.plist"))));
+    const auto empty = KeyedArchiver::unarchiveListWithFile<Address>(path(QStringLiteral("empty.plist")));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isEmpty());
+
+    // Asking for the wrong kind of root is an error, not a crash or an empty result.
+    Error error;
+    EXPECT_FALSE(KeyedArchiver::unarchiveListWithFile<Record>(path(QStringLiteral("l.plist")), &error));
+    EXPECT_TRUE(error.is(ArchiveErrorDomain, ArchiveWrongType));
+    EXPECT_FALSE(KeyedArchiver::unarchiveModelWithFile<Address>(path(QStringLiteral("l.plist")), &error));
+}
+
+TEST(KeyedArchive, CopyIsDeepAndEqualityComparesValues)
+{
+    const auto original = sampleRecord();
+    const auto copy = std::dynamic_pointer_cast<Record>(original->copy());
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->isEqual(*original));
+
+    // Changing a model held by the copy must not change the original.
+    std::dynamic_pointer_cast<Address>(copy->address())->setZip(1);
+    std::dynamic_pointer_cast<Address>(copy->history()[0])->setStreet(QStringLiteral("changed"));
+    EXPECT_EQ(std::dynamic_pointer_cast<Address>(original->address())->zip(), 200000);
+    EXPECT_EQ(std::dynamic_pointer_cast<Address>(original->history()[0])->street(), QStringLiteral("a"));
+    EXPECT_FALSE(copy->isEqual(*original));
+
+    // Different classes with the same values are not equal.
+    EXPECT_FALSE(address(QString(), 0)->isEqual(*Record::create()));
+}
+
+TEST(KeyedArchive, FailedWriteLeavesThePreviousFileIntact)
+{
+    const QString file = path(QStringLiteral("draft.plist"));
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(ModelList{address(QStringLiteral("old"), 1)}, file));
+    const QByteArray before = readAll(file);
+
+    // A write that fails partway through the list: the third value cannot be archived.
+    QVariantList bad{QVariant::fromValue(ModelPtr(address(QStringLiteral("new"), 2))), 3,
+                     QVariant::fromValue(Opaque{7})};
+    Error error;
+    EXPECT_FALSE(KeyedArchiver::archiveRootObject(QVariant(bad), file, &error));
+    EXPECT_TRUE(error.is(ArchiveErrorDomain, ArchiveUnsupportedValue)) << error.description().toStdString();
+    EXPECT_EQ(readAll(file), before);
+
+    // A crash mid-write: the new content went to the side file, which was never committed.
+    {
+        QSaveFile pending(file);
+        ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
+        const auto data = KeyedArchiver::archivedData(ModelList{address(QStringLiteral("new"), 2)});
+        ASSERT_TRUE(data);
+        pending.write(data->left(data->size() / 2));
+    }   // destroyed without commit
+    const auto back = KeyedArchiver::unarchiveListWithFile<Address>(file);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 1);
+    EXPECT_EQ((*back)[0]->street(), QStringLiteral("old"));
+
+    // A path whose folder cannot be made (a file is in its way) fails and says so.
+    EXPECT_FALSE(KeyedArchiver::archiveRootObject(ModelList{}, file + QStringLiteral("/inside.plist"), &error));
+    EXPECT_TRUE(error.is(ArchiveErrorDomain, ArchiveWriteFailure));
+}
+
+TEST(KeyedArchive, DamagedOrForeignFilesGiveErrorsNotCrashes)
+{
+    const auto data = KeyedArchiver::archivedData(ModelPtr(sampleRecord()));
+    ASSERT_TRUE(data);
+
+    // Every truncation of a valid archive is reported as an error.
+    for (qsizetype n = 0; n < data->size(); ++n) {
+        Error error;
+        EXPECT_FALSE(KeyedArchiver::unarchiveData(data->left(n), &error)) << "prefix " << n;
+        EXPECT_EQ(error.domain, ArchiveErrorDomain) << "prefix " << n;
+    }
+
+    QByteArray newer = *data;
+    newer[5] = char(99);   // format version 99
+    QByteArray renamed = *data;
+    {
+        // The class name is stored big-endian UTF-16; replace it by an unregistered name.
+        QByteArray be;
+        for (QChar c : QStringLiteral("Record"))
+            be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        QByteArray be2;
+        for (QChar c : QStringLiteral("Rekord"))
+            be2.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        ASSERT_TRUE(renamed.contains(be));
+        renamed.replace(be, be2);
+    }
+    QByteArray hugeCount = KeyedArchiver::archivedData(ModelList{}).value();
+    hugeCount.replace(hugeCount.size() - 4, 4, QByteArray("\xff\xff\xff\xff", 4));   // 4 billion elements
+
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        int code;
+    } cases[] = {
+        {"empty file", QByteArray(), ArchiveNotAnArchive},
+        {"foreign file", QByteArray("<?xml version=\"1.0\"?><plist/>"), ArchiveNotAnArchive},
+        {"newer format", newer, ArchiveVersionTooNew},
+        {"unknown class", renamed, ArchiveUnknownClass},
+        {"implausible count", hugeCount, ArchiveCorrupt},
+        {"trailing bytes", *data + "x", ArchiveCorrupt},
+    };
+    for (const auto &c : cases) {
+        const QString file = path(QStringLiteral("case.plist"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        Error error;
+        EXPECT_FALSE(KeyedArchiver::unarchiveObjectWithFile(file, &error)) << c.what;
+        EXPECT_TRUE(error.is(ArchiveErrorDomain, c.code)) << c.what << ": " << error.code;
+    }
+
+    Error error;
+    EXPECT_FALSE(KeyedArchiver::unarchiveObjectWithFile(path(QStringLiteral("missing.plist")), &error));
+    EXPECT_TRUE(error.is(ArchiveErrorDomain, ArchiveFileNotFound));
+}
+
+TEST(KeyedArchive, PlainValuesAndMapsHoldingModelsRoundTrip)
+{
+    QVariantMap root{{QStringLiteral("count"), 3},
+                     {QStringLiteral("when"), QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC)},
+                     {QStringLiteral("names"), QStringList{QStringLiteral("a"), QStringLiteral("b")}},
+                     {QStringLiteral("bank"), QVariant::fromValue(ModelPtr(address(QStringLiteral("x"), 9)))}};
+    const auto data = KeyedArchiver::archivedData(QVariant(root));
+    ASSERT_TRUE(data);
+    const auto back = KeyedArchiver::unarchiveData(*data);
+    ASSERT_TRUE(back);
+    const QVariantMap m = back->toMap();
+    EXPECT_EQ(m.value(QStringLiteral("count")).toInt(), 3);
+    EXPECT_EQ(m.value(QStringLiteral("when")).toDateTime(), root.value(QStringLiteral("when")).toDateTime());
+    EXPECT_EQ(m.value(QStringLiteral("names")).toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    auto bank = modelCast<Address>(m.value(QStringLiteral("bank")));
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->zip(), 9);
+}
+
+namespace {
+// A record whose class changes between program versions, written without Q_GADGET: the
+// properties of the running version come from `fields`.
+class EvolvingRecord : public Model {
+public:
+    static inline QStringList fields;
+    QVariantMap values;
+
+    QString className() const override { return QStringLiteral("EvolvingRecord"); }
+    ModelPtr copy() const override { return std::make_shared<EvolvingRecord>(*this); }
+    QStringList propertyNames() const override { return fields; }
+    QVariant value(const QString &name) const override { return values.value(name); }
+    bool setValue(const QString &name, const QVariant &v) override
+    {
+        if (!fields.contains(name))
+            return false;
+        values.insert(name, v);
+        return true;
+    }
+};
+} // namespace
+
+TEST(KeyedArchive, ArchivesOfOlderAndNewerClassVersionsStillLoad)
+{
+    Model::registerClass(QStringLiteral("EvolvingRecord"), [] { return std::make_shared<EvolvingRecord>(); });
+    const QString file = path(QStringLiteral("evolving.plist"));
+
+    // Written by the old version, read by a newer one that added "signature".
+    EvolvingRecord::fields = {QStringLiteral("mobile")};
+    auto old = std::make_shared<EvolvingRecord>();
+    old->setValue(QStringLiteral("mobile"), QStringLiteral("13800138000"));
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(ModelPtr(old), file));
+    EvolvingRecord::fields = {QStringLiteral("mobile"), QStringLiteral("signature")};
+    auto upgraded = KeyedArchiver::unarchiveModelWithFile<EvolvingRecord>(file);
+    ASSERT_TRUE(upgraded);
+    EXPECT_EQ(upgraded->value(QStringLiteral("mobile")).toString(), QStringLiteral("13800138000"));
+    EXPECT_FALSE(upgraded->values.contains(QStringLiteral("signature")));
+
+    // Written by the newer version, read by the old one: the unknown property is skipped.
+    upgraded->setValue(QStringLiteral("signature"), QByteArray("png"));
+    ASSERT_TRUE(KeyedArchiver::archiveRootObject(ModelPtr(upgraded), file));
+    EvolvingRecord::fields = {QStringLiteral("mobile")};
+    auto downgraded = KeyedArchiver::unarchiveModelWithFile<EvolvingRecord>(file);
+    ASSERT_TRUE(downgraded);
+    EXPECT_EQ(downgraded->values.keys(), QStringList{QStringLiteral("mobile")});
+}
+
+#include "KeyedArchiveTest.moc"

@@ -1,0 +1,130 @@
+#include "platform/KeyedArchive.h"
+#include "platform/ObjectCache.h"
+#include "platform/Paths.h"
+#include "support/Harness.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+class Bank : public ModelOf<Bank> {
+    Q_GADGET
+    Q_PROPERTY(QString bankCode READ bankCode WRITE setBankCode)
+    Q_PROPERTY(QString name READ name WRITE setName)
+    Q_PROPERTY(int sortRank READ sortRank WRITE setSortRank)
+public:
+    QString bankCode() const { return code_; }
+    void setBankCode(const QString &v) { code_ = v; }
+    QString name() const { return name_; }
+    void setName(const QString &v) { name_ = v; }
+    int sortRank() const { return rank_; }
+    void setSortRank(int v) { rank_ = v; }
+
+private:
+    QString code_, name_;
+    int rank_ = 0;
+};
+
+std::shared_ptr<Bank> bank(const QString &code, const QString &name, int rank)
+{
+    auto b = Bank::create();
+    b->setBankCode(code);
+    b->setName(name);
+    b->setSortRank(rank);
+    return b;
+}
+
+// A clock the test moves by hand.
+struct ManualClock {
+    QDateTime now = QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
+    ObjectCache::Clock fn() { return [this] { return now; }; }
+};
+} // namespace
+
+TEST(ObjectCache, EntriesSurviveARestartUntilTheyExpire)
+{
+    ManualClock clock;
+    const QString folder = QDir(Paths::caches()).filePath(QStringLiteral("ObjectCache"));
+    {
+        ObjectCache cache(folder);
+        cache.setClock(clock.fn());
+        ASSERT_TRUE(cache.setObject(ModelList{bank(QStringLiteral("0102"), QStringLiteral("工商银行"), 1),
+                                              bank(QStringLiteral("0105"), QStringLiteral("建设银行"), 2)},
+                                    QStringLiteral("LocalCacheKeyBank"), 300));
+        ASSERT_TRUE(cache.setObject(ModelPtr(bank(QStringLiteral("r"), QStringLiteral("record"), 0)),
+                                    QStringLiteral("12_13800000000"), 63072000));
+    }
+
+    ObjectCache restarted(folder);   // the next launch reads the same folder
+    restarted.setClock(clock.fn());
+    const auto banks = restarted.modelListForKey<Bank>(QStringLiteral("LocalCacheKeyBank"));
+    ASSERT_EQ(banks.size(), 2);
+    EXPECT_EQ(banks[1]->name(), QStringLiteral("建设银行"));
+    EXPECT_TRUE(restarted.modelForKey<Bank>(QStringLiteral("12_13800000000")));
+
+    // The bank list lives 300 s: still there just before, gone at the end of its lifetime.
+    clock.now = clock.now.addSecs(299);
+    EXPECT_TRUE(restarted.hasCacheForKey(QStringLiteral("LocalCacheKeyBank")));
+    clock.now = clock.now.addSecs(1);
+    EXPECT_FALSE(restarted.hasCacheForKey(QStringLiteral("LocalCacheKeyBank")));
+    EXPECT_FALSE(restarted.objectForKey(QStringLiteral("LocalCacheKeyBank")).isValid());
+    // The 730-day record is still there.
+    EXPECT_TRUE(restarted.modelForKey<Bank>(QStringLiteral("12_13800000000")));
+    clock.now = clock.now.addSecs(63072000);
+    EXPECT_FALSE(restarted.modelForKey<Bank>(QStringLiteral("12_13800000000")));
+    // Expired entries leave no files behind.
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ObjectCache, KeysAreIsolatedReplacedAndRemoved)
+{
+    ObjectCache &cache = ObjectCache::sharedCache();
+    EXPECT_TRUE(cache.folder().startsWith(Paths::caches()));
+
+    // Keys are free text: slashes and dots must neither escape the folder nor collide.
+    const QStringList keys{QStringLiteral("../../escape"), QStringLiteral("a/b"), QStringLiteral("a_b"),
+                           QStringLiteral("12_138 0000 0000"), QString()};
+    for (int i = 0; i < keys.size(); ++i)
+        ASSERT_TRUE(cache.setObject(QVariant(i), keys[i], 60)) << keys[i].toStdString();
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(cache.objectForKey(keys[i]), QVariant(i)) << keys[i].toStdString();
+    EXPECT_EQ(QDir(cache.folder()).entryList(QDir::Files).size(), keys.size());
+    EXPECT_FALSE(QFile::exists(QDir(cache.folder()).filePath(QStringLiteral("../../escape"))));
+
+    // Replacing keeps one entry with the new value and lifetime.
+    ASSERT_TRUE(cache.setObject(QStringLiteral("new"), QStringLiteral("a/b"), 600));
+    EXPECT_EQ(cache.objectForKey(QStringLiteral("a/b")).toString(), QStringLiteral("new"));
+    EXPECT_GT(cache.expiryForKey(QStringLiteral("a/b")), cache.now().addSecs(599));
+
+    cache.removeCacheForKey(QStringLiteral("a/b"));
+    EXPECT_FALSE(cache.objectForKey(QStringLiteral("a/b")).isValid());
+    EXPECT_EQ(cache.objectForKey(QStringLiteral("a_b")), QVariant(2));
+
+    // A lifetime of zero stores nothing and drops what was there.
+    ASSERT_TRUE(cache.setObject(QVariant(5), QStringLiteral("a_b"), 0));
+    EXPECT_FALSE(cache.hasCacheForKey(QStringLiteral("a_b")));
+
+    cache.clearCache();
+    EXPECT_TRUE(QDir(cache.folder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ObjectCache, DamagedEntryReadsAsAbsentAndIsOverwritten)
+{
+    ObjectCache &cache = ObjectCache::sharedCache();
+    ASSERT_TRUE(cache.setObject(ModelPtr(bank(QStringLiteral("1"), QStringLiteral("n"), 1)), QStringLiteral("k"), 60));
+    const QString file = QDir(cache.folder()).entryInfoList(QDir::Files).value(0).filePath();
+    ASSERT_FALSE(file.isEmpty());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(f.size() / 2);
+    f.close();
+    EXPECT_FALSE(cache.objectForKey(QStringLiteral("k")).isValid());
+    ASSERT_TRUE(cache.setObject(QVariant(QStringLiteral("fresh")), QStringLiteral("k"), 60));
+    EXPECT_EQ(cache.objectForKey(QStringLiteral("k")).toString(), QStringLiteral("fresh"));
+}
+
+#include "ObjectCacheTest.moc"

@@ -1,0 +1,142 @@
+#include "platform/Paths.h"
+#include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
+#include "support/Harness.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+TEST(UserDefaults, TypedValuesSurviveARestart)
+{
+    const QString file = QDir(Paths::library()).filePath(QStringLiteral("Preferences/test.defaults"));
+    const QDateTime when(QDate(2015, 3, 4), QTime(5, 6, 7, 8), Qt::UTC);
+    {
+        UserDefaults d(file);
+        d.setBool(true, QStringLiteral("everLaunched"));
+        d.setInteger(-7, QStringLiteral("kstatus"));
+        d.setDouble(2.5, QStringLiteral("ratio"));
+        d.setObject(QStringLiteral("张三"), QStringLiteral("account"));
+        d.setObject(when, QStringLiteral("12_memberFirstAccessMessageDateKey"));
+        d.setObject(QByteArray("\x00\xff", 2), QStringLiteral("blob"));
+        d.setObject(QVariantList{1, QStringLiteral("a")}, QStringLiteral("list"));
+        d.setObject(QVariantMap{{QStringLiteral("k"), 3}}, QStringLiteral("dict"));
+        d.setObject(QStringLiteral("gone"), QStringLiteral("kcontent"));
+        d.removeObjectForKey(QStringLiteral("kcontent"));
+        ASSERT_TRUE(d.synchronize());
+    }
+    UserDefaults again(file);   // the next launch
+    EXPECT_TRUE(again.boolForKey(QStringLiteral("everLaunched")));
+    EXPECT_EQ(again.integerForKey(QStringLiteral("kstatus")), -7);
+    EXPECT_DOUBLE_EQ(again.doubleForKey(QStringLiteral("ratio")), 2.5);
+    EXPECT_EQ(again.stringForKey(QStringLiteral("account")), QStringLiteral("张三"));
+    EXPECT_EQ(again.dateForKey(QStringLiteral("12_memberFirstAccessMessageDateKey")), when);
+    EXPECT_EQ(again.dataForKey(QStringLiteral("blob")), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(again.arrayForKey(QStringLiteral("list")), (QVariantList{1, QStringLiteral("a")}));
+    EXPECT_EQ(again.dictionaryForKey(QStringLiteral("dict")).value(QStringLiteral("k")).toInt(), 3);
+    EXPECT_FALSE(again.contains(QStringLiteral("kcontent")));
+    EXPECT_FALSE(again.objectForKey(QStringLiteral("kcontent")).isValid());
+}
+
+TEST(UserDefaults, StandardDefaultsAreWrittenWithoutAnExplicitSynchronize)
+{
+    // The app sets its first-launch flags and is killed later without calling synchronize.
+    UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("firstLaunch"));
+    const QString file = UserDefaults::standardUserDefaults().filePath();
+    EXPECT_TRUE(file.startsWith(Paths::library() + QStringLiteral("/Preferences/")));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(file); }, 2000));
+    EXPECT_TRUE(UserDefaults(file).boolForKey(QStringLiteral("firstLaunch")));
+
+    // A change made on a worker thread is written too.
+    std::unique_ptr<QThread> worker(QThread::create(
+        [] { UserDefaults::standardUserDefaults().setObject(QStringLiteral("x"), QStringLiteral("fromThread")); }));
+    worker->start();
+    worker->wait();
+    ASSERT_TRUE(test::waitUntil([&] { return UserDefaults(file).contains(QStringLiteral("fromThread")); }, 2000));
+
+    // A new sandbox starts with empty defaults, and the old one kept its values.
+    UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("lastMinute"));   // not yet written
+    QTemporaryDir other;
+    Sandbox::reset(other.path());
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().contains(QStringLiteral("firstLaunch")));
+    EXPECT_TRUE(UserDefaults(file).boolForKey(QStringLiteral("lastMinute")));
+    Sandbox::reset(test::sandboxHome());
+}
+
+namespace {
+struct NotStorable {
+    int handle;
+};
+} // namespace
+
+TEST(UserDefaults, ValueTheFileCannotHoldIsRefusedAndNothingElseIsLost)
+{
+    const QString file = QDir(Paths::library()).filePath(QStringLiteral("Preferences/refuse.defaults"));
+    {
+        UserDefaults d(file);
+        d.setObject(QStringLiteral("kept"), QStringLiteral("account"));
+        EXPECT_FALSE(d.setObject(QVariant::fromValue(NotStorable{1}), QStringLiteral("bad")));
+        EXPECT_FALSE(d.setObject(QVariantList{1, QVariant::fromValue(NotStorable{2})}, QStringLiteral("account")));
+        EXPECT_FALSE(d.contains(QStringLiteral("bad")));
+        EXPECT_EQ(d.stringForKey(QStringLiteral("account")), QStringLiteral("kept"));
+        EXPECT_TRUE(d.synchronize());
+    }
+    EXPECT_EQ(UserDefaults(file).stringForKey(QStringLiteral("account")), QStringLiteral("kept"));
+}
+
+TEST(UserDefaults, ReadersGiveZeroValuesForAbsentOrMismatchedKinds)
+{
+    UserDefaults d(QDir(Paths::library()).filePath(QStringLiteral("Preferences/kinds.defaults")));
+    d.setObject(QStringLiteral("12"), QStringLiteral("numericText"));
+    d.setObject(QStringLiteral("YES"), QStringLiteral("yesText"));
+    d.setObject(QStringLiteral("abc"), QStringLiteral("text"));
+    d.setObject(QVariantList{QStringLiteral("a"), 1}, QStringLiteral("mixedList"));
+    d.setInteger(5, QStringLiteral("number"));
+    d.setObject(QVariant(), QStringLiteral("number"));   // an invalid value removes the key
+
+    EXPECT_EQ(d.integerForKey(QStringLiteral("numericText")), 12);
+    EXPECT_EQ(d.stringForKey(QStringLiteral("numericText")), QStringLiteral("12"));
+    EXPECT_TRUE(d.boolForKey(QStringLiteral("yesText")));
+    EXPECT_FALSE(d.boolForKey(QStringLiteral("text")));
+    EXPECT_EQ(d.integerForKey(QStringLiteral("text")), 0);
+    EXPECT_FALSE(d.contains(QStringLiteral("number")));
+    EXPECT_EQ(d.integerForKey(QStringLiteral("missing")), 0);
+    EXPECT_TRUE(d.stringForKey(QStringLiteral("missing")).isEmpty());
+    EXPECT_TRUE(d.stringForKey(QStringLiteral("mixedList")).isEmpty());
+    EXPECT_TRUE(d.stringArrayForKey(QStringLiteral("mixedList")).isEmpty());
+    EXPECT_TRUE(d.dictionaryForKey(QStringLiteral("text")).isEmpty());
+    EXPECT_FALSE(d.dateForKey(QStringLiteral("text")).isValid());
+    EXPECT_TRUE(d.dataForKey(QStringLiteral("text")).isEmpty());
+}
+
+TEST(UserDefaults, DamagedFileStartsEmptyAndIsReplacedOnTheNextWrite)
+{
+    const QString file = QDir(Paths::library()).filePath(QStringLiteral("Preferences/damaged.defaults"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        UserDefaults d(file);
+        d.setObject(QStringLiteral("name"), QStringLiteral("account"));
+        ASSERT_TRUE(d.synchronize());
+    }
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+    in.close();
+    for (const QByteArray &bytes : {whole.left(whole.size() - 3), QByteArray("garbage"), QByteArray()}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        UserDefaults d(file);
+        EXPECT_TRUE(d.allKeys().isEmpty());
+        d.setBool(true, QStringLiteral("firstDraft"));
+        ASSERT_TRUE(d.synchronize());
+        EXPECT_TRUE(UserDefaults(file).boolForKey(QStringLiteral("firstDraft")));
+    }
+}
