@@ -55,9 +55,15 @@ QString Paths::bundle()
     if (bundleDir.isEmpty()) {
         QString dir = QString::fromLocal8Bit(qgetenv("MIRAVO_BUNDLE"));
         if (dir.isEmpty() && QCoreApplication::instance()) {
-            const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/bundle");
-            if (QFileInfo(beside).isDir())
-                dir = beside;
+            // Installed: "bundle" beside the executable; in the build tree the programs lie one
+            // folder below it (src/, tests/, bench/).
+            const QString exeDir = QCoreApplication::applicationDirPath();
+            for (const QString &candidate : {exeDir + QStringLiteral("/bundle"), exeDir + QStringLiteral("/../bundle")}) {
+                if (QFileInfo(candidate).isDir()) {
+                    dir = candidate;
+                    break;
+                }
+            }
         }
         if (dir.isEmpty())
             dir = QStringLiteral(MIRAVO_SOURCE_RESOURCES);
