@@ -1,0 +1,267 @@
+#include "platform/ui/Label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+QFont makeFont(qreal size, bool bold)
+{
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+} // namespace
+
+QFont systemFont(qreal pointSize) { return makeFont(pointSize, false); }
+QFont boldSystemFont(qreal pointSize) { return makeFont(pointSize, true); }
+
+// --- AttributedString --------------------------------------------------------------------------
+
+void AttributedString::setColor(const QColor &color, Range range)
+{
+    Run r;
+    r.range = range;
+    r.color = color;
+    runs_.append(r);
+}
+
+void AttributedString::setFont(const QFont &font, Range range)
+{
+    Run r;
+    r.range = range;
+    r.font = font;
+    runs_.append(r);
+}
+
+void AttributedString::setUnderline(bool on, Range range)
+{
+    Run r;
+    r.range = range;
+    r.underline = on;
+    runs_.append(r);
+}
+
+void AttributedString::append(const AttributedString &other)
+{
+    const int shift = length();
+    text_ += other.text_;
+    for (Run r : other.runs_) {
+        r.range.location += shift;
+        runs_.append(r);
+    }
+}
+
+QColor AttributedString::colorAt(int index) const
+{
+    QColor c;
+    for (const Run &r : runs_)
+        if (r.color.isValid() && index >= r.range.location && index < r.range.end())
+            c = r.color;   // later runs win
+    return c;
+}
+
+// --- Label ------------------------------------------------------------------------------------
+
+Label::Label(const QRectF &frame, View *parent) : View(frame, parent), font_(systemFont(17))
+{
+    setUserInteractionEnabled(false);
+}
+
+void Label::setText(const QString &text)
+{
+    attributed_ = AttributedString(text);
+    update();
+    emit textChanged(attributed_.string());
+}
+
+void Label::setAttributedText(const AttributedString &text)
+{
+    attributed_ = text;
+    update();
+    emit textChanged(attributed_.string());
+}
+
+void Label::setFont(const QFont &font)
+{
+    font_ = font;
+    update();
+}
+
+void Label::setTextColor(const QColor &color)
+{
+    color_ = color;
+    update();
+}
+
+void Label::setTextAlignment(TextAlignment a)
+{
+    alignment_ = a;
+    update();
+}
+
+void Label::setNumberOfLines(int n)
+{
+    lines_ = std::max(0, n);
+    update();
+}
+
+void Label::setLineBreakMode(LineBreakMode m)
+{
+    lineBreak_ = m;
+    update();
+}
+
+// Breaks the text into lines of at most width (0: unbounded); returns (text, width) per line.
+// The last allowed line is elided when the text does not fit and the mode truncates.
+QList<QPair<QString, qreal>> Label::layoutLines(qreal width, const QFont &font, int maxLines) const
+{
+    QList<QPair<QString, qreal>> out;
+    const QString &text = attributed_.string();
+    const QFontMetricsF fm(font);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    const bool truncates = lineBreak_ == LineBreakMode::TruncateTail || lineBreak_ == LineBreakMode::TruncateHead ||
+                           lineBreak_ == LineBreakMode::TruncateMiddle;
+    const bool singleLine = maxLines == 1;
+    for (int pi = 0; pi < paragraphs.size(); ++pi) {
+        const QString &para = paragraphs.at(pi);
+        if (singleLine || width <= 0) {
+            out.append({para, fm.horizontalAdvance(para)});
+        } else {
+            QTextLayout layout(para, font);
+            QTextOption opt;
+            opt.setWrapMode(lineBreak_ == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere
+                                                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(opt);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                out.append({para.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
+            }
+            layout.endLayout();
+            if (para.isEmpty() && out.isEmpty())
+                out.append({QString(), 0});
+        }
+        if (singleLine)
+            break;
+    }
+    bool cut = false;
+    if (maxLines > 0 && out.size() > maxLines) {
+        // Join what does not fit into the last line so that it is elided.
+        QString rest;
+        for (int i = maxLines - 1; i < out.size(); ++i)
+            rest += out.at(i).first;
+        out = out.mid(0, maxLines);
+        out.last().first = rest;
+        cut = true;
+    }
+    if (singleLine && paragraphs.size() > 1)
+        cut = true;
+    if (width > 0 && !out.isEmpty()) {
+        auto &last = out.last();
+        if (truncates && (cut || fm.horizontalAdvance(last.first) > width)) {
+            const Qt::TextElideMode mode = lineBreak_ == LineBreakMode::TruncateHead   ? Qt::ElideLeft
+                                           : lineBreak_ == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
+                                                                                         : Qt::ElideRight;
+            QString shown = fm.elidedText(last.first, mode, width);
+            if (cut && shown == last.first && !shown.endsWith(QChar(0x2026)))
+                shown = fm.elidedText(last.first + QStringLiteral("\u2026\u2026"), mode, width);
+            last.first = shown;
+            last.second = fm.horizontalAdvance(shown);
+        }
+    }
+    return out;
+}
+
+QSizeF Label::sizeThatFits(const QSizeF &size) const
+{
+    const QFontMetricsF fm(font_);
+    const auto lines = layoutLines(size.width() > 0 ? size.width() : 0, font_, lines_);
+    qreal w = 0;
+    for (const auto &l : lines)
+        w = std::max(w, l.second);
+    return QSizeF(std::ceil(w), std::ceil(fm.lineSpacing() * std::max<qsizetype>(1, lines.size())));
+}
+
+QStringList Label::visibleLines() const
+{
+    QFont f = font_;
+    QStringList out;
+    for (const auto &l : layoutLines(width(), f, lines_))
+        out.append(l.first);
+    return out;
+}
+
+void Label::drawRect(QPainter &painter, const QRectF &rect)
+{
+    if (attributed_.isEmpty())
+        return;
+    QFont font = font_;
+    if (adjustsFont_ && lines_ == 1) {
+        const qreal minSize = minimumFontSize_ > 0 ? minimumFontSize_ : font.pixelSize() * 0.5;
+        while (font.pixelSize() > minSize &&
+               QFontMetricsF(font).horizontalAdvance(attributed_.string()) > rect.width())
+            font.setPixelSize(font.pixelSize() - 1);
+    }
+    const QFontMetricsF fm(font);
+    const auto lines = layoutLines(rect.width(), font, lines_);
+    const qreal lineH = fm.lineSpacing();
+    const qreal total = lineH * lines.size();
+    qreal y = rect.top() + (rect.height() - total) / 2;   // centred vertically, like the platform
+    QColor color = highlighted_ && highlightedColor_.isValid() ? highlightedColor_ : color_;
+    if (!enabled_)
+        color.setAlphaF(color.alphaF() * 0.45);
+    // Characters of the full text, to map each line's runs back to their ranges.
+    int cursor = 0;
+    const QString &full = attributed_.string();
+    for (const auto &line : lines) {
+        qreal x = rect.left();
+        switch (alignment_) {
+        case TextAlignment::Center: x += (rect.width() - line.second) / 2; break;
+        case TextAlignment::Right: x += rect.width() - line.second; break;
+        default: break;
+        }
+        QTextLayout tl(line.first, font);
+        QList<QTextLayout::FormatRange> formats;
+        const int start = int(full.indexOf(line.first.left(1), cursor));
+        const int base = line.first.isEmpty() || start < 0 ? cursor : start;
+        for (const auto &run : attributed_.runs()) {
+            const int a = std::max(run.range.location - base, 0);
+            const int b = std::min(run.range.end() - base, int(line.first.size()));
+            if (b <= a)
+                continue;
+            QTextLayout::FormatRange fr;
+            fr.start = a;
+            fr.length = b - a;
+            if (run.color.isValid())
+                fr.format.setForeground(run.color);
+            if (run.font)
+                fr.format.setFont(*run.font);
+            if (run.underline)
+                fr.format.setFontUnderline(true);
+            formats.append(fr);
+        }
+        tl.setFormats(formats);
+        tl.beginLayout();
+        QTextLine tline = tl.createLine();
+        if (tline.isValid())
+            tline.setLineWidth(1e6);
+        tl.endLayout();
+        if (shadowColor_.isValid() && shadowColor_.alpha() > 0) {
+            painter.setPen(shadowColor_);
+            tl.draw(&painter, QPointF(x + shadowOffset_.width(), y + shadowOffset_.height()));
+        }
+        painter.setPen(color);
+        tl.draw(&painter, QPointF(x, y));
+        y += lineH;
+        cursor = base + int(line.first.size());
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,357 @@
+#include "platform/ui/ScrollView.h"
+
+#include "platform/RunLoop.h"
+
+#include <QChildEvent>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+constexpr qreal kDragThreshold = 6;
+constexpr double kSettleSeconds = 0.3;
+} // namespace
+
+ScrollView::ScrollView(const QRectF &frame, View *parent) : View(frame, parent)
+{
+    setClipsToBounds(true);
+}
+
+ScrollView::~ScrollView()
+{
+    if (offsetAnimation_)
+        offsetAnimation_->stop();
+}
+
+void ScrollView::setContentSize(const QSizeF &size)
+{
+    contentSize_ = size;
+    update();
+}
+
+QPointF ScrollView::maximumContentOffset() const
+{
+    return QPointF(std::max(-inset_.left, contentSize_.width() + inset_.right - width()),
+                   std::max(-inset_.top, contentSize_.height() + inset_.bottom - height()));
+}
+
+QPointF ScrollView::clamped(const QPointF &p) const
+{
+    const QPointF mx = maximumContentOffset();
+    return QPointF(std::clamp(p.x(), -inset_.left, mx.x()), std::clamp(p.y(), -inset_.top, mx.y()));
+}
+
+void ScrollView::applyOffset(const QPointF &offset)
+{
+    if (offset == contentOffset())
+        return;
+    setBounds(QRectF(offset, frame().size()));
+    contentOffsetChanged();
+    update();
+    if (auto *d = delegate_.get())
+        d->scrollViewDidScroll(this);
+}
+
+void ScrollView::setContentOffset(const QPointF &offset, bool animated)
+{
+    if (offsetAnimation_) {
+        offsetAnimation_->stop();
+        offsetAnimation_->deleteLater();
+        offsetAnimation_ = nullptr;
+    }
+    if (!animated) {
+        applyOffset(offset);
+        return;
+    }
+    QPointer<ScrollView> self(this);
+    animateOffsetTo(offset, [self] {
+        if (auto *d = self ? self->delegate_.get() : nullptr)
+            d->scrollViewDidEndScrollingAnimation(self);
+    });
+}
+
+void ScrollView::animateOffsetTo(const QPointF &target, std::function<void()> done)
+{
+    if (offsetAnimation_) {
+        offsetAnimation_->stop();
+        offsetAnimation_->deleteLater();
+        offsetAnimation_ = nullptr;
+    }
+    QPointer<ScrollView> self(this);
+    if (!animationsRun() || target == contentOffset()) {
+        applyOffset(target);
+        if (done)
+            onMainThread([self, done] {
+                if (self)
+                    done();
+            });
+        return;
+    }
+    auto *a = new QVariantAnimation(this);
+    a->setStartValue(contentOffset());
+    a->setEndValue(target);
+    a->setDuration(std::max(1, TimeScale::toMilliseconds(kSettleSeconds)));
+    a->setEasingCurve(QEasingCurve::OutCubic);
+    connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { applyOffset(v.toPointF()); });
+    connect(a, &QVariantAnimation::finished, this, [this, a, done] {
+        if (offsetAnimation_ == a)
+            offsetAnimation_ = nullptr;
+        a->deleteLater();
+        if (done)
+            done();
+    });
+    offsetAnimation_ = a;
+    a->start();
+}
+
+void ScrollView::scrollRectToVisible(const QRectF &rect, bool animated)
+{
+    QPointF o = contentOffset();
+    if (rect.bottom() > o.y() + height())
+        o.setY(rect.bottom() - height());
+    if (rect.top() < o.y())
+        o.setY(rect.top());
+    if (rect.right() > o.x() + width())
+        o.setX(rect.right() - width());
+    if (rect.left() < o.x())
+        o.setX(rect.left());
+    setContentOffset(clamped(o), animated);
+}
+
+void ScrollView::setZoomScale(qreal scale, bool)
+{
+    scale = std::clamp(scale, minZoom_, maxZoom_);
+    auto *d = delegate_.get();
+    View *v = d ? d->viewForZoomingInScrollView(this) : nullptr;
+    if (!v)
+        return;
+    if (zoomBaseSize_.isEmpty())
+        zoomBaseSize_ = QSizeF(v->width() / zoomScale_, v->height() / zoomScale_);
+    zoomScale_ = scale;
+    const QSizeF s(zoomBaseSize_.width() * scale, zoomBaseSize_.height() * scale);
+    // The zoomed view is centred while smaller than the bounds.
+    const qreal x = std::max(0.0, (width() - s.width()) / 2), y = std::max(0.0, (height() - s.height()) / 2);
+    v->setFrame(QRectF(x, y, s.width(), s.height()));
+    setContentSize(s);
+    applyOffset(clamped(contentOffset()));
+    d->scrollViewDidZoom(this);
+}
+
+void ScrollView::beginDrag()
+{
+    if (offsetAnimation_) {
+        offsetAnimation_->stop();
+        offsetAnimation_->deleteLater();
+        offsetAnimation_ = nullptr;
+    }
+    decelerating_ = false;
+    dragging_ = true;
+    tracking_ = true;
+    dragStartOffset_ = contentOffset();
+    if (auto *d = delegate_.get())
+        d->scrollViewWillBeginDragging(this);
+}
+
+void ScrollView::dragBy(const QPointF &delta)
+{
+    if (!dragging_)
+        beginDrag();
+    const QPointF mx = maximumContentOffset();
+    const bool canX = contentSize_.width() > width() || alwaysBounceH_;
+    const bool canY = contentSize_.height() > height() || alwaysBounceV_;
+    QPointF o = contentOffset();
+    auto step = [this](qreal cur, qreal d, qreal lo, qreal hi) {
+        qreal next = cur - d;
+        if (!bounces_)
+            return std::clamp(next, lo, std::max(lo, hi));
+        // Past an edge the content follows the finger at half speed.
+        if (next < lo || next > hi)
+            next = cur - d / 2;
+        return next;
+    };
+    if (canX)
+        o.setX(step(o.x(), delta.x(), -inset_.left, mx.x()));
+    if (canY)
+        o.setY(step(o.y(), delta.y(), -inset_.top, mx.y()));
+    applyOffset(o);
+}
+
+void ScrollView::endDrag(const QPointF &velocity)
+{
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    tracking_ = false;
+    auto target = [this, velocity]() {
+        const QPointF o = contentOffset();
+        if (paging_) {
+            const qreal pw = std::max(1.0, width()), ph = std::max(1.0, height());
+            auto page = [](qreal off, qreal start, qreal size, qreal v) {
+                qreal p = std::round(off / size);
+                if (std::abs(v) > 200)
+                    p = v > 0 ? std::floor(start / size) + 1 : std::ceil(start / size) - 1;
+                return p * size;
+            };
+            return clamped(QPointF(page(o.x(), dragStartOffset_.x(), pw, velocity.x()),
+                                   page(o.y(), dragStartOffset_.y(), ph, velocity.y())));
+        }
+        // Momentum carries on for a while, then the content settles inside its range.
+        return clamped(QPointF(o.x() + velocity.x() * 0.3, o.y() + velocity.y() * 0.3));
+    };
+    QPointF t = target();
+    QPointer<ScrollView> self(this);
+    if (auto *d = delegate_.get())
+        d->scrollViewDidEndDragging(this, t != contentOffset());
+    if (!self)
+        return;
+    // The delegate may have changed the insets (a refresh header holding its place).
+    t = target();
+    if (t == contentOffset())
+        return;
+    decelerating_ = true;
+    if (auto *d = delegate_.get())
+        d->scrollViewWillBeginDecelerating(this);
+    animateOffsetTo(t, [self] {
+        if (!self)
+            return;
+        self->decelerating_ = false;
+        if (auto *d = self->delegate_.get())
+            d->scrollViewDidEndDecelerating(self);
+    });
+}
+
+void ScrollView::drawRect(QPainter &painter, const QRectF &rect)
+{
+    if (!(dragging_ || decelerating_))
+        return;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 90));
+    if (showsV_ && contentSize_.height() > height()) {
+        const qreal h = std::max(20.0, rect.height() * height() / contentSize_.height());
+        const qreal y = (rect.height() - h) * std::clamp(contentOffset().y() / (contentSize_.height() - height()), 0.0, 1.0);
+        painter.drawRoundedRect(QRectF(rect.right() - 5, y, 3, h), 1.5, 1.5);
+    }
+    if (showsH_ && contentSize_.width() > width()) {
+        const qreal w = std::max(20.0, rect.width() * width() / contentSize_.width());
+        const qreal x = (rect.width() - w) * std::clamp(contentOffset().x() / (contentSize_.width() - width()), 0.0, 1.0);
+        painter.drawRoundedRect(QRectF(x, rect.bottom() - 5, w, 3), 1.5, 1.5);
+    }
+}
+
+void ScrollView::mousePressEvent(QMouseEvent *e)
+{
+    pressPos_ = e->position();
+    lastPos_ = e->position();
+    lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
+    velocity_ = QPointF();
+    mouseDragStarted_ = false;
+    tracking_ = true;
+    if (decelerating_ && offsetAnimation_) {
+        // A touch stops a moving list where it is.
+        offsetAnimation_->stop();
+        offsetAnimation_->deleteLater();
+        offsetAnimation_ = nullptr;
+        decelerating_ = false;
+    }
+    e->accept();
+    touchesBegan(e->position());
+}
+
+void ScrollView::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!tracking_)
+        return;
+    touchesMoved(e->position());
+    if (!scrollEnabled_)
+        return;
+    const QPointF p = e->position();
+    if (!mouseDragStarted_) {
+        if (QLineF(pressPos_, p).length() < kDragThreshold)
+            return;
+        mouseDragStarted_ = true;
+        beginDrag();
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QPointF d = p - lastPos_;
+    if (now > lastMoveMs_)
+        velocity_ = -d * (1000.0 / double(now - lastMoveMs_));
+    lastMoveMs_ = now;
+    lastPos_ = p;
+    dragBy(d);
+}
+
+void ScrollView::mouseReleaseEvent(QMouseEvent *e)
+{
+    tracking_ = false;
+    QPointer<ScrollView> self(this);
+    touchesEnded(e->position());
+    if (!self)
+        return;
+    if (mouseDragStarted_) {
+        mouseDragStarted_ = false;
+        const bool stale = QDateTime::currentMSecsSinceEpoch() - lastMoveMs_ > 100;
+        endDrag(stale ? QPointF() : velocity_);
+    } else {
+        scrollViewTapped(e->position());
+    }
+}
+
+void ScrollView::wheelEvent(QWheelEvent *e)
+{
+    if (!scrollEnabled_)
+        return;
+    const QPointF d = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 4.0 : QPointF(e->pixelDelta());
+    applyOffset(clamped(contentOffset() - d));
+    e->accept();
+}
+
+// --- PageControl ------------------------------------------------------------------------------
+
+PageControl::PageControl(const QRectF &frame, View *parent) : Control(frame, parent) {}
+
+void PageControl::setNumberOfPages(int n)
+{
+    pages_ = std::max(0, n);
+    current_ = std::clamp(current_, 0, std::max(0, pages_ - 1));
+    update();
+}
+
+void PageControl::setCurrentPage(int p)
+{
+    current_ = std::clamp(p, 0, std::max(0, pages_ - 1));
+    update();
+}
+
+void PageControl::drawRect(QPainter &painter, const QRectF &rect)
+{
+    if (pages_ == 0 || (hidesForSingle_ && pages_ == 1))
+        return;
+    const qreal dot = 7, gap = 9;
+    const qreal total = pages_ * dot + (pages_ - 1) * gap;
+    qreal x = rect.center().x() - total / 2;
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < pages_; ++i) {
+        painter.setBrush(i == current_ ? currentTint_ : tint_);
+        painter.drawEllipse(QRectF(x, rect.center().y() - dot / 2, dot, dot));
+        x += dot + gap;
+    }
+}
+
+void PageControl::mouseReleaseEvent(QMouseEvent *e)
+{
+    const bool inside = rect().contains(e->position().toPoint());
+    Control::mouseReleaseEvent(e);
+    if (!inside || !isEnabled() || pages_ == 0)
+        return;
+    const int before = current_;
+    setCurrentPage(e->position().x() < width() / 2 ? current_ - 1 : current_ + 1);
+    if (current_ != before)
+        sendActionsForControlEvents(ControlEvent::ValueChanged);
+}
+
+} // namespace kit

@@ -1,0 +1,66 @@
+#pragma once
+// What tests use to act as a user on screens made with kit, from any test executable:
+// find and answer alerts and action sheets, tap buttons, type into fields through the delegate
+// path, select table rows, pull lists, and read the navigation stack and presentations.
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+namespace kit {
+
+class ProgressHUD;
+
+class TestSurface {
+public:
+    // The alert or action sheet on top of the key window, or null.
+    static AlertView *visibleAlert();
+    static ActionSheet *visibleActionSheet();
+    // Taps a button of the visible alert (or sheet when no alert is up) by index or by title;
+    // false when there is none. The answer is delivered as for a user's tap.
+    static bool tapAlertButton(int index);
+    static bool tapAlertButton(const QString &title);
+    static bool tapActionSheetButton(int index);
+    static bool tapActionSheetButton(const QString &title);
+    // The titles of the visible alert's buttons, in index order.
+    static QStringList alertButtonTitles();
+
+    // Taps a control like a user: touch down, touch up inside; nothing happens when it is
+    // disabled, hidden or inside a hidden view.
+    static bool tap(Control *control);
+    // Finds a visible button in the view tree by its current title, or null.
+    static Button *findButton(View *root, const QString &title);
+    // Finds the visible labels and their texts (screens, alerts).
+    static QStringList visibleTexts(View *root);
+    // Fires the first tap recogniser of view (at its centre).
+    static bool tapGesture(View *view);
+
+    // Typing through the delegate path: focus, then each character at the caret.
+    static void typeText(TextField *field, const QString &text);
+    static bool typeCharacter(TextField *field, const QString &ch);
+    static bool paste(TextField *field, const QString &text);
+    static bool deleteBackward(TextField *field);
+    static void pressReturn(TextField *field);
+    static void typeText(TextView *view, const QString &text);
+
+    // A user's tap on a row (selection goes through the delegate).
+    static bool selectRow(TableView *table, const IndexPath &path);
+    // A swipe to delete a row and a tap on its confirmation button.
+    static bool deleteRow(TableView *table, const IndexPath &path);
+    // A drag that pulls the list down past the refresh trigger (or up past the load-more one).
+    static void pullDown(ScrollView *scrollView, qreal distance = 80);
+    static void pullUp(ScrollView *scrollView, qreal distance = 80);
+
+    // The key window's screens.
+    static NavigationController *navigationController();   // the root's, when it is one
+    static QList<ViewController *> navigationStack();
+    static ViewController *presentedViewController();     // the top-most presented, or null
+    static ViewController *topViewController();           // what the user sees
+    // The busy tip over the key window, or null; and the visible toasts' texts.
+    static ProgressHUD *visibleHUD();
+    static QStringList toastTexts();
+    // Ends all running animations and runs pending completions.
+    static void settle();
+};
+
+} // namespace kit

@@ -1,0 +1,49 @@
+#pragma once
+// The comparison page: one photo of the current application, full screen and zoomable, so the
+// staff member can compare it with what they typed. Pushed on the stack, left with "返回".
+#include "platform/ui/ViewController.h"
+#include "ui/ImitateNavigationBarView.h"
+#include "ui/ShowImageScaleView.h"
+
+#include <QPointer>
+#include <functional>
+
+class CheckConfirmImageViewController : public kit::ViewController {
+    Q_OBJECT
+public:
+    // The photo files of the current application, as the shared application record holds them.
+    struct RecordPhotoPaths {
+        QString identifyFaceImagePath;
+        QString bankCardImagePath;
+        QString businessLicenceImagePath;
+        QString leaseAgreementImagePath;
+    };
+    // The application record lives above this library: it installs how its paths are read.
+    static void setRecordPhotoPaths(std::function<RecordPhotoPaths()> provider);
+    // The file shown for a photo index: 0 identity card front, 3 bank card, 4 business licence,
+    // 8 lease agreement; empty for any other index.
+    static QString photoPathForSelectingImage(int selectingImage);
+
+    explicit CheckConfirmImageViewController(QObject *parent = nullptr);
+
+    int selectingImage() const { return selectingImage_; }
+    void setSelectingImage(int index) { selectingImage_ = index; }
+
+    kit::View *wrapContentView() const { return wrapContentView_; }
+    ImitateNavigationBarView *navigationBarView() const { return navigationBarView_; }
+    ShowImageScaleView *showImageView() const { return showImageView_; }
+
+    // Pops the page, animated.
+    void backButtonClicked();
+
+protected:
+    // The page's layout: content area and top bar.
+    void loadView() override;
+    void viewDidLoad() override;
+
+private:
+    int selectingImage_ = 0;
+    QPointer<kit::View> wrapContentView_;
+    QPointer<ImitateNavigationBarView> navigationBarView_;
+    QPointer<ShowImageScaleView> showImageView_;
+};

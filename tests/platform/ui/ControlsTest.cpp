@@ -1,0 +1,227 @@
+// Buttons, scrolling, paging, pickers and the window's size setting.
+#include "UiFixture.h"
+
+#include "platform/Config.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+
+#include <QMouseEvent>
+
+using namespace kit;
+
+TEST_F(UiTest, ButtonStateLookupsFallBackToNormal)
+{
+    auto *b = new Button(QRectF(0, 0, 100, 44), window.get());
+    QImage normal(10, 10, QImage::Format_ARGB32), selected(12, 12, QImage::Format_ARGB32);
+    b->setTitle(QStringLiteral("返回"));
+    b->setTitleColor(QColor(30, 185, 243));
+    b->setTitleColor(QColor(19, 100, 144), ControlState::Highlighted);
+    b->setImage(normal);
+    b->setImage(selected, ControlState::Selected);
+    struct Case {
+        bool enabled, selected, highlighted;
+        QColor color;
+        QSize image;
+    };
+    const QList<Case> cases = {
+        {true, false, false, QColor(30, 185, 243), QSize(10, 10)},
+        {true, false, true, QColor(19, 100, 144), QSize(10, 10)},
+        {true, true, false, QColor(30, 185, 243), QSize(12, 12)},
+        {true, true, true, QColor(19, 100, 144), QSize(12, 12)},   // highlighted while selected: selected image
+        {false, false, false, QColor(30, 185, 243), QSize(10, 10)},
+    };
+    for (const Case &c : cases) {
+        b->setEnabled(c.enabled);
+        b->setSelected(c.selected);
+        b->setHighlighted(c.highlighted);
+        EXPECT_EQ(b->currentTitle(), QStringLiteral("返回"));
+        EXPECT_EQ(b->currentTitleColor(), c.color) << c.enabled << c.selected << c.highlighted;
+        EXPECT_EQ(b->currentImage().size(), c.image) << c.enabled << c.selected << c.highlighted;
+        EXPECT_EQ(b->titleLabel()->textColor(), c.color);
+    }
+}
+
+TEST_F(UiTest, ButtonTargetsRunOnTapButNotWhenDisabled)
+{
+    auto *b = new Button(QRectF(0, 0, 100, 44), window.get());
+    int taps = 0, downs = 0;
+    Button *sender = nullptr;
+    {
+        QObject context;
+        b->addTarget(&context, [&] { ++taps; });
+        b->addTarget(nullptr, [&](Control *c) { sender = static_cast<Button *>(c); }, ControlEvent::TouchUpInside);
+        b->addTarget(nullptr, [&] { ++downs; }, ControlEvent::TouchDown);
+        EXPECT_TRUE(TestSurface::tap(b));
+        EXPECT_EQ(taps, 1);
+        EXPECT_EQ(downs, 1);
+        EXPECT_EQ(sender, b);
+    }
+    EXPECT_TRUE(TestSurface::tap(b));   // the target whose context is gone is not called
+    EXPECT_EQ(taps, 1);
+    b->setEnabled(false);
+    EXPECT_FALSE(TestSurface::tap(b));
+    b->setEnabled(true);
+    auto *holder = new View(QRectF(0, 0, 100, 100), window.get());
+    holder->addSubview(b);
+    holder->setHidden(true);
+    EXPECT_FALSE(TestSurface::tap(b));   // inside a hidden view
+    EXPECT_EQ(downs, 2);
+}
+
+TEST_F(UiTest, ButtonLaysOutImageAndTitleByAlignmentAndInsets)
+{
+    auto *b = new Button(QRectF(0, 0, 100, 44), window.get());
+    QImage arrow(12, 20, QImage::Format_ARGB32);
+    b->setImage(arrow);
+    b->setTitle(QStringLiteral("返回"));
+    b->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
+    b->setImageEdgeInsets(EdgeInsets{0, 8, 0, 0});
+    b->setTitleEdgeInsets(EdgeInsets{0, 16, 0, 0});
+    b->layoutSubviews();
+    EXPECT_EQ(b->imageView()->frame(), QRectF(8, 12, 12, 20));
+    EXPECT_EQ(b->titleLabel()->frame().x(), 12 + 16);
+}
+
+TEST_F(UiTest, ScrollViewDragsPagesAndReports)
+{
+    struct Recorder : ScrollViewDelegate {
+        QStringList calls;
+        void scrollViewWillBeginDragging(ScrollView *) override { calls << "willBegin"; }
+        void scrollViewDidEndDragging(ScrollView *, bool decelerate) override { calls << (decelerate ? "endDrag+" : "endDrag"); }
+        void scrollViewDidEndDecelerating(ScrollView *) override { calls << "endDecelerating"; }
+        void scrollViewDidEndScrollingAnimation(ScrollView *) override { calls << "endAnimation"; }
+    } rec;
+    auto *sv = new ScrollView(QRectF(0, 0, 320, 200), window.get());
+    sv->setDelegate(&rec);
+    sv->setContentSize(QSizeF(960, 200));
+    sv->setPagingEnabled(true);
+    auto *second = new View(QRectF(320, 0, 320, 200), sv);
+    EXPECT_EQ(second->geometry().x(), 320);
+
+    sv->beginDrag();
+    sv->dragBy(QPointF(-200, 0));   // finger to the left: content moves on
+    sv->endDrag();
+    settle();
+    EXPECT_EQ(sv->contentOffset(), QPointF(320, 0));   // snapped to the next page
+    EXPECT_EQ(second->geometry().x(), 0);               // the second page now fills the view
+    EXPECT_EQ(rec.calls, (QStringList{"willBegin", "endDrag+", "endDecelerating"}));
+
+    rec.calls.clear();
+    sv->beginDrag();
+    sv->dragBy(QPointF(100, 0));    // less than half a page back: returns to the same page
+    sv->endDrag();
+    settle();
+    EXPECT_EQ(sv->contentOffset(), QPointF(320, 0));
+
+    rec.calls.clear();
+    sv->setContentOffset(QPointF(640, 0), true);
+    settle();
+    EXPECT_EQ(sv->contentOffset(), QPointF(640, 0));
+    EXPECT_EQ(rec.calls, QStringList{"endAnimation"});
+
+    // Without bouncing the content stops at its edges.
+    sv->setBounces(false);
+    sv->beginDrag();
+    sv->dragBy(QPointF(-500, 0));
+    EXPECT_EQ(sv->contentOffset(), QPointF(640, 0));
+    sv->endDrag();
+}
+
+TEST_F(UiTest, PickerComponentsRowsAndSelection)
+{
+    struct Regions : PickerViewDataSource, PickerViewDelegate {
+        QList<QStringList> rows{{QStringLiteral("北京"), QStringLiteral("广东")}, {QStringLiteral("广州"), QStringLiteral("深圳"), QStringLiteral("珠海")}};
+        QList<QPair<int, int>> picked;
+        int numberOfComponentsInPickerView(PickerView *) override { return 2; }
+        int numberOfRowsInComponent(PickerView *, int c) override { return int(rows.at(c).size()); }
+        QString titleForRow(PickerView *, int r, int c) override { return rows.at(c).at(r); }
+        void didSelectRow(PickerView *, int r, int c) override { picked.append({r, c}); }
+    } data;
+    auto *picker = new PickerView(QRectF(0, 352, 320, 216), window.get());
+    picker->setDataSource(&data);
+    picker->setDelegate(&data);
+    EXPECT_EQ(picker->numberOfComponents(), 2);
+    EXPECT_EQ(picker->numberOfRowsInComponent(1), 3);
+    picker->selectRow(2, 1);
+    EXPECT_EQ(picker->selectedRowInComponent(1), 2);
+    EXPECT_TRUE(data.picked.isEmpty());   // in code: the delegate is not told
+    picker->userSelectRow(9, 0);          // out of range: the last row
+    EXPECT_EQ(data.picked, (QList<QPair<int, int>>{{1, 0}}));
+    data.rows[1] = {QStringLiteral("海口")};
+    picker->reloadComponent(1);
+    EXPECT_EQ(picker->selectedRowInComponent(1), 0);
+}
+
+TEST_F(UiTest, WindowSizeFollowsTheScreenSetting)
+{
+    EXPECT_EQ(window->frame(), QRectF(0, 0, 320, 568));
+    EXPECT_EQ(Window::keyWindow(), window.get());
+    Config::setOverride(QStringLiteral("screen/height"), 480);
+    Window small;
+    EXPECT_EQ(small.frame(), QRectF(0, 0, 320, 480));
+    EXPECT_EQ(ViewController().view()->frame(), QRectF(0, 0, 320, 480));
+    Config::clearOverrides();
+}
+
+TEST_F(UiTest, SwitchFlipsOnTapAndReportsValueChanged)
+{
+    auto *sw = new Switch(QRectF(10, 10, 0, 0), window.get());
+    EXPECT_EQ(sw->frame().size(), QSizeF(79, 27));
+    int changes = 0;
+    sw->addTarget(nullptr, [&] { ++changes; }, ControlEvent::ValueChanged);
+    const QPointF c(20, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, c, sw->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, c, sw->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sw, &press);
+    QCoreApplication::sendEvent(sw, &release);
+    EXPECT_TRUE(sw->isOn());
+    EXPECT_EQ(changes, 1);
+    sw->setOn(false);   // in code: no event
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(UiTest, ControlSubclassTracksItsTouches)
+{
+    // A slider-like control sets its value from the touch and still sends its events.
+    struct Slider : Control {
+        using Control::Control;
+        qreal value = 0;
+        QStringList seen;
+        void touchesBegan(const QPointF &p) override { value = p.x() / width(); seen << "began"; }
+        void touchesMoved(const QPointF &p) override { value = p.x() / width(); seen << "moved"; }
+        void touchesEnded(const QPointF &p) override { value = p.x() / width(); seen << "ended"; }
+    };
+    auto *s = new Slider(QRectF(0, 0, 200, 30), window.get());
+    int ups = 0;
+    s->addTarget(nullptr, [&] { ++ups; }, ControlEvent::TouchUpInside);
+    auto send = [s](QEvent::Type t, QPointF p) {
+        QMouseEvent e(t, p, s->mapToGlobal(p), Qt::LeftButton, t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(s, &e);
+    };
+    send(QEvent::MouseButtonPress, QPointF(20, 10));
+    send(QEvent::MouseMove, QPointF(100, 10));
+    send(QEvent::MouseButtonRelease, QPointF(150, 10));
+    EXPECT_EQ(s->seen, (QStringList{"began", "moved", "ended"}));
+    EXPECT_DOUBLE_EQ(s->value, 0.75);
+    EXPECT_EQ(ups, 1);
+}
+
+TEST_F(UiTest, SearchBarReportsTextAndTheSearchKey)
+{
+    struct Recorder : SearchBarDelegate {
+        QStringList texts;
+        int searches = 0;
+        void textDidChange(SearchBar *, const QString &t) override { texts << t; }
+        void searchBarSearchButtonClicked(SearchBar *) override { ++searches; }
+    } rec;
+    auto *bar = new SearchBar(QRectF(0, 0, 320, 40), window.get());
+    bar->setPlaceholder(QStringLiteral("搜索商户MCC"));
+    bar->setDelegate(&rec);
+    TestSurface::typeText(bar->textField(), QStringLiteral("餐饮"));
+    EXPECT_EQ(rec.texts, (QStringList{"餐", "餐饮"}));
+    TestSurface::pressReturn(bar->textField());
+    EXPECT_EQ(rec.searches, 1);
+    EXPECT_EQ(bar->text(), QStringLiteral("餐饮"));
+}

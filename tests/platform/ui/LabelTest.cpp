@@ -1,0 +1,74 @@
+// Labels: line breaking, truncation, sizing and coloured ranges.
+#include "UiFixture.h"
+
+#include "platform/ui/Label.h"
+
+#include <QFontMetricsF>
+
+using namespace kit;
+
+namespace {
+int pixelsLike(const QImage &img, const std::function<bool(QColor)> &pred)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += pred(img.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+bool reddish(QColor c) { return c.red() > 180 && c.green() < 110 && c.blue() < 110; }
+} // namespace
+
+TEST_F(UiTest, LabelBreaksLinesAndTruncatesTheLastOne)
+{
+    auto *l = new Label(QRectF(0, 0, 120, 60), window.get());
+    l->setFont(systemFont(14));
+    l->setText(QStringLiteral("商户营业执照注册号与组织机构代码证号须与证件上的号码一致"));
+    // One line by default: cut at the end with an ellipsis.
+    ASSERT_EQ(l->visibleLines().size(), 1);
+    EXPECT_TRUE(l->visibleLines().first().endsWith(QChar(0x2026)));
+    l->setNumberOfLines(2);
+    const QStringList two = l->visibleLines();
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_FALSE(two.first().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(two.last().endsWith(QChar(0x2026)));
+    l->setNumberOfLines(0);
+    const QStringList all = l->visibleLines();
+    EXPECT_GT(all.size(), 2);
+    EXPECT_EQ(all.join(QString()), l->text());   // nothing lost when lines are unlimited
+    // The size that fits grows with the lines.
+    const QSizeF many = l->sizeThatFits(QSizeF(120, 0));
+    EXPECT_LE(many.width(), 120);
+    EXPECT_NEAR(many.height(), all.size() * QFontMetricsF(l->font()).lineSpacing(), 1.0);
+    // Explicit line breaks start new lines.
+    l->setText(QStringLiteral("错误编码：1006\n登录超时"));
+    EXPECT_EQ(l->visibleLines(), (QStringList{"错误编码：1006", "登录超时"}));
+}
+
+TEST_F(UiTest, LabelDrawsColouredRangesWhereTheyAre)
+{
+    auto *l = new Label(QRectF(0, 0, 300, 30), window.get());
+    l->setFont(boldSystemFont(20));
+    AttributedString s(QStringLiteral("必填项 * 请填写"));
+    s.setColor(Qt::red, Range{4, 1});
+    l->setAttributedText(s);
+    EXPECT_EQ(s.colorAt(4), QColor(Qt::red));
+    EXPECT_FALSE(s.colorAt(0).isValid());
+    const QImage img = l->grab().toImage();
+    const int red = pixelsLike(img, reddish);
+    EXPECT_GT(red, 5);
+    // The red is where the star is, not over the words.
+    const int starX = int(QFontMetricsF(l->font()).horizontalAdvance(QStringLiteral("必填项 ")));
+    EXPECT_EQ(pixelsLike(img.copy(0, 0, starX - 2, 30), reddish), 0);
+    EXPECT_EQ(pixelsLike(img.copy(starX + 20, 0, 300 - starX - 20, 30), reddish), 0);
+
+    // On a second line the range still colours its own characters only.
+    l->setFrame(QRectF(0, 0, 90, 60));
+    l->setNumberOfLines(0);
+    AttributedString wrapped(QStringLiteral("请填写商户名称*"));
+    wrapped.setColor(Qt::red, Range{7, 1});
+    l->setAttributedText(wrapped);
+    const QImage img2 = l->grab().toImage();
+    EXPECT_EQ(pixelsLike(img2.copy(0, 0, 90, 30), reddish), 0);
+    EXPECT_GT(pixelsLike(img2.copy(0, 30, 90, 30), reddish), 5);
+}

@@ -1,0 +1,251 @@
+// Tables: sections, headers, index titles, reuse, selection, deletion and the pull views.
+#include "UiFixture.h"
+
+#include "platform/ui/TableView.h"
+
+#include <QMouseEvent>
+
+using namespace kit;
+
+namespace {
+
+// Provinces by first letter: a grouped list like the region pickers.
+struct Regions : TableViewDataSource, TableViewDelegate {
+    QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("G")};
+    QList<QStringList> names{{QStringLiteral("安徽"), QStringLiteral("澳门")},
+                             {QStringLiteral("北京")},
+                             {QStringLiteral("广东"), QStringLiteral("广西"), QStringLiteral("贵州"), QStringLiteral("甘肃")}};
+    int cellsMade = 0;
+    QList<IndexPath> selected, deselected, committed, displayed;
+
+    int numberOfSectionsInTableView(TableView *) override { return int(letters.size()); }
+    int numberOfRowsInSection(TableView *, int s) override { return int(names.at(s).size()); }
+    TableViewCell *cellForRowAtIndexPath(TableView *t, const IndexPath &p) override
+    {
+        auto *cell = t->dequeueReusableCell(QStringLiteral("cell"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCellStyle::Default, QStringLiteral("cell"));
+            cell->setAccessoryType(TableViewCellAccessory::DisclosureIndicator);
+            ++cellsMade;
+        }
+        cell->textLabel()->setText(names.at(p.section).at(p.row));
+        return cell;
+    }
+    QString titleForHeaderInSection(TableView *, int s) override { return letters.at(s); }
+    QStringList sectionIndexTitlesForTableView(TableView *) override { return letters; }
+    void commitEditingStyle(TableView *t, TableViewCellEditingStyle style, const IndexPath &p) override
+    {
+        if (style != TableViewCellEditingStyle::Delete)
+            return;
+        committed.append(p);
+        names[p.section].removeAt(p.row);
+        t->deleteRowsAtIndexPaths({p});
+    }
+    qreal heightForRowAtIndexPath(TableView *, const IndexPath &p) override { return p.section == 2 ? 60 : 44; }
+    void didSelectRowAtIndexPath(TableView *, const IndexPath &p) override { selected.append(p); }
+    void didDeselectRowAtIndexPath(TableView *, const IndexPath &p) override { deselected.append(p); }
+    void willDisplayCell(TableView *, TableViewCell *, const IndexPath &p) override { displayed.append(p); }
+};
+
+class TableTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        table = new TableView(QRectF(0, 0, 320, 200), TableViewStyle::Plain, window.get());
+        table->setDataSource(&data);
+        table->setDelegate(&data);
+        table->reloadData();
+    }
+    Regions data;
+    TableView *table = nullptr;
+};
+
+QStringList texts(TableView *t)
+{
+    QStringList out;
+    for (const IndexPath &p : t->indexPathsForVisibleRows())
+        out.append(t->cellForRowAtIndexPath(p)->textLabel()->text());
+    return out;
+}
+
+} // namespace
+
+TEST_F(TableTest, SectionsRowsHeadersAndGeometry)
+{
+    EXPECT_EQ(table->numberOfSections(), 3);
+    EXPECT_EQ(table->numberOfRowsInSection(2), 4);
+    // Plain titled headers are 22 points; rows follow the delegate's heights.
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(0, 0)), QRectF(0, 22, 320, 44));
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(1, 0)), QRectF(0, 22 + 88 + 22, 320, 44));
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath(2, 1)).height(), 60);
+    EXPECT_EQ(table->contentSize().height(), 22 * 3 + 44 * 3 + 60 * 4);
+    auto *header = table->headerViewForSection(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(TestSurface::visibleTexts(header).contains(QStringLiteral("A")));
+    // Only rows in sight have cells.
+    EXPECT_EQ(texts(table), (QStringList{"安徽", "澳门", "北京", "广东"}));   // 广东 starts at 198 of 200
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(2, 1)), nullptr);
+}
+
+TEST_F(TableTest, ScrollingReusesCellsAndKeepsPlainHeadersOnTop)
+{
+    const int made = data.cellsMade;
+    table->scrollToRowAtIndexPath(IndexPath(2, 3), TableViewScrollPosition::Bottom, false);
+    EXPECT_EQ(table->contentOffset().y(), table->contentSize().height() - 200);
+    EXPECT_NE(table->cellForRowAtIndexPath(IndexPath(2, 3)), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 0)), nullptr);
+    EXPECT_LE(data.cellsMade, made + 2);   // cells that left the screen came back
+    EXPECT_TRUE(data.displayed.contains(IndexPath(2, 3)));
+    View *g = table->headerViewForSection(2);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->frame().y(), table->contentOffset().y());   // stuck to the top edge
+}
+
+TEST_F(TableTest, SectionIndexScrollsToItsSection)
+{
+    EXPECT_EQ(table->sectionIndexTitles(), (QStringList{"A", "B", "G"}));
+    ASSERT_NE(table->sectionIndexView(), nullptr);
+    Button *g = TestSurface::findButton(table->sectionIndexView(), QStringLiteral("G"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(TestSurface::tap(g));
+    EXPECT_EQ(table->contentOffset().y(), table->rectForSection(2).top());
+}
+
+TEST_F(TableTest, SelectionGoesThroughTheDelegate)
+{
+    EXPECT_TRUE(TestSurface::selectRow(table, IndexPath(0, 1)));
+    EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath(0, 1));
+    EXPECT_TRUE(table->cellForRowAtIndexPath(IndexPath(0, 1))->isSelected());
+    EXPECT_TRUE(TestSurface::selectRow(table, IndexPath(2, 3)));   // scrolled into sight first
+    EXPECT_EQ(data.selected, (QList<IndexPath>{IndexPath(0, 1), IndexPath(2, 3)}));
+    EXPECT_EQ(data.deselected, QList<IndexPath>{IndexPath(0, 1)});
+    table->deselectRowAtIndexPath(IndexPath(2, 3), true);   // in code: no delegate call
+    EXPECT_FALSE(table->indexPathForSelectedRow().isValid());
+    EXPECT_EQ(data.deselected.size(), 1);
+
+    // A tap on the rows area selects the row under it.
+    table->setContentOffset(QPointF(0, 0));
+    const QPointF p = table->rectForRowAtIndexPath(IndexPath(1, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, p, table->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, table->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table, &press);
+    QCoreApplication::sendEvent(table, &release);
+    EXPECT_EQ(data.selected.last(), IndexPath(1, 0));
+}
+
+TEST_F(TableTest, DeletionCommitReachesTheDataSource)
+{
+    EXPECT_TRUE(TestSurface::deleteRow(table, IndexPath(0, 0)));
+    EXPECT_EQ(data.committed, QList<IndexPath>{IndexPath(0, 0)});
+    EXPECT_EQ(table->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(texts(table).first(), QStringLiteral("澳门"));
+
+    // The button shows the delegate's title; rows the data source keeps cannot be deleted.
+    struct Locked : Regions {
+        bool canEditRowAtIndexPath(TableView *, const IndexPath &p) override { return p.section != 1; }
+    } locked;
+    table->setDataSource(&locked);
+    table->setDelegate(&locked);
+    table->reloadData();
+    EXPECT_EQ(table->showDeleteConfirmation(IndexPath(1, 0)), nullptr);
+    Button *b = table->showDeleteConfirmation(IndexPath(0, 1));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->currentTitle(), QStringLiteral("删除"));
+    table->setEditing(true);
+    table->setEditing(false);   // leaving editing closes the button without committing
+    EXPECT_TRUE(locked.committed.isEmpty());
+}
+
+TEST_F(TableTest, GroupedStyleAndCustomHeaderViews)
+{
+    struct Custom : Regions {
+        View *viewForHeaderInSection(TableView *, int s) override
+        {
+            auto *v = new View(QRectF(0, 0, 320, 38));
+            v->setTag(500 + s);
+            return v;
+        }
+        qreal heightForHeaderInSection(TableView *, int) override { return 38; }
+    } custom;
+    auto *grouped = new TableView(QRectF(0, 0, 320, 568), TableViewStyle::Grouped, window.get());
+    grouped->setDataSource(&custom);
+    grouped->setDelegate(&custom);
+    grouped->reloadData();
+    EXPECT_EQ(grouped->viewWithTag(500)->frame(), QRectF(0, 0, 300, 38));   // the index keeps 20 points
+    EXPECT_EQ(grouped->viewWithTag(501)->frame().y(), 38 + 88 + 10);   // grouped footer gap
+    // Grouped cells are inset from the edges.
+    EXPECT_EQ(grouped->cellForRowAtIndexPath(IndexPath(0, 0))->frame().x(), 10);
+}
+
+TEST_F(TableTest, PullDownAndPullUpTriggerOncePerLoad)
+{
+    struct Puller : Regions, PullRefreshDelegate {
+        RefreshTableHeaderView *header = nullptr;
+        LoadMoreTableFooterView *footer = nullptr;
+        bool loading = false;
+        int refreshes = 0, loadMores = 0;
+        void scrollViewDidScroll(ScrollView *s) override { header->scrollViewDidScroll(s); footer->scrollViewDidScroll(s); }
+        void scrollViewDidEndDragging(ScrollView *s, bool) override
+        {
+            header->scrollViewDidEndDragging(s);
+            footer->scrollViewDidEndDragging(s);
+        }
+        void pullRefreshDidTrigger(View *v) override
+        {
+            loading = true;
+            (v == header ? refreshes : loadMores) += 1;
+        }
+        bool pullRefreshIsLoading(View *) override { return loading; }
+    } p;
+    table->setDataSource(&p);
+    table->setDelegate(&p);
+    table->reloadData();
+    p.header = new RefreshTableHeaderView(QRectF(0, -200, 320, 200), table);
+    p.header->setDelegate(&p);
+    p.footer = new LoadMoreTableFooterView(QRectF(0, table->contentSize().height(), 320, 200), table);
+    p.footer->setDelegate(&p);
+
+    TestSurface::pullDown(table, 80);
+    EXPECT_EQ(p.refreshes, 1);
+    EXPECT_EQ(p.header->state(), RefreshTableHeaderView::State::Loading);
+    EXPECT_EQ(p.header->statusLabel()->text(), QStringLiteral("加载中..."));
+    TestSurface::pullDown(table, 80);   // while loading: no second trigger
+    EXPECT_EQ(p.refreshes, 1);
+    p.loading = false;
+    p.header->dataSourceDidFinishedLoading(table);
+    settle();
+    EXPECT_EQ(p.header->state(), RefreshTableHeaderView::State::Normal);
+    EXPECT_EQ(table->contentOffset().y(), 0);
+
+    TestSurface::pullDown(table, 30);   // not past the trigger
+    EXPECT_EQ(p.refreshes, 1);
+    settle();
+
+    TestSurface::pullUp(table, 80);
+    EXPECT_EQ(p.loadMores, 1);
+    EXPECT_EQ(p.footer->state(), LoadMoreTableFooterView::State::Loading);
+    p.loading = false;
+    p.footer->dataSourceDidFinishedLoading(table);
+    EXPECT_EQ(p.footer->state(), LoadMoreTableFooterView::State::Normal);
+}
+
+TEST_F(TableTest, RegisteredCellsAndReloadingRows)
+{
+    struct Registered : Regions {
+        TableViewCell *cellForRowAtIndexPath(TableView *t, const IndexPath &p) override
+        {
+            TableViewCell *c = t->dequeueReusableCell(QStringLiteral("sub"));
+            c->textLabel()->setText(names.at(p.section).at(p.row));
+            c->detailTextLabel()->setText(QStringLiteral("第%1行").arg(p.row + 1));
+            return c;
+        }
+    } reg;
+    table->registerCell(QStringLiteral("sub"), [] { return new TableViewCell(TableViewCellStyle::Subtitle, QStringLiteral("sub")); });
+    table->setDataSource(&reg);
+    table->reloadData();
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 1))->detailTextLabel()->text(), QStringLiteral("第2行"));
+    reg.names[0][1] = QStringLiteral("澳门特别行政区");
+    table->reloadRowsAtIndexPaths({IndexPath(0, 1)});
+    EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 1))->textLabel()->text(), QStringLiteral("澳门特别行政区"));
+}

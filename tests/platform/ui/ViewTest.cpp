@@ -1,0 +1,205 @@
+// Views: tags, subview order, geometry in points, visibility and animations.
+#include "UiFixture.h"
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+
+using namespace kit;
+
+TEST_F(UiTest, ViewWithTagSearchesDepthFirstSelfFirst)
+{
+    View root(QRectF(0, 0, 320, 480));
+    root.setTag(7);
+    auto *a = new View(QRectF(0, 0, 10, 10), &root);
+    auto *a1 = new View(QRectF(), a);
+    auto *a11 = new Label(QRectF(), a1);
+    auto *b = new View(QRectF(), &root);
+    a11->setTag(4132);
+    b->setTag(4132);          // same tag later in depth-first order
+    a1->setTag(3);
+
+    EXPECT_EQ(root.viewWithTag(7), &root);          // itself first
+    EXPECT_EQ(root.viewWithTag(4132), a11);         // the deeper one comes first depth-first
+    EXPECT_EQ(a->viewWithTag(3), a1);
+    EXPECT_EQ(b->viewWithTag(3), nullptr);
+    EXPECT_EQ(root.viewWithTag(99), nullptr);
+    a->removeFromSuperview();
+    EXPECT_EQ(root.viewWithTag(4132), b);           // a removed subtree is not searched
+}
+
+TEST_F(UiTest, SubviewOrderFollowsInsertAndRestacking)
+{
+    View root(QRectF(0, 0, 100, 100));
+    auto *a = new View(&root);
+    auto *b = new View(&root);
+    auto *c = new View(&root);
+    EXPECT_EQ(root.subviews(), (QList<View *>{a, b, c}));
+
+    auto *d = new View();
+    root.insertSubview(d, 1);
+    EXPECT_EQ(root.subviews(), (QList<View *>{a, d, b, c}));
+    root.bringSubviewToFront(a);
+    EXPECT_EQ(root.subviews(), (QList<View *>{d, b, c, a}));
+    root.sendSubviewToBack(c);
+    EXPECT_EQ(root.subviews(), (QList<View *>{c, d, b, a}));
+    auto *e = new View();
+    root.insertSubviewBelow(e, b);
+    EXPECT_EQ(root.subviews(), (QList<View *>{c, d, e, b, a}));
+    auto *f = new View();
+    root.insertSubviewAbove(f, c);
+    EXPECT_EQ(root.subviews(), (QList<View *>{c, f, d, e, b, a}));
+    root.insertSubview(b, 0);   // moving an existing subview
+    EXPECT_EQ(root.subviews(), (QList<View *>{b, c, f, d, e, a}));
+
+    QPointer<View> removed(d);
+    d->removeFromSuperview();
+    EXPECT_EQ(d->superview(), nullptr);
+    EXPECT_FALSE(root.subviews().contains(d));
+    root.addSubview(d);         // a kept pointer can be added again
+    EXPECT_EQ(root.subviews().last(), d);
+}
+
+TEST_F(UiTest, RemovedViewStaysAliveWithItsFormerSuperview)
+{
+    QPointer<View> kept;
+    {
+        View root(QRectF(0, 0, 100, 100));
+        kept = new View(QRectF(0, 0, 10, 10), &root);
+        kept->removeFromSuperview();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(kept);
+    }
+    EXPECT_FALSE(kept);   // freed with the view that owned it
+}
+
+TEST_F(UiTest, FramesKeepPointsAndConvertBetweenViews)
+{
+    View root(QRectF(0, 0, 320, 568));
+    auto *box = new View(QRectF(10.5, 20, 100, 50), &root);
+    auto *inner = new View(QRectF(5, 5, 37.5, 35), box);
+    EXPECT_EQ(inner->frame(), QRectF(5, 5, 37.5, 35));
+    EXPECT_EQ(inner->center(), QPointF(23.75, 22.5));
+    EXPECT_EQ(box->bounds(), QRectF(0, 0, 100, 50));
+    EXPECT_EQ(inner->convertPoint(QPointF(0, 0), &root), QPointF(15.5, 25));
+    EXPECT_EQ(root.convertPoint(QPointF(15.5, 25), inner), QPointF(0, 0));
+    EXPECT_EQ(inner->geometry(), QRect(5, 5, 38, 35));   // the widget is the rounded frame
+
+    inner->setCenter(QPointF(50, 25));
+    EXPECT_EQ(inner->frame(), QRectF(31.25, 7.5, 37.5, 35));
+}
+
+TEST_F(UiTest, AutoresizingFollowsTheSuperviewsSize)
+{
+    View root(QRectF(0, 0, 320, 480));
+    auto *fill = new View(QRectF(0, 0, 320, 480), &root);
+    fill->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    auto *bottomBar = new View(QRectF(0, 436, 320, 44), &root);
+    bottomBar->setAutoresizingMask(FlexibleTopMargin | FlexibleWidth);
+    auto *fixed = new View(QRectF(10, 10, 50, 50), &root);
+
+    root.setFrame(QRectF(0, 0, 320, 568));
+    EXPECT_EQ(fill->frame(), QRectF(0, 0, 320, 568));
+    EXPECT_EQ(bottomBar->frame(), QRectF(0, 524, 320, 44));
+    EXPECT_EQ(fixed->frame(), QRectF(10, 10, 50, 50));
+}
+
+TEST_F(UiTest, HiddenAndAlphaDecideWhatTakesTouches)
+{
+    auto *v = new View(QRectF(0, 0, 100, 100), window.get());
+    EXPECT_FALSE(v->isHidden());
+    EXPECT_TRUE(v->isVisible());
+    v->setHidden(true);
+    EXPECT_TRUE(v->isHidden());
+    EXPECT_FALSE(v->isVisible());
+    v->setHidden(false);
+    v->setAlpha(0.0);
+    EXPECT_TRUE(v->testAttribute(Qt::WA_TransparentForMouseEvents));
+    v->setAlpha(0.5);
+    EXPECT_FALSE(v->testAttribute(Qt::WA_TransparentForMouseEvents));
+    v->setUserInteractionEnabled(false);
+    EXPECT_TRUE(v->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Labels and images let touches through to what lies behind them.
+    EXPECT_FALSE(Label().isUserInteractionEnabled());
+    EXPECT_FALSE(ImageView().isUserInteractionEnabled());
+}
+
+TEST_F(UiTest, AnimationUnderTestScaleAppliesAtOnceAndCompletesOnNextTurn)
+{
+    auto *v = new View(QRectF(0, 0, 10, 10), window.get());
+    int completions = 0;
+    bool finishedFlag = false;
+    View::animate(0.3, 0.1, AnimationCurveEaseInOut, [v] {
+        v->setFrame(QRectF(100, 200, 50, 60));
+        v->setAlpha(0.25);
+        v->setTransform(QTransform::fromScale(2, 2));
+    }, [&](bool finished) { ++completions; finishedFlag = finished; });
+    EXPECT_EQ(v->frame(), QRectF(100, 200, 50, 60));
+    EXPECT_EQ(v->presentationFrame(), QRectF(100, 200, 50, 60));
+    EXPECT_DOUBLE_EQ(v->alpha(), 0.25);
+    EXPECT_EQ(completions, 0);   // never inside the animate call
+    ASSERT_TRUE(test::waitUntil([&] { return completions == 1; }, 1000));
+    EXPECT_TRUE(finishedFlag);
+}
+
+TEST_F(UiTest, RealAnimationMovesTheDrawingAndEndsOnExactValues)
+{
+    TimeScale::setFactor(1.0);
+    auto *v = new View(QRectF(0, 0, 10, 10), window.get());
+    bool done = false;
+    View::animate(0.25, [v] { v->setFrame(QRectF(101.5, 0, 10, 10)); v->setAlpha(0.3); }, [&](bool f) { done = f; });
+    EXPECT_EQ(v->frame().x(), 101.5);            // the model value is the end value at once
+    EXPECT_LT(v->presentationFrame().x(), 101.5);
+    QList<qreal> seen;
+    ASSERT_TRUE(test::waitUntil([&] { seen.append(v->presentationFrame().x()); return done; }, 3000));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](qreal x) { return x > 0 && x < 101.5; }));
+    EXPECT_EQ(v->presentationFrame(), QRectF(101.5, 0, 10, 10));
+    EXPECT_EQ(v->geometry(), QRect(102, 0, 10, 10));
+    EXPECT_FALSE(v->isAnimating());
+}
+
+TEST_F(UiTest, ANewValueInterruptsARunningAnimation)
+{
+    TimeScale::setFactor(1.0);
+    auto *v = new View(QRectF(0, 0, 10, 10), window.get());
+    std::optional<bool> first;
+    View::animate(1.0, [v] { v->setAlpha(0); }, [&](bool f) { first = f; });
+    v->setAlpha(0.8);   // set directly: the animation gives way
+    ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }, 1000));
+    EXPECT_FALSE(*first);
+    test::spin(50);
+    EXPECT_DOUBLE_EQ(v->alpha(), 0.8);
+}
+
+TEST_F(UiTest, TapRecognizerAndRawTouches)
+{
+    struct Pad : View {
+        using View::View;
+        QList<QPointF> began, ended;
+        void touchesBegan(const QPointF &p) override { began.append(p); }
+        void touchesEnded(const QPointF &p) override { ended.append(p); }
+    };
+    auto *pad = new Pad(QRectF(20, 20, 100, 100), window.get());
+    auto *tapped = new View(QRectF(150, 20, 100, 100), window.get());
+    int taps = 0;
+    tapped->addTapGesture([&] { ++taps; });
+    window->show();
+
+    {
+        auto press = [](QWidget *w, QPoint p, QEvent::Type t) {
+            QMouseEvent e(t, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                          t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        press(pad, QPoint(10, 12), QEvent::MouseButtonPress);
+        press(pad, QPoint(30, 40), QEvent::MouseButtonRelease);
+        press(tapped, QPoint(50, 50), QEvent::MouseButtonPress);
+        press(tapped, QPoint(51, 50), QEvent::MouseButtonRelease);
+    }
+    EXPECT_EQ(pad->began, QList<QPointF>{QPointF(10, 12)});
+    EXPECT_EQ(pad->ended, QList<QPointF>{QPointF(30, 40)});
+    EXPECT_EQ(taps, 1);
+}

@@ -1,0 +1,179 @@
+// The in-app web page over the real web engine, served by FakeServer, and its page bridge.
+#include "UiFixture.h"
+
+#include "platform/Config.h"
+#include "platform/ui/WebView.h"
+#include "support/FakeServer.h"
+
+#include <QJsonDocument>
+
+using namespace kit;
+using test::FakeServer;
+using test::Reply;
+
+namespace {
+
+// A page that, once the bridge is there, calls the app's "echo" handler, registers a handler
+// of its own, and writes what it gets into the title so the test can read it.
+const char *kBridgePage = R"HTML(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>门户</title></head><body>
+<p>页面</p>
+<script>
+function start() {
+  MiravoBridge.registerHandler('openAddressHandler', function (data, reply) {
+    document.title = 'address:' + data.addressCode + ':' + data.addressName;
+    reply({got: data.addressCode});
+  });
+  MiravoBridge.callHandler('echo', {n: 1, text: '你好'}, function (answer) {
+    document.title = 'reply:' + JSON.stringify(answer);
+  });
+}
+if (window.MiravoBridge) start(); else document.addEventListener('MiravoBridgeReady', start);
+</script></body></html>)HTML";
+
+class WebViewTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        TimeScale::setFactor(1.0);   // the engine needs real time; nothing here animates
+        server.on(QStringLiteral("/page.html"), Reply::raw(QByteArray(kBridgePage), QStringLiteral("text/html; charset=utf-8")));
+        Config::setOverride(QStringLiteral("web/bridgeHosts"), QStringLiteral("127.0.0.1"));
+        web = new WebView(QRectF(0, 44, 320, 524), window.get());
+        web->bridge()->registerHandler(QStringLiteral("echo"), [this](const QVariant &data, WebBridge::Reply reply) {
+            received.append(data);
+            QVariantMap answer = data.toMap();
+            answer.insert(QStringLiteral("n"), answer.value(QStringLiteral("n")).toInt() + 1);
+            reply(answer);
+        });
+    }
+    void TearDown() override
+    {
+        Config::clearOverrides();
+        UiTest::TearDown();
+    }
+    bool load(const QString &url)
+    {
+        bool finished = false;
+        web->setOnFinish([&] { finished = true; });
+        web->loadRequest(QUrl(url), 30);
+        const bool ok = test::waitUntil([&] { return finished; }, 30000);
+        web->setOnFinish({});
+        return ok;
+    }
+    QVariant js(const QString &script)
+    {
+        QVariant out;
+        bool done = false;
+        web->evaluateJavaScript(script, [&](const QVariant &v) { out = v; done = true; });
+        test::waitUntil([&] { return done; }, 10000);
+        return out;
+    }
+
+    FakeServer server;
+    WebView *web = nullptr;
+    QVariantList received;
+};
+
+} // namespace
+
+TEST_F(WebViewTest, PageOfAConfiguredHostTalksToNamedHandlers)
+{
+    int started = 0;
+    web->setOnStart([&] { ++started; });
+    ASSERT_TRUE(load(server.url(QStringLiteral("/page.html"))));
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(js(QStringLiteral("1 + 2")).toInt(), 3);
+
+    ASSERT_TRUE(test::waitUntil([&] { return web->pageTitle().startsWith(QStringLiteral("reply:")); }, 15000))
+        << web->pageTitle().toStdString();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first().toMap().value(QStringLiteral("text")).toString(), QStringLiteral("你好"));
+    const QJsonObject answer = QJsonDocument::fromJson(web->pageTitle().mid(6).toUtf8()).object();
+    EXPECT_EQ(answer.value(QStringLiteral("n")).toInt(), 2);
+
+    // A message without this page's token (what a frame of another origin inside the page
+    // would send) is refused.
+    web->bridge()->postMessage(QStringLiteral(R"({"handlerName":"echo","data":{"n":7}})"));
+    EXPECT_EQ(received.size(), 1);
+
+    // The app calls the page's handler and hears its reply.
+    QVariant pageAnswer;
+    web->bridge()->callHandler(QStringLiteral("openAddressHandler"),
+                               QVariantMap{{QStringLiteral("addressCode"), QStringLiteral("110101")},
+                                           {QStringLiteral("addressName"), QStringLiteral("北京,北京市,东城区")}},
+                               [&](const QVariant &v) { pageAnswer = v; });
+    ASSERT_TRUE(test::waitUntil([&] { return pageAnswer.isValid(); }, 10000));
+    EXPECT_EQ(pageAnswer.toMap().value(QStringLiteral("got")).toString(), QStringLiteral("110101"));
+    EXPECT_EQ(web->pageTitle(), QStringLiteral("address:110101:北京,北京市,东城区"));
+}
+
+TEST_F(WebViewTest, PageOfAnotherHostCannotReachTheBridge)
+{
+    // The same server, reached by a name that is not configured: first, then after a page that
+    // had the bridge, then back again.
+    const QString allowed = server.url(QStringLiteral("/page.html"));
+    const QString other = QStringLiteral("http://localhost:%1/page.html").arg(server.port());
+    for (const QString &first : {other, allowed}) {
+        SCOPED_TRACE(first.toStdString());
+        received.clear();
+        if (first == allowed) {
+            ASSERT_TRUE(load(allowed));
+            ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }, 15000));
+        }
+        ASSERT_TRUE(load(other));
+        EXPECT_EQ(web->url().host(), QStringLiteral("localhost"));
+        test::spin(500);   // time for any bridge set-up the page might get
+        EXPECT_EQ(js(QStringLiteral("typeof window.MiravoBridge")).toString(), QStringLiteral("undefined"));
+        EXPECT_TRUE(js(QStringLiteral("typeof qt === 'undefined' || !qt.webChannelTransport")).toBool());
+        EXPECT_EQ(web->pageTitle(), QStringLiteral("门户"));
+        EXPECT_EQ(received.size(), first == allowed ? 1 : 0);
+    }
+
+    // Even a message that reached the app object while such a page is shown is refused.
+    received.clear();
+    web->bridge()->postMessage(QStringLiteral(R"({"handlerName":"echo","data":{"n":5}})"));
+    EXPECT_TRUE(received.isEmpty());
+
+    // Back on the configured host, the bridge works again.
+    ASSERT_TRUE(load(allowed));
+    EXPECT_TRUE(test::waitUntil([&] { return received.size() == 1; }, 15000));
+}
+
+TEST_F(WebViewTest, LoadFailsAfterItsTimeOut)
+{
+    TimeScale::setFactor(0.01);   // 40 s become 0.4 s
+    server.on(QStringLiteral("/slow"), Reply::raw("late", QStringLiteral("text/html")).withDelay(5000));
+    struct Recorder : WebViewDelegate {
+        QList<int> failures;
+        int finishes = 0;
+        void didFailLoadWithError(WebView *, const Error &e) override { failures.append(e.code); }
+        void webViewDidFinishLoad(WebView *) override { ++finishes; }
+    } rec;
+    web->setDelegate(&rec);
+    web->loadRequest(QUrl(server.url(QStringLiteral("/slow"))), 40);
+    ASSERT_TRUE(test::waitUntil([&] { return !rec.failures.isEmpty(); }, 10000));
+    EXPECT_EQ(rec.failures, QList<int>{-1001});
+    test::spin(200);
+    EXPECT_EQ(rec.finishes, 0);
+    EXPECT_EQ(rec.failures.size(), 1);   // one answer per load
+}
+
+TEST_F(WebViewTest, DelegateCanStopANavigation)
+{
+    struct Blocker : WebViewDelegate {
+        QList<QUrl> asked;
+        bool shouldStartLoadWithRequest(WebView *, const QUrl &u, WebViewNavigationType) override
+        {
+            asked.append(u);
+            return !u.path().endsWith(QStringLiteral("blocked.html"));
+        }
+    } blocker;
+    web->setDelegate(&blocker);
+    ASSERT_TRUE(load(server.url(QStringLiteral("/page.html"))));
+    js(QStringLiteral("location.href = '/blocked.html'; 0"));
+    ASSERT_TRUE(test::waitUntil([&] { return blocker.asked.size() >= 2; }, 10000));
+    test::spin(300);
+    EXPECT_TRUE(web->url().path().endsWith(QStringLiteral("page.html")));
+    EXPECT_EQ(server.count(QStringLiteral("/blocked.html")), 0);
+}

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Draws the shared widget images of the app package as small SVG files.
+
+Run from anywhere: python3 tools/generators/make_images.py
+Writes resources/images/<name>.svg. Sizes are in points; colours are the app's palette.
+"""
+import os
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "images")
+
+BAR = "rgb(38,45,48)"
+BLUE = "rgb(30,185,243)"
+BLUE_PRESSED = "rgb(19,100,144)"
+RED = "rgb(178,56,56)"
+LINE = "rgb(200,199,204)"
+
+
+def svg(w, h, body):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
+            f'viewBox="0 0 {w} {h}">{body}</svg>\n')
+
+
+def rounded(w, h, fill, r=5, stroke=None, sw=1, opacity=1):
+    s = f' stroke="{stroke}" stroke-width="{sw}"' if stroke else ""
+    o = sw / 2 if stroke else 0
+    return (f'<rect x="{o}" y="{o}" width="{w - 2 * o}" height="{h - 2 * o}" rx="{r}" '
+            f'fill="{fill}" fill-opacity="{opacity}"{s}/>')
+
+
+def row_path(w, h, top, bottom, r=5, inset=0):
+    """A row outline: rounded top corners for a first row, rounded bottom ones for a last row."""
+    a, b, c, d = inset, inset, w - inset, h - inset
+    rt, rb = (r if top else 0), (r if bottom else 0)
+    return (f"M{a},{b + rt} Q{a},{b} {a + rt},{b} L{c - rt},{b} Q{c},{b} {c},{b + rt} "
+            f"L{c},{d - rb} Q{c},{d} {c - rb},{d} L{a + rb},{d} Q{a},{d} {a},{d - rb} Z")
+
+
+def chevron(w, h, points, colour, width=3, opacity=1):
+    pts = " ".join(f"{x},{y}" for x, y in points)
+    return svg(w, h, f'<polyline points="{pts}" fill="none" stroke="{colour}" stroke-width="{width}" '
+                     f'stroke-opacity="{opacity}" stroke-linecap="round" stroke-linejoin="round"/>')
+
+
+def tick(colour, pts, width):
+    p = " ".join(f"{x},{y}" for x, y in pts)
+    return (f'<polyline points="{p}" fill="none" stroke="{colour}" stroke-width="{width}" '
+            f'stroke-linecap="round" stroke-linejoin="round"/>')
+
+
+def images():
+    im = {}
+    # Top bar of the system navigation bar.
+    im["nav_btn_bg"] = svg(320, 44, f'<rect width="320" height="44" fill="{BAR}"/>'
+                                    '<rect y="43" width="320" height="1" fill="rgb(20,24,26)"/>')
+    # Back arrow of the imitation bar, per button state.
+    arrow = [(10, 2), (2, 10), (10, 18)]
+    im["navBar_leftArrow"] = chevron(12, 20, arrow, BLUE)
+    im["navBar_leftArrow_hl"] = chevron(12, 20, arrow, BLUE_PRESSED)
+    im["navBar_leftArrow_dis"] = chevron(12, 20, arrow, "black", opacity=0.2)
+    # Colour styles of the main action button (resizable: caps 10, 7, 10, 7).
+    styles = {
+        "blue": (BLUE, BLUE_PRESSED),
+        "red": (RED, "rgb(130,40,40)"),
+        "yellow": ("rgb(244,180,35)", "rgb(190,138,20)"),
+        "green": ("rgb(0,153,68)", "rgb(0,108,48)"),
+        "gray": ("rgb(222,222,226)", "rgb(190,190,196)"),
+    }
+    for word, (normal, pressed) in styles.items():
+        im[f"btn_{word}_bg"] = svg(30, 44, rounded(30, 44, normal))
+        im[f"btn_{word}_bg_hl"] = svg(30, 44, rounded(30, 44, pressed))
+    im["btn_all_bg_dis"] = svg(30, 44, rounded(30, 44, "rgb(232,232,236)", stroke="rgb(210,210,214)"))
+    # The wide blue button.
+    im["bluebutton_290"] = svg(290, 44, rounded(290, 44, BLUE))
+    im["bluebutton_290_hl"] = svg(290, 44, rounded(290, 44, BLUE_PRESSED))
+    im["bluebutton_290_disabled"] = svg(290, 44, rounded(290, 44, "rgb(200,200,204)"))
+    # Rows drawn like a grouped table (white titles on the bar's colour).
+    row_fill, row_pressed, row_edge = BAR, "rgb(64,74,79)", "rgb(92,102,107)"
+    im["more_kuang_nor"] = svg(300, 44, rounded(300, 44, row_fill, stroke=row_edge))
+    im["more_kuang_pre"] = svg(300, 44, rounded(300, 44, row_pressed, stroke=row_edge))
+    for name, top, bottom in (("tableFirstrow", True, False), ("tableLastrow", False, True),
+                              ("tableMiddlerow", False, False)):
+        for suffix, fill in (("", row_fill), ("_hl", row_pressed)):
+            im[name + suffix] = svg(300, 44, f'<path d="{row_path(300, 44, top, bottom, inset=0.5)}" '
+                                             f'fill="{fill}" stroke="{row_edge}"/>')
+    # Red error borders.
+    im["redBorder_resize"] = svg(30, 30, rounded(30, 30, "none", r=5, stroke=RED, sw=2))
+    im["border_firstRow"] = svg(300, 44, f'<path d="{row_path(300, 44, True, False, inset=1)}" '
+                                         f'fill="none" stroke="{RED}" stroke-width="2"/>')
+    im["border_lastRow"] = svg(300, 44, f'<path d="{row_path(300, 44, False, True, inset=1)}" '
+                                        f'fill="none" stroke="{RED}" stroke-width="2"/>')
+    # Accessory arrows.
+    im["blue_down_arrow"] = chevron(14, 9, [(2, 2), (7, 7), (12, 2)], BLUE, width=2)
+    im["more_right_nor"] = chevron(9, 14, [(2, 2), (7, 7), (2, 12)], "rgb(199,199,204)", width=2)
+    # Check and error marks (28 x 28) and the list check (18 x 14).
+    im["checkmark"] = svg(28, 28, f'<circle cx="14" cy="14" r="11" fill="{BLUE}"/>'
+                                  + tick("white", [(8, 14), (12, 18), (20, 10)], 2.5))
+    im["errorMark"] = svg(28, 28, f'<circle cx="14" cy="14" r="11" fill="{RED}"/>'
+                                  '<rect x="12.75" y="7" width="2.5" height="9" rx="1" fill="white"/>'
+                                  '<circle cx="14" cy="20" r="1.5" fill="white"/>')
+    im["cellCheck"] = svg(18, 14, tick(BLUE, [(2, 7), (7, 12), (16, 2)], 2.5))
+    # Text field backgrounds (resizable: caps 14 on every side).
+    im["textField_bg"] = svg(30, 30, rounded(30, 30, "white", stroke="rgb(200,199,204)"))
+    im["textField_bg_hl"] = svg(30, 30, rounded(30, 30, "white", stroke=BLUE))
+    # Hairlines of the form rows and lists: full width, and inset 16 points on the left.
+    im["1pxLine_320Top"] = svg(320, 1, f'<rect width="320" height="1" fill="{LINE}"/>')
+    im["1pxLine_320Bottom"] = svg(320, 1, f'<rect width="320" height="1" fill="{LINE}"/>')
+    im["1pxLine_304"] = svg(320, 1, f'<rect x="16" width="304" height="1" fill="{LINE}"/>')
+    # Photo slot decorations.
+    hatch = "".join(f'<line x1="{x}" y1="94" x2="{x + 94}" y2="0" stroke="white" stroke-opacity="0.35" '
+                    f'stroke-width="2"/>' for x in range(-94, 142, 18))
+    im["watermark"] = svg(142, 94, hatch)
+    im["upload_OK"] = svg(50, 50, '<circle cx="25" cy="25" r="22" fill="rgb(0,153,68)"/>'
+                                  + tick("white", [(14, 26), (22, 34), (37, 17)], 4))
+    im["upload_error"] = svg(50, 50, f'<circle cx="25" cy="25" r="22" fill="{RED}"/>'
+                                     '<path d="M16,16 L34,34 M34,16 L16,34" stroke="white" stroke-width="4" '
+                                     'stroke-linecap="round"/>')
+    return im
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, text in sorted(images().items()):
+        with open(os.path.join(OUT, name + ".svg"), "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()
