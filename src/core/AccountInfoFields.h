@@ -1,0 +1,100 @@
+#pragma once
+// The fields of the login session and the two parses that fill them (the login reply and the
+// real-name information). Kept apart from AccountInfo so that the parses run without a network.
+//
+// The status and flag fields hold the reply's value as text ("1", whether the server sent a number
+// or a numeric text); readers compare their integer value. Every value is read through the typed
+// getters, so a missing or null value gives "" or 0, never a crash later.
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+class AccountInfoFields {
+public:
+    // Fills the fields that come from the login reply's `result`; does nothing when it is not an object.
+    void parseInfoWithInfoDictionary(const QJsonValue &result);
+    // Updates the session from the `result` of a successful real_name_auth_info reply.
+    void applyRealNameAuthInfo(const QJsonObject &result);
+
+    int memberId() const { return memberId_; }
+    void setMemberId(int v) { memberId_ = v; }
+    QString account() const { return account_; }
+    void setAccount(const QString &v) { account_ = v; }
+    QString accountName() const { return accountName_; }
+    void setAccountName(const QString &v) { accountName_ = v; }
+    int proxyId() const { return proxyId_; }
+    void setProxyId(int v) { proxyId_ = v; }
+    QString proxyAdminName() const { return proxyAdminName_; }
+    void setProxyAdminName(const QString &v) { proxyAdminName_ = v; }
+    QString adminFlag() const { return adminFlag_; }
+    void setAdminFlag(const QString &v) { adminFlag_ = v; }
+    QString proxyAdminFlag() const { return proxyAdminFlag_; }
+    void setProxyAdminFlag(const QString &v) { proxyAdminFlag_ = v; }
+    int proxyLevel() const { return proxyLevel_; }
+    void setProxyLevel(int v) { proxyLevel_ = v; }
+    QString proxyAreaId() const { return proxyAreaId_; }
+    void setProxyAreaId(const QString &v) { proxyAreaId_ = v; }
+    QString mobile() const { return mobile_; }
+    void setMobile(const QString &v) { mobile_ = v; }
+    QString idCard() const { return idCard_; }
+    void setIdCard(const QString &v) { idCard_ = v; }
+    QString authStatus() const { return authStatus_; }
+    void setAuthStatus(const QString &v) { authStatus_ = v; }
+    QString userStatus() const { return userStatus_; }
+    void setUserStatus(const QString &v) { userStatus_ = v; }
+    QString dataStatus() const { return dataStatus_; }
+    void setDataStatus(const QString &v) { dataStatus_ = v; }
+    QString accessToken() const { return accessToken_; }
+    void setAccessToken(const QString &v) { accessToken_ = v; }
+    QString remark() const { return remark_; }
+    void setRemark(const QString &v) { remark_ = v; }
+    int bindID() const { return bindID_; }
+    void setBindID(int v) { bindID_ = v; }
+    QString bankNumber() const { return bankNumber_; }
+    void setBankNumber(const QString &v) { bankNumber_ = v; }
+    QString bankID() const { return bankID_; }
+    void setBankID(const QString &v) { bankID_ = v; }
+    QString bankName() const { return bankName_; }
+    void setBankName(const QString &v) { bankName_ = v; }
+    QString branchName() const { return branchName_; }
+    void setBranchName(const QString &v) { branchName_ = v; }
+    QString branchId() const { return branchId_; }
+    void setBranchId(const QString &v) { branchId_ = v; }
+    QString marketStaffIdCNT() const { return marketStaffIdCNT_; }
+    void setMarketStaffIdCNT(const QString &v) { marketStaffIdCNT_ = v; }
+    QString winPercent() const { return winPercent_; }
+    void setWinPercent(const QString &v) { winPercent_ = v; }
+    QDateTime leastSucessDate() const { return leastSucessDate_; }
+    void setLeastSucessDate(const QDateTime &v) { leastSucessDate_ = v; }
+    unsigned int certifyStatus() const { return certifyStatus_; }
+    void setCertifyStatus(unsigned int v) { certifyStatus_ = v; }
+
+private:
+    int memberId_ = 0;
+    QString account_;
+    QString accountName_;
+    int proxyId_ = 0;
+    QString proxyAdminName_;
+    QString adminFlag_;
+    QString proxyAdminFlag_;
+    int proxyLevel_ = 0;
+    QString proxyAreaId_;
+    QString mobile_;
+    QString idCard_;
+    QString authStatus_;
+    QString userStatus_;
+    QString dataStatus_;
+    QString accessToken_;
+    QString remark_;
+    int bindID_ = 0;
+    QString bankNumber_;
+    QString bankID_;
+    QString bankName_;
+    QString branchName_;
+    QString branchId_;
+    QString marketStaffIdCNT_;
+    QString winPercent_;
+    QDateTime leastSucessDate_;
+    unsigned int certifyStatus_ = 0;
+};

@@ -1,0 +1,6 @@
+#include "core/Alerts.h"
+
+QPointer<kit::AlertView> showAlert(const QString &title, const QString &message)
+{
+    return kit::AlertView::show(title, message, QStringLiteral("确定"));
+}

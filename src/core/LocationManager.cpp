@@ -1,0 +1,254 @@
+#include "core/LocationManager.h"
+#include "platform/Config.h"
+#include "platform/Log.h"
+#include "platform/Sandbox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGeoCoordinate>
+#include <QGeoPositionInfo>
+#include <QGeoPositionInfoSource>
+#include <QNmeaPositionInfoSource>
+#include <QTimer>
+#include <mutex>
+
+namespace {
+
+LocationManager::SourceFactory &sourceFactory()
+{
+    static LocationManager::SourceFactory factory;
+    return factory;
+}
+
+// A position source that always answers one configured coordinate.
+class FixedPositionSource : public QGeoPositionInfoSource {
+public:
+    FixedPositionSource(const QGeoCoordinate &coordinate, QObject *parent)
+        : QGeoPositionInfoSource(parent), coordinate_(coordinate) {}
+
+    void setUpdateInterval(int msec) override { QGeoPositionInfoSource::setUpdateInterval(msec); }
+    QGeoPositionInfo lastKnownPosition(bool = false) const override { return last_; }
+    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override
+    {
+        running_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (running_)
+                deliver();
+        });
+    }
+    void stopUpdates() override { running_ = false; }
+    void requestUpdate(int = 0) override { QTimer::singleShot(0, this, [this] { deliver(); }); }
+
+private:
+    void deliver()
+    {
+        last_ = QGeoPositionInfo(coordinate_, QDateTime::currentDateTimeUtc());
+        last_.setAttribute(QGeoPositionInfo::HorizontalAccuracy, 0.0);
+        emit positionUpdated(last_);
+    }
+
+    QGeoCoordinate coordinate_;
+    QGeoPositionInfo last_;
+    bool running_ = false;
+};
+
+// "lat,lon" (a settings file may hand it over as a list of two texts).
+bool parseFixed(const QVariant &value, QGeoCoordinate *out)
+{
+    const QString text = value.metaType().id() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                                         : value.toString();
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return false;
+    bool okLat = false, okLon = false;
+    const double lat = parts[0].trimmed().toDouble(&okLat);
+    const double lon = parts[1].trimmed().toDouble(&okLon);
+    const QGeoCoordinate c(lat, lon);
+    if (!okLat || !okLon || !c.isValid())
+        return false;
+    *out = c;
+    return true;
+}
+
+bool hasFixed(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QStringList)
+        return !v.toStringList().isEmpty();
+    return v.isValid() && !v.toString().isEmpty();
+}
+
+// Makes a source as the settings say, else the system's; null when there is none.
+QGeoPositionInfoSource *makeSource(QObject *parent)
+{
+    if (sourceFactory())
+        return sourceFactory()(parent);
+    const QVariant fixed = kit::Config::value(QStringLiteral("location/fixed"));
+    if (hasFixed(fixed)) {
+        QGeoCoordinate c;
+        if (parseFixed(fixed, &c))
+            return new FixedPositionSource(c, parent);
+        KIT_LOG_WARN("location/fixed is not \"lat,lon\"");
+        return nullptr;
+    }
+    const QString nmea = kit::Config::string(QStringLiteral("location/nmeaFile"));
+    if (!nmea.isEmpty()) {
+        auto *file = new QFile(nmea);
+        if (!file->open(QIODevice::ReadOnly)) {
+            KIT_LOG_WARN("location/nmeaFile cannot be read: %1", nmea);
+            delete file;
+            return nullptr;
+        }
+        auto *source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, parent);
+        file->setParent(source);
+        source->setDevice(file);
+        return source;
+    }
+    return QGeoPositionInfoSource::createDefaultSource(parent);
+}
+
+} // namespace
+
+// One locator: a source started for a single fix at kilometre accuracy. Positions within the
+// distance filter of the last delivered one are not delivered again.
+class LocationManager::Locator : public QObject {
+public:
+    Locator(QGeoPositionInfoSource *source, QObject *parent) : QObject(parent), source_(source)
+    {
+        source_->setParent(this);
+        source_->setPreferredPositioningMethods(QGeoPositionInfoSource::NonSatellitePositioningMethods);
+    }
+    QGeoPositionInfoSource *source() const { return source_; }
+
+    void start(std::function<void(const QGeoCoordinate &)> onFix, std::function<void(QGeoPositionInfoSource::Error)> onError)
+    {
+        connect(source_, &QGeoPositionInfoSource::positionUpdated, this, [this, onFix](const QGeoPositionInfo &info) {
+            if (!info.isValid() || !info.coordinate().isValid())
+                return;
+            if (last_.isValid() && last_.distanceTo(info.coordinate()) < DistanceFilterMeters)
+                return;
+            last_ = info.coordinate();
+            source_->stopUpdates();   // one fix per refresh
+            onFix(info.coordinate());
+        });
+        connect(source_, &QGeoPositionInfoSource::errorOccurred, this, [this, onError](QGeoPositionInfoSource::Error e) {
+            source_->stopUpdates();
+            onError(e);
+        });
+        source_->startUpdates();
+    }
+
+private:
+    QGeoPositionInfoSource *source_;
+    QGeoCoordinate last_;
+};
+
+LocationManager::LocationManager(QObject *parent) : QObject(parent) {}
+
+LocationManager *LocationManager::sharedLocationManager()
+{
+    static LocationManager *instance = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        instance = new LocationManager;
+        kit::Sandbox::addResetHook([] { instance->reset(); });
+    });
+    return instance;
+}
+
+void LocationManager::reset()
+{
+    delete updateLocator_.data();
+    delete uploadLocator_.data();
+    latest_ = {};
+    authorization_ = LocationAuthorizationAuthorized;
+}
+
+bool LocationManager::locationServicesEnabled()
+{
+    if (!kit::Config::value(QStringLiteral("location/enabled"), true).toBool())
+        return false;
+    if (sourceFactory())
+        return true;
+    if (hasFixed(kit::Config::value(QStringLiteral("location/fixed"))))
+        return true;
+    const QString nmea = kit::Config::string(QStringLiteral("location/nmeaFile"));
+    if (!nmea.isEmpty())
+        return QFileInfo(nmea).isReadable();
+    return !QGeoPositionInfoSource::availableSources().isEmpty();
+}
+
+bool LocationManager::isAvailableGPS() const
+{
+    return locationServicesEnabled() && authorization_ == LocationAuthorizationAuthorized;
+}
+
+QGeoPositionInfoSource *LocationManager::updateLocationManager() const
+{
+    return updateLocator_ ? updateLocator_->source() : nullptr;
+}
+
+QGeoPositionInfoSource *LocationManager::uploadLocationManager() const
+{
+    return uploadLocator_ ? uploadLocator_->source() : nullptr;
+}
+
+void LocationManager::setSourceFactory(SourceFactory factory)
+{
+    sourceFactory() = std::move(factory);
+}
+
+void LocationManager::updateLocation()
+{
+    start(updateLocator_, false);
+}
+
+void LocationManager::updateLocationAndThenUploadToServer()
+{
+    start(uploadLocator_, true);
+}
+
+void LocationManager::start(QPointer<Locator> &slot, bool upload)
+{
+    if (!locationServicesEnabled())
+        return;
+    QGeoPositionInfoSource *source = makeSource(nullptr);
+    if (!source) {
+        KIT_LOG_ERROR("updateLocation fail, error:%1", QStringLiteral("no position source"));
+        return;
+    }
+    // The new locator replaces the previous one, whose updates end with it.
+    delete slot.data();
+    auto *locator = new Locator(source, this);
+    slot = locator;
+    locator->start(
+        [this, upload](const QGeoCoordinate &c) {
+            latest_ = {c.latitude(), c.longitude()};
+            authorization_ = LocationAuthorizationAuthorized;
+            emit locationUpdated();
+            if (upload)
+                sendLBSInfowithLatitude(c.latitude(), c.longitude());
+        },
+        [this](QGeoPositionInfoSource::Error e) {
+            if (e == QGeoPositionInfoSource::AccessError)
+                authorization_ = LocationAuthorizationDenied;
+            KIT_LOG_ERROR("updateLocation fail, error:%1", int(e));
+        });
+}
+
+LMRequest::Ptr LocationManager::sendLBSInfowithLatitude(double latitude, double longitude)
+{
+    auto req = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/updateLocation.htm"),
+                                         QVariantMap{{QStringLiteral("latitude"), latitude},
+                                                     {QStringLiteral("longitude"), longitude}},
+                                         QStringLiteral("POST"));
+    req->setRequestPageName(QStringLiteral("更新用户位置"));
+    req->setCheckResponseDataLength(false);
+    req->setCheckResponseDataJSONData(false);
+    LMRequest *r = req.get();
+    req->setCompletionBlock([r] { KIT_LOG_VERBOSE("responseString:%1", r->responseString()); });
+    req->startAsynchronous();
+    return req;
+}

@@ -1,0 +1,126 @@
+#include "core/LogRedaction.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace redact {
+namespace {
+
+const QRegularExpression &digitRun()
+{
+    // 12 or more digits, optionally ending in the check letter X of an identity number.
+    static const QRegularExpression re(QStringLiteral("(?<![0-9])[0-9]{12,}[Xx]?(?![0-9])"));
+    return re;
+}
+
+QString maskDigitRuns(QString s)
+{
+    if (s.size() >= 12)
+        s.replace(digitRun(), Mask);
+    return s;
+}
+
+const QRegularExpression &pairPattern()
+{
+    // key=value pairs of a query or form text, and "key":"value" / "key":value pairs of JSON-ish
+    // text that did not parse as JSON.
+    static const QRegularExpression re(
+        QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*)(=)([^&\\s]*)|\"([A-Za-z_][A-Za-z0-9_.]*)\"(\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\]\\s]*)"));
+    return re;
+}
+
+} // namespace
+
+bool isSensitiveKey(QStringView key)
+{
+    static const char *const parts[] = {"token", "tikct", "password", "passwd", "pwd", "systempw", "secret",
+                                        "cardid", "cardno", "card_id", "card_no", "idcard", "bankcard",
+                                        "banknumber", "accountno", "bankaccount", "bankaccout", "identity"};
+    const QString lower = key.toString().toLower();
+    for (const char *p : parts)
+        if (lower.contains(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+QString url(const QUrl &address)
+{
+    QUrl u = address;
+    u.setUserInfo(QString());
+    if (u.hasQuery()) {
+        const QString query = u.query(QUrl::FullyEncoded);
+        QStringList items = query.split(QLatin1Char('&'));
+        for (QString &item : items) {
+            const qsizetype eq = item.indexOf(QLatin1Char('='));
+            const QString key = QUrl::fromPercentEncoding((eq < 0 ? item : item.left(eq)).toUtf8());
+            if (eq >= 0 && isSensitiveKey(key))
+                item = item.left(eq + 1) + Mask;
+            else
+                item = maskDigitRuns(item);
+        }
+        u.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
+    }
+    return maskDigitRuns(u.toString(QUrl::FullyEncoded));
+}
+
+QJsonValue json(const QJsonValue &value)
+{
+    // New containers are built rather than edited in place, so no value is ever assigned into
+    // the container it was read from.
+    if (value.isObject()) {
+        const QJsonObject in = value.toObject();
+        QJsonObject out;
+        for (auto it = in.constBegin(); it != in.constEnd(); ++it) {
+            const QJsonValue v = it.value();
+            const bool secret = isSensitiveKey(it.key()) && !v.isNull() && !(v.isString() && v.toString().isEmpty());
+            out.insert(it.key(), secret ? QJsonValue(Mask) : json(v));
+        }
+        return out;
+    }
+    if (value.isArray()) {
+        const QJsonArray in = value.toArray();
+        QJsonArray out;
+        for (const QJsonValue &v : in)
+            out.append(json(v));
+        return out;
+    }
+    if (value.isString())
+        return maskDigitRuns(value.toString());
+    if (value.isDouble() && qAbs(value.toDouble()) >= 1e11)
+        return Mask;   // a long number is treated like a digit run
+    return value;
+}
+
+QString text(const QString &input)
+{
+    const QByteArray utf8 = input.toUtf8();
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8);
+    if (doc.isObject())
+        return QString::fromUtf8(QJsonDocument(json(doc.object()).toObject()).toJson(QJsonDocument::Compact));
+    if (doc.isArray())
+        return QString::fromUtf8(QJsonDocument(json(doc.array()).toArray()).toJson(QJsonDocument::Compact));
+
+    QString out;
+    qsizetype last = 0;
+    auto it = pairPattern().globalMatch(input);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const bool form = m.capturedStart(1) >= 0;
+        const QString key = form ? m.captured(1) : m.captured(4);
+        if (!isSensitiveKey(key))
+            continue;
+        out += input.mid(last, m.capturedStart(0) - last);
+        if (form)
+            out += m.captured(1) + m.captured(2) + Mask;
+        else
+            out += QLatin1Char('"') + m.captured(4) + QLatin1Char('"') + m.captured(5) + QLatin1Char('"') + Mask + QLatin1Char('"');
+        last = m.capturedEnd(0);
+    }
+    out += input.mid(last);
+    return maskDigitRuns(out);
+}
+
+} // namespace redact

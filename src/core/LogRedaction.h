@@ -1,0 +1,26 @@
+#pragma once
+// Texts for log lines and descriptions with the secrets taken out: access tokens, passwords and
+// their hashes, identity and card numbers never reach a log line.
+//
+// Values of sensitive keys (in a URL query, a form text or a JSON reply) become "***", and any run
+// of 12 or more digits (an identity or card number that sits under an unexpected key) is masked.
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+namespace redact {
+
+inline const QString Mask = QStringLiteral("***");
+
+// True for keys whose values are secrets (access_token, systemPW, password, cardId, cardNo, ...).
+bool isSensitiveKey(QStringView key);
+// The address with the values of sensitive query items (and any user info) masked.
+QString url(const QUrl &url);
+// A reply or form text: JSON values of sensitive keys, key=value pairs of sensitive keys and long
+// digit runs masked. The JSON form is kept compact when the text is JSON.
+QString text(const QString &text);
+// A JSON value with the values of sensitive keys masked, at any depth.
+QJsonValue json(const QJsonValue &value);
+
+} // namespace redact

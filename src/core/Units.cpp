@@ -1,0 +1,258 @@
+#include "core/Units.h"
+#include "core/Validators.h"
+#include "platform/Config.h"
+#include "platform/DeviceInfo.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Reachability.h"
+#include "platform/ui/Label.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace {
+
+bool isSideways(kit::ImageOrientation o)
+{
+    switch (o) {
+    case kit::ImageOrientation::Left: case kit::ImageOrientation::LeftMirrored:
+    case kit::ImageOrientation::Right: case kit::ImageOrientation::RightMirrored:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList codePoints(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        out << text.mid(i, n);
+        i += n;
+    }
+    return out;
+}
+
+} // namespace
+
+// --- photos ---
+
+QImage Units::rotateAndCompressImage(const QImage &image, const QSizeF &size, kit::ImageOrientation orientation)
+{
+    if (image.isNull())
+        return {};
+    const double W = image.width();
+    const double H = image.height();
+    const double w = size.width();
+    const double h = size.height();
+    QSize target(image.width(), image.height());
+    if (!(W <= w && H <= h) && w > 0 && h > 0) {
+        if (W / H >= w / h)
+            target = QSize(qRound(w), qRound(w * H / W));
+        else
+            target = QSize(qRound(h * W / H), qRound(h));
+    }
+    target = target.expandedTo(QSize(1, 1));
+    QImage scaled = target == image.size()
+        ? image
+        : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (orientation == kit::ImageOrientation::Up)
+        return scaled;
+    QImage upright = kit::Image::applyOrientation(scaled, orientation);
+    Q_ASSERT(!isSideways(orientation) || upright.size() == target.transposed());
+    return upright;
+}
+
+QImage Units::addImageLogo(const QImage &photo, const QImage &overlay)
+{
+    if (photo.isNull())
+        return {};
+    QImage canvas(photo.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(canvas.rect(), photo);
+    if (!overlay.isNull())
+        p.drawImage(canvas.rect(), overlay);
+    p.end();
+    return canvas;
+}
+
+QImage Units::imageByScalingAndCropping(const QImage &image, const QSizeF &size)
+{
+    const QSize target = size.toSize();
+    QImage out;
+    if (!image.isNull() && !target.isEmpty())
+        out = image.size() == target ? image : kit::Image::scaledAndCropped(image, target);
+    if (out.isNull())
+        std::fprintf(stderr, "could not scale image\n");
+    return out;
+}
+
+QImage Units::addImageLogo(const QImage &image, const QString &text)
+{
+    if (image.isNull())
+        return {};
+    QFont font(QStringLiteral("Georgia"));
+    font.setPixelSize(18);
+    const QPointF position(image.width() / 2.0 - 5.0 * text.size(), image.height() / 2.0);
+    return kit::Image::drawText(image, text, position, font, QColor(255, 0, 0));
+}
+
+// --- documents paths and folder ---
+
+QString Units::saveDraftDataToLocalPlistPath() { return kit::Paths::documents() + QStringLiteral("/draft.plist"); }
+QString Units::savebanklistDataToLocalPlistPath() { return kit::Paths::documents() + QStringLiteral("/banklist.plist"); }
+QString Units::saveBusinessScopeDataToLocalPlistPath() { return kit::Paths::documents() + QStringLiteral("/businessScope.plist"); }
+QString Units::saveMyBusinessImageFolderPath() { return kit::Paths::documents() + QStringLiteral("/myBusinessPic"); }
+
+void Units::copyBusinessScopeDataToDocument()
+{
+    const QString target = saveBusinessScopeDataToLocalPlistPath();
+    if (QFileInfo::exists(target))
+        return;
+    const QString source = kit::Paths::bundleFile(QStringLiteral("businessScope.plist"));
+    if (source.isEmpty() || !QFile::copy(source, target))
+        KIT_LOG_WARN("businessScope.plist was not copied to the documents folder");
+}
+
+void Units::createMyBusinessImageFolderIfNecessary()
+{
+    const QString folder = saveMyBusinessImageFolderPath();
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+}
+
+bool Units::saveMyBusinessImage(const QImage &image, const QString &path)
+{
+    return kit::Image::writePng(image, path);
+}
+
+QString Units::saveMyBusinessImageFolderPathWithImageBackString(const QString &fileName)
+{
+    createMyBusinessImageFolderIfNecessary();
+    const QString name = QFileInfo(fileName).fileName();
+    const QString folder = saveMyBusinessImageFolderPath();
+    const QString path = folder + QLatin1Char('/') + name;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || !kit::Paths::isInside(folder, path))
+        return {};
+    return path;
+}
+
+// --- draft index ---
+
+bool Units::isExistDraftDataWithMerchantsAccount(const QString &key)
+{
+    const auto root = kit::KeyedArchiver::unarchiveObjectWithFile(saveDraftDataToLocalPlistPath());
+    if (!root || !root->canConvert<kit::ModelList>())
+        return false;
+    return searchMerchants(root->value<kit::ModelList>(), key);
+}
+
+// --- reachability ---
+
+bool Units::IsEnable3G() { return kit::Reachability::isInternetReachable(); }
+bool Units::IsEnableWiFi() { return kit::Reachability::isLocalWiFiReachable(); }
+
+// --- login requests ---
+
+LMRequest::Ptr Units::loginWithParams(const QVariantMap &params, LoginResultBlock resultBlock)
+{
+    auto req = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/login"),
+                                         params, QStringLiteral("POST"));
+    LMRequest *r = req.get();
+    auto block = std::make_shared<LoginResultBlock>(std::move(resultBlock));
+    req->setCompletionBlock([r, block] {
+        if (*block)
+            (*block)(r->responseObject(), kit::Error());
+    });
+    req->setFailedBlock([r, block] {
+        if (*block)
+            (*block)(QJsonObject(), r->error());
+    });
+    req->startAsynchronous();
+    return req;
+}
+
+LMRequest::Ptr Units::loginWithUserName(const QString &name, const QString &password, LoginResultBlock resultBlock)
+{
+    return loginWithParams({{QStringLiteral("account"), name},
+                            {QStringLiteral("password"), MD5Hash::md5(password)},
+                            {QStringLiteral("clientType"), QStringLiteral("ios")},
+                            {QStringLiteral("clientVersion"), kit::DeviceInfo::shortVersionString()}},
+                           std::move(resultBlock));
+}
+
+// --- form support ---
+
+kit::Label *Units::inputFormatErrorLabel(const QString &text, kit::View *parent)
+{
+    auto *label = new kit::Label(QRectF(0, 0, 320, 44), parent);
+    label->setText(text);
+    label->setFont(kit::systemFont(17));
+    label->setTextAlignment(kit::TextAlignment::Center);
+    label->setTextColor(QColor(140, 140, 140));
+    label->setBackgroundColor(QColor(227, 227, 231));
+    return label;
+}
+
+// --- text operations ---
+
+QString Units::getNSString(const QString &text, int index)
+{
+    if (text.isEmpty() || index < 0)
+        return {};
+    const QStringList chars = codePoints(text);
+    if (index == 0)
+        return chars.first();
+    if (index > chars.size())
+        return chars.last();
+    return chars.at(index - 1);
+}
+
+QStringList Units::stringToArray(const QString &text)
+{
+    return codePoints(text);
+}
+
+int Units::lastIndexofsubStringInString(const QString &text, const QString &searchText)
+{
+    if (text.isEmpty() || searchText.isEmpty())
+        return 0;
+    const QStringList chars = codePoints(text);
+    const QString wanted = codePoints(searchText).first();
+    for (int i = int(chars.size()) - 1; i >= 0; --i)
+        if (chars[i] == wanted)
+            return i;
+    return 0;
+}
+
+QString Units::decimalNumberFromString(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?)([0-9]*)(?:\\.([0-9]*))?\\s*$"));
+    const auto m = number.match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return {};
+    QString integer = m.captured(2);
+    QString fraction = m.captured(3);
+    // Times 100: two digits move from the fraction to the integer part.
+    fraction += QStringLiteral("00");
+    integer += fraction.left(2);
+    fraction = fraction.mid(2);
+    while (integer.size() > 1 && integer.startsWith(QLatin1Char('0')))
+        integer.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString out = integer.isEmpty() ? QStringLiteral("0") : integer;
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    if (m.captured(1) == QLatin1String("-") && out != QLatin1String("0"))
+        out.prepend(QLatin1Char('-'));
+    return out;
+}

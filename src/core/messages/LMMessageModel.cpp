@@ -1,0 +1,71 @@
+#include "core/messages/LMMessageModel.h"
+#include "core/AccountInfo.h"
+#include "core/DictionaryAdditions.h"
+#include "platform/Config.h"
+
+#include <QJsonObject>
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QDateTime parseAddTime(const QString &text)
+{
+    // Read in the device's time zone; a text of another form gives an invalid date.
+    static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return QDateTime::fromString(text, format);
+}
+
+} // namespace
+
+LMMessageModel::List LMMessageModel::parseMessagesFromRawArray(const QJsonArray &items)
+{
+    List out;
+    out.reserve(items.size());
+    for (auto it = items.constBegin(); it != items.constEnd(); ++it) {
+        if (it->type() != QJsonValue::Object)
+            continue;
+        const QJsonObject d = it->toObject();
+        auto m = std::make_shared<LMMessageModel>();
+        m->setMessageId(intValueForKey(d, "id"_L1));
+        m->setMessageType(intValueForKey(d, "msgType"_L1));
+        m->setTitle(stringValueForKey(d, "title"_L1));
+        m->setContent(stringValueForKey(d, "content"_L1));
+        m->setHasBeenRead(false);
+        m->setCreateTime(parseAddTime(stringValueForKey(d, "addtime"_L1)));
+        out.append(std::move(m));
+    }
+    return out;
+}
+
+LMRequest::Ptr LMMessageModel::getMessagesWithPageNumber(int pageNumber, int pageSize, ResultBlock resultBlock)
+{
+    const QVariantMap params{
+        {QStringLiteral("page.pn"), pageNumber},
+        {QStringLiteral("page.size"), pageSize},
+        {QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()},
+    };
+    auto req = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/message_list"),
+                                         params, QStringLiteral("GET"));
+    LMRequest *r = req.get();
+    auto block = std::make_shared<ResultBlock>(std::move(resultBlock));
+    req->setCompletionBlock([r, block] {
+        if (!*block)
+            return;
+        const QJsonObject reply = r->responseObject();
+        if (intValueForKey(reply, u"returnCode") != 0) {
+            (*block)(0, {}, kit::Error());
+            return;
+        }
+        const QJsonObject result = dictionaryValueForKey(reply, u"result");
+        (*block)(intValueForKey(result, u"totalPages"), parseMessagesFromRawArray(arrayValueForKey(result, u"content")),
+                 kit::Error());
+    });
+    req->setFailedBlock([r, block] {
+        if (*block)
+            (*block)(0, {}, r->error());
+    });
+    req->startAsynchronous();
+    return req;
+}

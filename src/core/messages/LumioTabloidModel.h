@@ -1,0 +1,54 @@
+#pragma once
+// One company bulletin (news item with a headline, a picture and a web page).
+#include "platform/KeyedArchive.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class LumioTabloidModel : public kit::ModelOf<LumioTabloidModel> {
+    Q_GADGET
+    Q_PROPERTY(int messageId READ messageId WRITE setMessageId)
+    Q_PROPERTY(int messageType READ messageType WRITE setMessageType)
+    Q_PROPERTY(QString title READ title WRITE setTitle)
+    Q_PROPERTY(QString content READ content WRITE setContent)
+    Q_PROPERTY(QString titleImgUrl READ titleImgUrl WRITE setTitleImgUrl)
+    Q_PROPERTY(bool hasBeenRead READ hasBeenRead WRITE setHasBeenRead)
+    Q_PROPERTY(QDateTime createTime READ createTime WRITE setCreateTime)
+public:
+    using Ptr = std::shared_ptr<LumioTabloidModel>;
+    using List = QList<Ptr>;
+
+    int messageId() const { return messageId_; }
+    void setMessageId(int v) { messageId_ = v; }
+    int messageType() const { return messageType_; }   // never set by the parse: 0
+    void setMessageType(int v) { messageType_ = v; }
+    QString title() const { return title_; }
+    void setTitle(const QString &v) { title_ = v; }
+    // The address of the bulletin's web page.
+    QString content() const { return content_; }
+    void setContent(const QString &v) { content_ = v; }
+    QString titleImgUrl() const { return titleImgUrl_; }
+    void setTitleImgUrl(const QString &v) { titleImgUrl_ = v; }
+    bool hasBeenRead() const { return hasBeenRead_; }
+    void setHasBeenRead(bool v) { hasBeenRead_ = v; }
+    // Invalid when the server's createTime text is shorter than 10 characters.
+    QDateTime createTime() const { return createTime_; }
+    void setCreateTime(const QDateTime &v) { createTime_ = v; }
+
+    // The bulletins of newsList items (dictionaries; other elements are skipped), in order, unread.
+    // createTime: the first 10 characters of the item's createTime as seconds since 1970 (UTC), so
+    // a 13-digit time in milliseconds is cut to whole seconds.
+    static List parseMessagesFromRawArray(const QJsonArray &items);
+
+private:
+    int messageId_ = 0;
+    int messageType_ = 0;
+    QString title_;
+    QString content_;
+    QString titleImgUrl_;
+    bool hasBeenRead_ = false;
+    QDateTime createTime_;
+};

@@ -1,0 +1,99 @@
+#include "core/messages/MemberMessageCache.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Sandbox.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThreadPool>
+
+namespace messagecache {
+namespace {
+
+QThreadPool &writer();
+
+void registerResetHook()
+{
+    static const bool once = [] {
+        // A new sandbox starts after the saves of the previous one have been written.
+        kit::Sandbox::addResetHook([] { writer().waitForDone(); });
+        return true;
+    }();
+    (void)once;
+}
+
+QThreadPool &writer()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);   // one job after another: the newest save is written last
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+QString memberFolder(int memberId)
+{
+    return kit::Paths::documents() + QStringLiteral("/%1").arg(memberId);
+}
+
+QDateTime firstAccessDate(const QString &key)
+{
+    return kit::UserDefaults::standardUserDefaults().dateForKey(key);
+}
+
+void setFirstAccessDateIfNecessary(const QString &key)
+{
+    auto &defaults = kit::UserDefaults::standardUserDefaults();
+    if (defaults.contains(key))
+        return;
+    defaults.setObject(QDateTime::currentDateTime(), key);
+    defaults.synchronize();
+}
+
+bool shouldMarkAsRead(const QDateTime &firstAccess, const QDateTime &createTime)
+{
+    if (!firstAccess.isValid() || !createTime.isValid())
+        return true;
+    return !(firstAccess < createTime);
+}
+
+kit::ModelList load(const QString &path)
+{
+    const auto root = kit::KeyedArchiver::unarchiveObjectWithFile(path);
+    if (!root || !root->canConvert<kit::ModelList>())
+        return {};
+    return root->value<kit::ModelList>();
+}
+
+void save(const kit::ModelList &items, const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    // Copies, so that read flags changed on the main thread meanwhile are never read half-way.
+    registerResetHook();
+    kit::ModelList copies;
+    copies.reserve(items.size());
+    for (const auto &m : items)
+        if (m)
+            copies.append(m->copy());
+    writer().start([copies = std::move(copies), path, folder] {
+        // A folder removed meanwhile belongs to a sandbox that is gone: it is not made again.
+        if (!QFileInfo(folder).isDir())
+            return;
+        kit::Error error;
+        if (!kit::KeyedArchiver::archiveRootObject(copies, path, &error))
+            KIT_LOG_ERROR("保存消息缓存失败 %1: %2", path, error.description());
+    });
+}
+
+void waitForPendingSaves()
+{
+    writer().waitForDone();
+}
+
+} // namespace messagecache

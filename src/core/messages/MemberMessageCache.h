@@ -1,0 +1,78 @@
+#pragma once
+// What the message list and the bulletin list share: a member's cached items, newest first, kept
+// as a keyed archive in the member's folder of the documents folder, with an unread clock (the
+// date of the member's first access, written once) that decides which arriving items are unread.
+//
+// Items are merged on the main thread; the archive is written on one background writer thread,
+// one job after another, from a copy taken when the save was asked for, so the newest save wins.
+#include "platform/KeyedArchive.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <algorithm>
+#include <memory>
+
+namespace messagecache {
+
+// The member's folder: <Documents>/<memberId>.
+QString memberFolder(int memberId);
+// The stored first-access date under key (invalid when none).
+QDateTime firstAccessDate(const QString &key);
+// Stores the current date under key unless a value is there; written to disk at once.
+void setFirstAccessDateIfNecessary(const QString &key);
+// Read rule: read unless the first-access date is earlier than the item's time. No stored date,
+// or an item without a time, counts as read.
+bool shouldMarkAsRead(const QDateTime &firstAccess, const QDateTime &createTime);
+// Reads a list of models from path; empty when the file is missing or unreadable.
+kit::ModelList load(const QString &path);
+// Queues the archiving of copies of the items to path (folder created first).
+void save(const kit::ModelList &items, const QString &path);
+// Waits until every queued save has been written.
+void waitForPendingSaves();
+
+// Merge of arriving items into cached ones (items with messageId(), createTime(), setHasBeenRead()):
+// arriving items whose id is not cached are marked by the read rule and placed ahead of the cached
+// ones (two arriving items with the same new id are both kept), then everything is sorted newest
+// first with a stable sort; items without a time go last.
+template <class T>
+QList<std::shared_ptr<T>> merge(const QList<std::shared_ptr<T>> &cached, const QList<std::shared_ptr<T>> &arriving,
+                                const QDateTime &firstAccess)
+{
+    QSet<int> ids;
+    for (const auto &m : cached)
+        if (m)
+            ids.insert(m->messageId());
+    QList<std::shared_ptr<T>> joined;
+    joined.reserve(cached.size() + arriving.size());
+    for (const auto &m : arriving) {
+        if (!m || ids.contains(m->messageId()))
+            continue;
+        m->setHasBeenRead(shouldMarkAsRead(firstAccess, m->createTime()));
+        joined.append(m);
+    }
+    for (const auto &m : cached)
+        if (m)
+            joined.append(m);
+    std::stable_sort(joined.begin(), joined.end(), [](const auto &a, const auto &b) {
+        const QDateTime ta = a->createTime();
+        const QDateTime tb = b->createTime();
+        if (!ta.isValid())
+            return false;
+        return !tb.isValid() || ta > tb;
+    });
+    return joined;
+}
+
+template <class T>
+QList<std::shared_ptr<T>> typed(const kit::ModelList &list)
+{
+    QList<std::shared_ptr<T>> out;
+    for (const auto &m : list)
+        if (auto t = std::dynamic_pointer_cast<T>(m))
+            out.append(t);
+    return out;
+}
+
+} // namespace messagecache

@@ -1,0 +1,360 @@
+#include "core/AccountInfo.h"
+#include "core/messages/LMMessageList.h"
+#include "core/messages/LumioTabloidList.h"
+#include "core/messages/MemberMessageCache.h"
+#include "support/FakeServer.h"
+#include "support/Harness.h"
+#include "platform/Http.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using test::FakeServer;
+using test::Reply;
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QJsonObject item(int id, const QDateTime &time, int type = 1, const QString &title = QStringLiteral("通知"))
+{
+    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("msgType"), type}, {QStringLiteral("title"), title},
+                       {QStringLiteral("content"), QStringLiteral("内容 %1").arg(id)},
+                       {QStringLiteral("addtime"), time.toString(kTimeFormat)}};
+}
+
+LMMessageModel::Ptr message(int id, const QDateTime &time)
+{
+    auto m = std::make_shared<LMMessageModel>();
+    m->setMessageId(id);
+    m->setCreateTime(time);
+    m->setTitle(QStringLiteral("m%1").arg(id));
+    return m;
+}
+
+QList<int> ids(const LMMessageModel::List &list)
+{
+    QList<int> out;
+    for (const auto &m : list)
+        out << m->messageId();
+    return out;
+}
+
+// A reference instant without milliseconds (the reply's text has whole seconds).
+QDateTime base()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch());
+}
+
+void setFirstAccess(int member, const QDateTime &when, const char *suffix = "_memberFirstAccessMessageDateKey")
+{
+    kit::UserDefaults::standardUserDefaults().setObject(when, QString::number(member) + QLatin1String(suffix));
+}
+
+TEST(MessageModel, ParsesReplyItems)
+{
+    const QJsonArray items = QJsonDocument::fromJson(R"([
+        {"id":"7","msgType":2,"title":"活动","content":"http://x/y","addtime":"2026-12-01 08:30:05"},
+        {"id":null,"title":null,"addtime":"yesterday"},
+        "not a dictionary",
+        {"id":9,"msgType":"1","title":12,"content":"文本","addtime":"2026-12-02 09:00:00"}])").array();
+    const auto list = LMMessageModel::parseMessagesFromRawArray(items);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0]->messageId(), 7);
+    EXPECT_EQ(list[0]->messageType(), 2);
+    EXPECT_EQ(list[0]->title(), QStringLiteral("活动"));
+    EXPECT_EQ(list[0]->content(), QStringLiteral("http://x/y"));
+    EXPECT_FALSE(list[0]->hasBeenRead());
+    EXPECT_EQ(list[0]->createTime(), QDateTime(QDate(2026, 12, 1), QTime(8, 30, 5)));
+    EXPECT_EQ(list[1]->messageId(), 0);
+    EXPECT_EQ(list[1]->title(), QString());
+    EXPECT_FALSE(list[1]->createTime().isValid());
+    EXPECT_EQ(list[2]->messageType(), 1);
+    EXPECT_EQ(list[2]->title(), QStringLiteral("12"));
+}
+
+TEST(MessageList, ReadRuleComparesWithTheFirstAccessDate)
+{
+    LMMessageList list;
+    list.setMemberId(12);
+    const QDateTime t = base();
+    EXPECT_TRUE(list.shouldMarkNewMessagesAsReadForMessage(*message(1, t.addDays(5)))) << "no clock: read";
+    setFirstAccess(12, t);
+    EXPECT_TRUE(list.shouldMarkNewMessagesAsReadForMessage(*message(1, t.addSecs(-1))));
+    EXPECT_TRUE(list.shouldMarkNewMessagesAsReadForMessage(*message(1, t))) << "the very instant counts as read";
+    EXPECT_FALSE(list.shouldMarkNewMessagesAsReadForMessage(*message(1, t.addSecs(1))));
+    EXPECT_TRUE(list.shouldMarkNewMessagesAsReadForMessage(*message(1, QDateTime()))) << "no time: read";
+}
+
+TEST(MessageList, FirstAccessDateIsWrittenOnce)
+{
+    LMMessageList list;
+    list.setMemberId(12);
+    auto &defaults = kit::UserDefaults::standardUserDefaults();
+    const QString key = QStringLiteral("12_memberFirstAccessMessageDateKey");
+    EXPECT_FALSE(defaults.contains(key));
+    list.setMessageFirstAccessDateIfNecessary();
+    const QDateTime first = defaults.dateForKey(key);
+    ASSERT_TRUE(first.isValid());
+    EXPECT_LE(qAbs(first.secsTo(QDateTime::currentDateTime())), 2);
+    setFirstAccess(12, first.addDays(-3));
+    list.setMessageFirstAccessDateIfNecessary();
+    EXPECT_EQ(defaults.dateForKey(key), first.addDays(-3)) << "never changed once written";
+    // Written to disk at once.
+    kit::UserDefaults fromDisk(defaults.filePath());
+    EXPECT_TRUE(fromDisk.contains(key));
+}
+
+TEST(MessageList, MergeAddsNewIdsSortsAndKeepsReadFlags)
+{
+    const QDateTime t = base();
+    setFirstAccess(12, t);
+    LMMessageList list;
+    list.setMemberId(12);
+    list.setMessages({message(1, t.addSecs(-100)), message(2, t.addSecs(100))});
+    list.messages()[1]->setHasBeenRead(true);   // message 2 was read on the screen
+
+    auto again2 = message(2, t.addSecs(100));          // comes again: the cached one stays
+    auto new3 = message(3, t.addSecs(50));             // after the clock: unread
+    auto new4 = message(4, t.addSecs(-50));            // before it: read
+    auto twinA = message(5, t.addSecs(200));           // two arrivals with one new id are both kept
+    auto twinB = message(5, t.addSecs(200));
+    auto noTime = message(6, QDateTime());
+    list.addMessagesToMessageList({again2, new3, new4, twinA, twinB, noTime});
+
+    const auto merged = list.messages();
+    EXPECT_EQ(ids(merged), (QList<int>{5, 5, 2, 3, 4, 1, 6}));
+    EXPECT_EQ(merged[0], twinA) << "equal times keep the arrival order";
+    EXPECT_EQ(merged[1], twinB);
+    EXPECT_NE(merged[2], again2);
+    EXPECT_TRUE(merged[2]->hasBeenRead());
+    EXPECT_FALSE(new3->hasBeenRead());
+    EXPECT_TRUE(new4->hasBeenRead());
+    EXPECT_TRUE(noTime->hasBeenRead());
+    EXPECT_EQ(list.unReadMessagesCount(), 4);   // 5, 5, 3 and the cached 1
+}
+
+TEST(MessageList, NeverLoggedInMemberGetsOldMessagesRead)
+{
+    LMMessageList list;
+    list.setMemberId(21);
+    list.setMessageFirstAccessDateIfNecessary();
+    LMMessageModel::List page;
+    for (int i = 0; i < 10; ++i)
+        page << message(100 + i, base().addDays(-1 - i));
+    list.addMessagesToMessageList(page);
+    EXPECT_EQ(list.messages().size(), 10);
+    EXPECT_EQ(list.unReadMessagesCount(), 0);
+    // An empty page from the server removes nothing.
+    list.addMessagesToMessageList({});
+    EXPECT_EQ(list.messages().size(), 10);
+}
+
+TEST(MessageList, CacheFileSurvivesAndStaysPerMember)
+{
+    const QDateTime t = base();
+    setFirstAccess(12, t);
+    {
+        LMMessageList list;
+        list.setMemberId(12);
+        list.addMessagesToMessageList({message(1, t.addSecs(10)), message(2, t.addSecs(-10))});
+        list.messages()[0]->setHasBeenRead(true);
+        list.saveMessages();
+        LMMessageList other;
+        other.setMemberId(13);
+        other.addMessagesToMessageList({message(9, t)});
+    }
+    messagecache::waitForPendingSaves();
+    const QString file = kit::Paths::documents() + QStringLiteral("/12/messageList.plist");
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(kit::Paths::documents() + QStringLiteral("/13/messageList.plist")));
+
+    LMMessageList reloaded;
+    reloaded.setMemberId(12);
+    const auto list = reloaded.messages();
+    EXPECT_EQ(ids(list), (QList<int>{1, 2}));
+    EXPECT_TRUE(list[0]->hasBeenRead()) << "the last save wins";
+    EXPECT_TRUE(list[1]->hasBeenRead());
+    EXPECT_EQ(list[0]->createTime(), t.addSecs(10));
+    EXPECT_EQ(list[0]->title(), QStringLiteral("m1"));
+    EXPECT_EQ(reloaded.unReadMessagesCount(), 0);
+
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("garbage");
+    damaged.close();
+    LMMessageList broken;
+    broken.setMemberId(12);
+    EXPECT_TRUE(broken.messages().isEmpty());
+}
+
+TEST(MessageList, FolderPathOfTheSessionMember)
+{
+    AccountInfo::sharedAccountInfo()->setMemberId(12);
+    EXPECT_EQ(LMMessageList::messageCacheFolderPath(), kit::Paths::documents() + QStringLiteral("/12"));
+    EXPECT_EQ(LumioTabloidList::LumioTabloidCacheFolderPath(), kit::Paths::documents() + QStringLiteral("/12"));
+}
+
+class MessageFetch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.useAsBusinessServer();
+        AccountInfo::sharedAccountInfo()->setAccessToken(QStringLiteral("MRVtoken"));
+    }
+    struct Result {
+        int calls = 0;
+        int total = -1;
+        LMMessageModel::List messages;
+        kit::Error error;
+    };
+    Result fetch(int page, int size)
+    {
+        auto out = std::make_shared<Result>();
+        LMMessageModel::getMessagesWithPageNumber(page, size, [out](int total, const LMMessageModel::List &m, const kit::Error &e) {
+            ++out->calls;
+            out->total = total;
+            out->messages = m;
+            out->error = e;
+        });
+        test::waitUntil([&] { return out->calls > 0; }, 10000);
+        test::spin(20);
+        return *out;
+    }
+    const QString path = QStringLiteral("/Corvella-Miravo/message_list");
+    FakeServer server;
+};
+
+TEST_F(MessageFetch, PageOfMessages)
+{
+    const QDateTime t = base();
+    server.on(path, Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 3},
+                                          {QStringLiteral("content"), QJsonArray{item(5, t), item(4, t.addSecs(-60), 2)}}}));
+    const Result r = fetch(2, 10);
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(r.total, 3);
+    EXPECT_TRUE(r.error.isNull());
+    EXPECT_EQ(ids(r.messages), (QList<int>{5, 4}));
+    EXPECT_EQ(r.messages[1]->messageType(), 2);
+    const auto rec = server.last(path);
+    EXPECT_EQ(rec.method, QStringLiteral("GET"));
+    EXPECT_EQ(rec.queryValue(QStringLiteral("page.pn")), QStringLiteral("2"));
+    EXPECT_EQ(rec.queryValue(QStringLiteral("page.size")), QStringLiteral("10"));
+    EXPECT_EQ(rec.queryValue(QStringLiteral("access_token")), QStringLiteral("MRVtoken"));
+}
+
+TEST_F(MessageFetch, RepliesWithoutRowsAndFailures)
+{
+    struct Case {
+        const char *name;
+        Reply reply;
+        int total;
+        int errorCode;   // 0: no error
+    } cases[] = {
+        {"no result", Reply::ok(), 0, 0},
+        {"no content", Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 2}}), 2, 0},
+        {"refusal", Reply::refusal(), 0, 0},
+        {"session expired", Reply::sessionExpired(), 0, 4},
+        {"short", Reply::raw("[]"), 0, 2},
+        {"not JSON", Reply::raw("<html></html> gateway", QStringLiteral("text/html"), 502), 0, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(path, c.reply);
+        const Result r = fetch(1, 10);
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(r.total, c.total);
+        EXPECT_TRUE(r.messages.isEmpty());
+        if (c.errorCode == 0)
+            EXPECT_TRUE(r.error.isNull());
+        else
+            EXPECT_TRUE(r.error.is(LMNetworkRequestErrorDomain, c.errorCode));
+    }
+    kit::HttpClient::setTimeoutScale(0.005);
+    server.on(path, Reply::ok().withDelay(3000));
+    const Result slow = fetch(1, 10);
+    EXPECT_TRUE(slow.error.is(kit::HttpErrorDomain, kit::HttpTimedOut));
+}
+
+TEST_F(MessageFetch, FirstPageAfterLoginIntoTheSessionList)
+{
+    // The login's road: start the clock, fetch page 1, merge.
+    const QDateTime t = base();
+    auto session = AccountInfo::sharedAccountInfo();
+    session->setMemberId(1001);
+    setFirstAccess(1001, t);
+    server.on(path, Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 1},
+                                          {QStringLiteral("content"),
+                                           QJsonArray{item(3, t.addSecs(30)), item(2, t), item(1, t.addSecs(-30))}}}));
+    session->messageList()->setMessageFirstAccessDateIfNecessary();
+    const Result r = fetch(1, 10);
+    ASSERT_TRUE(r.error.isNull());
+    session->messageList()->addMessagesToMessageList(r.messages);
+    EXPECT_EQ(ids(session->messageList()->messages()), (QList<int>{3, 2, 1}));
+    EXPECT_EQ(session->messageList()->unReadMessagesCount(), 1);
+}
+
+TEST(Bulletins, ParseAndMergeWithoutAClockAreRead)
+{
+    const QJsonArray items = QJsonDocument::fromJson(R"([
+        {"newID":31,"subject":"新品上市","bodyUrl":"https://x/31","subjectPic":"https://x/31.png","createTime":"1765500000"},
+        {"newID":"32","subject":"同一时刻","bodyUrl":"https://x/32","createTime":"1765500000123"},
+        {"newID":33,"subject":"太短","createTime":"17655"},
+        {"newID":34,"createTime":1765400000}])").array();
+    const auto list = LumioTabloidModel::parseMessagesFromRawArray(items);
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[0]->messageId(), 31);
+    EXPECT_EQ(list[0]->title(), QStringLiteral("新品上市"));
+    EXPECT_EQ(list[0]->content(), QStringLiteral("https://x/31"));
+    EXPECT_EQ(list[0]->titleImgUrl(), QStringLiteral("https://x/31.png"));
+    EXPECT_EQ(list[0]->messageType(), 0);
+    EXPECT_EQ(list[0]->createTime(), QDateTime::fromSecsSinceEpoch(1765500000, Qt::UTC));
+    EXPECT_EQ(list[1]->createTime(), list[0]->createTime()) << "13 digits are cut to whole seconds";
+    EXPECT_FALSE(list[2]->createTime().isValid());
+    EXPECT_EQ(list[3]->createTime(), QDateTime::fromSecsSinceEpoch(1765400000, Qt::UTC));
+
+    LumioTabloidList bulletins;
+    bulletins.setMemberId(12);
+    bulletins.addMessagesToLumioTabloidList(list);
+    EXPECT_EQ(bulletins.unReadLumioTabloidCount(), 0) << "no first-access date: every bulletin arrives read";
+    EXPECT_EQ(bulletins.lumioTabloidmessages().first()->messageId(), 31);
+}
+
+TEST(Bulletins, ClockAndCacheOfTheirOwn)
+{
+    const QDateTime t = base();
+    LumioTabloidList bulletins;
+    bulletins.setMemberId(12);
+    bulletins.setLumioTabloidMessageFirstAccessDateIfNecessary();
+    EXPECT_TRUE(kit::UserDefaults::standardUserDefaults().contains(
+        QStringLiteral("12_memberFirstAccessLumioTabloidMessageDateKey")));
+    EXPECT_FALSE(kit::UserDefaults::standardUserDefaults().contains(QStringLiteral("12_memberFirstAccessMessageDateKey")));
+    setFirstAccess(12, t, "_memberFirstAccessLumioTabloidMessageDateKey");
+
+    auto item = [](int id, const QDateTime &time) {
+        auto m = std::make_shared<LumioTabloidModel>();
+        m->setMessageId(id);
+        m->setCreateTime(time);
+        return m;
+    };
+    bulletins.addMessagesToLumioTabloidList({item(1, t.addSecs(60)), item(2, t.addSecs(-60))});
+    EXPECT_EQ(bulletins.unReadLumioTabloidCount(), 1);
+    bulletins.lumioTabloidmessages()[0]->setHasBeenRead(true);   // tapped
+    bulletins.saveLumioTabloidMessages();
+    bulletins.addMessagesToLumioTabloidList({item(1, t.addSecs(60))});
+    EXPECT_EQ(bulletins.unReadLumioTabloidCount(), 0) << "a read item stays read when it comes again";
+    messagecache::waitForPendingSaves();
+
+    LumioTabloidList reloaded;
+    reloaded.setMemberId(12);
+    EXPECT_EQ(reloaded.lumioTabloidmessages().size(), 2);
+    EXPECT_EQ(reloaded.unReadLumioTabloidCount(), 0);
+    EXPECT_TRUE(QFileInfo::exists(kit::Paths::documents() + QStringLiteral("/12/LumioTabloidList.plist")));
+}
+
+} // namespace

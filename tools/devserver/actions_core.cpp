@@ -1,0 +1,106 @@
+// Real-name information, photo uploads, the message centre and the location report of the demo
+// staff account.
+#include "DevServer.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace {
+
+// The messages of the demo account, newest first: made once, dated back from the server's start.
+QJsonArray demoMessages()
+{
+    static const QJsonArray messages = [] {
+        QJsonArray out;
+        const QDateTime start = QDateTime::currentDateTime();
+        for (int i = 0; i < 23; ++i) {
+            const int id = 1000 - i;
+            const bool text = i % 3 != 2;
+            out.append(QJsonObject{
+                {QStringLiteral("id"), id},
+                {QStringLiteral("msgType"), text ? 1 : 2},
+                {QStringLiteral("title"), text ? QStringLiteral("商户审核通知 %1").arg(id) : QStringLiteral("Lumio 产品介绍 %1").arg(id)},
+                {QStringLiteral("content"), text ? QStringLiteral("您提交的商户资料(编号 %1)已进入审核,请留意审核结果。").arg(id)
+                                                 : QStringLiteral("http://127.0.0.1:8808/Corvella-Miravo/product.html")},
+                {QStringLiteral("addtime"), start.addSecs(-3600LL * 7 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+            });
+        }
+        return out;
+    }();
+    return messages;
+}
+
+} // namespace
+
+DEV_ACTION("real_name_auth_info", true)
+{
+    return dev::ok(QJsonObject{
+        {QStringLiteral("realName"), QStringLiteral("演示员工")},
+        {QStringLiteral("auditStatus"), QStringLiteral("1")},
+        {QStringLiteral("dataStatus"), QStringLiteral("2")},
+        {QStringLiteral("userStatus"), QStringLiteral("0")},
+        {QStringLiteral("remark"), QString()},
+        {QStringLiteral("systemUser"), QJsonObject{
+            {QStringLiteral("mobile"), QStringLiteral("13800138000")},
+            {QStringLiteral("cardNo"), QStringLiteral("110101199003078515")},
+        }},
+        {QStringLiteral("proxy"), QJsonObject{
+            {QStringLiteral("proxyNo"), 3001},
+            {QStringLiteral("proxyName"), QStringLiteral("北京演示代理")},
+        }},
+        {QStringLiteral("systemUserBank"), QJsonObject{
+            {QStringLiteral("id"), 501},
+            {QStringLiteral("cardId"), QStringLiteral("6222020200112233445")},
+            {QStringLiteral("bankId"), QStringLiteral("102")},
+            {QStringLiteral("bankName"), QStringLiteral("中国工商银行")},
+            {QStringLiteral("branchName"), QStringLiteral("中国工商银行北京西单支行")},
+            {QStringLiteral("branchId"), QStringLiteral("102100000458")},
+        }},
+        {QStringLiteral("performanceRank"), QJsonObject{
+            {QStringLiteral("merchant"), 12},
+            {QStringLiteral("winPercent"), QStringLiteral("85%")},
+        }},
+    });
+}
+
+// Photos of the merchant application (with access_token) and of the staff registration (before
+// any login) come here, so a token is not required.
+DEV_ACTION("upload_file", false)
+{
+    if (call.param(QStringLiteral("imageName")).isEmpty())
+        return dev::refusal(QStringLiteral("缺少图片名称"), QStringLiteral("2001"));
+    const httplib::MultipartFormData *image = call.file(QStringLiteral("image"));
+    if (!image || image->content.empty())
+        return dev::refusal(QStringLiteral("没有收到图片"), QStringLiteral("2002"));
+    const QString path = dev::State::instance().storeUpload(*image);
+    return dev::ok(QJsonObject{{QStringLiteral("imagePath"), path}});
+}
+
+DEV_ACTION("message_list", true)
+{
+    const QJsonArray all = demoMessages();
+    const int pageNumber = std::max(1, call.param(QStringLiteral("page.pn")).toInt());
+    int pageSize = call.param(QStringLiteral("page.size")).toInt();
+    if (pageSize <= 0)
+        pageSize = 10;
+    const int totalPages = int((all.size() + pageSize - 1) / pageSize);
+    QJsonArray content;
+    for (qsizetype i = qsizetype(pageNumber - 1) * pageSize; i < all.size() && content.size() < pageSize; ++i)
+        content.append(all.at(i));
+    return dev::ok(QJsonObject{
+        {QStringLiteral("totalPages"), totalPages},
+        {QStringLiteral("totalElements"), int(all.size())},
+        {QStringLiteral("content"), content},
+    });
+}
+
+// The location report carries no token; its reply is only logged by the app.
+DEV_ACTION("updateLocation.htm", false)
+{
+    bool okLat = false, okLon = false;
+    call.param(QStringLiteral("latitude")).toDouble(&okLat);
+    call.param(QStringLiteral("longitude")).toDouble(&okLon);
+    if (!okLat || !okLon)
+        return dev::refusal(QStringLiteral("位置参数错误"), QStringLiteral("2101"));
+    return dev::ok();
+}
