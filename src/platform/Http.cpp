@@ -115,7 +115,8 @@ void HttpRequest::startAsynchronous()
     }
 
     QNetworkRequest req(url_);
-    req.setHeader(QNetworkRequest::UserAgentHeader, userAgentText);
+    if (!userAgentText.isEmpty())
+        req.setRawHeader("User-Agent", userAgentText.toUtf8());
     for (const auto &h : headers_)
         req.setRawHeader(h.first, h.second);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Automatic);

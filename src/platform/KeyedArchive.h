@@ -118,8 +118,10 @@ public:
 protected:
     ModelOf()
     {
+#ifndef __SANITIZE_ADDRESS__   // gcc's sanitizer build does not fold the address comparison
         static_assert(&Derived::staticMetaObject != &Model::staticMetaObject,
                       "a kit::ModelOf class needs Q_GADGET to archive its properties");
+#endif
         (void)registered_;
     }
     ModelOf(const ModelOf &other) : Model(other) { (void)registered_; }

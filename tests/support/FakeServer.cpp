@@ -164,6 +164,9 @@ FakeServer::FakeServer(Mode mode) : d(std::make_unique<Impl>())
     d->server->Delete(".*", handler);
     // One request per connection, so that stopping never waits for an idle keep-alive read.
     d->server->set_keep_alive_max_count(1);
+    // A connection whose request never comes (a client cancelled before sending) must not hold up
+    // stopping for the library's default five seconds.
+    d->server->set_read_timeout(1, 0);
     d->port = d->server->bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server->listen_after_bind(); });
     while (!d->server->is_running())

@@ -1,0 +1,147 @@
+// The sample-photo pager and its first-use guide.
+#include "support/Harness.h"
+
+#include "platform/RunLoop.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/TestSurface.h"
+#include "ui/camera/MRZoomScrollView.h"
+#include "ui/camera/TemplateViewController.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TemplateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kit::TimeScale::setFactor(0.01);
+        window_.makeKeyAndVisible();
+        root_ = new kit::ViewController;
+        window_.setRootViewController(root_);
+    }
+
+    QPointer<TemplateViewController> present(unsigned index, bool subtitles = true)
+    {
+        QPointer<TemplateViewController> screen = new TemplateViewController;
+        screen->setTemplateImageArray({QStringLiteral("watermark"), QStringLiteral("downloadPic"), QStringLiteral("takePictureAll")});
+        screen->setTemplateTitleArray({QStringLiteral("身份证正面"), QStringLiteral("身份证反面"), QStringLiteral("银行卡")});
+        if (subtitles)
+            screen->setTemplateSubTitleArray({QStringLiteral("请拍摄正面"), QStringLiteral("请拍摄反面"), QStringLiteral("请拍摄卡号面")});
+        screen->setCurrentSelectedIndex(index);
+        root_->presentViewController(screen, true);
+        kit::TestSurface::settle();
+        return screen;
+    }
+
+    // Flicks forward one page at a time until the pager rests on page (counted from 0).
+    static void flickToPage(kit::ScrollView *pager, int page)
+    {
+        while (pager->contentOffset().x() < page * pager->width()) {
+            const qreal from = pager->contentOffset().x();
+            pager->beginDrag();
+            pager->dragBy(QPointF(-100, 0));
+            pager->endDrag(QPointF(800, 0));
+            ASSERT_TRUE(test::waitUntil([&] { return !pager->isDecelerating() && pager->contentOffset().x() > from; }));
+        }
+    }
+
+    kit::Window window_;
+    kit::ViewController *root_ = nullptr;
+};
+
+TEST_F(TemplateTest, OpensOnTheChosenSlot)
+{
+    auto screen = present(2);
+    ASSERT_TRUE(screen);
+    auto *pager = screen->imageScrollView();
+    EXPECT_EQ(pager->frame(), QRectF(0, 85, 320, 463));
+    EXPECT_EQ(pager->contentSize(), QSizeF(960, 463));
+    EXPECT_EQ(pager->contentOffset().x(), 320);
+    EXPECT_EQ(screen->headView()->tipsItemTextLabel()->text(), QStringLiteral("身份证反面"));
+    EXPECT_EQ(screen->subTitleLab()->text(), QStringLiteral("请拍摄反面"));
+    EXPECT_EQ(screen->headView()->itemBorderColor(2), QColor(30, 185, 243));
+    EXPECT_EQ(screen->headView()->itemBorderColor(1), QColor(Qt::lightGray));
+    auto *page2 = qobject_cast<MRZoomScrollView *>(pager->viewWithTag(2));
+    ASSERT_TRUE(page2);
+    EXPECT_EQ(page2->frame(), QRectF(320, 0, 320, 463));
+    EXPECT_EQ(page2->imageView()->image().cacheKey(), screen->headView()->itemImageView(2)->image().cacheKey());
+    EXPECT_EQ(screen->backButton()->frame(), QRectF(250, 90, 60, 44));
+    EXPECT_EQ(screen->backButton()->backgroundColor(), QColor(30, 185, 243));
+    EXPECT_EQ(screen->GuideStatusBarMaskView()->frame(), QRectF(0, 0, 320, 20));
+    test::saveScreenshot(&window_, QStringLiteral("camera_template"));
+}
+
+TEST_F(TemplateTest, FlickingToTheLastPageMakesItCurrent)
+{
+    for (bool subtitles : {true, false}) {
+        auto screen = present(1, subtitles);
+        screen->subTitleLab()->setText(QStringLiteral("版面文字"));
+        flickToPage(screen->imageScrollView(), 2);
+        ASSERT_TRUE(test::waitUntil([&] { return screen->currentSelectedIndex() == 3; }));
+        EXPECT_EQ(screen->headView()->tipsItemTextLabel()->text(), QStringLiteral("银行卡"));
+        EXPECT_EQ(screen->subTitleLab()->text(), subtitles ? QStringLiteral("请拍摄卡号面") : QStringLiteral("版面文字"));
+        EXPECT_EQ(screen->headView()->itemBorderColor(3), QColor(30, 185, 243));
+        EXPECT_EQ(screen->showImageView()->image().cacheKey(), screen->headView()->itemImageView(3)->image().cacheKey());
+        screen->backAction();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen; }));
+    }
+}
+
+TEST_F(TemplateTest, TappingAStripSquareTurnsThePager)
+{
+    auto screen = present(1);
+    ASSERT_TRUE(kit::TestSurface::tapGesture(screen->headView()->itemImageView(3)));
+    EXPECT_EQ(screen->currentSelectedIndex(), 3u);
+    EXPECT_EQ(screen->imageScrollView()->contentOffset().x(), 640);
+    EXPECT_EQ(screen->subTitleLab()->text(), QStringLiteral("请拍摄卡号面"));
+}
+
+TEST_F(TemplateTest, GuideShowsUntilClosedOnce)
+{
+    auto &defaults = kit::UserDefaults::standardUserDefaults();
+    defaults.setBool(false, QStringLiteral("firstTemplateView"));
+    auto screen = present(1);
+    EXPECT_FALSE(screen->GuideView()->superview());
+    screen->backAction();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen; }));
+
+    defaults.setBool(true, QStringLiteral("firstTemplateView"));
+    screen = present(1);
+    EXPECT_EQ(screen->GuideView()->superview(), screen->wrapContentView());
+    EXPECT_FALSE(screen->GuideView()->isHidden());
+    EXPECT_EQ(screen->GuideStatusBarMaskView()->superview(), screen->view());
+    ASSERT_TRUE(kit::TestSurface::tap(screen->guideEndButton()));
+    EXPECT_FALSE(defaults.boolForKey(QStringLiteral("firstTemplateView")));
+    EXPECT_FALSE(screen->GuideView()->superview());
+    EXPECT_FALSE(screen->GuideStatusBarMaskView()->superview());
+    screen->backAction();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen; }));
+
+    screen = present(1);
+    EXPECT_FALSE(screen->GuideView()->superview());
+}
+
+TEST_F(TemplateTest, BackButtonClosesTheScreen)
+{
+    auto screen = present(1);
+    ASSERT_TRUE(kit::TestSurface::tap(screen->backButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen; }));
+    EXPECT_FALSE(root_->presentedViewController());
+}
+
+TEST(ZoomPageTest, PageTakesTheApplicationFrameAndStaysAtScaleOne)
+{
+    MRZoomScrollView page(QRectF(7, 7, 10, 10));
+    EXPECT_EQ(page.frame(), QRectF(0, 0, 320, 548));
+    EXPECT_EQ(page.imageView()->frame(), QRectF(0, 0, 320, 431));
+    EXPECT_TRUE(page.imageView()->isUserInteractionEnabled());
+    EXPECT_EQ(page.viewForZoomingInScrollView(&page), page.imageView());
+    page.setFrame(QRectF(640, 0, 320, 300));
+    EXPECT_EQ(page.zoomScale(), 1);
+    EXPECT_EQ(page.minimumZoomScale(), 1);
+    EXPECT_EQ(page.maximumZoomScale(), 1);
+}
+
+} // namespace
