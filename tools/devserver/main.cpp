@@ -1,7 +1,9 @@
 // The local business server. Usage:
 //   miravo-devserver [--port 8808] [--expire ACTION]... [--delay ACTION=MS]... [--refuse ACTION]...
+//                    [--set KEY=VALUE]...
 // While it runs, GET /__control?action=NAME&mode=expire|delay|refuse|normal[&ms=N] changes how an
-// action answers, for trying failures by hand.
+// action answers, for trying failures by hand, and GET /__control?set=KEY&value=VALUE sets a value
+// that actions read from State::data (e.g. check_client_version=force).
 #include "DevServer.h"
 
 #include <QCoreApplication>
@@ -169,12 +171,16 @@ int main(int argc, char **argv)
         if (a == QLatin1String("--port")) { port = next.toInt(); ++i; }
         else if (a == QLatin1String("--expire")) { overrides[next] = {QStringLiteral("expire"), 0}; ++i; }
         else if (a == QLatin1String("--refuse")) { overrides[next] = {QStringLiteral("refuse"), 0}; ++i; }
-        else if (a == QLatin1String("--delay")) {
+        else if (a == QLatin1String("--set")) {
+            const QString key = next.section(QLatin1Char('='), 0, 0);
+            State::instance().data.insert(key, next.section(QLatin1Char('='), 1));
+            ++i;
+        } else if (a == QLatin1String("--delay")) {
             const QStringList kv = next.split(QLatin1Char('='));
             overrides[kv.value(0)] = {QStringLiteral("delay"), kv.value(1).toInt()};
             ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--expire ACTION] [--refuse ACTION] [--delay ACTION=MS]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--expire ACTION] [--refuse ACTION] [--delay ACTION=MS] [--set KEY=VALUE]\n", argv[0]);
             return 2;
         }
     }
@@ -188,6 +194,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s %s %s\n", QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8().constData(),
                      req.method.c_str(), req.path.c_str());
 
+        if (path == QLatin1String("/__control") && req.has_param("set")) {
+            const QString key = fromStd(req.get_param_value("set"));
+            const QString value = fromStd(req.get_param_value("value"));
+            {
+                std::lock_guard<std::mutex> lock(State::instance().mutex);
+                State::instance().data.insert(key, value);
+            }
+            send(res, ok(QStringLiteral("%1 = %2").arg(key, value)));
+            return;
+        }
         if (path == QLatin1String("/__control")) {
             std::lock_guard<std::mutex> lock(overrideMutex);
             const QString action = fromStd(req.get_param_value("action"));

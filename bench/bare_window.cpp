@@ -1,0 +1,66 @@
+// The yardstick of the app's start-up benches: a bare Qt Widgets program that shows one window.
+//   bare_window --first-frame   prints "first-frame-ms <steady clock ms>" at the first paint, exits
+//   bare_window --memory        prints "rss-kb <n>" once the window has been drawn, exits
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QByteArray residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0);
+    return "0";
+}
+
+class Window : public QLabel {
+public:
+    explicit Window(bool memory) : QLabel(QStringLiteral("Miravo")), memory_(memory) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (done_)
+            return;
+        done_ = true;
+        if (!memory_) {
+            std::printf("first-frame-ms %lld\n", static_cast<long long>(steadyMilliseconds()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
+        QTimer::singleShot(300, qApp, [] {
+            std::printf("rss-kb %s\n", residentKilobytes().constData());
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
+
+private:
+    bool memory_;
+    bool done_ = false;
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const bool memory = app.arguments().contains(QStringLiteral("--memory"));
+    Window window(memory);
+    window.setAlignment(Qt::AlignCenter);
+    window.resize(320, 568);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,188 @@
+// Start-up and memory of the app against a bare Qt Widgets program with one window, each run as a
+// child process, side by side:
+//   - process start to the login screen's first frame (target: at most 1.5 times the bare one);
+//   - resident memory with the home dashboard shown (target: at most 1.5 times the bare one), and
+//     that no web engine object exists at that point.
+// A local server answers the app's version check so that the start is the usual one.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+long long steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct ChildRun {
+    long long spawnedAtMs = 0;
+    std::map<std::string, std::string> values;   // "key value" lines of its output
+    bool ok = false;
+};
+
+ChildRun runChild(const std::string &program, const std::vector<std::string> &args)
+{
+    ChildRun run;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    run.spawnedAtMs = steadyMilliseconds();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string line = out.substr(start, end - start);
+        const size_t space = line.find(' ');
+        if (space != std::string::npos)
+            run.values[line.substr(0, space)] = line.substr(space + 1);
+        start = end + 1;
+    }
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// The business server of the app's runs: the version check answers "no upgrade".
+class LocalServer {
+public:
+    LocalServer()
+    {
+        server_.Post("/Corvella-Miravo/check_client_version", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(R"({"returnCode":0,"errorInfo":"","errorNo":"","result":{"status":0}})", "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LocalServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+LocalServer &localServer()
+{
+    static LocalServer server;
+    return server;
+}
+
+ChildRun runApp(const char *flag)
+{
+    QTemporaryDir home;
+    return runChild(MIRAVO_EXE, {flag, "--home", home.path().toStdString()});
+}
+
+std::map<std::string, std::vector<double>> samples;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void measureFirstFrame(benchmark::State &state, bool app)
+{
+    for (auto _ : state) {
+        const ChildRun run = app ? runApp("--bench-first-frame") : runChild(BARE_WINDOW_EXE, {"--first-frame"});
+        const auto it = run.values.find("first-frame-ms");
+        if (!run.ok || it == run.values.end()) {
+            state.SkipWithError("the program did not report its first frame");
+            return;
+        }
+        const double ms = double(std::stoll(it->second) - run.spawnedAtMs);
+        samples[app ? "app-frame" : "bare-frame"].push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+void measureMemory(benchmark::State &state, bool app)
+{
+    for (auto _ : state) {
+        const ChildRun run = app ? runApp("--bench-home-memory") : runChild(BARE_WINDOW_EXE, {"--memory"});
+        const auto it = run.values.find("rss-kb");
+        if (!run.ok || it == run.values.end()) {
+            state.SkipWithError("the program did not report its memory");
+            return;
+        }
+        const double kb = std::stod(it->second);
+        samples[app ? "app-rss" : "bare-rss"].push_back(kb);
+        state.counters["rss_kb"] = kb;
+        if (app)
+            state.counters["webengine_objects"] = std::stod(run.values.count("webengine-objects") ? run.values.at("webengine-objects") : std::string("-1"));
+        state.SetIterationTime(0.001);
+    }
+}
+
+void BM_BareWindowFirstFrame(benchmark::State &state) { measureFirstFrame(state, false); }
+void BM_AppLoginFirstFrame(benchmark::State &state) { measureFirstFrame(state, true); }
+void BM_BareWindowMemory(benchmark::State &state) { measureMemory(state, false); }
+void BM_AppHomeMemory(benchmark::State &state) { measureMemory(state, true); }
+
+BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppLoginFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWindowMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppHomeMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("MIRAVO_SERVER_BASEURL", localServer().baseUrl().c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double frameRatio = median(samples["app-frame"]) / std::max(1.0, median(samples["bare-frame"]));
+    const double memoryRatio = median(samples["app-rss"]) / std::max(1.0, median(samples["bare-rss"]));
+    std::printf("\nfirst frame: app %.0f ms, bare %.0f ms, ratio %.2f (target <= 1.5)\n", median(samples["app-frame"]),
+                median(samples["bare-frame"]), frameRatio);
+    std::printf("resident memory: app %.0f kB, bare %.0f kB, ratio %.2f (target <= 1.5)\n", median(samples["app-rss"]),
+                median(samples["bare-rss"]), memoryRatio);
+    return 0;
+}

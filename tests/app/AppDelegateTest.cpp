@@ -1,0 +1,303 @@
+// The launch sequence, the busy tips, push registration and binding, remote notifications and the
+// identity-card recognition upload.
+#include "AppFixture.h"
+#include "app/OCRModelInfo.h"
+#include "core/AccountInfo.h"
+#include "platform/Config.h"
+#include "platform/DeviceInfo.h"
+#include "platform/RunLoop.h"
+#include "platform/Http.h"
+#include "platform/UserDefaults.h"
+#include "platform/Vendor.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TestSurface.h"
+#include "support/Harness.h"
+#include "ui/CVLLoadingView.h"
+
+#include <QDir>
+#include <QFile>
+
+using apptest::AppFixture;
+using kit::TestSurface;
+
+namespace {
+kit::UserDefaults &defaults() { return kit::UserDefaults::standardUserDefaults(); }
+const QString BindPath = QStringLiteral("/Corvella-Miravo/enter_mobile_devices");
+} // namespace
+
+class AppDelegateTest : public AppFixture {};
+
+TEST_F(AppDelegateTest, FirstLaunchSetsTheFirstUseFlags)
+{
+    launch();
+    for (const QString &key : {UserDefaultsKeyEverLaunched, UserDefaultsKeyFirstLaunch, UserDefaultsKeyFirstDraft,
+                               UserDefaultsKeyFirstTemplateView})
+        EXPECT_TRUE(defaults().boolForKey(key)) << qPrintable(key);
+}
+
+TEST_F(AppDelegateTest, LaterLaunchesKeepWhatTheGuidesLeft)
+{
+    defaults().setBool(true, UserDefaultsKeyEverLaunched);
+    defaults().setBool(false, UserDefaultsKeyFirstDraft);
+    defaults().setBool(false, UserDefaultsKeyFirstLaunch);
+    launch();
+    EXPECT_FALSE(defaults().boolForKey(UserDefaultsKeyFirstDraft));
+    EXPECT_FALSE(defaults().boolForKey(UserDefaultsKeyFirstLaunch));
+    EXPECT_FALSE(defaults().boolForKey(UserDefaultsKeyFirstTemplateView));
+}
+
+TEST_F(AppDelegateTest, LaunchStartsTheServicesAndBuildsTheHomeStack)
+{
+    kit::Config::setOverride(QStringLiteral("vendor/analyticsKey"), QStringLiteral("analytics-key"));
+    kit::Config::setOverride(QStringLiteral("vendor/mapKey"), QStringLiteral("map-key"));
+    defaults().setInteger(2, UserDefaultsKeyUpgradeStatus);
+    defaults().setObject(QStringLiteral("9.0"), UserDefaultsKeyUpgradeVersions);
+    defaults().setObject(QStringLiteral("old"), UserDefaultsKeyUpgradeContent);
+    const QVariantMap options{{QStringLiteral("source"), QStringLiteral("test")}};
+
+    AppDelegate *delegate = app();
+    ASSERT_TRUE(delegate->didFinishLaunchingWithOptions(options));
+    EXPECT_TRUE(kit::Analytics::isStarted());
+    EXPECT_EQ(kit::Analytics::appKey(), QStringLiteral("analytics-key"));
+    EXPECT_EQ(kit::Analytics::reportPolicy(), 0);
+    EXPECT_EQ(kit::Analytics::channelId(), QStringLiteral("web"));
+    EXPECT_TRUE(kit::MapManager::isStarted());
+    EXPECT_EQ(kit::MapManager::key(), QStringLiteral("map-key"));
+    EXPECT_EQ(kit::PushChannel::launchOptions(), options);
+    EXPECT_EQ(delegate->statusBarStyle(), 1);
+    EXPECT_EQ(delegate->applicationIconBadgeNumber(), 0);
+    EXPECT_EQ(delegate->remoteNotificationRegistration(), QStringLiteral("settings"));
+
+    const QStringList ua = kit::HttpClient::userAgent().split(QLatin1Char(';'));
+    ASSERT_EQ(ua.size(), 7);
+    EXPECT_EQ(ua.at(0), QStringLiteral("Miravo"));
+    EXPECT_EQ(ua.at(1), kit::DeviceInfo::shortVersionString());
+    EXPECT_EQ(ua.at(2), kit::DeviceInfo::model());
+    EXPECT_EQ(ua.at(6), kit::DeviceInfo::deviceIdentifier());
+
+    auto *nav = qobject_cast<kit::NavigationController *>(delegate->window()->rootViewController());
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_EQ(nav->viewControllers(), (QList<kit::ViewController *>{delegate->mainController()}));
+    EXPECT_TRUE(delegate->window()->isKeyWindow());
+    for (const QString &key : {UserDefaultsKeyUpgradeStatus, UserDefaultsKeyUpgradeVersions, UserDefaultsKeyUpgradeContent})
+        EXPECT_FALSE(defaults().contains(key)) << qPrintable(key);
+    EXPECT_FALSE(delegate->isLogin());
+
+    // The home presents the login screen once, on the next turn, and sends the version check.
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return loginScreen() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/check_client_version")) == 1; }));
+    home()->showLoginView();   // already presenting: nothing more
+    test::spin(30);
+    EXPECT_EQ(server.count(QStringLiteral("/Corvella-Miravo/check_client_version")), 1);
+}
+
+TEST_F(AppDelegateTest, DeviceTokenTextIsTheHexDigitsAlone)
+{
+    EXPECT_EQ(AppDelegate::deviceTokenStringFromDescription(QStringLiteral("<0a1b2c3d 4e5f6071 8293a4b5>")),
+              QStringLiteral("0a1b2c3d4e5f60718293a4b5"));
+    EXPECT_EQ(AppDelegate::deviceTokenStringFromDescription(QStringLiteral("<<ab cd>>")), QStringLiteral("abcd"));
+    EXPECT_EQ(AppDelegate::deviceTokenStringFromDescription(QString()), QString());
+
+    const QByteArray token = QByteArray::fromHex("00ff10203040506070");
+    EXPECT_EQ(AppDelegate::deviceTokenDescription(token), QStringLiteral("<00ff1020 30405060 70>"));
+    app()->didRegisterForRemoteNotificationsWithDeviceToken(token);
+    EXPECT_EQ(app()->deviceTokenString(), QStringLiteral("00ff10203040506070"));
+    EXPECT_EQ(kit::PushChannel::deviceToken(), token);
+}
+
+TEST_F(AppDelegateTest, PushIdsArriveAfterTheTokenAndTheLoginBindsTheDevice)
+{
+    kit::Config::setOverride(QStringLiteral("device/carrier"), QStringLiteral("中国移动"));
+    launch();
+    ASSERT_TRUE(test::waitUntil([&] { return !app()->baiduUserId().isEmpty(); }));
+    EXPECT_FALSE(app()->channelId().isEmpty());
+    EXPECT_FALSE(app()->appId().isEmpty());
+    EXPECT_EQ(app()->deviceTokenString().size(), 64);
+
+    loginAs();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BindPath) == 1; }));
+    const test::RecordedRequest bind = server.last(BindPath);
+    EXPECT_EQ(bind.method, QStringLiteral("POST"));
+    EXPECT_EQ(bind.field(QStringLiteral("registerId")), app()->baiduUserId());
+    EXPECT_EQ(bind.field(QStringLiteral("channelId")), app()->channelId());
+    EXPECT_EQ(bind.field(QStringLiteral("deviceId")), app()->deviceTokenString());
+    EXPECT_EQ(bind.field(QStringLiteral("manufacturer")), QStringLiteral("Apple"));
+    EXPECT_EQ(bind.field(QStringLiteral("model")), kit::DeviceInfo::model());
+    EXPECT_EQ(bind.field(QStringLiteral("os")), QStringLiteral("ios"));
+    EXPECT_EQ(bind.field(QStringLiteral("osVersion")), kit::DeviceInfo::systemVersion());
+    EXPECT_EQ(bind.field(QStringLiteral("appType")), QStringLiteral("3"));
+    EXPECT_EQ(bind.field(QStringLiteral("appVersion")), kit::DeviceInfo::shortVersionString());
+    EXPECT_EQ(bind.field(QStringLiteral("operator")), QStringLiteral("中国移动"));
+    EXPECT_EQ(bind.field(QStringLiteral("access_token")), QStringLiteral("MRV-token-1"));
+}
+
+TEST_F(AppDelegateTest, NoBindingWithoutThePushIdsAndNoRetryLater)
+{
+    kit::Config::setOverride(QStringLiteral("push/remoteNotifications"), false);
+    launch();
+    loginAs();
+    test::spin(50);
+    EXPECT_TRUE(app()->deviceTokenString().isEmpty());
+    EXPECT_EQ(server.count(BindPath), 0);
+
+    // The token and ids arriving after the login change nothing until the next login.
+    app()->didRegisterForRemoteNotificationsWithDeviceToken(QByteArray(32, '\x5a'));
+    ASSERT_TRUE(test::waitUntil([&] { return !app()->baiduUserId().isEmpty(); }));
+    test::spin(50);
+    EXPECT_EQ(server.count(BindPath), 0);
+}
+
+TEST_F(AppDelegateTest, ARefusedBindingIsOnlyLogged)
+{
+    server.on(BindPath, test::Reply::refusal());
+    launch();
+    ASSERT_TRUE(test::waitUntil([&] { return !app()->baiduUserId().isEmpty(); }));
+    loginAs();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BindPath) == 1; }));
+    test::spin(50);
+    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    EXPECT_TRUE(app()->isLogin());
+}
+
+TEST_F(AppDelegateTest, BusyTipKeptUntilHiddenIsReplacedByTheNextOne)
+{
+    launch();
+    AppDelegate *delegate = app();
+    QPointer<kit::ProgressHUD> first = delegate->showTipWithImage(QImage(), QStringLiteral("一"), TipIntervalUntilHidden);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(delegate->internal(), first);
+    auto *spinner = qobject_cast<CVLLoadingView *>(first->customView());
+    ASSERT_TRUE(spinner) << "a tip without an image shows the loading view";
+    EXPECT_EQ(spinner->frame().size(), QSizeF(75, 75));
+
+    QPointer<kit::ProgressHUD> second = delegate->showTipWithImage(QImage(), QStringLiteral("二"), TipIntervalUntilHidden);
+    EXPECT_EQ(delegate->internal(), second);
+    ASSERT_TRUE(test::waitUntil([&] { return !first; })) << "the first goes 0.2 s later";
+    EXPECT_TRUE(second && second->isShowing());
+
+    delegate->hideShowingTip();
+    EXPECT_EQ(delegate->internal(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !second; }));
+    delegate->hideShowingTip();   // nothing kept: nothing happens
+}
+
+TEST_F(AppDelegateTest, TimedTipSurvivesHideShowingTipAndEndsByItself)
+{
+    launch();
+    kit::TimeScale::setFactor(0.05);
+    AppDelegate *delegate = app();
+    QPointer<kit::ProgressHUD> tip = delegate->showTipWithImage(QImage(4, 4, QImage::Format_ARGB32), QStringLiteral("好"), 1.5);
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(qobject_cast<kit::ImageView *>(tip->customView()));
+    EXPECT_EQ(delegate->internal(), nullptr);
+    delegate->hideShowingTip();
+    test::spin(20);
+    EXPECT_TRUE(tip && tip->isShowing());
+    ASSERT_TRUE(test::waitUntil([&] { return !tip; }, 2000));
+}
+
+TEST_F(AppDelegateTest, NetworkErrorTipAndTextTip)
+{
+    launch();
+    app()->showNetworkErrorTip();
+    ASSERT_TRUE(TestSurface::visibleHUD());
+    EXPECT_EQ(TestSurface::visibleHUD()->labelText(), QStringLiteral("网络连接异常,请稍后重试"));
+    kit::ProgressHUD *text = app()->showTipsText(QStringLiteral("上传中"), TipIntervalUntilHidden);
+    EXPECT_EQ(text->mode(), kit::ProgressHUD::Mode::AnnularDeterminate);
+    EXPECT_EQ(app()->internal(), text);
+}
+
+TEST_F(AppDelegateTest, RemoteNotificationShowsAnAlertOnlyWhileActive)
+{
+    launch();
+    const QVariantMap payload{{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), QStringLiteral("有新的消息")}}}};
+    app()->applicationWillResignActive();
+    app()->didReceiveRemoteNotification(payload);
+    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+
+    app()->applicationDidBecomeActive();
+    app()->didReceiveRemoteNotification(payload);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QStringLiteral("Miravo推送通知"));
+    EXPECT_EQ(alertMessage(), QStringLiteral("有新的消息"));
+    EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("确定")});
+    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    EXPECT_TRUE(loginScreen()) << "answering it does nothing";
+
+    app()->didReceiveRemoteNotification(QVariantMap{});
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_TRUE(alertMessage().isEmpty());
+    EXPECT_EQ(app()->applicationIconBadgeNumber(), 0);
+    EXPECT_EQ(kit::PushChannel::handledNotifications().size(), 3);
+}
+
+// The identity-card recognition upload.
+struct OcrCase {
+    const char *name;
+    bool fileExists;
+    std::function<test::Reply()> reply;
+    bool calledBack;
+    const char *message;
+    bool filled;
+};
+
+class OcrUploadTest : public AppFixture, public ::testing::WithParamInterface<OcrCase> {};
+
+TEST_P(OcrUploadTest, ReportsItsOutcome)
+{
+    const OcrCase c = GetParam();
+    server.on(QStringLiteral("/Corvella-Miravo/identification"), [c](const test::RecordedRequest &) { return c.reply(); });
+    OCRModelInfo::sharedOCRDataInfo().setUserNameStr(QStringLiteral("旧的"));
+    QString path = QDir(test::sandboxHome()).filePath(QStringLiteral("card.jpg"));
+    if (c.fileExists) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("JPEGDATA");
+    }
+    bool called = false;
+    std::optional<QJsonObject> result;
+    QString message;
+    app()->getDataformServerOCRIdentificationWithPath(path, [&](const std::optional<QJsonObject> &r, const QString &m) {
+        called = true;
+        result = r;
+        message = m;
+    });
+    if (c.calledBack) {
+        ASSERT_TRUE(test::waitUntil([&] { return called; }));
+        EXPECT_EQ(message, QString::fromLatin1(c.message));
+        EXPECT_EQ(result.has_value(), c.filled);
+    } else {
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/identification")) == 1; }));
+        test::spin(50);
+        EXPECT_FALSE(called);
+    }
+    const OCRModelInfo &info = OCRModelInfo::sharedOCRDataInfo();
+    if (c.filled) {
+        EXPECT_EQ(info.userNameStr(), QStringLiteral("张三"));
+        EXPECT_EQ(info.userIdCardNumberStr(), QStringLiteral("110101199003078515"));
+        const test::RecordedPart *part = server.last(QStringLiteral("/Corvella-Miravo/identification")).part(QStringLiteral("image"));
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->content, QByteArray("JPEGDATA"));
+    } else if (c.calledBack) {
+        EXPECT_TRUE(info.userNameStr().isEmpty()) << "cleared";
+    } else {
+        EXPECT_EQ(info.userNameStr(), QStringLiteral("旧的")) << "a refusal changes nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, OcrUploadTest,
+    ::testing::Values(
+        OcrCase{"NoFile", false, [] { return test::Reply::ok(); }, true, "requestFailed", false},
+        OcrCase{"Recognised", true,
+                [] {
+                    return test::Reply::ok(QJsonObject{{QStringLiteral("name"), QStringLiteral("张三")},
+                                                       {QStringLiteral("cardId"), QStringLiteral("110101199003078515")}});
+                },
+                true, "", true},
+        OcrCase{"Refused", true, [] { return test::Reply::refusal(); }, false, "", false},
+        OcrCase{"SessionExpired", true, [] { return test::Reply::sessionExpired(); }, true, "NetWork Request Timeout", false},
+        OcrCase{"NotJson", true, [] { return test::Reply::raw("<html>oops</html>"); }, true, "NetWork Request Failed", false}),
+    [](const ::testing::TestParamInfo<OcrCase> &info) { return std::string(info.param.name); });

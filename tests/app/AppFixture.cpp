@@ -1,0 +1,132 @@
+#include "AppFixture.h"
+#include "platform/Config.h"
+#include "platform/Http.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/Sandbox.h"
+#include "platform/ui/TestSurface.h"
+#include "support/Harness.h"
+
+namespace apptest {
+
+QJsonObject loginResult(const QString &userStatus, const QString &authStatus, const QString &token, const QString &dataStatus)
+{
+    return QJsonObject{
+        {QStringLiteral("systemId"), 1001},
+        {QStringLiteral("userName"), QStringLiteral("演示员工")},
+        {QStringLiteral("systemName"), QStringLiteral("demo")},
+        {QStringLiteral("proxyAdminFlag"), QStringLiteral("0")},
+        {QStringLiteral("proxyLevel"), 1},
+        {QStringLiteral("mobile"), QStringLiteral("13800138000")},
+        {QStringLiteral("authStatus"), authStatus},
+        {QStringLiteral("userStatus"), userStatus},
+        {QStringLiteral("dataStatus"), dataStatus},
+        {QStringLiteral("access_token"), token},
+    };
+}
+
+NotificationRecorder::NotificationRecorder(const QStringList &names)
+{
+    for (const QString &name : names)
+        kit::NotificationCenter::defaultCenter().addObserver(this, name, [this](const kit::Notification &n) {
+            posted << n.name;
+        });
+}
+
+void AppFixture::SetUp()
+{
+    kit::TimeScale::setFactor(0.01);
+    kit::Config::setOverride(QStringLiteral("location/enabled"), false);
+    server.useAsBusinessServer();
+    loginReply = loginResult();
+    server.on(QStringLiteral("/Corvella-Miravo/check_client_version"), test::Reply::ok(QJsonObject{{QStringLiteral("status"), 0}}));
+    server.on(QStringLiteral("/Corvella-Miravo/login"), [this](const test::RecordedRequest &) { return test::Reply::ok(loginReply); });
+    server.on(QStringLiteral("/Corvella-Miravo/real_name_auth_info"), test::Reply::ok(QJsonObject()));
+    server.on(QStringLiteral("/Corvella-Miravo/message_list"),
+              test::Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 0}, {QStringLiteral("content"), QJsonArray()}}));
+    server.on(QStringLiteral("/Corvella-Miravo/enter_mobile_devices"), test::Reply::ok());
+    server.on(QStringLiteral("/Corvella-Miravo/logout"), test::Reply::ok());
+}
+
+void AppFixture::TearDown()
+{
+    // The app goes before its server, so that nothing answers a screen that is gone.
+    kit::Sandbox::reset(test::sandboxHome());
+}
+
+AppDelegate *AppFixture::launch()
+{
+    AppDelegate *delegate = app();
+    EXPECT_TRUE(delegate->didFinishLaunchingWithOptions({}));
+    EXPECT_TRUE(test::waitUntil([this] { return loginScreen() && loginScreen()->isVisible(); }));
+    return delegate;
+}
+
+MiravoLoginViewController *AppFixture::loginScreen() const
+{
+    kit::ViewController *top = kit::TestSurface::presentedViewController();
+    if (auto *nav = qobject_cast<kit::NavigationController *>(top))
+        top = nav->viewControllers().isEmpty() ? nullptr : nav->viewControllers().first();
+    return qobject_cast<MiravoLoginViewController *>(top);
+}
+
+namespace {
+void replaceText(kit::TextField *field, kit::Button *clearButton, const QString &text)
+{
+    field->becomeFirstResponder();
+    if (!field->text().isEmpty())
+        kit::TestSurface::tap(clearButton);
+    kit::TestSurface::typeText(field, text);
+}
+} // namespace
+
+void AppFixture::typeCredentials(const QString &name, const QString &password)
+{
+    MiravoLoginViewController *login = loginScreen();
+    ASSERT_TRUE(login);
+    replaceText(login->nameField(), login->userClearButton(), name);
+    kit::TestSurface::pressReturn(login->nameField());
+    replaceText(login->pwdField(), login->pwdClearButton(), password);
+    kit::TestSurface::pressReturn(login->pwdField());
+}
+
+void AppFixture::tapLogin()
+{
+    MiravoLoginViewController *login = loginScreen();
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(kit::TestSurface::tap(login->loginButton()));
+}
+
+void AppFixture::loginAs(const QString &name, const QString &password)
+{
+    typeCredentials(name, password);
+    tapLogin();
+    ASSERT_TRUE(test::waitUntil([this] { return !loginScreen() && app()->isLogin(); }));
+}
+
+bool AppFixture::waitForAlert(int timeoutMs)
+{
+    return test::waitUntil([] { return kit::TestSurface::visibleAlert() != nullptr; }, timeoutMs);
+}
+
+QString AppFixture::alertTitle() const
+{
+    kit::AlertView *alert = kit::TestSurface::visibleAlert();
+    return alert ? alert->title() : QString();
+}
+
+QString AppFixture::alertMessage() const
+{
+    kit::AlertView *alert = kit::TestSurface::visibleAlert();
+    return alert ? alert->message() : QString();
+}
+
+QString AppFixture::uniqueName(const QString &stem) const
+{
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = stem + QStringLiteral("_") + QString::fromLatin1(info->name());
+    name.remove(QLatin1Char('/'));
+    return name;
+}
+
+} // namespace apptest

@@ -1,0 +1,515 @@
+// The login screen against a FakeServer: the buttons, the remembered password, the reply, the
+// account gates, the success sequence, re-login over a deep screen and logout.
+#include "AppFixture.h"
+#include "core/AccountInfo.h"
+#include "core/LMRequest.h"
+#include "core/Validators.h"
+#include "core/messages/LMMessageList.h"
+#include "platform/Config.h"
+#include "platform/Http.h"
+#include "platform/Keychain.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TestSurface.h"
+#include "support/Harness.h"
+
+#include <QDateTime>
+
+using apptest::AppFixture;
+using apptest::loginResult;
+using apptest::NotificationRecorder;
+using kit::TestSurface;
+
+namespace {
+
+const QString LoginPath = QStringLiteral("/Corvella-Miravo/login");
+
+kit::UserDefaults &defaults() { return kit::UserDefaults::standardUserDefaults(); }
+
+QString keychainHash(const QString &name)
+{
+    return kit::Keychain::passwordForService(MiravoKeychainService, name).value_or(QString());
+}
+
+QString hudText()
+{
+    kit::ProgressHUD *hud = TestSurface::visibleHUD();
+    return hud ? hud->labelText() : QString();
+}
+
+} // namespace
+
+class LoginTest : public AppFixture {};
+
+TEST_F(LoginTest, LoginButtonFollowsTheTextsAsTheyWereBeforeTheKeystroke)
+{
+    launch();
+    MiravoLoginViewController *login = loginScreen();
+    TestSurface::typeText(login->nameField(), QStringLiteral("abc"));
+    TestSurface::typeText(login->pwdField(), QStringLiteral("12345"));
+    TestSurface::pressReturn(login->pwdField());
+    EXPECT_FALSE(login->loginButton()->isEnabled()) << "a three-character name";
+
+    TestSurface::typeText(login->nameField(), QStringLiteral("d"));
+    EXPECT_FALSE(login->loginButton()->isEnabled()) << "the keystroke saw the name before it";
+    TestSurface::pressReturn(login->pwdField());
+    EXPECT_TRUE(login->loginButton()->isEnabled()) << "four and five characters, at the next update";
+
+    // Clearing the name empties both fields and disables the button.
+    login->nameField()->becomeFirstResponder();
+    ASSERT_TRUE(TestSurface::tap(login->userClearButton()));
+    EXPECT_TRUE(login->nameField()->text().isEmpty());
+    EXPECT_TRUE(login->pwdField()->text().isEmpty());
+    EXPECT_FALSE(login->loginButton()->isEnabled());
+}
+
+TEST_F(LoginTest, ClearButtonsShowOnlyForTheFieldBeingEdited)
+{
+    launch();
+    MiravoLoginViewController *login = loginScreen();
+    EXPECT_TRUE(login->userClearButton()->isHidden());
+    EXPECT_TRUE(login->pwdClearButton()->isHidden());
+    login->nameField()->becomeFirstResponder();
+    EXPECT_FALSE(login->userClearButton()->isHidden());
+    EXPECT_TRUE(login->pwdClearButton()->isHidden());
+    TestSurface::pressReturn(login->nameField());   // moves to the password
+    EXPECT_TRUE(login->pwdField()->isFirstResponder());
+    EXPECT_TRUE(login->userClearButton()->isHidden());
+    EXPECT_FALSE(login->pwdClearButton()->isHidden());
+    TestSurface::pressReturn(login->pwdField());    // closes the keyboard, does not log in
+    EXPECT_TRUE(login->pwdClearButton()->isHidden());
+    EXPECT_EQ(server.count(LoginPath), 0);
+}
+
+// The remember-password matrix: the toggle, a remembered hash, and whether the password is
+// edited decide what is sent and what the keychain holds afterwards.
+struct RememberCase {
+    const char *name;
+    bool toggleOn;          // the stored toggle when the screen opens
+    bool storedHash;        // a hash in the keychain for the name
+    bool tapToggle;         // the user flips the toggle
+    const char *typed;      // a password typed over the field (null: left as shown)
+    bool expectMask;        // the field showed the 20 asterisks
+    bool sendsStored;       // the stored hash was sent (else the MD5 of `typed`)
+    enum { Kept, Replaced, Deleted } keychainAfter;
+};
+
+class RememberPasswordTest : public AppFixture, public ::testing::WithParamInterface<RememberCase> {};
+
+TEST_P(RememberPasswordTest, SendsAndStoresTheRightHash)
+{
+    const RememberCase c = GetParam();
+    const QString name = uniqueName();
+    const QString storedHash = MD5Hash::md5(QStringLiteral("oldpass9"));
+    defaults().setObject(name, UserDefaultsKeyAccount);
+    defaults().setBool(c.toggleOn, UserDefaultsKeyRemberPassWord);
+    kit::Keychain::deletePassword(MiravoKeychainService, name);
+    if (c.storedHash) {
+        ASSERT_TRUE(kit::Keychain::setPassword(storedHash, MiravoKeychainService, name));
+    }
+
+    launch();
+    MiravoLoginViewController *login = loginScreen();
+    EXPECT_EQ(login->nameField()->text(), name);
+    EXPECT_EQ(login->pwdField()->text() == MiravoLoginViewController::RememberedPasswordMask, c.expectMask);
+    EXPECT_EQ(login->keepPasswordButton()->isSelected(), c.toggleOn);
+    if (c.tapToggle) {
+        ASSERT_TRUE(TestSurface::tap(login->keepPasswordButton()));
+        EXPECT_EQ(defaults().boolForKey(UserDefaultsKeyRemberPassWord), !c.toggleOn) << "stored at once";
+    }
+    if (c.typed)
+        typeCredentials(name, QString::fromUtf8(c.typed));
+    tapLogin();
+    ASSERT_TRUE(test::waitUntil([&] { return !loginScreen(); }));
+
+    const QString sent = server.last(LoginPath).field(QStringLiteral("systemPW"));
+    EXPECT_EQ(sent, c.sendsStored ? storedHash : MD5Hash::md5(QString::fromUtf8(c.typed)));
+    EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemName")), name);
+    switch (c.keychainAfter) {
+    case RememberCase::Kept:
+        EXPECT_EQ(keychainHash(name), storedHash);
+        break;
+    case RememberCase::Replaced:
+        EXPECT_EQ(keychainHash(name), MD5Hash::md5(QString::fromUtf8(c.typed)));
+        break;
+    case RememberCase::Deleted:
+        EXPECT_TRUE(keychainHash(name).isEmpty());
+        break;
+    }
+    EXPECT_EQ(defaults().stringForKey(UserDefaultsKeyAccount), name);
+    kit::Keychain::deletePassword(MiravoKeychainService, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, RememberPasswordTest,
+    ::testing::Values(
+        RememberCase{"RememberedHashInUse", true, true, false, nullptr, true, true, RememberCase::Kept},
+        RememberCase{"RememberedHashEdited", true, true, false, "newpass1", true, false, RememberCase::Replaced},
+        RememberCase{"ToggleOnNothingStored", true, false, false, "secret12", false, false, RememberCase::Replaced},
+        RememberCase{"ToggleOffWithStoredHash", false, true, false, "secret12", false, false, RememberCase::Deleted},
+        RememberCase{"ToggleTurnedOffOverRememberedHash", true, true, true, nullptr, true, true, RememberCase::Deleted},
+        RememberCase{"ToggleTurnedOnThenTyped", false, false, true, "secret12", false, false, RememberCase::Replaced}),
+    [](const ::testing::TestParamInfo<RememberCase> &info) { return std::string(info.param.name); });
+
+TEST_F(LoginTest, AfterTurningTheToggleOffTheNextLaunchShowsAnEmptyPassword)
+{
+    const QString name = uniqueName();
+    defaults().setObject(name, UserDefaultsKeyAccount);
+    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
+    ASSERT_TRUE(kit::Keychain::setPassword(MD5Hash::md5(QStringLiteral("oldpass9")), MiravoKeychainService, name));
+    launch();
+    ASSERT_TRUE(TestSurface::tap(loginScreen()->keepPasswordButton()));
+    tapLogin();
+    ASSERT_TRUE(test::waitUntil([&] { return !loginScreen(); }));
+
+    // Next launch, with the toggle on again: nothing is remembered any more.
+    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
+    delete app();
+    launch();
+    EXPECT_TRUE(loginScreen()->pwdField()->text().isEmpty());
+    EXPECT_TRUE(loginScreen()->isUpdatePassword());
+}
+
+TEST_F(LoginTest, RefusalShowsTheServersTextAndKeepsTheScreen)
+{
+    server.on(LoginPath, test::Reply::refusal(QStringLiteral("用户名或密码错误"), QStringLiteral("1001")));
+    launch();
+    typeCredentials(QStringLiteral("demo"), QStringLiteral("wrongpw1"));
+    tapLogin();
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QStringLiteral("用户名或密码错误"));
+    EXPECT_EQ(alertMessage(), QStringLiteral("错误编码：1001"));
+    EXPECT_TRUE(loginScreen());
+    EXPECT_FALSE(app()->isLogin());
+    EXPECT_EQ(loginScreen()->nameField()->text(), QStringLiteral("demo"));
+    EXPECT_TRUE(defaults().stringForKey(UserDefaultsKeyAccount).isEmpty()) << "nothing saved on a refusal";
+}
+
+// Transport failures and replies that are not an envelope: each gives its tip, the screen stays
+// with its texts and nobody is logged in.
+struct TransportCase {
+    const char *name;
+    std::function<void(test::FakeServer &)> arrange;
+    QString tip;
+};
+
+class LoginTransportTest : public AppFixture, public ::testing::WithParamInterface<TransportCase> {};
+
+TEST_P(LoginTransportTest, ShowsItsTipAndStays)
+{
+    GetParam().arrange(server);
+    launch();
+    typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
+    kit::HttpClient::setTimeoutScale(0.02);
+    tapLogin();
+    ASSERT_TRUE(test::waitUntil([&] { return hudText() == GetParam().tip; }, 5000)) << qPrintable(hudText());
+    EXPECT_TRUE(loginScreen());
+    EXPECT_FALSE(app()->isLogin());
+    EXPECT_EQ(loginScreen()->pwdField()->text(), QStringLiteral("secret12"));
+    EXPECT_TRUE(AccountInfo::sharedAccountInfo()->accessToken().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LoginTransportTest,
+    ::testing::Values(
+        TransportCase{"TimedOut",
+                      [](test::FakeServer &s) { s.on(LoginPath, test::Reply::ok(loginResult()).withDelay(1500)); },
+                      QStringLiteral("网络连接超时,请稍后重试!")},
+        TransportCase{"ConnectionRefused",
+                      [](test::FakeServer &) {
+                          kit::Config::setOverride(QStringLiteral("server/baseUrl"), QStringLiteral("http://127.0.0.1:1"));
+                      },
+                      QStringLiteral("网络连接异常,请稍后重试")},
+        TransportCase{"TooShort", [](test::FakeServer &s) { s.on(LoginPath, test::Reply::raw("{\"a\":1}")); },
+                      QStringLiteral("网络连接异常,请稍后重试")},
+        TransportCase{"NotJson", [](test::FakeServer &s) { s.on(LoginPath, test::Reply::raw("<html>busy</html>")); },
+                      QStringLiteral("网络连接异常,请稍后重试")},
+        TransportCase{"NotAnEnvelope", [](test::FakeServer &s) { s.on(LoginPath, test::Reply::raw("[1,2,3,4,5,6]", "application/json")); },
+                      QStringLiteral("网络连接异常,请稍后重试")},
+        TransportCase{"SessionExpiredAnswer", [](test::FakeServer &s) { s.on(LoginPath, test::Reply::sessionExpired()); },
+                      QStringLiteral("网络连接异常,请稍后重试")}),
+    [](const ::testing::TestParamInfo<TransportCase> &info) { return std::string(info.param.name); });
+
+TEST_F(LoginTest, NoNetworkSendsNothing)
+{
+    launch();
+    typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
+    kit::Reachability::setForceOffline(true);
+    tapLogin();
+    kit::Reachability::setForceOffline(false);
+    EXPECT_EQ(hudText(), QStringLiteral("未检测到可用网络"));
+    test::spin(50);
+    EXPECT_EQ(server.count(LoginPath), 0);
+}
+
+TEST_F(LoginTest, ASecondTapWhileTheLoginRunsIsIgnored)
+{
+    server.on(LoginPath, test::Reply::ok(loginResult()).withDelay(300));
+    launch();
+    typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
+    tapLogin();
+    ASSERT_TRUE(test::waitUntil([&] { return loginScreen()->runningRequest() && loginScreen()->runningRequest()->isExecuting(); }));
+    loginScreen()->loginBtnAction();
+    ASSERT_TRUE(test::waitUntil([&] { return !loginScreen(); }));
+    EXPECT_EQ(server.count(LoginPath), 1);
+}
+
+// The account gates on the freshly parsed statuses.
+struct GateCase {
+    const char *userStatus;
+    const char *authStatus;
+    const char *message;   // null: the login goes through
+};
+
+class LoginGateTest : public AppFixture, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(LoginGateTest, StopsABlockedAccountWithItsAlert)
+{
+    const GateCase c = GetParam();
+    loginReply = loginResult(QString::fromLatin1(c.userStatus), QString::fromLatin1(c.authStatus));
+    launch();
+    typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
+    tapLogin();
+    if (!c.message) {
+        ASSERT_TRUE(test::waitUntil([&] { return !loginScreen(); }));
+        EXPECT_TRUE(app()->isLogin());
+        return;
+    }
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+    EXPECT_EQ(alertMessage(), QString::fromUtf8(c.message));
+    // Stopped: the screen stays, while what came before the gates remains.
+    test::spin(50);
+    EXPECT_TRUE(loginScreen());
+    EXPECT_TRUE(app()->isLogin());
+    EXPECT_EQ(AccountInfo::sharedAccountInfo()->accessToken(), QStringLiteral("MRV-token-1"));
+    EXPECT_EQ(defaults().stringForKey(UserDefaultsKeyAccount), QStringLiteral("demo"));
+    EXPECT_EQ(server.count(QStringLiteral("/Corvella-Miravo/real_name_auth_info")), 0);
+    EXPECT_EQ(server.count(QStringLiteral("/Corvella-Miravo/message_list")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, LoginGateTest,
+    ::testing::Values(GateCase{"1", "3", "您的账号已被禁用！"}, GateCase{"3", "0", "您的账号已被禁用！"},
+                      GateCase{"0", "10", "您的账号已被禁用！"}, GateCase{"0", "16", "您的账号已被禁用！"},
+                      GateCase{"2", "17", "您的账号已被禁用！"}, GateCase{"2", "18", "您的账号已被禁用！"},
+                      GateCase{"2", "14", "系统异常！"}, GateCase{"2", "3", "系统异常！"},
+                      GateCase{"0", "17", nullptr}, GateCase{"0", "14", nullptr}, GateCase{"2", "0", nullptr},
+                      GateCase{"0", "3", nullptr}));
+
+TEST_F(LoginTest, SuccessRunsTheSessionsFirstCallsThenCloses)
+{
+    launch();
+    // Observers of the posts, reading what the user sees at that moment: the two posts come
+    // before the login screen goes; the message count follows whenever the first page arrives.
+    QStringList order;
+    QObject observer;
+    for (const QString &name : {NeedGetMerchantsAuditStatusNotification, UploadTimeOutNeedReLoginNotification})
+        kit::NotificationCenter::defaultCenter().addObserver(&observer, name, [&, name](const kit::Notification &) {
+            order << name + (loginScreen() && !loginScreen()->isBeingDismissed() ? QStringLiteral(" (login up)")
+                                                                                  : QStringLiteral(" (login leaving)"));
+        });
+    kit::NotificationCenter::defaultCenter().addObserver(&observer, RefreshunReadMessagesCountNotification,
+                                                         [&](const kit::Notification &) { order << RefreshunReadMessagesCountNotification; });
+    loginAs();
+    ASSERT_TRUE(test::waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (QStringList{NeedGetMerchantsAuditStatusNotification + QStringLiteral(" (login up)"),
+                                  UploadTimeOutNeedReLoginNotification + QStringLiteral(" (login up)"),
+                                  RefreshunReadMessagesCountNotification}))
+        << qPrintable(order.join(QStringLiteral(", ")));
+
+    const test::RecordedRequest sent = server.last(LoginPath);
+    EXPECT_EQ(sent.method, QStringLiteral("POST"));
+    EXPECT_EQ(sent.field(QStringLiteral("deviceId")).size(), 40);
+    EXPECT_EQ(server.last(QStringLiteral("/Corvella-Miravo/real_name_auth_info")).field(QStringLiteral("access_token")),
+              QStringLiteral("MRV-token-1"));
+    const test::RecordedRequest page = server.last(QStringLiteral("/Corvella-Miravo/message_list"));
+    EXPECT_EQ(page.field(QStringLiteral("page.pn")), QStringLiteral("1"));
+    EXPECT_EQ(page.field(QStringLiteral("page.size")), QStringLiteral("10"));
+    EXPECT_EQ(page.field(QStringLiteral("access_token")), QStringLiteral("MRV-token-1"));
+    EXPECT_EQ(AccountInfo::sharedAccountInfo()->memberId(), 1001);
+    EXPECT_TRUE(defaults().contains(QStringLiteral("1001_memberFirstAccessMessageDateKey")));
+    EXPECT_EQ(TestSurface::navigationStack(), (QList<kit::ViewController *>{home()}));
+}
+
+TEST_F(LoginTest, RegistrationLogsInWithTheStoredNameAndHash)
+{
+    launch();
+    const QString name = uniqueName(QStringLiteral("newstaff"));
+    const QString hash = MD5Hash::md5(QStringLiteral("regpass1"));
+    // What the registration stores before it posts.
+    defaults().setObject(name, UserDefaultsKeyAccount);
+    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
+    ASSERT_TRUE(kit::Keychain::setPassword(hash, MiravoKeychainService, name));
+    kit::NotificationCenter::defaultCenter().postNotificationName(RegisterSucceedAndLoginNotification);
+    ASSERT_TRUE(test::waitUntil([&] { return !loginScreen(); }));
+    EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemName")), name);
+    EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemPW")), hash);
+    kit::Keychain::deletePassword(MiravoKeychainService, name);
+}
+
+TEST_F(LoginTest, ChangedPasswordClearsTheField)
+{
+    launch();
+    typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
+    ASSERT_TRUE(loginScreen()->loginButton()->isEnabled());
+    kit::NotificationCenter::defaultCenter().postNotificationName(ClearPassWordNotification);
+    EXPECT_TRUE(loginScreen()->pwdField()->text().isEmpty());
+    EXPECT_FALSE(loginScreen()->loginButton()->isEnabled());
+}
+
+// The message page of the login: new ids only, unread when newer than the member's first access,
+// and the home badge follows.
+TEST_F(LoginTest, FirstMessagePageMergesNewMessagesAndCountsTheUnread)
+{
+    const QString future = QDateTime::currentDateTime().addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const auto message = [](int id, const QString &time) {
+        return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("msgType"), 1}, {QStringLiteral("title"), QStringLiteral("通知%1").arg(id)},
+                           {QStringLiteral("content"), QStringLiteral("内容")}, {QStringLiteral("addtime"), time}};
+    };
+    const auto pageOf = [](const QJsonArray &items) {
+        return test::Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 1}, {QStringLiteral("content"), items}});
+    };
+    server.on(QStringLiteral("/Corvella-Miravo/message_list"),
+              pageOf(QJsonArray{message(1, QStringLiteral("2020-01-01 10:00:00")), message(2, future)}));
+    launch();
+    loginAs();
+    ASSERT_TRUE(test::waitUntil([&] { return !home()->messageCountView()->isHidden(); }));
+    EXPECT_EQ(home()->messageCountView()->text(), QStringLiteral("1")) << "the old message counts as read";
+
+    // A re-login: a known id is not added twice, a new one is.
+    server.on(QStringLiteral("/Corvella-Miravo/message_list"), pageOf(QJsonArray{message(2, future), message(3, future)}));
+    PresentLogin::presentLoginViewControllerWithDelegate(home(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return loginScreen() != nullptr; }));
+    loginAs();
+    ASSERT_TRUE(test::waitUntil([&] { return home()->messageCountView()->text() == QStringLiteral("2"); }));
+    EXPECT_EQ(AccountInfo::sharedAccountInfo()->messageList()->messages().size(), 3);
+
+    // Tapping the tile hides the badge.
+    ASSERT_TRUE(TestSurface::tap(home()->messageCenterButton()));
+    EXPECT_TRUE(home()->messageCountView()->isHidden());
+}
+
+TEST_F(LoginTest, AMessagePageThatFailsChangesNoBadge)
+{
+    server.on(QStringLiteral("/Corvella-Miravo/message_list"), test::Reply::raw("not json at all"));
+    NotificationRecorder recorder({RefreshunReadMessagesCountNotification});
+    launch();
+    loginAs();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/message_list")) == 1; }));
+    test::spin(100);
+    EXPECT_TRUE(recorder.posted.isEmpty());
+    EXPECT_TRUE(home()->messageCountView()->isHidden());
+}
+
+// A screen of the home stack whose call finds the session expired.
+class ExpiringScreen : public kit::ViewController {
+public:
+    int fetches = 0;
+    LMRequest::Ptr request;
+    void fetch()
+    {
+        ++fetches;
+        request = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/merchant_list2"),
+                                            QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}},
+                                            QStringLiteral("POST"));
+        LMRequest *r = request.get();
+        request->setFailedBlock([this, r] {
+            if (r->error().is(LMNetworkRequestErrorDomain, LMNetworkRequestErrorSessionTimeout))
+                PresentLogin::presentLoginViewControllerWithDelegate(this, nullptr);
+        });
+        request->startAsynchronous();
+    }
+    ~ExpiringScreen() override
+    {
+        if (request)
+            request->clearDelegatesAndCancel();
+    }
+};
+
+TEST_F(LoginTest, SessionExpiryDeepInTheStackComesBackToTheSameScreen)
+{
+    server.on(QStringLiteral("/Corvella-Miravo/merchant_list2"), test::Reply::sessionExpired());
+    launch();
+    loginAs();
+    kit::NavigationController *nav = home()->navigationController();
+    auto *middle = new kit::ViewController;
+    auto *deep = new ExpiringScreen;
+    nav->pushViewController(middle, false);
+    nav->pushViewController(deep, false);
+    deep->fetch();
+
+    ASSERT_TRUE(test::waitUntil([&] { return loginScreen() && loginScreen()->isVisible(); }));
+    EXPECT_FALSE(app()->isLogin());
+    EXPECT_EQ(nav->viewControllers(), (QList<kit::ViewController *>{home(), middle, deep})) << "the screens beneath stay";
+
+    loginReply = loginResult(QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("MRV-token-2"));
+    loginAs();
+    EXPECT_EQ(TestSurface::topViewController(), deep);
+    EXPECT_TRUE(deep->isVisible());
+    EXPECT_EQ(deep->fetches, 1);
+    EXPECT_EQ(AccountInfo::sharedAccountInfo()->accessToken(), QStringLiteral("MRV-token-2"));
+}
+
+TEST_F(LoginTest, TwoExpiriesAtOnceShowOneLoginScreen)
+{
+    server.on(QStringLiteral("/Corvella-Miravo/merchant_list2"), test::Reply::sessionExpired());
+    launch();
+    loginAs();
+    auto *first = new ExpiringScreen;
+    home()->navigationController()->pushViewController(first, false);
+    first->fetch();
+    first->fetch();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/merchant_list2")) == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return loginScreen() && loginScreen()->isVisible(); }));
+    test::spin(50);
+    loginAs();
+    EXPECT_EQ(TestSurface::presentedViewController(), nullptr);
+    EXPECT_EQ(TestSurface::topViewController(), first);
+}
+
+TEST_F(LoginTest, LogoutReturnsTheHomeStackToItsRootBeneathTheLoginScreen)
+{
+    launch();
+    loginAs();
+    kit::NavigationController *nav = home()->navigationController();
+    auto *info = new kit::ViewController;
+    nav->pushViewController(new kit::ViewController, false);
+    nav->pushViewController(info, false);
+
+    // The information page's logout.
+    app()->loginOut();
+    app()->setIsMainviewRefresh(true);
+    PresentLogin::presentLoginViewControllerAndPopMainVCToRoot(info);
+
+    EXPECT_FALSE(app()->isLogin());
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/logout")) == 1; }));
+    EXPECT_EQ(server.last(QStringLiteral("/Corvella-Miravo/logout")).field(QStringLiteral("access_token")), QStringLiteral("MRV-token-1"));
+    EXPECT_TRUE(AccountInfo::sharedAccountInfo()->accessToken().isEmpty()) << "the session is released";
+    ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers().size() == 1; }));
+    EXPECT_EQ(nav->viewControllers().first(), home());
+    test::spin(50);
+    EXPECT_TRUE(loginScreen()) << "the login screen stays up";
+    EXPECT_TRUE(loginScreen()->isVisible());
+
+    loginAs();
+    EXPECT_EQ(TestSurface::topViewController(), home());
+}
+
+TEST_F(LoginTest, PopToRootClosesAnotherPresentedScreenButKeepsTheLogin)
+{
+    launch();
+    loginAs();
+    kit::NavigationController *nav = home()->navigationController();
+    auto *picker = new kit::ViewController;
+    nav->presentViewController(picker, false);
+    ASSERT_TRUE(test::waitUntil([&] { return picker->isVisible(); }));
+    // The picker's list finds the session expired.
+    PresentLogin::presentLoginViewControllerAndPopMainVCToRoot(picker);
+    ASSERT_TRUE(test::waitUntil([&] { return nav->presentedViewController() && PresentLogin::isLoginScreen(nav->presentedViewController()); }));
+    test::spin(50);
+    EXPECT_TRUE(loginScreen());
+    EXPECT_TRUE(loginScreen()->isVisible());
+}
