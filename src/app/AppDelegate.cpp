@@ -19,6 +19,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
 #include "ui/CVLLoadingView.h"
+#include "ui/NavigationBarCategories.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -89,7 +90,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     badgeNumber_ = 0;
     // 6. Remote notifications: badge, sound and alert.
     registerForRemoteNotifications();
-    // 7. The window.
+    // 7. The window. Every system navigation bar takes the app's bar look from here on.
+    if (!UINavigationBarCustomImage::isInstalled())
+        UINavigationBarCustomImage::install();
     window_ = std::make_unique<kit::Window>();
     // 8. Log set-up: the logger reads its settings ("log/level", "log/file") by itself at its
     //    first line; without them no sink is installed and lines go nowhere.

@@ -35,17 +35,7 @@ LMRequest::Ptr MainHomeViewController::checkClientVersionWithResultBlock(ClientV
     LMRequest::Ptr req = LMRequest::requestWithURL(
         kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/check_client_version"), params, QStringLiteral("POST"));
     req->setRequestPageName(QStringLiteral("检查客户端版本"));
-    LMRequest *r = req.get();
-    auto block = std::make_shared<ClientVersionResultBlock>(std::move(resultBlock));
-    req->setCompletionBlock([r, block] {
-        if (*block)
-            (*block)(r->responseObject(), kit::Error());
-    });
-    req->setFailedBlock([r, block] {
-        if (*block)
-            (*block)(QJsonObject(), r->error());
-    });
-    req->startAsynchronous();
+    req->startWithReplyBlock(std::move(resultBlock));
     return req;
 }
 

@@ -218,3 +218,17 @@ void LMNetworkTask::cancel()
         if (req)
             req->clearDelegatesAndCancel();
 }
+
+void LMRequest::startWithReplyBlock(ReplyBlock block)
+{
+    auto shared = std::make_shared<ReplyBlock>(std::move(block));
+    setCompletionBlock([this, shared] {
+        if (*shared)
+            (*shared)(responseObject(), kit::Error());
+    });
+    setFailedBlock([this, shared] {
+        if (*shared)
+            (*shared)(QJsonObject(), error());
+    });
+    startAsynchronous();
+}

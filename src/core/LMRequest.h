@@ -67,6 +67,11 @@ public:
     QJsonDocument responseJSON() const { return document_; }
     QJsonObject responseObject() const { return document_.object(); }
 
+    // Starts the request with one block for both outcomes: the parsed reply and a null error on
+    // completion, an empty reply and the error on failure.
+    using ReplyBlock = std::function<void(const QJsonObject &reply, const kit::Error &error)>;
+    void startWithReplyBlock(ReplyBlock block);
+
     // "<label> request url <url>\n response code <n>\n reponse string: <text>", secrets masked.
     QString description() const;
     // The page label, or the request's address when none is set (secrets masked).

@@ -166,17 +166,7 @@ LMRequest::Ptr Units::loginWithParams(const QVariantMap &params, LoginResultBloc
 {
     auto req = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/login"),
                                          params, QStringLiteral("POST"));
-    LMRequest *r = req.get();
-    auto block = std::make_shared<LoginResultBlock>(std::move(resultBlock));
-    req->setCompletionBlock([r, block] {
-        if (*block)
-            (*block)(r->responseObject(), kit::Error());
-    });
-    req->setFailedBlock([r, block] {
-        if (*block)
-            (*block)(QJsonObject(), r->error());
-    });
-    req->startAsynchronous();
+    req->startWithReplyBlock(std::move(resultBlock));
     return req;
 }
 
