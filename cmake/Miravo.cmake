@@ -40,6 +40,10 @@ function(miravo_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE miravo_testsupport ${MT_LIBS})
   target_precompile_headers(${name} PRIVATE ${MIRAVO_PCH_HEADERS} <gtest/gtest.h>)
+  # Tests that open web pages load the engine module at run time.
+  if(TARGET kit_webengine)
+    add_dependencies(${name} kit_webengine)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIRAVO_BUNDLE=${MIRAVO_BUNDLE_DIR}"

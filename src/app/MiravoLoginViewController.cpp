@@ -192,8 +192,12 @@ void MiravoLoginViewController::loadRememberedValues()
     auto &defaults = kit::UserDefaults::standardUserDefaults();
     remberPassWord_ = defaults.boolForKey(UserDefaultsKeyRemberPassWord);
     nameField_->setText(defaults.stringForKey(UserDefaultsKeyAccount));
-    // A keychain that cannot be read counts as holding nothing.
-    const std::optional<QString> stored = kit::Keychain::passwordForService(MiravoKeychainService, nameField_->text());
+    // A keychain that cannot be read counts as holding nothing. It is asked only when the
+    // password is remembered: the call is a round trip to the secrets service, made before the
+    // login screen's first frame, and its answer is not used otherwise.
+    const std::optional<QString> stored = remberPassWord_
+        ? kit::Keychain::passwordForService(MiravoKeychainService, nameField_->text())
+        : std::nullopt;
     if (remberPassWord_ && stored && !stored->isEmpty()) {
         pwdField_->setText(RememberedPasswordMask);
         isUpdatePassword_ = false;

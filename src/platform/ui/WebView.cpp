@@ -2,20 +2,17 @@
 
 #include "platform/Config.h"
 #include "platform/RunLoop.h"
+#include "platform/ui/WebEngineBackend.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QUuid>
-#include <QWebChannel>
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 
 namespace kit {
 
@@ -79,142 +76,196 @@ QString bridgeScript(const QString &token)
 )JS").replace(QStringLiteral("@TOKEN@"), token).replace(QStringLiteral("@CHANNEL@"), channelJs);
 }
 
-class Page : public QWebEnginePage {
-public:
-    explicit Page(QObject *parent) : QWebEnginePage(parent) {}
-    std::function<bool(const QUrl &, NavigationType, bool)> onNavigation;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        return onNavigation ? onNavigation(url, type, isMainFrame) : true;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
-                                  const QString &source) override
-    {
-        qDebug().noquote() << "web page:" << message << "(" << source << line << ")";
-    }
-};
-
-WebViewNavigationType navigationType(QWebEnginePage::NavigationType t)
+WebViewNavigationType navigationType(WebEngineEvents::Navigation t)
 {
     switch (t) {
-    case QWebEnginePage::NavigationTypeLinkClicked: return WebViewNavigationType::LinkClicked;
-    case QWebEnginePage::NavigationTypeFormSubmitted: return WebViewNavigationType::FormSubmitted;
-    case QWebEnginePage::NavigationTypeBackForward: return WebViewNavigationType::BackForward;
-    case QWebEnginePage::NavigationTypeReload: return WebViewNavigationType::Reload;
+    case WebEngineEvents::Navigation::LinkClicked: return WebViewNavigationType::LinkClicked;
+    case WebEngineEvents::Navigation::FormSubmitted: return WebViewNavigationType::FormSubmitted;
+    case WebEngineEvents::Navigation::BackForward: return WebViewNavigationType::BackForward;
+    case WebEngineEvents::Navigation::Reload: return WebViewNavigationType::Reload;
     default: return WebViewNavigationType::Other;
     }
 }
 
+// The engine module, loaded once per process on the first web view and never unloaded (the
+// engine keeps threads and global state alive until exit). Where it is looked for, in order:
+// $MIRAVO_WEBENGINE_MODULE, beside the executable (an installed app), then the build tree the
+// program was built in.
+struct EngineModule {
+    CreateWebEngineBackendFn create = nullptr;
+    QString failure;   // why it could not be loaded
+};
+
+QStringList moduleCandidates()
+{
+    QStringList paths;
+    const QString overridden = qEnvironmentVariable("MIRAVO_WEBENGINE_MODULE");
+    if (!overridden.isEmpty())
+        return {overridden};   // an explicit choice is not second-guessed
+    if (QCoreApplication::instance())
+        paths << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(KIT_WEBENGINE_MODULE_NAME));
+#ifdef KIT_WEBENGINE_MODULE_BUILD_PATH
+    paths << QStringLiteral(KIT_WEBENGINE_MODULE_BUILD_PATH);
+#endif
+    return paths;
+}
+
+EngineModule loadEngineModule()
+{
+    EngineModule module;
+    QStringList reasons;
+    for (const QString &path : moduleCandidates()) {
+        if (!QFileInfo::exists(path)) {
+            reasons << QStringLiteral("%1: not found").arg(path);
+            continue;
+        }
+        auto *library = new QLibrary(path);   // deliberately leaked: the module stays mapped
+        if (!library->load()) {
+            reasons << QStringLiteral("%1: %2").arg(path, library->errorString());
+            delete library;
+            continue;
+        }
+        auto version = reinterpret_cast<WebEngineInterfaceVersionFn>(library->resolve(KIT_WEBENGINE_VERSION_SYMBOL));
+        auto create = reinterpret_cast<CreateWebEngineBackendFn>(library->resolve(KIT_WEBENGINE_CREATE_SYMBOL));
+        if (!version || !create || version() != kWebEngineInterfaceVersion) {
+            // Left mapped: unloading would also drop the engine libraries it pulled in, whose
+            // start-up hooks are already registered with the application.
+            reasons << QStringLiteral("%1: not a compatible web engine module").arg(path);
+            continue;
+        }
+        module.create = create;
+        return module;
+    }
+    module.failure = reasons.isEmpty() ? QStringLiteral("no module path") : reasons.join(QStringLiteral("; "));
+    qWarning().noquote() << "kit: the web engine module could not be loaded, web pages will fail:" << module.failure;
+    return module;
+}
+
+const EngineModule &engineModule()
+{
+    static const EngineModule module = loadEngineModule();
+    return module;
+}
+
 } // namespace
 
-struct WebView::Engine {
-    QWebEngineView *view = nullptr;
-    Page *page = nullptr;
-    QWebChannel *channel = nullptr;
+struct WebView::Engine final : WebEngineEvents {
+    explicit Engine(WebView *owner) : view(owner) {}
+    WebView *view;
+    std::unique_ptr<WebEngineBackend> backend;   // null when the module could not be loaded
+    QWidget *placeholder = nullptr;              // stands in for the engine's widget then
+    QString unavailable;                         // why there is no backend
+    bool channelObjectRegistered = false;
     bool channelExposed = false;
     int loadSerial = 0;
     QString token;
+
+    bool navigationRequested(const QUrl &url, Navigation type, bool isMainFrame) override;
+    void loadingChanged(LoadStatus status, int errorCode, const QString &errorString) override;
+    // A load asked for while there is no engine fails like any other, on the next loop turn.
+    void failWithoutEngine();
 };
 
-WebView::WebView(const QRectF &frame, View *parent) : View(frame, parent), engine_(std::make_unique<Engine>())
+WebView::WebView(const QRectF &frame, View *parent) : View(frame, parent), engine_(std::make_unique<Engine>(this))
 {
-    engine_->view = new QWebEngineView(this);
-    installPage(false);
+    const EngineModule &module = engineModule();
+    if (module.create)
+        engine_->backend.reset(module.create(this, engine_.get()));
+    if (engine_->backend) {
+        installPage(false);
+    } else {
+        engine_->unavailable = module.failure.isEmpty() ? QStringLiteral("the web engine could not be made") : module.failure;
+        engine_->placeholder = new QWidget(this);
+    }
     layoutSubviews();
 }
 
 void WebView::installPage(bool withChannel)
 {
-    Page *old = engine_->page;
-    auto *page = new Page(engine_->view);
-    engine_->page = page;
-    page->setBackgroundColor(Qt::white);
-
-    QWebEngineScript script;
-    script.setName(QStringLiteral("MiravoBridge"));
     // Messages must carry this page's token: only the main frame's bridge script knows it, so
     // a frame of another origin inside an allowed page cannot speak for the page.
     engine_->token = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
-    script.setSourceCode(bridgeScript(engine_->token));
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page->scripts().insert(script);
-    // The channel is given before the page's first navigation, so that its documents get it.
-    if (withChannel && engine_->channel)
-        page->setWebChannel(engine_->channel);
-    engine_->channelExposed = withChannel && engine_->channel;
+    const bool exposed = withChannel && engine_->channelObjectRegistered;
+    engine_->backend->installPage(bridgeScript(engine_->token), exposed);
+    engine_->channelExposed = exposed;
+}
 
-    page->onNavigation = [this, page](const QUrl &url, QWebEnginePage::NavigationType type, bool mainFrame) {
-        if (!mainFrame || page != engine_->page)
-            return true;
-        if (auto *d = delegate_.get(); d && !d->shouldStartLoadWithRequest(this, url, navigationType(type)))
-            return false;
-        // A document gets the channel only when its host may use the bridge. The engine applies
-        // a channel to documents of navigations that start after it is set, so a navigation
-        // that crosses the line continues in a fresh page made with (or without) the channel.
-        if (bridge_ && hostMayUseBridge(url) != engine_->channelExposed) {
-            const bool allowed = hostMayUseBridge(url);
-            QObject::disconnect(page, nullptr, this, nullptr);
-            page->onNavigation = nullptr;
-            QPointer<WebView> self(this);
-            onMainThread([self, url, allowed] {
-                if (!self)
-                    return;
-                self->installPage(allowed);
-                self->engine_->view->load(url);
-            });
-            return false;
-        }
+bool WebView::Engine::navigationRequested(const QUrl &url, Navigation type, bool isMainFrame)
+{
+    if (!isMainFrame)
         return true;
-    };
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-            if (!loading_) {
-                loading_ = true;
-                if (auto *d = delegate_.get())
-                    d->webViewDidStartLoad(this);
-                if (onStart_)
-                    onStart_();
-            }
-            break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-            finishLoad(true);
-            break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
-            failLoad(Error(kErrorDomain, -999, QStringLiteral("cancelled")));
-            break;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-            failLoad(Error(kErrorDomain, info.errorCode() ? info.errorCode() : -1, info.errorString()));
-            break;
-        }
-    });
-    engine_->view->setPage(page);
-    if (old) {
-        old->onNavigation = nullptr;
-        QObject::disconnect(old, nullptr, this, nullptr);
-        old->deleteLater();
+    if (auto *d = view->delegate_.get(); d && !d->shouldStartLoadWithRequest(view, url, navigationType(type)))
+        return false;
+    // A document gets the channel only when its host may use the bridge. The engine applies
+    // a channel to documents of navigations that start after it is set, so a navigation
+    // that crosses the line continues in a fresh page made with (or without) the channel.
+    if (view->bridge_ && WebView::hostMayUseBridge(url) != channelExposed) {
+        const bool allowed = WebView::hostMayUseBridge(url);
+        backend->detachPage();
+        QPointer<WebView> self(view);
+        onMainThread([self, url, allowed] {
+            if (!self)
+                return;
+            self->installPage(allowed);
+            self->engine_->backend->load(url);
+        });
+        return false;
     }
+    return true;
+}
+
+void WebView::Engine::loadingChanged(LoadStatus status, int errorCode, const QString &errorString)
+{
+    switch (status) {
+    case LoadStatus::Started:
+        if (!view->loading_) {
+            view->loading_ = true;
+            if (auto *d = view->delegate_.get())
+                d->webViewDidStartLoad(view);
+            if (view->onStart_)
+                view->onStart_();
+        }
+        break;
+    case LoadStatus::Succeeded:
+        view->finishLoad(true);
+        break;
+    case LoadStatus::Stopped:
+        view->failLoad(Error(kErrorDomain, -999, QStringLiteral("cancelled")));
+        break;
+    case LoadStatus::Failed:
+        view->failLoad(Error(kErrorDomain, errorCode ? errorCode : -1, errorString));
+        break;
+    }
+}
+
+void WebView::Engine::failWithoutEngine()
+{
+    QPointer<WebView> self(view);
+    onMainThread([self] {
+        if (!self)
+            return;
+        self->loading_ = true;
+        self->failLoad(Error(kErrorDomain, -1, QStringLiteral("web engine unavailable: %1").arg(self->engine_->unavailable)));
+    });
 }
 
 WebView::~WebView()
 {
     if (timeout_)
         delete timeout_.data();
-    if (engine_->page)
-        engine_->page->onNavigation = nullptr;
-    // The page must go before the profile and the view it belongs to.
-    delete engine_->view;
+    // The engine's page and view go before this view's children (the bridge among them).
+    engine_->backend.reset();
 }
 
-QWidget *WebView::engineView() const { return engine_->view; }
+QWidget *WebView::engineView() const
+{
+    return engine_->backend ? engine_->backend->widget() : engine_->placeholder;
+}
 
 void WebView::layoutSubviews()
 {
-    engine_->view->setGeometry(QRect(0, 0, int(width()), int(height())));
+    if (QWidget *w = engineView())
+        w->setGeometry(QRect(0, 0, int(width()), int(height())));
 }
 
 void WebView::loadRequest(const QUrl &url, double timeoutSeconds)
@@ -222,46 +273,71 @@ void WebView::loadRequest(const QUrl &url, double timeoutSeconds)
     if (timeout_)
         delete timeout_.data();
     const int serial = ++engine_->loadSerial;
+    if (!engine_->backend) {
+        engine_->failWithoutEngine();
+        return;
+    }
     if (timeoutSeconds > 0)
         timeout_ = after(timeoutSeconds, [this, serial] {
             if (loading_ && serial == engine_->loadSerial) {
-                engine_->page->triggerAction(QWebEnginePage::Stop);
+                engine_->backend->stop();
                 failLoad(Error(kErrorDomain, -1001, QStringLiteral("请求超时")));
             }
         }, this);
-    engine_->view->load(url);
+    engine_->backend->load(url);
 }
 
 void WebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 {
     ++engine_->loadSerial;
+    if (!engine_->backend) {
+        engine_->failWithoutEngine();
+        return;
+    }
     // setHtml does not ask the navigation hook for its base URL; decide the bridge here.
     if (bridge_ && hostMayUseBridge(baseUrl) != engine_->channelExposed)
         installPage(hostMayUseBridge(baseUrl));
-    engine_->view->setHtml(html, baseUrl);
+    engine_->backend->setHtml(html, baseUrl);
 }
 
-void WebView::reload() { engine_->view->reload(); }
+void WebView::reload()
+{
+    if (engine_->backend)
+        engine_->backend->reload();
+}
 
-void WebView::stopLoading() { engine_->view->stop(); }
+void WebView::stopLoading()
+{
+    if (engine_->backend)
+        engine_->backend->stop();
+}
 
-// Through the history: the view's Back action does nothing here while the page is offscreen.
-void WebView::goBack() { engine_->view->history()->back(); }
+void WebView::goBack()
+{
+    if (engine_->backend)
+        engine_->backend->goBack();
+}
 
-void WebView::goForward() { engine_->view->history()->forward(); }
+void WebView::goForward()
+{
+    if (engine_->backend)
+        engine_->backend->goForward();
+}
 
-bool WebView::canGoBack() const { return engine_->view->history()->canGoBack(); }
+bool WebView::canGoBack() const { return engine_->backend && engine_->backend->canGoBack(); }
 
-bool WebView::canGoForward() const { return engine_->view->history()->canGoForward(); }
+bool WebView::canGoForward() const { return engine_->backend && engine_->backend->canGoForward(); }
 
-QUrl WebView::url() const { return engine_->page->url(); }
+QUrl WebView::url() const { return engine_->backend ? engine_->backend->url() : QUrl(); }
 
-QString WebView::pageTitle() const { return engine_->page->title(); }
+QString WebView::pageTitle() const { return engine_->backend ? engine_->backend->title() : QString(); }
 
 void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> result)
 {
+    if (!engine_->backend)
+        return;
     QPointer<WebView> self(this);
-    engine_->page->runJavaScript(script, [self, result](const QVariant &v) {
+    engine_->backend->runJavaScript(script, [self, result](const QVariant &v) {
         if (self && result)
             result(v);
     });
@@ -318,13 +394,17 @@ WebBridge *WebView::bridge()
 {
     if (!bridge_) {
         bridge_ = new WebBridge(this);
-        engine_->channel = new QWebChannel(this);
-        engine_->channel->registerObject(QStringLiteral("MiravoBridgeHost"), bridge_);
-        // A page already showing a document of an allowed host gets the channel from its
-        // next navigation on.
         engine_->channelExposed = false;
-        if (hostMayUseBridge(url()))
-            engine_->page->setWebChannel(engine_->channel), engine_->channelExposed = true;
+        if (engine_->backend) {
+            engine_->backend->registerChannelObject(QStringLiteral("MiravoBridgeHost"), bridge_);
+            engine_->channelObjectRegistered = true;
+            // A page already showing a document of an allowed host gets the channel from its
+            // next navigation on.
+            if (hostMayUseBridge(url())) {
+                engine_->backend->exposeChannelOnCurrentPage();
+                engine_->channelExposed = true;
+            }
+        }
     }
     return bridge_;
 }

@@ -1,11 +1,14 @@
 // The in-app web page over the real web engine, served by FakeServer, and its page bridge.
 #include "UiFixture.h"
+#include "../ChildProcess.h"
 
 #include "platform/Config.h"
 #include "platform/ui/WebView.h"
 #include "support/FakeServer.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <cstdio>
 
 using namespace kit;
 using test::FakeServer;
@@ -176,4 +179,88 @@ TEST_F(WebViewTest, DelegateCanStopANavigation)
     test::spin(300);
     EXPECT_TRUE(web->url().path().endsWith(QStringLiteral("page.html")));
     EXPECT_EQ(server.count(QStringLiteral("/blocked.html")), 0);
+}
+
+namespace {
+
+// Whether this process has the web engine's library mapped.
+bool webEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+} // namespace
+
+// Runs in a fresh child process: the engine is mapped only once a web view is made.
+TEST(WebViewChild, MapsTheEngineOnFirstWebView)
+{
+    if (test::childMode() != QLatin1String("engine-on-demand"))
+        GTEST_SKIP() << "runs only as the child of WebViewLoading.EngineIsMappedOnlyWhenAWebViewIsMade";
+    std::printf("before=%d\n", webEngineMapped() ? 1 : 0);
+    std::fflush(stdout);
+    auto web = std::make_unique<WebView>(QRectF(0, 0, 320, 480));
+    std::printf("after=%d\nengineView=%d\n", webEngineMapped() ? 1 : 0, web->engineView() ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST(WebViewLoading, EngineIsMappedOnlyWhenAWebViewIsMade)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MIRAVO_WEBENGINE_MODULE"), QString());
+    const auto r = test::runChildTest(QStringLiteral("WebViewChild.MapsTheEngineOnFirstWebView"),
+                                      QStringLiteral("engine-on-demand"), env);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("before")), QStringLiteral("0")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("after")), QStringLiteral("1")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("engineView")), QStringLiteral("1")) << r.out.toStdString();
+}
+
+// Runs in a child process pointed at a module that does not exist.
+TEST(WebViewChild, LoadsWithoutTheEngineModule)
+{
+    if (test::childMode() != QLatin1String("no-engine"))
+        GTEST_SKIP() << "runs only as the child of WebViewLoading.MissingEngineModuleFailsLoadsInsteadOfCrashing";
+    struct Recorder : WebViewDelegate {
+        QList<Error> failures;
+        int starts = 0, finishes = 0;
+        void webViewDidStartLoad(WebView *) override { ++starts; }
+        void webViewDidFinishLoad(WebView *) override { ++finishes; }
+        void didFailLoadWithError(WebView *, const Error &e) override { failures.append(e); }
+    } rec;
+    auto web = std::make_unique<WebView>(QRectF(0, 0, 320, 480));
+    web->setDelegate(&rec);
+    QList<int> callbackCodes;
+    web->setOnFail([&](const Error &e) { callbackCodes.append(e.code); });
+    web->bridge()->registerHandler(QStringLiteral("echo"), [](const QVariant &, WebBridge::Reply) {});
+    web->loadRequest(QUrl(QStringLiteral("http://127.0.0.1:9/page.html")), 5);
+    test::waitUntil([&] { return !rec.failures.isEmpty(); }, 5000);
+    web->loadHTMLString(QStringLiteral("<p>x</p>"), QUrl(QStringLiteral("http://127.0.0.1/")));
+    test::waitUntil([&] { return rec.failures.size() >= 2; }, 5000);
+    test::spin(100);
+    std::printf("failures=%lld\ncallbacks=%lld\nfinishes=%d\ndomain=%s\nreason=%s\nurlEmpty=%d\nengineView=%d\n",
+                static_cast<long long>(rec.failures.size()), static_cast<long long>(callbackCodes.size()),
+                rec.finishes, qPrintable(rec.failures.value(0).domain), qPrintable(rec.failures.value(0).description()),
+                web->url().isEmpty() ? 1 : 0, web->engineView() ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST(WebViewLoading, MissingEngineModuleFailsLoadsInsteadOfCrashing)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MIRAVO_WEBENGINE_MODULE"), QStringLiteral("/nonexistent/libkit_webengine.so"));
+    const auto r = test::runChildTest(QStringLiteral("WebViewChild.LoadsWithoutTheEngineModule"),
+                                      QStringLiteral("no-engine"), env);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    // Each load gets exactly one failure, through the delegate and the callback alike.
+    EXPECT_EQ(test::childValue(r, QStringLiteral("failures")), QStringLiteral("2")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("callbacks")), QStringLiteral("2")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("finishes")), QStringLiteral("0"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("domain")), QStringLiteral("WebViewErrorDomain"));
+    EXPECT_TRUE(test::childValue(r, QStringLiteral("reason")).contains(QStringLiteral("/nonexistent/libkit_webengine.so")))
+        << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("urlEmpty")), QStringLiteral("1"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("engineView")), QStringLiteral("1"));
 }
