@@ -1,4 +1,5 @@
 #include "platform/Image.h"
+#include "platform/JpegCodec.h"
 #include "platform/Paths.h"
 
 #include <QBuffer>
@@ -138,12 +139,21 @@ bool writeAtomically(const QImage &image, const QString &path, const char *forma
         setError(error, ImageWriteFailure, file.errorString());
         return false;
     }
-    QImageWriter writer(&file, format);
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        setError(error, ImageWriteFailure, writer.errorString());
-        return false;
+    QByteArray direct;
+    if (std::strcmp(format, "jpeg") == 0 && encodeJpegDirect(image, quality, &direct)) {
+        if (file.write(direct) != direct.size()) {
+            file.cancelWriting();
+            setError(error, ImageWriteFailure, file.errorString());
+            return false;
+        }
+    } else {
+        QImageWriter writer(&file, format);
+        writer.setQuality(quality);
+        if (!writer.write(image)) {
+            file.cancelWriting();
+            setError(error, ImageWriteFailure, writer.errorString());
+            return false;
+        }
     }
     if (!file.commit()) {
         setError(error, ImageWriteFailure, file.errorString());
@@ -297,6 +307,9 @@ QImage Image::readImage(const QString &path, bool upright, Error *error)
 
 QByteArray Image::jpegRepresentation(const QImage &image, double quality)
 {
+    // Camera photos (RGB32) skip Qt's writer and its conversion of every row to RGB888.
+    if (QByteArray direct; encodeJpegDirect(image, jpegQuality(quality), &direct))
+        return direct;
     return encode(image, "jpeg", jpegQuality(quality));
 }
 

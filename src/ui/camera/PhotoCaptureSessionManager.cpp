@@ -1,6 +1,7 @@
 #include "ui/camera/PhotoCaptureSessionManager.h"
 
 #include "platform/Image.h"
+#include "platform/JpegCodec.h"
 #include "platform/NotificationCenter.h"
 #include "platform/camera/PinchGestureRecognizer.h"
 #include "platform/ui/AlertView.h"
@@ -123,6 +124,37 @@ QImage PhotoCaptureSessionManager::photoFromJPEGData(const QByteArray &jpegData,
     if (crop.isEmpty())
         return {};
     const kit::ImageOrientation orientation = kit::Image::exifOrientation(jpegData);
+
+    // Work out, in the stored bitmap, the part that ends up in the crop, and decode and scale
+    // only that part: the photo scaled with aspect fill to twice the preview's size, then
+    // cropped, is that part scaled to the crop's size.
+    auto sourceOf = [&](const QSize &stored) {
+        const QTransform toUpright = uprightTransform(orientation, stored.width(), stored.height());
+        const QSizeF upright = isSideways(orientation) ? QSizeF(stored.height(), stored.width()) : QSizeF(stored);
+        const QSizeF target(2 * previewSize.width(), 2 * previewSize.height());
+        const qreal scale = std::max(target.width() / upright.width(), target.height() / upright.height());
+        const QPointF origin((target.width() - upright.width() * scale) / 2, (target.height() - upright.height() * scale) / 2);
+        const QRectF uprightPart((crop.x() - origin.x()) / scale, (crop.y() - origin.y()) / scale,
+                                 crop.width() / scale, crop.height() / scale);
+        return toUpright.inverted().mapRect(uprightPart).toAlignedRect().intersected(QRect(QPoint(0, 0), stored));
+    };
+
+    // The camera's stills: decoded, turned and scaled in one pass as the rows come out of the
+    // decoder. This runs for every shutter press, on the capture thread.
+    {
+        kit::JpegRegionReader jpeg(jpegData);
+        const QSize stored = jpeg.size();
+        if (stored.isValid() && !stored.isEmpty()) {
+            const QRect source = sourceOf(stored);
+            if (source.isEmpty())
+                return {};
+            QImage photo = jpeg.readUpright(source, orientation, crop.size());
+            if (!photo.isNull())
+                return photo;
+        }
+    }
+
+    // Anything else Qt can read (other formats, JPEGs without an RGB conversion).
     QBuffer buffer;
     buffer.setData(jpegData);
     buffer.open(QIODevice::ReadOnly);
@@ -131,18 +163,7 @@ QImage PhotoCaptureSessionManager::photoFromJPEGData(const QByteArray &jpegData,
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
         return {};
-
-    // Work out, in the stored bitmap, the part that ends up in the crop, and decode and scale
-    // only that part: the photo scaled with aspect fill to twice the preview's size, then
-    // cropped, is that part scaled to the crop's size.
-    const QTransform toUpright = uprightTransform(orientation, stored.width(), stored.height());
-    const QSizeF upright = isSideways(orientation) ? QSizeF(stored.height(), stored.width()) : QSizeF(stored);
-    const QSizeF target(2 * previewSize.width(), 2 * previewSize.height());
-    const qreal scale = std::max(target.width() / upright.width(), target.height() / upright.height());
-    const QPointF origin((target.width() - upright.width() * scale) / 2, (target.height() - upright.height() * scale) / 2);
-    const QRectF uprightPart((crop.x() - origin.x()) / scale, (crop.y() - origin.y()) / scale,
-                             crop.width() / scale, crop.height() / scale);
-    const QRect source = toUpright.inverted().mapRect(uprightPart).toAlignedRect().intersected(QRect(QPoint(0, 0), stored));
+    const QRect source = sourceOf(stored);
     if (source.isEmpty())
         return {};
     reader.setClipRect(source);
