@@ -353,7 +353,13 @@ void AppDelegate::getDataformServerOCRIdentificationWithPath(const QString &path
         KIT_LOG_VERBOSE("identification: %1", redact::json(reply));
         if (intValueForKey(reply, u"returnCode") != 0)
             return;
-        const QJsonObject result = dictionaryValueForKey(reply, u"result");
+        // A reply without a result dictionary fills nothing and hands back no result.
+        const QJsonValue value = reply.value(QStringLiteral("result"));
+        if (!value.isObject()) {
+            answer(std::nullopt, QStringLiteral(""));
+            return;
+        }
+        const QJsonObject result = value.toObject();
         OCRModelInfo::sharedOCRDataInfo().parseInfoWithInfoDictionary(result);
         answer(result, QStringLiteral(""));
     });

@@ -48,7 +48,6 @@ void ReportNotAdaptMobileViewController::viewDidLoad()
 void ReportNotAdaptMobileViewController::updateUI()
 {
     ScreenNavigationBar look;
-    look.title = QStringLiteral("上报机型");
     look.rightTitle = QStringLiteral("确定");
     look.rightAction = [this] { confirmAction(); };
     look.leftAction = [this] { backButtonClicked(); };

@@ -6,7 +6,7 @@
 void TapScrollView::passToNextResponder(QMouseEvent *event)
 {
     kit::View *next = superview();
-    if (!next || isDecelerating())
+    if (!next || touchStoppedScroll_)
         return;
     const QPointF local = mapTo(next, event->position());
     QMouseEvent copy(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(),
@@ -16,6 +16,7 @@ void TapScrollView::passToNextResponder(QMouseEvent *event)
 
 void TapScrollView::mousePressEvent(QMouseEvent *event)
 {
+    touchStoppedScroll_ = isDecelerating();
     passToNextResponder(event);
     kit::ScrollView::mousePressEvent(event);
 }

@@ -20,4 +20,7 @@ protected:
 private:
     // Sends the same touch to the next responder (the superview), which may pass it on further.
     void passToNextResponder(QMouseEvent *event);
+    // The current touch began while the scroll was moving: none of it is passed on, though the
+    // press itself stops the movement.
+    bool touchStoppedScroll_ = false;
 };

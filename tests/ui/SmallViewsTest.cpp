@@ -138,6 +138,14 @@ TEST_F(TapScrollViewTest, TouchThatStopsAMovingScrollIsNotPassedOn)
     mouse(scroll, QEvent::MouseButtonPress, QPointF(100, 100));
     EXPECT_TRUE(behind.events.isEmpty());
     EXPECT_FALSE(scroll->isDecelerating());   // the scroll's own handling stopped it
+    // The rest of that touch stays with the scroll view too: no move or end without a beginning.
+    mouse(scroll, QEvent::MouseMove, QPointF(100, 110));
+    mouse(scroll, QEvent::MouseButtonRelease, QPointF(100, 110));
+    EXPECT_TRUE(behind.events.isEmpty());
+    // The next touch on the resting scroll is passed on again.
+    mouse(scroll, QEvent::MouseButtonPress, QPointF(100, 100));
+    mouse(scroll, QEvent::MouseButtonRelease, QPointF(100, 100));
+    EXPECT_EQ(behind.events, (QStringList{QStringLiteral("began 100,140"), QStringLiteral("ended")}));
 }
 
 namespace {
