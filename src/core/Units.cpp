@@ -17,27 +17,6 @@
 
 namespace {
 
-bool isSideways(kit::ImageOrientation o)
-{
-    switch (o) {
-    case kit::ImageOrientation::Left: case kit::ImageOrientation::LeftMirrored:
-    case kit::ImageOrientation::Right: case kit::ImageOrientation::RightMirrored:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QStringList codePoints(const QString &text)
-{
-    QStringList out;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        out << text.mid(i, n);
-        i += n;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -65,7 +44,7 @@ QImage Units::rotateAndCompressImage(const QImage &image, const QSizeF &size, ki
     if (orientation == kit::ImageOrientation::Up)
         return scaled;
     QImage upright = kit::Image::applyOrientation(scaled, orientation);
-    Q_ASSERT(!isSideways(orientation) || upright.size() == target.transposed());
+    Q_ASSERT(!kit::isSideways(orientation) || upright.size() == target.transposed());
     return upright;
 }
 
@@ -198,7 +177,7 @@ QString Units::getNSString(const QString &text, int index)
 {
     if (text.isEmpty() || index < 0)
         return {};
-    const QStringList chars = codePoints(text);
+    const QStringList chars = charactersOfString(text);
     if (index == 0)
         return chars.first();
     if (index > chars.size())
@@ -208,15 +187,15 @@ QString Units::getNSString(const QString &text, int index)
 
 QStringList Units::stringToArray(const QString &text)
 {
-    return codePoints(text);
+    return charactersOfString(text);
 }
 
 int Units::lastIndexofsubStringInString(const QString &text, const QString &searchText)
 {
     if (text.isEmpty() || searchText.isEmpty())
         return 0;
-    const QStringList chars = codePoints(text);
-    const QString wanted = codePoints(searchText).first();
+    const QStringList chars = charactersOfString(text);
+    const QString wanted = charactersOfString(searchText).first();
     for (int i = int(chars.size()) - 1; i >= 0; --i)
         if (chars[i] == wanted)
             return i;

@@ -10,6 +10,18 @@
 #include <unicode/unistr.h>
 #include <memory>
 
+// The characters of a text as whole code points (never half of a surrogate pair).
+QStringList charactersOfString(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        out << text.mid(i, n);
+        i += n;
+    }
+    return out;
+}
+
 namespace {
 
 // A compiled ICU pattern, made once and shared (a compiled pattern is safe to use from any thread;
@@ -60,17 +72,6 @@ QString withoutBlanks(const QString &text)
     return s;
 }
 
-// The characters of a text as whole code points (never half of a surrogate pair).
-QStringList characters(const QString &text)
-{
-    QStringList out;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype n = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        out << text.mid(i, n);
-        i += n;
-    }
-    return out;
-}
 
 // Joins the characters in groups of the given sizes, the last group taking the rest.
 QString grouped(const QStringList &chars, std::initializer_list<int> sizes)
@@ -137,7 +138,7 @@ QString formatMobileNumberWithSpaces(const QString &text)
     const QString digits = withoutBlanks(text);
     if (!digitsPattern().foundIn(digits))
         return {};
-    return grouped(characters(digits), {3, 4});
+    return grouped(charactersOfString(digits), {3, 4});
 }
 
 QString normalizedMobileNumber(const QString &text)
@@ -153,7 +154,7 @@ QString formatIdCardNumberWithSpaces(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return grouped(characters(withoutBlanks(text)), {6, 4, 4});
+    return grouped(charactersOfString(withoutBlanks(text)), {6, 4, 4});
 }
 
 QString normalizedIdCardNumber(const QString &text)
@@ -170,7 +171,7 @@ QString formatBankCardNumberWithSpaces(const QString &text)
     const QString digits = withoutBlanks(text);
     if (!digitsPattern().foundIn(digits))
         return digits;
-    const QStringList chars = characters(digits);
+    const QStringList chars = charactersOfString(digits);
     const qsizetype whole = chars.size() - chars.size() % 4;
     QStringList groups;
     for (qsizetype i = 0; i < whole; i += 4)

@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QString>
 
+// The characters of a text as whole code points (never half of a surrogate pair).
+QStringList charactersOfString(const QString &text);
+
 // --- validators ---
 bool isMobileNumber(const QString &text);                 // 11 characters, ^1\d{10}$
 bool isSpacedMobileNumber(const QString &text);           // 13 characters, ^1\d{2} \d{4} \d{4}$

@@ -38,6 +38,13 @@ enum class ImageOrientation {
     Left = 8,           // stored turned right: turn 90 degrees counter-clockwise to view
 };
 
+// True for the four orientations turned a quarter, whose upright size swaps width and height.
+inline bool isSideways(ImageOrientation o)
+{
+    return o == ImageOrientation::LeftMirrored || o == ImageOrientation::Right
+        || o == ImageOrientation::RightMirrored || o == ImageOrientation::Left;
+}
+
 class Image {
 public:
     // A named image of the app package: images/<name>.png, else images/<name>@2x.png, else

@@ -275,12 +275,6 @@ void transposeInto(uchar *dst, qsizetype dstStride, const uint32_t *src, qsizety
             reinterpret_cast<uint32_t *>(dst + x * dstStride)[k] = src[k * srcStride + x];
 }
 
-bool isSideways(ImageOrientation o)
-{
-    return o == ImageOrientation::LeftMirrored || o == ImageOrientation::Right || o == ImageOrientation::RightMirrored
-        || o == ImageOrientation::Left;
-}
-
 } // namespace
 
 // Everything the decoder touches lives here, not on the stack of a function that a libjpeg

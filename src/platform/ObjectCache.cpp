@@ -54,6 +54,19 @@ std::optional<Entry> readEntry(const QString &path)
         return std::nullopt;
     return e;
 }
+
+// The entry stored for key, unless it has expired by nowMs (an expired file is removed).
+std::optional<Entry> liveEntry(const QString &path, const QString &key, qint64 nowMs)
+{
+    auto entry = readEntry(path);
+    if (!entry || entry->key != key)
+        return std::nullopt;
+    if (entry->expiresMs <= nowMs) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return entry;
+}
 } // namespace
 
 ObjectCache &ObjectCache::sharedCache()
@@ -144,14 +157,9 @@ QVariant ObjectCache::objectForKey(const QString &key) const
 {
     const qint64 nowMs = now().toMSecsSinceEpoch();
     QMutexLocker lock(&mutex_);
-    const QString path = fileForKey(key);
-    const auto entry = readEntry(path);
-    if (!entry || entry->key != key)
+    const auto entry = liveEntry(fileForKey(key), key, nowMs);
+    if (!entry)
         return {};
-    if (entry->expiresMs <= nowMs) {
-        QFile::remove(path);
-        return {};
-    }
     const auto value = KeyedArchiver::unarchiveData(entry->archive);
     return value ? *value : QVariant();
 }
@@ -165,14 +173,9 @@ QDateTime ObjectCache::expiryForKey(const QString &key) const
 {
     const qint64 nowMs = now().toMSecsSinceEpoch();
     QMutexLocker lock(&mutex_);
-    const QString path = fileForKey(key);
-    const auto entry = readEntry(path);
-    if (!entry || entry->key != key)
+    const auto entry = liveEntry(fileForKey(key), key, nowMs);
+    if (!entry)
         return {};
-    if (entry->expiresMs <= nowMs) {
-        QFile::remove(path);
-        return {};
-    }
     return QDateTime::fromMSecsSinceEpoch(entry->expiresMs, Qt::UTC);
 }
 

@@ -38,12 +38,6 @@ QTransform uprightTransform(kit::ImageOrientation o, qreal w, qreal h)
     return QTransform();
 }
 
-bool isSideways(kit::ImageOrientation o)
-{
-    using O = kit::ImageOrientation;
-    return o == O::LeftMirrored || o == O::Right || o == O::RightMirrored || o == O::Left;
-}
-
 } // namespace
 
 PhotoCaptureSessionManager::PhotoCaptureSessionManager(QObject *parent) : QObject(parent) {}
@@ -130,7 +124,7 @@ QImage PhotoCaptureSessionManager::photoFromJPEGData(const QByteArray &jpegData,
     // cropped, is that part scaled to the crop's size.
     auto sourceOf = [&](const QSize &stored) {
         const QTransform toUpright = uprightTransform(orientation, stored.width(), stored.height());
-        const QSizeF upright = isSideways(orientation) ? QSizeF(stored.height(), stored.width()) : QSizeF(stored);
+        const QSizeF upright = kit::isSideways(orientation) ? QSizeF(stored.height(), stored.width()) : QSizeF(stored);
         const QSizeF target(2 * previewSize.width(), 2 * previewSize.height());
         const qreal scale = std::max(target.width() / upright.width(), target.height() / upright.height());
         const QPointF origin((target.width() - upright.width() * scale) / 2, (target.height() - upright.height() * scale) / 2);
