@@ -123,18 +123,29 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void measureFirstFrame(benchmark::State &state, bool app)
+ChildRun runFirstFrame(bool app)
+{
+    return app ? runApp("--bench-first-frame") : runChild(BARE_WINDOW_EXE, {"--first-frame"});
+}
+
+// The two programs take turns, so that both see the machine in the same state; the iteration
+// time is the app's.
+void BM_FirstFrameAppAfterBare(benchmark::State &state)
 {
     for (auto _ : state) {
-        const ChildRun run = app ? runApp("--bench-first-frame") : runChild(BARE_WINDOW_EXE, {"--first-frame"});
-        const auto it = run.values.find("first-frame-ms");
-        if (!run.ok || it == run.values.end()) {
-            state.SkipWithError("the program did not report its first frame");
-            return;
+        double ms[2] = {0, 0};
+        for (bool app : {false, true}) {
+            const ChildRun run = runFirstFrame(app);
+            const auto it = run.values.find("first-frame-ms");
+            if (!run.ok || it == run.values.end()) {
+                state.SkipWithError("a program did not report its first frame");
+                return;
+            }
+            ms[app] = double(std::stoll(it->second) - run.spawnedAtMs);
+            samples[app ? "app-frame" : "bare-frame"].push_back(ms[app]);
         }
-        const double ms = double(std::stoll(it->second) - run.spawnedAtMs);
-        samples[app ? "app-frame" : "bare-frame"].push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
+        state.counters["bare_ms"] = ms[0];
+        state.SetIterationTime(ms[1] / 1000.0);
     }
 }
 
@@ -156,13 +167,10 @@ void measureMemory(benchmark::State &state, bool app)
     }
 }
 
-void BM_BareWindowFirstFrame(benchmark::State &state) { measureFirstFrame(state, false); }
-void BM_AppLoginFirstFrame(benchmark::State &state) { measureFirstFrame(state, true); }
 void BM_BareWindowMemory(benchmark::State &state) { measureMemory(state, false); }
 void BM_AppHomeMemory(benchmark::State &state) { measureMemory(state, true); }
 
-BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppLoginFirstFrame)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameAppAfterBare)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWindowMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppHomeMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

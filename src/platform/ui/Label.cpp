@@ -1,5 +1,9 @@
 #include "platform/ui/Label.h"
 
+#include "platform/Paths.h"
+
+#include <QDebug>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -8,10 +12,26 @@
 namespace kit {
 
 namespace {
+// The interface font: the app's own characters cut out of Noto Sans CJK SC, built into the
+// bundle. Text it lacks falls back to the full font, then to DejaVu Sans.
+bool registerInterfaceFont()
+{
+    bool found = false;
+    for (const QString &file : {QStringLiteral("MiravoSans-Regular.otf"), QStringLiteral("MiravoSans-Bold.otf")}) {
+        const QString path = Paths::bundleFile(file);
+        if (path.isEmpty() || QFontDatabase::addApplicationFont(path) < 0)
+            qWarning() << "kit: interface font" << file << "not found; the full CJK font is used";
+        else
+            found = true;
+    }
+    return found;
+}
+
 QFont makeFont(qreal size, bool bold)
 {
-    QFont f(QStringLiteral("Noto Sans CJK SC"));
-    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
+    static const bool interfaceFont = registerInterfaceFont();
+    QFont f(interfaceFont ? QStringLiteral("Miravo Sans") : QStringLiteral("Noto Sans CJK SC"));
+    f.setFamilies({QStringLiteral("Miravo Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(std::max(1, int(std::lround(size))));
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);

@@ -6,10 +6,12 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -128,6 +130,23 @@ struct PropAnimation : QVariantAnimation {
         deleteLater();
     }
 
+    // Qt's animation timer gives an animation its first step one timer interval (16 ms) after it
+    // starts, so the frame drawn in between still shows the old state. The next loop turn shows
+    // where the animation stands by then instead, as a display-linked animation would; the
+    // animation's own clock is left alone.
+    void showFirstStepOnNextTurn()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTimer::singleShot(0, this, [this, clock] {
+            if (done || currentTime() > 0)
+                return;
+            const qreal progress = std::min<qreal>(1.0, qreal(clock.elapsed()) / std::max(1, duration()));
+            if (progress > 0)
+                applyAt(easingCurve().valueForProgress(progress));
+        });
+    }
+
 protected:
     void updateCurrentValue(const QVariant &value) override
     {
@@ -206,6 +225,7 @@ public:
                 if (a && !a->done) {
                     a->started = true;
                     a->start();
+                    a->showFirstStepOnNextTurn();
                 }
         };
         if (tx->delay > 0)

@@ -375,11 +375,11 @@ void NavigationController::loadView()
     root->setBackgroundColor(Qt::black);
     container_ = new View(QRectF(QPointF(0, 0), root->frame().size()), root);
     container_->setAutoresizingMask(kFill);
-    bar_ = new NavigationBar(QRectF(0, 0, root->width(), 44), root);
-    bar_->backButton()->addTarget(this, [this] { popViewController(true); });
     setView(root);
     container_->setFrame(contentFrame());
-    bar_->setHidden(barHidden_);
+    // A hidden bar is only built when someone asks for it: most stacks never show theirs.
+    if (!barHidden_)
+        makeBar();
     if (ViewController *top = topViewController()) {
         View *v = top->view();
         v->setAutoresizingMask(kFill);
@@ -392,9 +392,20 @@ void NavigationController::loadView()
 
 void NavigationController::viewWillLayoutSubviews() {}
 
+void NavigationController::makeBar()
+{
+    View *root = view();
+    bar_ = new NavigationBar(QRectF(0, 0, root->width(), 44), root);
+    bar_->backButton()->addTarget(this, [this] { popViewController(true); });
+    bar_->setHidden(barHidden_);
+    updateBar();
+}
+
 NavigationBar *NavigationController::navigationBar()
 {
     view();
+    if (!bar_)
+        makeBar();
     return bar_;
 }
 
@@ -403,7 +414,10 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool)
     barHidden_ = hidden;
     if (!isViewLoaded())
         return;
-    bar_->setHidden(hidden);
+    if (bar_)
+        bar_->setHidden(hidden);
+    else if (!hidden)
+        makeBar();
     container_->setFrame(contentFrame());
 }
 

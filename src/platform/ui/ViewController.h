@@ -150,6 +150,7 @@ private:
                     QList<ViewController *> removed);
     void finishRunningTransition();
     void updateBar();
+    void makeBar();
     QRectF contentFrame() const;
 
     QList<QPointer<ViewController>> stack_;

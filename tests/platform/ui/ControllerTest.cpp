@@ -207,6 +207,33 @@ TEST_F(ControllerTest, ShownSystemBarCarriesTitleAndBack)
     EXPECT_TRUE(bar->backButton()->isHidden());
 }
 
+TEST_F(ControllerTest, HiddenSystemBarIsOnlyBuiltWhenAskedFor)
+{
+    // The fixture's stack hides its bar before it is shown: no bar exists.
+    EXPECT_TRUE(nav->view()->findChildren<NavigationBar *>().isEmpty());
+    EXPECT_EQ(root->view()->convertPoint(QPointF(0, 0), nullptr), QPointF(0, 0));
+    // Asked for, it comes hidden, holding the top screen's title.
+    root->setTitle(QStringLiteral("首页"));
+    NavigationBar *bar = nav->navigationBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(nav->navigationBar(), bar);   // one bar, kept
+    // A stack whose bar is shown later gets it on top of the screens, the content below it.
+    auto *other = new NavigationController(new Screen(QStringLiteral("Other"), &journal));
+    other->setNavigationBarHidden(true);
+    Window w;
+    w.setRootViewController(other);
+    w.makeKeyAndVisible();
+    ASSERT_TRUE(other->view()->findChildren<NavigationBar *>().isEmpty());
+    other->setNavigationBarHidden(false);
+    const QList<NavigationBar *> bars = other->view()->findChildren<NavigationBar *>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_FALSE(bars.first()->isHidden());
+    EXPECT_EQ(other->view()->subviews().last(), bars.first());
+    EXPECT_EQ(other->topViewController()->view()->convertPoint(QPointF(0, 0), nullptr), QPointF(0, 44));
+    EXPECT_TRUE(bars.first()->backButton()->isHidden());
+}
+
 TEST_F(ControllerTest, TransitionsMoveAtRealSpeedAndEndInPlace)
 {
     TimeScale::setFactor(0.2);   // animations run, five times faster

@@ -3,7 +3,10 @@
 
 #include "platform/ui/Label.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QRawFont>
+#include <QTextLayout>
 
 using namespace kit;
 
@@ -71,4 +74,27 @@ TEST_F(UiTest, LabelDrawsColouredRangesWhereTheyAre)
     const QImage img2 = l->grab().toImage();
     EXPECT_EQ(pixelsLike(img2.copy(0, 0, 90, 30), reddish), 0);
     EXPECT_GT(pixelsLike(img2.copy(0, 30, 90, 30), reddish), 5);
+}
+
+TEST_F(UiTest, InterfaceFontHoldsTheAppsTextsAndFallsBackForOthers)
+{
+    for (const QFont &font : {systemFont(17), boldSystemFont(17)}) {
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Miravo Sans"));
+        const QRawFont raw = QRawFont::fromFont(font);
+        for (QChar c : QStringLiteral("我的信息登录密码确定，。Miravo 0-9"))
+            EXPECT_TRUE(raw.supportsCharacter(c)) << QString(c).toStdString();
+    }
+    EXPECT_TRUE(QFontInfo(boldSystemFont(17)).bold());
+    // A character that no text of the app holds, as in a merchant's name, is drawn from the full
+    // CJK font rather than left blank.
+    const QString rare = QStringLiteral("龘");
+    ASSERT_FALSE(QRawFont::fromFont(systemFont(17)).supportsCharacter(rare.at(0)));
+    QTextLayout layout(rare, systemFont(17));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs.first().rawFont().familyName(), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_NE(runs.first().glyphIndexes().value(0), 0u);   // a real glyph, not the empty box
 }

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <chrono>
+#include <thread>
 
 using namespace kit;
 
@@ -159,6 +161,28 @@ TEST_F(UiTest, RealAnimationMovesTheDrawingAndEndsOnExactValues)
     EXPECT_EQ(v->presentationFrame(), QRectF(101.5, 0, 10, 10));
     EXPECT_EQ(v->geometry(), QRect(102, 0, 10, 10));
     EXPECT_FALSE(v->isAnimating());
+}
+
+TEST_F(UiTest, AnimationShowsItsFirstStepOnTheNextLoopTurn)
+{
+    TimeScale::setFactor(1.0);
+    auto *v = new View(QRectF(0, 0, 10, 10), window.get());
+    View::animate(1.0, [v] { v->setFrame(QRectF(100, 0, 10, 10)); }, nullptr);
+    EXPECT_EQ(v->presentationFrame().x(), 0);
+    // Well inside the animation timer's first interval, the next turn already shows movement,
+    // but only as far as the time gone by.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QCoreApplication::processEvents();
+    EXPECT_GT(v->presentationFrame().x(), 0);
+    EXPECT_LT(v->presentationFrame().x(), 50);
+
+    // An animation replaced before that turn shows nothing of itself.
+    auto *w = new View(QRectF(0, 0, 10, 10), window.get());
+    View::animate(1.0, [w] { w->setFrame(QRectF(100, 0, 10, 10)); }, nullptr);
+    w->setFrame(QRectF(30, 0, 10, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->presentationFrame(), QRectF(30, 0, 10, 10));
 }
 
 TEST_F(UiTest, ANewValueInterruptsARunningAnimation)
