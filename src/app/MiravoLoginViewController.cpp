@@ -119,9 +119,9 @@ void MiravoLoginViewController::loadView()
     pwdClearButton_->titleLabel()->setFont(kit::systemFont(20));
     pwdClearButton_->addTarget(this, &MiravoLoginViewController::pwdClearBtnAction);
 
-    keepPasswordButton_ = textButton(QRectF(15, 220, 110, 30), wrapContentView_, QStringLiteral("☐ 记住密码"), QColor(105, 105, 105));
-    keepPasswordButton_->setTitle(QStringLiteral("☑ 记住密码"), kit::ControlState::Selected);
-    keepPasswordButton_->setTitle(QStringLiteral("☑ 记住密码"), kit::ControlState::Highlighted);
+    keepPasswordButton_ = textButton(QRectF(15, 220, 110, 30), wrapContentView_, QStringLiteral("□ 记住密码"), QColor(105, 105, 105));
+    keepPasswordButton_->setTitle(QStringLiteral("▣ 记住密码"), kit::ControlState::Selected);
+    keepPasswordButton_->setTitle(QStringLiteral("▣ 记住密码"), kit::ControlState::Highlighted);
     keepPasswordButton_->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
     keepPasswordButton_->addTarget(this, &MiravoLoginViewController::keepPasswordButtonTapped);
 

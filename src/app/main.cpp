@@ -9,6 +9,8 @@
 #include "app/AppDelegate.h"
 #include "app/MainHomeViewController.h"
 #include "platform/Paths.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 #include <QApplication>
@@ -116,6 +118,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    kit::useBundledFontConfiguration();
+    // Qt's own text (a line edit measures its empty text while it is made) uses the interface
+    // font too, so no other font is loaded for it.
+    QApplication::setFont(kit::systemFont(17));
     QCoreApplication::setApplicationName(QStringLiteral("Miravo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRAVO_VERSION));
 

@@ -1,4 +1,7 @@
 // The main of every test executable: an offscreen Qt application and a fresh sandbox per test.
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    kit::useBundledFontConfiguration();   // the app's fonts, as the app has them
+    QApplication::setFont(kit::systemFont(17));
     QCoreApplication::setApplicationName(QStringLiteral("Miravo"));
     ::testing::InitGoogleTest(&argc, argv);
     test::installSandboxListener();

@@ -11,19 +11,26 @@ the app names right after it.
     make_ui_font.py --out DIR SOURCE_DIR...
 
 Reads the characters of every text file under the source folders, adds printable ASCII and the
-usual full-width punctuation, and writes DIR/MiravoSans-Regular.otf, DIR/MiravoSans-Bold.otf,
-DIR/MiravoSans-LICENSE.txt (the fonts' licence, SIL OFL 1.1) and DIR/MiravoSans.characters (a
-digest of the character set, rewritten on every run as the build's stamp). The fonts are only
-rewritten when the character set changed. Needs fontTools (Debian: python3-fonttools) and the Debian package
+usual full-width punctuation, and writes into DIR:
+  fonts/MiravoSans-Regular.otf, fonts/MiravoSans-Bold.otf, fonts/MiravoSans-LICENSE.txt (the
+      fonts' licence, SIL OFL 1.1); rewritten only when the character set changed;
+  fonts.conf, the app's font configuration (a copy of fonts.conf beside this script);
+  fontconfig-cache/, fontconfig's cache of fonts/, made with fc-cache so that the app does not
+      scan the fonts at start;
+  MiravoSans.characters, a digest of the character set, rewritten on every run as the build's
+      stamp.
+Needs fontTools (Debian: python3-fonttools), fc-cache (fontconfig) and the Debian package
 fonts-noto-cjk.
 """
 import argparse
 import hashlib
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 from fontTools import subset
-from fontTools.ttLib import TTFont
 
 FONT_DIR = '/usr/share/fonts/opentype/noto'
 WEIGHTS = {'Regular': 'NotoSansCJK-Regular.ttc', 'Bold': 'NotoSansCJK-Bold.ttc'}
@@ -101,33 +108,56 @@ def build(out_dir, text):
         print(f'{target}: {len(text)} characters, {os.path.getsize(target)} bytes')
 
 
+def write_license(font_dir):
+    for source in LICENSE_SOURCES:
+        if os.path.exists(source):
+            with open(source, encoding='utf-8') as f, \
+                    open(os.path.join(font_dir, 'MiravoSans-LICENSE.txt'), 'w', encoding='utf-8') as out:
+                out.write('Miravo Sans is Noto Sans CJK SC cut down to the characters of the app\'s '
+                          'texts and renamed; it is distributed under the licence below.\n\n')
+                out.write(f.read())
+            return
+
+
+def make_cache(out_dir):
+    """Caches fonts/ with a configuration that names only that folder and the bundle's cache
+    folder, so that fc-cache neither reads nor cleans the system's caches."""
+    font_dir = os.path.realpath(os.path.join(out_dir, 'fonts'))
+    cache_dir = os.path.realpath(os.path.join(out_dir, 'fontconfig-cache'))
+    with tempfile.NamedTemporaryFile('w', suffix='.conf', delete=False, encoding='utf-8') as conf:
+        conf.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                   f'<fontconfig><dir>{font_dir}</dir><cachedir>{cache_dir}</cachedir></fontconfig>\n')
+    try:
+        env = dict(os.environ, FONTCONFIG_FILE=conf.name)
+        subprocess.run(['fc-cache', font_dir], env=env, check=True, stdout=subprocess.DEVNULL)
+    finally:
+        os.unlink(conf.name)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--out', required=True)
     parser.add_argument('sources', nargs='+')
     args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
+    font_dir = os.path.join(args.out, 'fonts')
+    os.makedirs(font_dir, exist_ok=True)
     text = interface_characters(args.sources)
     stamp_path = os.path.join(args.out, 'MiravoSans.characters')
     digest = hashlib.sha256(text.encode('utf-8')).hexdigest()
-    fonts = [os.path.join(args.out, f'MiravoSans-{w}.otf') for w in WEIGHTS]
+    fonts = [os.path.join(font_dir, f'MiravoSans-{w}.otf') for w in WEIGHTS]
     try:
         with open(stamp_path, encoding='utf-8') as f:
             unchanged = f.read().strip() == digest and all(os.path.exists(p) for p in fonts)
     except OSError:
         unchanged = False
     if not unchanged:
-        build(args.out, text)
+        build(font_dir, text)
+        write_license(font_dir)
+    shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fonts.conf'),
+                    os.path.join(args.out, 'fonts.conf'))
+    make_cache(args.out)
     with open(stamp_path, 'w', encoding='utf-8') as f:
         f.write(digest + '\n')
-    license_target = os.path.join(args.out, 'MiravoSans-LICENSE.txt')
-    for source in LICENSE_SOURCES:
-        if os.path.exists(source):
-            with open(source, encoding='utf-8') as f, open(license_target, 'w', encoding='utf-8') as out:
-                out.write('Miravo Sans is Noto Sans CJK SC cut down to the characters of the app\'s '
-                          'texts and renamed; it is distributed under the licence below.\n\n')
-                out.write(f.read())
-            break
     return 0
 
 

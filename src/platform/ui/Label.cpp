@@ -12,12 +12,15 @@
 namespace kit {
 
 namespace {
-// The interface font: the app's own characters cut out of Noto Sans CJK SC, built into the
-// bundle. Text it lacks falls back to the full font, then to DejaVu Sans.
-bool registerInterfaceFont()
+// The interface font: found through the bundle's font configuration when the app uses it,
+// otherwise registered with Qt here. Text it lacks falls back to the full CJK font, then to
+// DejaVu Sans.
+bool interfaceFontAvailable()
 {
+    if (QFontDatabase::hasFamily(QStringLiteral("Miravo Sans")))
+        return true;
     bool found = false;
-    for (const QString &file : {QStringLiteral("MiravoSans-Regular.otf"), QStringLiteral("MiravoSans-Bold.otf")}) {
+    for (const QString &file : {QStringLiteral("fonts/MiravoSans-Regular.otf"), QStringLiteral("fonts/MiravoSans-Bold.otf")}) {
         const QString path = Paths::bundleFile(file);
         if (path.isEmpty() || QFontDatabase::addApplicationFont(path) < 0)
             qWarning() << "kit: interface font" << file << "not found; the full CJK font is used";
@@ -29,7 +32,7 @@ bool registerInterfaceFont()
 
 QFont makeFont(qreal size, bool bold)
 {
-    static const bool interfaceFont = registerInterfaceFont();
+    static const bool interfaceFont = interfaceFontAvailable();
     QFont f(interfaceFont ? QStringLiteral("Miravo Sans") : QStringLiteral("Noto Sans CJK SC"));
     f.setFamilies({QStringLiteral("Miravo Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(std::max(1, int(std::lround(size))));
@@ -201,12 +204,19 @@ QList<QPair<QString, qreal>> Label::layoutLines(qreal width, const QFont &font, 
 
 QSizeF Label::sizeThatFits(const QSizeF &size) const
 {
+    const qreal width = size.width() > 0 ? size.width() : 0;
+    const QString &text = attributed_.string();
+    if (measured_ && measured_->width == width && measured_->lines == lines_ && measured_->lineBreak == lineBreak_ &&
+        measured_->text == text && measured_->font == font_)
+        return measured_->size;
     const QFontMetricsF fm(font_);
-    const auto lines = layoutLines(size.width() > 0 ? size.width() : 0, font_, lines_);
+    const auto lines = layoutLines(width, font_, lines_);
     qreal w = 0;
     for (const auto &l : lines)
         w = std::max(w, l.second);
-    return QSizeF(std::ceil(w), std::ceil(fm.lineSpacing() * std::max<qsizetype>(1, lines.size())));
+    const QSizeF fits(std::ceil(w), std::ceil(fm.lineSpacing() * std::max<qsizetype>(1, lines.size())));
+    measured_ = MeasuredSize{text, font_, width, lines_, lineBreak_, fits};
+    return fits;
 }
 
 QStringList Label::visibleLines() const

@@ -13,7 +13,8 @@ enum class TextAlignment { Left, Center, Right, Justified, Natural };
 // How text that does not fit is cut (NSLineBreakMode).
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
 
-// The system fonts by point size (Noto Sans CJK where installed, so Chinese text renders).
+// The system fonts by point size: the interface font "Miravo Sans" (see Fonts.h), falling back to
+// Noto Sans CJK SC and DejaVu Sans for characters it lacks.
 QFont systemFont(qreal pointSize);
 QFont boldSystemFont(qreal pointSize);
 
@@ -106,6 +107,16 @@ private:
     qreal minimumFontSize_ = 0;
     QColor shadowColor_;
     QSizeF shadowOffset_{0, -1};
+    // The last size measured: buttons ask again on every change of state, mostly for the same text.
+    struct MeasuredSize {
+        QString text;
+        QFont font;
+        qreal width = -1;
+        int lines = -1;
+        LineBreakMode lineBreak = LineBreakMode::TruncateTail;
+        QSizeF size;
+    };
+    mutable std::optional<MeasuredSize> measured_;
 };
 
 } // namespace kit

@@ -1,8 +1,10 @@
 // Labels: line breaking, truncation, sizing and coloured ranges.
 #include "UiFixture.h"
 
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QRawFont>
@@ -76,8 +78,37 @@ TEST_F(UiTest, LabelDrawsColouredRangesWhereTheyAre)
     EXPECT_GT(pixelsLike(img2.copy(0, 30, 90, 30), reddish), 5);
 }
 
+TEST_F(UiTest, MeasuredSizeFollowsEveryChangeOfTextFontAndLines)
+{
+    // Sizes are remembered between measurements; each change must still show.
+    auto *l = new Label(QRectF(0, 0, 100, 20), window.get());
+    l->setFont(systemFont(14));
+    l->setText(QStringLiteral("记住密码"));
+    const QSizeF first = l->sizeThatFits(QSizeF());
+    EXPECT_EQ(l->sizeThatFits(QSizeF()), first);
+    l->setText(QStringLiteral("记住密码记住密码"));
+    EXPECT_GT(l->sizeThatFits(QSizeF()).width(), first.width());
+    l->setText(QStringLiteral("记住密码"));
+    l->setFont(boldSystemFont(20));
+    EXPECT_GT(l->sizeThatFits(QSizeF()).height(), first.height());
+    l->setFont(systemFont(14));
+    EXPECT_EQ(l->sizeThatFits(QSizeF()), first);
+    l->setText(QStringLiteral("商户营业执照注册号与组织机构代码证号须与证件上的号码一致"));
+    l->setNumberOfLines(0);
+    const QSizeF wrapped = l->sizeThatFits(QSizeF(100, 0));
+    EXPECT_LE(wrapped.width(), 100);
+    EXPECT_GT(wrapped.height(), first.height() * 2);
+    EXPECT_LT(l->sizeThatFits(QSizeF(200, 0)).height(), wrapped.height());   // wider: fewer lines
+    l->setNumberOfLines(1);
+    EXPECT_EQ(l->sizeThatFits(QSizeF(100, 0)).height(), first.height());
+}
+
 TEST_F(UiTest, InterfaceFontHoldsTheAppsTextsAndFallsBackForOthers)
 {
+    // The programs run with the bundle's font configuration; it still reaches the system's fonts.
+    EXPECT_TRUE(useBundledFontConfiguration());
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Sans Serif"))).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK SC")));
     for (const QFont &font : {systemFont(17), boldSystemFont(17)}) {
         EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Miravo Sans"));
         const QRawFont raw = QRawFont::fromFont(font);
