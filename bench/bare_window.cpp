@@ -1,5 +1,5 @@
 // The yardstick of the app's start-up benches: a bare Qt Widgets program that shows one window.
-//   bare_window --first-frame   prints "first-frame-ms <steady clock ms>" at the first paint, exits
+//   bare_window --first-frame   prints "first-frame-us <steady clock microseconds>" at the first paint, exits
 //   bare_window --memory        prints "rss-kb <n>" once the window has been drawn, exits
 #include <QApplication>
 #include <QFile>
@@ -9,9 +9,9 @@
 #include <cstdio>
 
 namespace {
-qint64 steadyMilliseconds()
+qint64 steadyMicroseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 QByteArray residentKilobytes()
@@ -36,7 +36,7 @@ protected:
             return;
         done_ = true;
         if (!memory_) {
-            std::printf("first-frame-ms %lld\n", static_cast<long long>(steadyMilliseconds()));
+            std::printf("first-frame-us %lld\n", static_cast<long long>(steadyMicroseconds()));
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;

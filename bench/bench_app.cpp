@@ -22,13 +22,13 @@
 
 namespace {
 
-long long steadyMilliseconds()
+long long steadyMicroseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct ChildRun {
-    long long spawnedAtMs = 0;
+    long long spawnedAtUs = 0;
     std::map<std::string, std::string> values;   // "key value" lines of its output
     bool ok = false;
 };
@@ -39,7 +39,7 @@ ChildRun runChild(const std::string &program, const std::vector<std::string> &ar
     int fds[2];
     if (pipe(fds) != 0)
         return run;
-    run.spawnedAtMs = steadyMilliseconds();
+    run.spawnedAtUs = steadyMicroseconds();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
@@ -136,12 +136,12 @@ void BM_FirstFrameAppAfterBare(benchmark::State &state)
         double ms[2] = {0, 0};
         for (bool app : {false, true}) {
             const ChildRun run = runFirstFrame(app);
-            const auto it = run.values.find("first-frame-ms");
+            const auto it = run.values.find("first-frame-us");
             if (!run.ok || it == run.values.end()) {
                 state.SkipWithError("a program did not report its first frame");
                 return;
             }
-            ms[app] = double(std::stoll(it->second) - run.spawnedAtMs);
+            ms[app] = double(std::stoll(it->second) - run.spawnedAtUs) / 1000.0;
             samples[app ? "app-frame" : "bare-frame"].push_back(ms[app]);
         }
         state.counters["bare_ms"] = ms[0];
@@ -188,7 +188,7 @@ int main(int argc, char **argv)
 
     const double frameRatio = median(samples["app-frame"]) / std::max(1.0, median(samples["bare-frame"]));
     const double memoryRatio = median(samples["app-rss"]) / std::max(1.0, median(samples["bare-rss"]));
-    std::printf("\nfirst frame: app %.0f ms, bare %.0f ms, ratio %.2f (target <= 1.5)\n", median(samples["app-frame"]),
+    std::printf("\nfirst frame: app %.1f ms, bare %.1f ms, ratio %.2f (target <= 1.5)\n", median(samples["app-frame"]),
                 median(samples["bare-frame"]), frameRatio);
     std::printf("resident memory: app %.0f kB, bare %.0f kB, ratio %.2f (target <= 1.5)\n", median(samples["app-rss"]),
                 median(samples["bare-rss"]), memoryRatio);

@@ -1,7 +1,7 @@
 // Entry point: the Qt application, the sandbox, then the app's launch through its delegate.
 //
 //   miravo [--home DIR]
-//   miravo --bench-first-frame    prints "first-frame-ms <steady clock ms>" at the login screen's
+//   miravo --bench-first-frame    prints "first-frame-us <steady clock microseconds>" at the login screen's
 //                                 first paint, and exits
 //   miravo --bench-home-memory    closes the login screen once it is up, and when the home
 //                                 dashboard has been drawn prints "rss-kb <n>" and
@@ -23,9 +23,9 @@
 
 namespace {
 
-qint64 steadyMilliseconds()
+qint64 steadyMicroseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 QString residentKilobytes()
@@ -81,7 +81,7 @@ protected:
             kit::View *login = presentedLoginView();
             if (login && (widget == login || login->isAncestorOf(widget))) {
                 done_ = true;
-                std::printf("first-frame-ms %lld\n", static_cast<long long>(steadyMilliseconds()));
+                std::printf("first-frame-us %lld\n", static_cast<long long>(steadyMicroseconds()));
                 std::fflush(stdout);
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             }

@@ -12,8 +12,9 @@ the app names right after it.
 
 Reads the characters of every text file under the source folders, adds printable ASCII and the
 usual full-width punctuation, and writes into DIR:
-  fonts/MiravoSans-Regular.otf, fonts/MiravoSans-Bold.otf, fonts/MiravoSans-LICENSE.txt (the
-      fonts' licence, SIL OFL 1.1); rewritten only when the character set changed;
+  fonts/MiravoSans-Regular.ttf, fonts/MiravoSans-Bold.ttf (TrueType outlines), and
+      fonts/MiravoSans-LICENSE.txt (the fonts' licence, SIL OFL 1.1); rewritten only when the
+      character set changed;
   fonts.conf, the app's font configuration (a copy of fonts.conf beside this script);
   fontconfig-cache/, fontconfig's cache of fonts/, made with fc-cache so that the app does not
       scan the fonts at start;
@@ -31,6 +32,9 @@ import sys
 import tempfile
 
 from fontTools import subset
+from fontTools.pens.cu2quPen import Cu2QuPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import newTable
 
 FONT_DIR = '/usr/share/fonts/opentype/noto'
 WEIGHTS = {'Regular': 'NotoSansCJK-Regular.ttc', 'Bold': 'NotoSansCJK-Bold.ttc'}
@@ -102,10 +106,43 @@ def build(out_dir, text):
         subsetter.populate(text=text)
         subsetter.subset(font)
         rename(font, weight)
-        target = os.path.join(out_dir, f'MiravoSans-{weight}.otf')
-        subset.save_font(font, target + '.part', options)
+        to_truetype_outlines(font)
+        target = os.path.join(out_dir, f'MiravoSans-{weight}.ttf')
+        font.save(target + '.part')
         os.replace(target + '.part', target)
         print(f'{target}: {len(text)} characters, {os.path.getsize(target)} bytes')
+
+
+def to_truetype_outlines(font):
+    """Replaces the CFF outlines by TrueType (quadratic) ones, within one font unit. FreeType
+    reads a CJK glyph's TrueType outline several times faster than its CFF charstrings, and the app
+    draws its text unhinted, as the phone does, so the outlines need no hinting instructions."""
+    order = font.getGlyphOrder()
+    glyph_set = font.getGlyphSet()
+    glyf = newTable('glyf')
+    glyf.glyphOrder = order
+    glyf.glyphs = {}
+    for name in order:
+        pen = TTGlyphPen(glyph_set)
+        glyph_set[name].draw(Cu2QuPen(pen, 1.0, reverse_direction=True))
+        glyf.glyphs[name] = pen.glyph()
+    font['loca'] = newTable('loca')
+    font['glyf'] = glyf
+    maxp = newTable('maxp')
+    maxp.tableVersion = 0x00010000
+    maxp.maxZones = 1
+    for field in ('maxTwilightPoints', 'maxStorage', 'maxFunctionDefs', 'maxInstructionDefs',
+                  'maxStackElements', 'maxSizeOfInstructions', 'maxComponentElements'):
+        setattr(maxp, field, 0)
+    font['maxp'] = maxp
+    post = font['post']
+    post.formatType = 3.0
+    font['head'].glyphDataFormat = 0
+    del font['CFF ']
+    if 'VORG' in font:
+        del font['VORG']
+    font.sfntVersion = '\x00\x01\x00\x00'
+    font.recalcBBoxes = True   # the new outlines' bounds and maxp's counts are computed on saving
 
 
 def write_license(font_dir):
@@ -144,7 +181,7 @@ def main():
     text = interface_characters(args.sources)
     stamp_path = os.path.join(args.out, 'MiravoSans.characters')
     digest = hashlib.sha256(text.encode('utf-8')).hexdigest()
-    fonts = [os.path.join(font_dir, f'MiravoSans-{w}.otf') for w in WEIGHTS]
+    fonts = [os.path.join(font_dir, f'MiravoSans-{w}.ttf') for w in WEIGHTS]
     try:
         with open(stamp_path, encoding='utf-8') as f:
             unchanged = f.read().strip() == digest and all(os.path.exists(p) for p in fonts)
@@ -153,6 +190,12 @@ def main():
     if not unchanged:
         build(font_dir, text)
         write_license(font_dir)
+    # The folder is the app's font folder: anything else in it (an earlier build's files) would
+    # be found by fontconfig too.
+    kept = {os.path.basename(p) for p in fonts} | {'MiravoSans-LICENSE.txt'}
+    for name in os.listdir(font_dir):
+        if name not in kept:
+            os.remove(os.path.join(font_dir, name))
     shutil.copyfile(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'fonts.conf'),
                     os.path.join(args.out, 'fonts.conf'))
     make_cache(args.out)

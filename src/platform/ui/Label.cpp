@@ -20,7 +20,7 @@ bool interfaceFontAvailable()
     if (QFontDatabase::hasFamily(QStringLiteral("Miravo Sans")))
         return true;
     bool found = false;
-    for (const QString &file : {QStringLiteral("fonts/MiravoSans-Regular.otf"), QStringLiteral("fonts/MiravoSans-Bold.otf")}) {
+    for (const QString &file : {QStringLiteral("fonts/MiravoSans-Regular.ttf"), QStringLiteral("fonts/MiravoSans-Bold.ttf")}) {
         const QString path = Paths::bundleFile(file);
         if (path.isEmpty() || QFontDatabase::addApplicationFont(path) < 0)
             qWarning() << "kit: interface font" << file << "not found; the full CJK font is used";
