@@ -206,7 +206,7 @@ void HttpRequest::onReplyFinished()
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     status_ = status.isValid() ? status.toInt() : 0;
-    body_ = reply->readAll();
+    body_ = reply->isOpen() ? reply->readAll() : QByteArray();   // an aborted reply is closed
     responseHeaders_.clear();
     for (const auto &h : reply->rawHeaderPairs())
         responseHeaders_.append(h);
