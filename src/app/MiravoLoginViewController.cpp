@@ -119,10 +119,11 @@ void MiravoLoginViewController::loadView()
     pwdClearButton_->titleLabel()->setFont(kit::systemFont(20));
     pwdClearButton_->addTarget(this, &MiravoLoginViewController::pwdClearBtnAction);
 
-    keepPasswordButton_ = textButton(QRectF(15, 220, 110, 30), wrapContentView_, QStringLiteral("□ 记住密码"), QColor(105, 105, 105));
-    keepPasswordButton_->setTitle(QStringLiteral("▣ 记住密码"), kit::ControlState::Selected);
-    keepPasswordButton_->setTitle(QStringLiteral("▣ 记住密码"), kit::ControlState::Highlighted);
+    keepPasswordButton_ = textButton(QRectF(15, 220, 110, 30), wrapContentView_, QStringLiteral("记住密码"), QColor(105, 105, 105));
+    keepPasswordButton_->setTitle(QStringLiteral("记住密码"), kit::ControlState::Selected);
+    keepPasswordButton_->setTitle(QStringLiteral("记住密码"), kit::ControlState::Highlighted);
     keepPasswordButton_->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
+    keepPasswordButton_->setTitleEdgeInsets({0, 6, 0, 0});   // a gap after the check box
     keepPasswordButton_->addTarget(this, &MiravoLoginViewController::keepPasswordButtonTapped);
 
     retrievePasswordButton_ = textButton(QRectF(205, 220, 100, 30), wrapContentView_, QStringLiteral("忘记密码?"), QColor(30, 185, 243));

@@ -98,6 +98,10 @@ def images():
                                   '<rect x="12.75" y="7" width="2.5" height="9" rx="1" fill="white"/>'
                                   '<circle cx="14" cy="20" r="1.5" fill="white"/>')
     im["cellCheck"] = svg(18, 14, tick(BLUE, [(2, 7), (7, 12), (16, 2)], 2.5))
+    # The login screen's remember-password toggle (16 x 16): an empty box, and a ticked one.
+    im["login_checkbox"] = svg(16, 16, rounded(16, 16, "white", r=3, stroke="rgb(165,165,170)", sw=1.5))
+    im["login_checkbox_selected"] = svg(16, 16, rounded(16, 16, BLUE, r=3)
+                                        + tick("white", [(4, 8.5), (7, 11.5), (12.5, 5)], 2))
     # Text field backgrounds (resizable: caps 14 on every side).
     im["textField_bg"] = svg(30, 30, rounded(30, 30, "white", stroke="rgb(200,199,204)"))
     im["textField_bg_hl"] = svg(30, 30, rounded(30, 30, "white", stroke=BLUE))
