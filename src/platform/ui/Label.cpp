@@ -32,8 +32,9 @@ bool interfaceFontAvailable()
 
 QFont makeFont(qreal size, bool bold)
 {
-    static const bool interfaceFont = interfaceFontAvailable();
-    QFont f(interfaceFont ? QStringLiteral("Miravo Sans") : QStringLiteral("Noto Sans CJK SC"));
+    // Qt skips a family it does not have, so without the interface font the full one is used.
+    [[maybe_unused]] static const bool interfaceFont = interfaceFontAvailable();
+    QFont f(QStringLiteral("Miravo Sans"));
     f.setFamilies({QStringLiteral("Miravo Sans"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(std::max(1, int(std::lround(size))));
     f.setBold(bold);

@@ -1,10 +1,16 @@
 // Labels: line breaking, truncation, sizing and coloured ranges.
 #include "UiFixture.h"
+#include "../ChildProcess.h"
 
+#include "platform/Paths.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QRawFont>
@@ -128,4 +134,32 @@ TEST_F(UiTest, InterfaceFontHoldsTheAppsTextsAndFallsBackForOthers)
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs.first().rawFont().familyName(), QStringLiteral("Noto Sans CJK SC"));
     EXPECT_NE(runs.first().glyphIndexes().value(0), 0u);   // a real glyph, not the empty box
+}
+
+// Run by the test below in a process whose bundle holds the fonts but no font configuration.
+TEST(InterfaceFontChild, WithoutTheBundlesConfiguration)
+{
+    if (test::childMode() != QLatin1String("fonts-only"))
+        GTEST_SKIP() << "runs in a child process";
+    std::printf("configured=%d\nfamily=%s\n", useBundledFontConfiguration() ? 1 : 0,
+                qPrintable(QFontInfo(systemFont(17)).family()));
+    std::fflush(stdout);
+}
+
+TEST(InterfaceFont, IsRegisteredByHandWhenTheBundleHasNoConfiguration)
+{
+    QTemporaryDir bundle;
+    ASSERT_TRUE(QDir(bundle.path()).mkdir(QStringLiteral("fonts")));
+    for (const QString name : {QStringLiteral("fonts/MiravoSans-Regular.ttf"), QStringLiteral("fonts/MiravoSans-Bold.ttf")}) {
+        const QString built = Paths::bundleFile(name);
+        ASSERT_FALSE(built.isEmpty()) << name.toStdString();
+        ASSERT_TRUE(QFile::copy(built, QDir(bundle.path()).filePath(name)));
+    }
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MIRAVO_BUNDLE"), bundle.path());
+    const auto r = test::runChildTest(QStringLiteral("InterfaceFontChild.WithoutTheBundlesConfiguration"),
+                                      QStringLiteral("fonts-only"), env);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("configured")), QStringLiteral("0")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("family")), QStringLiteral("Miravo Sans")) << r.out.toStdString();
 }
