@@ -74,22 +74,14 @@ def sc_face_index(path):
 
 
 def rename(font, weight):
-    names = font['name']
+    """Renames the font in its name table (the outlines' own names go with the CFF table)."""
     full = f'{FAMILY} {weight}' if weight != 'Regular' else FAMILY
     postscript = f'MiravoSans-{weight}'
+    values = {1: FAMILY, 2: weight, 3: postscript, 4: full, 6: postscript, 16: FAMILY, 17: weight}
+    names = font['name']
     for record in list(names.names):
-        value = {1: FAMILY, 3: postscript, 4: full, 6: postscript, 16: FAMILY, 17: weight}.get(record.nameID)
-        if value is None and record.nameID == 2:
-            value = weight
-        if value is not None:
-            names.setName(value, record.nameID, record.platformID, record.platEncID, record.langID)
-    if 'CFF ' in font:
-        cff = font['CFF '].cff
-        cff.fontNames = [postscript]
-        top = cff.topDictIndex[0]
-        for key in ('FullName', 'FamilyName'):
-            if hasattr(top, key):
-                setattr(top, key, full if key == 'FullName' else FAMILY)
+        if record.nameID in values:
+            names.setName(values[record.nameID], record.nameID, record.platformID, record.platEncID, record.langID)
 
 
 def build(out_dir, text):
