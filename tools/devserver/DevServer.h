@@ -47,6 +47,8 @@ inline Answer ok(const QJsonValue &result = QJsonValue()) { return envelope(0, r
 Answer refusal(const QString &info, const QString &no = QStringLiteral("9999"));
 Answer json(const QJsonObject &obj);
 Answer page(const QString &html);   // text/html
+// The phone-sized page that the server's HTML pages share: a heading, the body and a script.
+QString htmlPage(const QString &title, const QString &body, const QString &script = {});
 
 // Shared state of the server.
 class State {
@@ -73,6 +75,8 @@ using ActionFn = std::function<Answer(const Call &)>;
 void registerAction(const QString &name, ActionFn fn, bool authenticated = true);
 // A page or file under a path of its own (outside the prefix), e.g. "/Miravo/ranking.html".
 void registerPath(const QString &path, ActionFn fn);
+// A line printed when the server starts, after the demo account (the demo data to try by hand).
+void addStartupNote(const QString &line);
 
 struct Registrar {
     Registrar(const QString &name, ActionFn fn, bool authenticated) { registerAction(name, std::move(fn), authenticated); }

@@ -134,11 +134,8 @@ dev::Answer sessionPage(const dev::Call &call, const QString &key, const QString
                                QStringLiteral("withBridge(function(b){b.send('按商户查看');});")));
     });
 
-    // Pages of the maker's web and mobile sites (settings site/web and site/mobile may point here).
-    registerPath(QStringLiteral("/h5/lumio_help/bankInformation.html"), [](const dev::Call &) {
-        return dev::page(shell(QStringLiteral("银行信息填写说明"),
-                               QStringLiteral("<p>结算账户须为法人本人名下的借记卡；开户支行请以银行卡开户时的支行为准。</p>")));
-    });
+    // Pages of the maker's web and mobile sites (settings site/web and site/mobile may point here);
+    // the bank-information help is served with the bank actions.
     registerPath(QStringLiteral("/other/lumio-videos/"), [](const dev::Call &) {
         return dev::page(shell(QStringLiteral("视频介绍"),
                                QStringLiteral("<ul><li>Lumio 刷卡器开箱（3分20秒）</li><li>如何完成第一笔收款（2分05秒）</li></ul>")));
@@ -147,6 +144,8 @@ dev::Answer sessionPage(const dev::Call &call, const QString &key, const QString
 }();
 
 } // namespace
+
+QString dev::htmlPage(const QString &title, const QString &body, const QString &script) { return shell(title, body, script); }
 
 // The report of a phone on which the card reader does not work. This action answers with a
 // top-level status (1 accepted) and no envelope.

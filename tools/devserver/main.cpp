@@ -37,6 +37,11 @@ std::map<QString, ActionFn> &paths()
     static std::map<QString, ActionFn> p;
     return p;
 }
+QStringList &startupNotes()
+{
+    static QStringList notes;
+    return notes;
+}
 struct Override {
     QString mode;   // expire, delay, refuse
     int ms = 0;
@@ -156,6 +161,8 @@ void registerAction(const QString &name, ActionFn fn, bool authenticated)
 
 void registerPath(const QString &path, ActionFn fn) { paths()[path] = std::move(fn); }
 
+void addStartupNote(const QString &line) { startupNotes().append(line); }
+
 } // namespace dev
 
 using namespace dev;
@@ -266,6 +273,8 @@ int main(int argc, char **argv)
     const DemoAccount &demo = State::instance().demo;
     std::printf("miravo-devserver on http://127.0.0.1:%d%s\n", port, qPrintable(Prefix));
     std::printf("demo staff account: login name \"%s\", password \"%s\"\n", qPrintable(demo.loginName), qPrintable(demo.password));
+    for (const QString &note : startupNotes())
+        std::printf("%s\n", qPrintable(note));
     std::printf("uploads kept in %s\n", qPrintable(uploads.path()));
     std::fflush(stdout);
     if (!server.listen("127.0.0.1", port)) {

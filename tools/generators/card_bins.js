@@ -13,6 +13,7 @@
 
 const fs = require('fs');
 const path = require('path');
+const { writeOrCheck } = require('./output');
 const vm = require('vm');
 
 const OUT = path.resolve(__dirname, '../../resources/data/card_bin.json');
@@ -54,13 +55,4 @@ const shared = [...owners].filter(([, o]) => new Set(o).size > 1);
 console.log(`bankcardinfo ${version}: ${out.length} entries, ${new Set(out.map((b) => b.bankCode)).size} bank codes, ` +
   `${owners.size} distinct BINs, ${shared.length} BINs listed under more than one bank`);
 
-if (process.argv.includes('--check')) {
-  if (!fs.existsSync(OUT) || fs.readFileSync(OUT, 'utf8') !== text) {
-    console.error(`${OUT} differs from the generator's output`);
-    process.exit(1);
-  }
-  console.log('committed file is up to date');
-} else {
-  fs.writeFileSync(OUT, text);
-  console.log('wrote ' + OUT);
-}
+writeOrCheck(OUT, text);

@@ -1,0 +1,460 @@
+// The local business server's onboarding and bank actions, over HTTP against the built server:
+// the shapes the app reads, the refusals, and the session and failure switches.
+#include "support/Harness.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <memory>
+
+namespace {
+
+QJsonDocument readSourceJson(const QString &relative)
+{
+    QFile file(QStringLiteral(MIRAVO_SOURCE_DIR "/") + relative);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll());
+}
+
+bool luhnValid(const QString &digits)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        int d = digits.at(digits.size() - 1 - i).digitValue();
+        if (i % 2 == 1) {
+            d *= 2;
+            if (d > 9)
+                d -= 9;
+        }
+        sum += d;
+    }
+    return sum % 10 == 0;
+}
+
+class DevServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The port is free when asked for but may be taken before the server binds it: then the
+        // server exits and another port is tried. The nonce tells our server from any other.
+        for (int attempt = 0; attempt < 5 && !client_; ++attempt) {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+            const quint16 port = probe.serverPort();
+            probe.close();
+            const QString nonce = QUuid::createUuid().toString(QUuid::Id128);
+            auto process = std::make_unique<QProcess>();
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->start(QStringLiteral(MIRAVO_DEVSERVER),
+                           {QStringLiteral("--port"), QString::number(port), QStringLiteral("--set"),
+                            QStringLiteral("client_latest_version=") + nonce});
+            auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+            client->set_connection_timeout(1);
+            const bool up = test::waitUntil([&] {
+                if (process->state() == QProcess::NotRunning)
+                    return true;
+                const auto res = client->Get("/Corvella-Miravo/check_client_version");
+                return res && res->body.find(nonce.toStdString()) != std::string::npos;
+            }, 10000);
+            if (up && process->state() == QProcess::Running) {
+                server_ = process.release();
+                client_ = client.release();
+            }
+        }
+        ASSERT_NE(client_, nullptr) << "the devserver did not start";
+        const QByteArray password = QCryptographicHash::hash("miravo123", QCryptographicHash::Md5).toHex().toUpper();
+        const QJsonObject login = post("login", {{"systemName", "demo"}, {"systemPW", password.toStdString()}}, false);
+        token_ = login[QStringLiteral("result")][QStringLiteral("access_token")].toString().toStdString();
+        ASSERT_FALSE(token_.empty()) << QJsonDocument(login).toJson().constData();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete client_;
+        client_ = nullptr;
+        if (server_) {
+            server_->kill();
+            server_->waitForFinished(5000);
+            delete server_;
+            server_ = nullptr;
+        }
+    }
+
+    // A failed check must not leave a switch on for the next test.
+    void TearDown() override
+    {
+        for (const char *action : ActionNames)
+            control(std::string("action=") + action + "&mode=normal");
+    }
+
+    static constexpr const char *ActionNames[] = {
+        "merchent_config", "acc_status", "sn_status", "translate_lat_lon", "mch_service_list", "merchant_mcc_group",
+        "merchant_mcc_info", "search_merchant_mcc_info", "bank_list", "rate_and_settle_list", "branch_bank_list"};
+
+    static QJsonObject parse(const httplib::Result &res)
+    {
+        if (!res)
+            return {};
+        return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+    }
+
+    // A form post of the action with the session's token unless `withToken` is false.
+    static QJsonObject post(const std::string &action, httplib::Params params, bool withToken = true)
+    {
+        if (withToken)
+            params.emplace("access_token", token_);
+        return parse(client_->Post(("/Corvella-Miravo/" + action).c_str(), params));
+    }
+
+    static void control(const std::string &query) { client_->Get(("/__control?" + query).c_str()); }
+
+    static int code(const QJsonObject &reply) { return reply[QStringLiteral("returnCode")].toInt(-1); }
+    static QString errorNo(const QJsonObject &reply) { return reply[QStringLiteral("errorNo")].toString(); }
+
+    static QProcess *server_;
+    static httplib::Client *client_;
+    static std::string token_;
+};
+
+QProcess *DevServerTest::server_ = nullptr;
+httplib::Client *DevServerTest::client_ = nullptr;
+std::string DevServerTest::token_;
+
+TEST_F(DevServerTest, QuotasAreWholeFenAsTextsOrNumbersAndCanBeSet)
+{
+    const QJsonObject result = post("merchent_config", {})[QStringLiteral("result")].toObject();
+    for (const char *key : {"personalDayQuota", "personalEachQuota", "merchantDayQuota", "merchantEachJQuota", "merchantEachDQuota"}) {
+        const QJsonValue v = result[QLatin1String(key)];
+        const QString text = v.isString() ? v.toString() : QString::number(v.toDouble(), 'f', 0);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]*$")).match(text).hasMatch()) << key;
+        if (v.isDouble())
+            EXPECT_EQ(v.toDouble(), double(qint64(v.toDouble()))) << key;
+    }
+    EXPECT_TRUE(result[QStringLiteral("personalDayQuota")].isString());
+    EXPECT_TRUE(result[QStringLiteral("merchantDayQuota")].isDouble());
+
+    // A large amount with fen, to try the app's arithmetic by hand.
+    control("set=merchantDayQuota&value=1234567891");
+    EXPECT_EQ(post("merchent_config", {})[QStringLiteral("result")][QStringLiteral("merchantDayQuota")].toString(),
+              QStringLiteral("1234567891"));
+    control("set=merchantDayQuota&value=");
+    EXPECT_TRUE(post("merchent_config", {})[QStringLiteral("result")][QStringLiteral("merchantDayQuota")].isDouble());
+}
+
+TEST_F(DevServerTest, MobileAndSerialChecksAnswerByTheDemoData)
+{
+    struct Case {
+        std::string path;
+        int returnCode;
+        QString errorNo;
+    };
+    const Case cases[] = {
+        {"acc_status/13812345678", 0, {}},
+        {"acc_status/13900139000", 1, QStringLiteral("2202")},
+        {"acc_status/13700137000", 1, QStringLiteral("2203")},
+        {"acc_status/1381234567", 1, QStringLiteral("2201")},
+        {"acc_status/138%2012345678", 1, QStringLiteral("2201")},
+        {"sn_status/880000000001", 0, {}},
+        {"sn_status/880000000003", 0, {}},
+        {"sn_status/880000000100", 1, QStringLiteral("2302")},
+        {"sn_status/880000000002x", 1, QStringLiteral("2301")},
+        {"sn_status/..%2F..%2Flogin", 1, QStringLiteral("2301")},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject reply = post(c.path, {});
+        EXPECT_EQ(code(reply), c.returnCode) << c.path;
+        if (c.returnCode != 0) {
+            EXPECT_EQ(errorNo(reply), c.errorNo) << c.path;
+            EXPECT_FALSE(reply[QStringLiteral("errorInfo")].toString().isEmpty()) << c.path;
+        }
+    }
+}
+
+TEST_F(DevServerTest, PositionsTranslateToTheRegionStoreNames)
+{
+    // The names the region store has for each county code.
+    QHash<QString, QStringList> store;
+    for (const QJsonValue &p : readSourceJson(QStringLiteral("resources/data/cityCode.json")).array())
+        for (const QJsonValue &c : p[QStringLiteral("region")].toArray())
+            for (const QJsonValue &k : c[QStringLiteral("region")].toArray())
+                store.insert(k[QStringLiteral("code")].toString(),
+                             {p[QStringLiteral("name")].toString(), c[QStringLiteral("name")].toString(), k[QStringLiteral("name")].toString()});
+    ASSERT_FALSE(store.isEmpty());
+
+    struct Case {
+        const char *latitude;
+        const char *longitude;
+        QString district;   // empty: a null result
+    };
+    const Case cases[] = {
+        {"39.904200", "116.407400", QStringLiteral("110101")},
+        {"31.230000", "121.470000", QStringLiteral("310101")},
+        {"22.540000", "113.950000", QStringLiteral("440305")},
+        {"29.560000", "106.570000", QStringLiteral("500103")},
+        {"0.000000", "0.000000", {}},
+        {"45.750000", "126.630000", {}},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject reply = post("translate_lat_lon", {{"latitude", c.latitude}, {"longitude", c.longitude}});
+        ASSERT_EQ(code(reply), 0) << c.latitude;
+        const QJsonValue result = reply[QStringLiteral("result")];
+        if (c.district.isEmpty()) {
+            EXPECT_TRUE(result.isNull()) << c.latitude;
+            continue;
+        }
+        const QJsonObject r = result.toObject();
+        ASSERT_EQ(r[QStringLiteral("districtCode")].toString(), c.district);
+        const QStringList names = store.value(c.district);
+        EXPECT_EQ(r[QStringLiteral("provName")].toString(), names.value(0));
+        EXPECT_EQ(r[QStringLiteral("cityName")].toString(), names.value(1));
+        EXPECT_EQ(r[QStringLiteral("districtName")].toString(), names.value(2));
+        EXPECT_EQ(r[QStringLiteral("provCode")].toString(), c.district.left(2) + QStringLiteral("0000"));
+        EXPECT_EQ(r[QStringLiteral("cityCode")].toString(), c.district.left(4) + QStringLiteral("00"));
+    }
+    for (const httplib::Params &bad : {httplib::Params{{"latitude", "north"}, {"longitude", "1"}},
+                                       httplib::Params{{"longitude", "116.4"}},
+                                       httplib::Params{{"latitude", "91"}, {"longitude", "116.4"}}}) {
+        const QJsonObject reply = post("translate_lat_lon", bad);
+        EXPECT_EQ(code(reply), 1);
+        EXPECT_EQ(errorNo(reply), QStringLiteral("2601"));
+    }
+}
+
+TEST_F(DevServerTest, ScopesGroupsAndCodesCoverTheWholeList)
+{
+    const QJsonArray scopes = post("mch_service_list", {})[QStringLiteral("result")].toArray();
+    ASSERT_FALSE(scopes.isEmpty());
+    for (const QJsonValue &s : scopes) {
+        EXPECT_TRUE(s[QStringLiteral("serviceId")].isDouble());
+        EXPECT_FALSE(s[QStringLiteral("serviceName")].toString().isEmpty());
+    }
+
+    // Every code of the generated list is listed in exactly one group, as text, within its range.
+    QSet<QString> expected;
+    for (const QJsonValue &c : readSourceJson(QStringLiteral("tools/devserver/data/mcc.json"))[QStringLiteral("codes")].toArray())
+        expected.insert(c[QStringLiteral("code")].toString());
+    ASSERT_GT(expected.size(), 900);
+    const QJsonArray groups = post("merchant_mcc_group", {})[QStringLiteral("result")][QStringLiteral("dataList")].toArray();
+    ASSERT_FALSE(groups.isEmpty());
+    QSet<QString> listed;
+    QString restaurantGroup;
+    for (const QJsonValue &g : groups) {
+        EXPECT_TRUE(g[QStringLiteral("id")].isDouble());
+        EXPECT_FALSE(g[QStringLiteral("type")].toString().isEmpty());
+        const QString group = g[QStringLiteral("code")].toString();
+        ASSERT_FALSE(group.isEmpty());
+        const QJsonObject reply = post("merchant_mcc_info", {{"code", group.toStdString()}});
+        ASSERT_EQ(code(reply), 0) << group.toStdString();
+        const QJsonArray rows = reply[QStringLiteral("result")].toArray();
+        EXPECT_FALSE(rows.isEmpty()) << group.toStdString();
+        for (const QJsonValue &row : rows) {
+            const QString mcc = row[QStringLiteral("code")].toString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{4}$")).match(mcc).hasMatch()) << group.toStdString();
+            EXPECT_FALSE(row[QStringLiteral("descr")].toString().isEmpty());
+            EXPECT_FALSE(listed.contains(mcc)) << mcc.toStdString() << " in two groups";
+            listed.insert(mcc);
+            if (mcc == QLatin1String("5812"))
+                restaurantGroup = group;
+        }
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(listed.contains(QStringLiteral("0742")));
+
+    // Search by words of the description (any case) or by the start of the code, within the group.
+    struct Search {
+        const char *descr;
+        QStringList codes;
+    };
+    const Search searches[] = {
+        {"RESTAURANT", {QStringLiteral("5812"), QStringLiteral("5814")}},
+        {"581", {QStringLiteral("5811"), QStringLiteral("5812"), QStringLiteral("5813"), QStringLiteral("5814"),
+                 QStringLiteral("5815"), QStringLiteral("5816"), QStringLiteral("5817"), QStringLiteral("5818")}},
+        {"veterinary", {}},
+    };
+    for (const Search &s : searches) {
+        const QJsonObject reply = post("search_merchant_mcc_info", {{"code", restaurantGroup.toStdString()}, {"descr", s.descr}});
+        ASSERT_EQ(code(reply), 0) << s.descr;
+        QStringList found;
+        for (const QJsonValue &row : reply[QStringLiteral("result")].toArray())
+            found << row[QStringLiteral("code")].toString();
+        EXPECT_EQ(found, s.codes) << s.descr;
+    }
+
+    for (const char *action : {"merchant_mcc_info", "search_merchant_mcc_info"}) {
+        EXPECT_EQ(errorNo(post(action, {{"code", ""}, {"descr", "bar"}})), QStringLiteral("2401")) << action;
+        EXPECT_EQ(errorNo(post(action, {{"code", "1"}, {"descr", "bar"}})), QStringLiteral("2402")) << action;
+    }
+}
+
+TEST_F(DevServerTest, BanksAreThoseOfTheCardBinTableAndSettlementsAreTexts)
+{
+    QSet<QString> binBanks;
+    for (const QJsonValue &b : readSourceJson(QStringLiteral("resources/data/card_bin.json")).array())
+        binBanks.insert(b[QStringLiteral("bankCode")].toString());
+    ASSERT_FALSE(binBanks.isEmpty());
+
+    const QJsonArray banks = post("bank_list", {})[QStringLiteral("result")].toArray();
+    ASSERT_GT(banks.size(), 50);
+    QSet<QString> codes;
+    int cooperating = 0, popular = 0;
+    for (const QJsonValue &b : banks) {
+        const QString bankCode = b[QStringLiteral("bankCode")].toString();
+        EXPECT_TRUE(binBanks.contains(bankCode)) << bankCode.toStdString();
+        EXPECT_FALSE(codes.contains(bankCode)) << bankCode.toStdString();
+        codes.insert(bankCode);
+        EXPECT_FALSE(b[QStringLiteral("bankName")].toString().isEmpty());
+        bool isNumber = false;
+        const int rank = b[QStringLiteral("marketActivitySort")].toString().toInt(&isNumber);
+        EXPECT_TRUE(isNumber) << bankCode.toStdString();
+        cooperating += rank > 100 && rank <= 200;
+        popular += rank > 200 && rank <= 300;
+    }
+    EXPECT_GT(cooperating, 0);
+    EXPECT_GT(popular, 0);
+
+    const QJsonArray settlements = post("rate_and_settle_list", {})[QStringLiteral("result")].toArray();
+    ASSERT_GE(settlements.size(), 3);
+    QSet<QString> cycles;
+    for (const QJsonValue &s : settlements) {
+        for (const char *key : {"cyclesID", "cyclesName", "rateId"}) {
+            bool isNumber = false;
+            EXPECT_TRUE(s[QLatin1String(key)].isString()) << key;
+            s[QLatin1String(key)].toString().toInt(&isNumber);
+            EXPECT_TRUE(isNumber) << key;
+        }
+        EXPECT_FALSE(s[QStringLiteral("rateName")].toString().isEmpty());
+        cycles.insert(s[QStringLiteral("cyclesID")].toString());
+    }
+    EXPECT_GT(cycles.size(), 1);
+}
+
+TEST_F(DevServerTest, BranchSearchFindsTheBankBranchesOfTheRegionsCity)
+{
+    struct Case {
+        const char *bank;
+        const char *region;
+        const char *keyword;
+        QStringList names;   // in order; the region's own county first
+    };
+    const Case cases[] = {
+        {"ICBC", "110101", "东城", {QStringLiteral("中国工商银行北京东城支行")}},
+        {"ICBC", "110108", "", {}},   // every branch of the city: checked below
+        {"BJBANK", "110105", "营业部", {QStringLiteral("北京银行总行营业部")}},
+        {"NJCB", "320102", "玄武", {QStringLiteral("南京银行玄武支行")}},
+        {"JSBANK", "320508", "姑苏", {QStringLiteral("江苏银行苏州姑苏支行")}},
+        {"CCB", "532801", "景洪", {QStringLiteral("中国建设银行西双版纳景洪支行")}},
+        {"DRCBCL", "441900003", "东城", {QStringLiteral("东莞农村商业银行东城街道支行")}},
+        {"BJBANK", "440305", "", {}},   // a Beijing bank has no branch in Shenzhen
+        {"ICBC", "999999", "", {}},     // no such region
+        {"NOSUCHBANK", "110101", "", {}},
+        {"ICBC", "110101", "高新园", {}},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject reply = post("branch_bank_list", {{"unionName", c.keyword}, {"netPayNo", c.bank},
+                                                             {"regionCode", c.region}, {"bankCode", c.bank}});
+        ASSERT_EQ(code(reply), 0) << c.bank << " " << c.region;
+        const QJsonArray rows = reply[QStringLiteral("result")].toArray();
+        for (const QJsonValue &row : rows) {
+            const QString unionNo = row[QStringLiteral("unionNo")].toString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]{12}$")).match(unionNo).hasMatch()) << unionNo.toStdString();
+            EXPECT_TRUE(luhnValid(unionNo)) << unionNo.toStdString();
+            EXPECT_EQ(unionNo.mid(3, 4), QString::fromLatin1(c.region).left(4)) << unionNo.toStdString();
+        }
+        if (QLatin1String(c.region) == QLatin1String("110108") && *c.keyword == 0) {
+            ASSERT_GT(rows.size(), 10);
+            EXPECT_EQ(rows.first()[QStringLiteral("unionName")].toString(), QStringLiteral("中国工商银行北京海淀支行"));
+            QSet<QString> numbers;
+            for (const QJsonValue &row : rows)
+                numbers.insert(row[QStringLiteral("unionNo")].toString());
+            EXPECT_EQ(numbers.size(), rows.size());
+            continue;
+        }
+        QStringList names;
+        for (const QJsonValue &row : rows)
+            names << row[QStringLiteral("unionName")].toString();
+        EXPECT_EQ(names, c.names) << c.bank << " " << c.region << " " << c.keyword;
+    }
+
+    struct Refusal {
+        httplib::Params params;
+        QString errorNo;
+    };
+    const Refusal refusals[] = {
+        {{{"unionName", "东城"}, {"netPayNo", ""}, {"regionCode", "110101"}, {"bankCode", ""}}, QStringLiteral("2501")},
+        {{{"unionName", "东城"}, {"netPayNo", "ICBC"}, {"regionCode", ""}, {"bankCode", "ICBC"}}, QStringLiteral("2502")},
+    };
+    for (const Refusal &r : refusals)
+        EXPECT_EQ(errorNo(post("branch_bank_list", r.params)), r.errorNo);
+}
+
+TEST_F(DevServerTest, BankHelpPageListsTheSupportedBanks)
+{
+    const auto res = client_->Get("/h5/lumio_help/bankInformation.html");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_NE(res->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    const QString html = QString::fromStdString(res->body);
+    for (const QJsonValue &b : post("bank_list", {})[QStringLiteral("result")].toArray())
+        EXPECT_TRUE(html.contains(b[QStringLiteral("bankName")].toString().toHtmlEscaped())) << b[QStringLiteral("bankCode")].toString().toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("联行号")));
+}
+
+// Every action checks the session and follows the switches: refuse, expire, delay, normal.
+TEST_F(DevServerTest, EveryActionHonoursTheSessionAndTheSwitches)
+{
+    struct Action {
+        std::string name;
+        std::string path;
+        httplib::Params params;
+    };
+    const Action actions[] = {
+        {"merchent_config", "merchent_config", {}},
+        {"acc_status", "acc_status/13812345678", {}},
+        {"sn_status", "sn_status/880000000001", {}},
+        {"translate_lat_lon", "translate_lat_lon", {{"latitude", "39.904200"}, {"longitude", "116.407400"}}},
+        {"mch_service_list", "mch_service_list", {}},
+        {"merchant_mcc_group", "merchant_mcc_group", {}},
+        {"merchant_mcc_info", "merchant_mcc_info", {{"code", "14"}}},
+        {"search_merchant_mcc_info", "search_merchant_mcc_info", {{"code", "14"}, {"descr", "food"}}},
+        {"bank_list", "bank_list", {}},
+        {"rate_and_settle_list", "rate_and_settle_list", {}},
+        {"branch_bank_list", "branch_bank_list", {{"unionName", "东城"}, {"netPayNo", "ICBC"}, {"regionCode", "110101"}, {"bankCode", "ICBC"}}},
+    };
+    for (const Action &a : actions) {
+        EXPECT_EQ(code(post(a.path, a.params)), 0) << a.name;
+        const QJsonObject anonymous = post(a.path, a.params, false);
+        EXPECT_EQ(code(anonymous), 1) << a.name;
+        EXPECT_EQ(errorNo(anonymous), QStringLiteral("1006")) << a.name;
+
+        control("action=" + a.name + "&mode=refuse");
+        const QJsonObject refused = post(a.path, a.params);
+        EXPECT_EQ(code(refused), 1) << a.name;
+        EXPECT_EQ(errorNo(refused), QStringLiteral("9001")) << a.name;
+
+        control("action=" + a.name + "&mode=expire");
+        EXPECT_EQ(errorNo(post(a.path, a.params)), QStringLiteral("1006")) << a.name;
+
+        control("action=" + a.name + "&mode=delay&ms=200");
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(code(post(a.path, a.params)), 0) << a.name;
+        EXPECT_GE(timer.elapsed(), 200) << a.name;
+
+        control("action=" + a.name + "&mode=normal");
+        EXPECT_EQ(code(post(a.path, a.params)), 0) << a.name;
+    }
+}
+
+} // namespace
