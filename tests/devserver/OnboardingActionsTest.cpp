@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -56,7 +57,9 @@ protected:
             probe.close();
             const QString nonce = QUuid::createUuid().toString(QUuid::Id128);
             auto process = std::make_unique<QProcess>();
-            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            // The server logs a line per request: into a file, read only when it fails to start.
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->setStandardOutputFile(logDir_.filePath(QStringLiteral("devserver.log")));
             process->start(QStringLiteral(MIRAVO_DEVSERVER),
                            {QStringLiteral("--port"), QString::number(port), QStringLiteral("--set"),
                             QStringLiteral("client_latest_version=") + nonce});
@@ -73,7 +76,7 @@ protected:
                 client_ = client.release();
             }
         }
-        ASSERT_NE(client_, nullptr) << "the devserver did not start";
+        ASSERT_NE(client_, nullptr) << "the devserver did not start: " << serverLog().toStdString();
         const QByteArray password = QCryptographicHash::hash("miravo123", QCryptographicHash::Md5).toHex().toUpper();
         const QJsonObject login = post("login", {{"systemName", "demo"}, {"systemPW", password.toStdString()}}, false);
         token_ = login[QStringLiteral("result")][QStringLiteral("access_token")].toString().toStdString();
@@ -123,11 +126,19 @@ protected:
     static int code(const QJsonObject &reply) { return reply[QStringLiteral("returnCode")].toInt(-1); }
     static QString errorNo(const QJsonObject &reply) { return reply[QStringLiteral("errorNo")].toString(); }
 
+    static QString serverLog()
+    {
+        QFile log(logDir_.filePath(QStringLiteral("devserver.log")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    static QTemporaryDir logDir_;
     static QProcess *server_;
     static httplib::Client *client_;
     static std::string token_;
 };
 
+QTemporaryDir DevServerTest::logDir_;
 QProcess *DevServerTest::server_ = nullptr;
 httplib::Client *DevServerTest::client_ = nullptr;
 std::string DevServerTest::token_;
@@ -139,8 +150,9 @@ TEST_F(DevServerTest, QuotasAreWholeFenAsTextsOrNumbersAndCanBeSet)
         const QJsonValue v = result[QLatin1String(key)];
         const QString text = v.isString() ? v.toString() : QString::number(v.toDouble(), 'f', 0);
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]*$")).match(text).hasMatch()) << key;
-        if (v.isDouble())
+        if (v.isDouble()) {
             EXPECT_EQ(v.toDouble(), double(qint64(v.toDouble()))) << key;
+        }
     }
     EXPECT_TRUE(result[QStringLiteral("personalDayQuota")].isString());
     EXPECT_TRUE(result[QStringLiteral("merchantDayQuota")].isDouble());

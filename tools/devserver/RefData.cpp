@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -100,8 +99,8 @@ QString chopSuffix(const QString &name, const QStringList &suffixes)
 
 QString shortProvinceName(const QString &name)
 {
-    static const QRegularExpression suffix(QStringLiteral("(省|市|壮族自治区|回族自治区|维吾尔自治区|自治区)$"));
-    return QString(name).remove(suffix);
+    return chopSuffix(name, {QStringLiteral("壮族自治区"), QStringLiteral("回族自治区"), QStringLiteral("维吾尔自治区"),
+                             QStringLiteral("自治区"), QStringLiteral("省"), QStringLiteral("市")});
 }
 
 } // namespace

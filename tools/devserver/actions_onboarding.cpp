@@ -14,8 +14,8 @@
 #include "DevServer.h"
 #include "RefData.h"
 
-#include <QRegularExpression>
 #include <QtMath>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -135,9 +135,9 @@ DEV_ACTION("merchent_config", true)
 
 DEV_ACTION("acc_status", true)
 {
-    static const QRegularExpression mobile(QStringLiteral("^1[0-9]{10}$"));
     const QString number = call.pathValue;
-    if (!mobile.match(number).hasMatch())
+    const bool digits = std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (number.size() != 11 || !number.startsWith(QLatin1Char('1')) || !digits)
         return dev::refusal(QStringLiteral("手机号格式不正确"), QStringLiteral("2201"));
     if (number == QLatin1String(TakenMobiles[0]))
         return dev::refusal(QStringLiteral("该手机号已开通商户，请更换手机号"), QStringLiteral("2202"));
