@@ -1,7 +1,7 @@
 #include "app/AboutViewController.h"
+#include "core/ServerAddress.h"
 
 #include "platform/ui/ProgressHUD.h"
-#include "app/AppDelegate.h"
 #include "core/Alerts.h"
 #include "core/DictionaryAdditions.h"
 #include "core/Validators.h"
@@ -11,6 +11,8 @@
 #include "platform/Log.h"
 #include "platform/UrlOpener.h"
 #include "ui/ImitateNavigationBarView.h"
+#include "ui/ReplyRoad.h"
+#include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
 
 #include <QJsonDocument>
@@ -32,7 +34,7 @@ bool canCallHotline()
 
 void showNetworkTip(const QString &text)
 {
-    AppDelegate::sharedAppDelegate()->showTipWithImage(kit::Image::imageNamed(QStringLiteral("network.png")), text, 1.5);
+    Tips::showTipWithImage(kit::Image::imageNamed(QStringLiteral("network.png")), text, 1.5);
 }
 
 } // namespace
@@ -42,15 +44,9 @@ AboutViewController::AboutViewController(QObject *parent)
 {
 }
 
-AboutViewController::~AboutViewController()
-{
-    // The page cancels its check when it goes away: no callback reaches a destroyed page, and the
-    // busy tip it put up does not stay over the window.
-    if (runningRequest_ && !runningRequest_->isFinished()) {
-        runningRequest_->clearDelegatesAndCancel();
-        AppDelegate::sharedAppDelegate()->hideShowingTip();
-    }
-}
+// The page's running check is cancelled with the page (ScreenRequest): no callback reaches a
+// destroyed page, and the busy tip it put up does not stay over the window.
+AboutViewController::~AboutViewController() = default;
 
 QString AboutViewController::clientOsVersion()
 {
@@ -131,47 +127,32 @@ void AboutViewController::softwareUpgradeButtonTapped(kit::Button *)
 
 void AboutViewController::checkLatestVersion()
 {
-    if (runningRequest_ && !runningRequest_->isFinished())
+    if (running_.isRunning())
         return;
     const QVariantList params{
         QVariantMap{{QStringLiteral("clientOs"), QStringLiteral("iphone")}},
         QVariantMap{{QStringLiteral("clientOsVersion"), clientOsVersion()}},
         QVariantMap{{QStringLiteral("clientVersion"), kit::DeviceInfo::shortVersionString()}},
     };
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/check_client_version"), params, QStringLiteral("GET"));
+    LMRequest::Ptr request = LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("check_client_version")),
+                                                       params, QStringLiteral("GET"));
     request->setRequestPageName(QStringLiteral("检查版本"));
-
-    QPointer<AboutViewController> self(this);
-    std::weak_ptr<LMRequest> weak = request;
-    request->setCompletionBlock([self, weak] {
-        LMRequest::Ptr req = weak.lock();
-        if (!self || !req)
-            return;
-        self->runningRequest_.reset();
-        self->versionReplyReceived(req->responseObject());
+    Tips::showTipWithImage(QImage(), QStringLiteral("检测中..."), TipIntervalUntilHidden);
+    running_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
+        if (error.isNull())
+            versionReplyReceived(reply);
+        else
+            versionRequestFailed(error);
     });
-    request->setFailedBlock([self, weak] {
-        LMRequest::Ptr req = weak.lock();
-        if (!self || !req)
-            return;
-        self->runningRequest_.reset();
-        self->versionRequestFailed(req->error());
-    });
-
-    runningRequest_ = request;
-    AppDelegate::sharedAppDelegate()->showTipWithImage(QImage(), QStringLiteral("检测中..."), TipIntervalUntilHidden);
-    request->startAsynchronous();
 }
 
 void AboutViewController::versionReplyReceived(const QJsonObject &reply)
 {
-    AppDelegate::sharedAppDelegate()->hideShowingTip();
+    Tips::hideShowingTip();
     KIT_LOG_VERBOSE("check_client_version reply %1", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
 
     if (intValueForKey(reply, u"returnCode") != 0) {
-        showAlert(stringValueForKey(reply, u"errorInfo"),
-                  QStringLiteral("错误编码：%1").arg(stringValueForKey(reply, u"errorNo")));
+        showRefusalAlert(reply);
         return;
     }
     const QJsonObject result = dictionaryValueForKey(reply, u"result");
@@ -197,7 +178,7 @@ void AboutViewController::versionReplyReceived(const QJsonObject &reply)
 
 void AboutViewController::versionRequestFailed(const kit::Error &error)
 {
-    AppDelegate::sharedAppDelegate()->hideShowingTip();
+    Tips::hideShowingTip();
     if (error.is(kit::HttpErrorDomain, kit::HttpTimedOut))
         showNetworkTip(QStringLiteral("网络连接超时,请稍后重试!"));
     else

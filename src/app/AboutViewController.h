@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include "ui/ImitateNavigationBarView.h"
+#include "ui/ScreenRequest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
@@ -41,7 +42,8 @@ public:
     // The download address of the last version reply.
     QString urlAtAppStore() const { return urlAtAppStore_; }
     // The version check while it runs, else null.
-    LMRequest::Ptr runningRequest() const { return runningRequest_; }
+    // The check in flight, or null.
+    LMRequest::Ptr runningRequest() const { return running_.isRunning() ? running_.request() : nullptr; }
 
     void backButtonClicked();
     void softwareUpgradeButtonTapped(kit::Button *sender = nullptr);
@@ -69,6 +71,6 @@ private:
     QPointer<kit::Button> serviceLineBtn_;
     QPointer<kit::Label> copyrightLabel_;
     QString urlAtAppStore_;
-    LMRequest::Ptr runningRequest_;
+    ScreenRequest running_{this};
     bool movedForTallScreen_ = false;
 };

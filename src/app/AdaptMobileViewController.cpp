@@ -1,4 +1,5 @@
 #include "app/AdaptMobileViewController.h"
+#include "core/ServerAddress.h"
 
 #include "platform/ui/ProgressHUD.h"
 #include "app/AppDelegate.h"
@@ -63,7 +64,7 @@ void AdaptMobileViewController::updateUI()
     webView_->setScalesPageToFit(true);
     webView_->setOpaque(true);
     webView_->setDelegate(this);
-    webView_->loadRequest(QUrl(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/3g/phones.html")),
+    webView_->loadRequest(ServerAddress::url(QStringLiteral("/Corvella-Miravo/3g/phones.html")),
                           LoadTimeOutSeconds);
 }
 

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/AppShell.h"
 #include "app/MainHomeViewController.h"
 #include "app/OCRModelInfo.h"
 #include "core/AccountInfo.h"
@@ -6,6 +7,7 @@
 #include "core/LMRequest.h"
 #include "core/LocationManager.h"
 #include "core/LogRedaction.h"
+#include "core/ServerAddress.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Http.h"
@@ -15,10 +17,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
-#include "ui/CVLLoadingView.h"
 #include "ui/NavigationBarCategories.h"
 
 #include <QCryptographicHash>
@@ -39,11 +38,6 @@ void registerResetHook()
     (void)once;
 }
 
-QString actionUrl(const QString &action)
-{
-    return kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/") + action;
-}
-
 // The system version read as a number ("8.1" -> 8.1, "12" -> 12).
 double systemVersionNumber()
 {
@@ -60,7 +54,11 @@ AppDelegate *AppDelegate::sharedAppDelegate()
     return instance;
 }
 
-AppDelegate::AppDelegate() = default;
+// A new delegate is a new run of the app: it starts logged out, with every flag off.
+AppDelegate::AppDelegate()
+{
+    AppFlags::shared() = AppFlags();
+}
 
 AppDelegate::~AppDelegate()
 {
@@ -79,6 +77,9 @@ MainHomeViewController *AppDelegate::mainController() const { return mainControl
 
 bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions)
 {
+    // Screens reach the login, the home stack and the screens above their library through the
+    // app's shell from here on.
+    Shell::install(std::make_unique<AppShell>());
     // 1-2. Vendor services: analytics, then the map service with this object as its delegate.
     kit::Analytics::startWithAppkey(kit::Vendor::analyticsKey(), 0, QStringLiteral("web"));
     kit::MapManager::start(kit::Vendor::mapKey(), this);
@@ -236,63 +237,13 @@ void AppDelegate::onGetPermissionState(int error)
         KIT_LOG_INFO("onGetPermissionState %1", error);
 }
 
-// --- tips ---
-
-kit::ProgressHUD *AppDelegate::showTip(QImage image, const QString &text, double interval, bool annular)
-{
-    hideShowingTip();
-    if (!window_)
-        return nullptr;
-    auto *hud = new kit::ProgressHUD(window_.get());
-    if (annular) {
-        hud->setMode(kit::ProgressHUD::Mode::AnnularDeterminate);
-    } else if (!image.isNull()) {
-        hud->setCustomView(new kit::ImageView(image));
-        hud->setMode(kit::ProgressHUD::Mode::CustomView);
-    } else {
-        hud->setCustomView(new CVLLoadingView(QRectF(0, 0, 75, 75)));
-        hud->setMode(kit::ProgressHUD::Mode::CustomView);
-    }
-    hud->setRemoveFromSuperViewOnHide(true);
-    hud->setLabelText(text);
-    hud->show(true);
-    if (interval != TipIntervalUntilHidden)
-        hud->hide(true, interval);
-    else
-        internal_ = hud;
-    return hud;
-}
-
-kit::ProgressHUD *AppDelegate::showTipWithImage(const QImage &image, const QString &text, double interval)
-{
-    return showTip(image, text, interval, false);
-}
-
-kit::ProgressHUD *AppDelegate::showTipsText(const QString &text, double interval)
-{
-    return showTip(QImage(), text, interval, true);
-}
-
-void AppDelegate::hideShowingTip()
-{
-    if (!internal_)
-        return;
-    internal_->hide(true, 0.2);
-    internal_ = nullptr;
-}
-
-void AppDelegate::showNetworkErrorTip()
-{
-    showTipWithImage(kit::Image::imageNamed(QStringLiteral("network")), QStringLiteral("网络连接异常,请稍后重试"), 1.5);
-}
-
 // --- session and push binding ---
 
 void AppDelegate::loginOut()
 {
     KIT_LOG_INFO("begin");
-    if (isLogin_) {
-        isLogin_ = false;
+    if (isLogin()) {
+        setIsLogin(false);
         AccountInfo::userLogout();
     }
     KIT_LOG_INFO("end");
@@ -317,7 +268,7 @@ void AppDelegate::bindDeviceIdWithCurrentMember()
         {QStringLiteral("operator"), kit::DeviceInfo::carrierName()},
         {QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()},
     };
-    LMRequest::Ptr req = LMRequest::requestWithURL(actionUrl(QStringLiteral("enter_mobile_devices")), params, QStringLiteral("POST"));
+    LMRequest::Ptr req = LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("enter_mobile_devices")), params, QStringLiteral("POST"));
     req->setRequestPageName(QStringLiteral("消息推送--设备绑定"));
     LMRequest *r = req.get();
     req->setCompletionBlock([r] {
@@ -344,7 +295,7 @@ void AppDelegate::getDataformServerOCRIdentificationWithPath(const QString &path
         answer(std::nullopt, QStringLiteral("requestFailed"));
         return;
     }
-    LMRequest::Ptr req = LMRequest::requestWithURL(actionUrl(QStringLiteral("identification")), QVariant(), QStringLiteral("POST"));
+    LMRequest::Ptr req = LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("identification")), QVariant(), QStringLiteral("POST"));
     req->setRequestPageName(QStringLiteral("身份证识别"));
     req->setUploadFile(path);
     LMRequest *r = req.get();

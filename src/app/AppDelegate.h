@@ -4,12 +4,15 @@
 // dashboard, shows and hides the busy tips and the network-error tip, keeps the app-wide flags,
 // receives the push callbacks and binds the device for push with the business server.
 //
-// The flags and the push ids live in memory only: every launch starts logged out.
+// The flags (kept in AppFlags) and the push ids live in memory only: every launch starts logged out.
+// The tips are the UI library's (Tips); the operations here forward to them.
+#include "core/AppFlags.h"
 #include "platform/Error.h"
 #include "platform/Vendor.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ViewController.h"
+#include "ui/Tips.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -23,9 +26,6 @@
 #include <optional>
 
 #include "app/MainHomeViewController.h"
-
-// The interval that keeps a busy tip up until hideShowingTip.
-inline constexpr double TipIntervalUntilHidden = 2147483647;
 
 // The notification the application posts each time it becomes active.
 inline const QString UIApplicationDidBecomeActiveNotification = QStringLiteral("UIApplicationDidBecomeActiveNotification");
@@ -72,14 +72,14 @@ public:
     MainHomeViewController *mainController() const;
 
     // --- flags ---
-    bool isLogin() const { return isLogin_; }
-    void setIsLogin(bool on) { isLogin_ = on; }
-    bool isNeedCertification() const { return isNeedCertification_; }
-    void setIsNeedCertification(bool on) { isNeedCertification_ = on; }
-    bool isNeedBindDevice() const { return isNeedBindDevice_; }
-    void setIsNeedBindDevice(bool on) { isNeedBindDevice_ = on; }
-    bool isMainviewRefresh() const { return isMainviewRefresh_; }
-    void setIsMainviewRefresh(bool on) { isMainviewRefresh_ = on; }
+    bool isLogin() const { return AppFlags::shared().isLogin(); }
+    void setIsLogin(bool on) { AppFlags::shared().setIsLogin(on); }
+    bool isNeedCertification() const { return AppFlags::shared().isNeedCertification(); }
+    void setIsNeedCertification(bool on) { AppFlags::shared().setIsNeedCertification(on); }
+    bool isNeedBindDevice() const { return AppFlags::shared().isNeedBindDevice(); }
+    void setIsNeedBindDevice(bool on) { AppFlags::shared().setIsNeedBindDevice(on); }
+    bool isMainviewRefresh() const { return AppFlags::shared().isMainviewRefresh(); }
+    void setIsMainviewRefresh(bool on) { AppFlags::shared().setIsMainviewRefresh(on); }
 
     // --- push ids ---
     QString appId() const { return appId_; }
@@ -98,19 +98,16 @@ public:
     // "types"; empty before the launch.
     QString remoteNotificationRegistration() const { return registration_; }
 
-    // --- tips ---
-    // A busy tip over the window with the image (or, without one, the loading view) and the text.
-    // TipIntervalUntilHidden keeps it until hideShowingTip; any other interval hides it after that
-    // many seconds, and hideShowingTip does not touch it.
-    kit::ProgressHUD *showTipWithImage(const QImage &image, const QString &text, double interval);
-    // The same with the overlay's circular progress indicator in place of a picture.
-    kit::ProgressHUD *showTipsText(const QString &text, double interval);
-    // Hides the kept tip 0.2 s later, animated, and forgets it.
-    void hideShowingTip();
-    // "网络连接异常,请稍后重试" with the image "network" for 1.5 s.
-    void showNetworkErrorTip();
+    // --- tips (see ui/Tips.h) ---
+    kit::ProgressHUD *showTipWithImage(const QImage &image, const QString &text, double interval)
+    {
+        return Tips::showTipWithImage(image, text, interval);
+    }
+    kit::ProgressHUD *showTipsText(const QString &text, double interval) { return Tips::showTipsText(text, interval); }
+    void hideShowingTip() { Tips::hideShowingTip(); }
+    void showNetworkErrorTip() { Tips::showNetworkErrorTip(); }
     // The kept tip, or null.
-    kit::ProgressHUD *internal() const { return internal_; }
+    kit::ProgressHUD *internal() const { return Tips::keptTip(); }
 
     // --- session and push binding ---
     // While logged in: isLogin goes NO and the session ends (logout is sent).
@@ -129,15 +126,9 @@ public:
 private:
     AppDelegate();
     void registerForRemoteNotifications();
-    kit::ProgressHUD *showTip(QImage image, const QString &text, double interval, bool annular);
 
     std::unique_ptr<kit::Window> window_;
     QPointer<MainHomeViewController> mainController_;
-    QPointer<kit::ProgressHUD> internal_;
-    bool isLogin_ = false;
-    bool isNeedCertification_ = false;
-    bool isNeedBindDevice_ = false;
-    bool isMainviewRefresh_ = false;
     QString appId_;
     QString channelId_;
     QString baiduUserId_;

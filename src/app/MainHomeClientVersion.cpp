@@ -1,5 +1,6 @@
 // The home dashboard's client-version check and the forced upgrade.
 #include "app/AppDelegate.h"
+#include "core/ServerAddress.h"
 #include "app/MainHomeViewController.h"
 #include "core/DictionaryAdditions.h"
 #include "platform/Config.h"
@@ -33,21 +34,19 @@ LMRequest::Ptr MainHomeViewController::checkClientVersionWithResultBlock(ClientV
     };
     KIT_LOG_VERBOSE("check_client_version params: %1", QVariant(params));
     LMRequest::Ptr req = LMRequest::requestWithURL(
-        kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/check_client_version"), params, QStringLiteral("POST"));
+        ServerAddress::action(QStringLiteral("check_client_version")), params, QStringLiteral("POST"));
     req->setRequestPageName(QStringLiteral("检查客户端版本"));
-    req->startWithReplyBlock(std::move(resultBlock));
+    // The check is the home's running request: a new one replaces it, and it ends with the home.
+    running_.startWithReplyBlock(req, std::move(resultBlock));
     return req;
 }
 
 void MainHomeViewController::sendCheckClientVersion()
 {
-    if (runningRequest_)
-        runningRequest_->clearDelegatesAndCancel();
-    QPointer<MainHomeViewController> self(this);
-    runningRequest_ = checkClientVersionWithResultBlock([self](const QJsonObject &reply, const kit::Error &error) {
+    checkClientVersionWithResultBlock([this](const QJsonObject &reply, const kit::Error &error) {
         // A failed check ends without a message.
-        if (self && error.isNull())
-            self->parseReceivedClientVersionInfo(reply);
+        if (error.isNull())
+            parseReceivedClientVersionInfo(reply);
     });
 }
 

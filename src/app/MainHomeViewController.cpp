@@ -4,6 +4,7 @@
 #include "app/MiravoLoginViewController.h"
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
+#include "core/ServerAddress.h"
 #include "core/Units.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
@@ -38,8 +39,6 @@ bool isBlockedAuthStatus(int authStatus)
 
 bool mustRedoCertification(int authStatus) { return authStatus == 2 || authStatus == 4 || authStatus == 6; }
 
-QString serverUrl(const QString &path) { return kit::Config::serverBaseUrl() + path; }
-
 // The maker's mobile web site (the product videos); the business server's host by default.
 QString makerMobileSite()
 {
@@ -47,22 +46,6 @@ QString makerMobileSite()
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     return site;
-}
-
-// "key=value&..." with every value percent-encoded.
-QString encodedQuery(const QList<QPair<QString, QString>> &items)
-{
-    QStringList pairs;
-    for (const auto &[key, value] : items)
-        pairs << key + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
-    return pairs.join(QLatin1Char('&'));
-}
-
-QUrl urlWithQuery(const QString &address, const QList<QPair<QString, QString>> &items)
-{
-    QUrl url(address);
-    url.setQuery(encodedQuery(items), QUrl::StrictMode);
-    return url;
 }
 
 } // namespace
@@ -74,8 +57,6 @@ MainHomeViewController::MainHomeViewController(QObject *parent) : kit::ViewContr
 
 MainHomeViewController::~MainHomeViewController()
 {
-    if (runningRequest_)
-        runningRequest_->clearDelegatesAndCancel();
     if (gateRequest_)
         gateRequest_->clearDelegatesAndCancel();
 }
@@ -464,18 +445,18 @@ void MainHomeViewController::MyHomeAction()
 
 MainHomeViewController::WebPage MainHomeViewController::safetyQualificationPage()
 {
-    return {QUrl(serverUrl(QStringLiteral("/Corvella-Miravo/3g/qualification.html"))), QStringLiteral("安全资质")};
+    return {ServerAddress::url(QStringLiteral("/Corvella-Miravo/3g/qualification.html")), QStringLiteral("安全资质")};
 }
 
 MainHomeViewController::WebPage MainHomeViewController::questionPage()
 {
-    return {QUrl(serverUrl(QStringLiteral("/Corvella-Miravo/3g/tutorial.html"))), QStringLiteral("使用指南")};
+    return {ServerAddress::url(QStringLiteral("/Corvella-Miravo/3g/tutorial.html")), QStringLiteral("使用指南")};
 }
 
 MainHomeViewController::WebPage MainHomeViewController::productShowPage(int tag)
 {
     if (tag == 6)
-        return {QUrl(serverUrl(QStringLiteral("/Corvella-Miravo/3g/other/603.html"))), QStringLiteral("产品展示")};
+        return {ServerAddress::url(QStringLiteral("/Corvella-Miravo/3g/other/603.html")), QStringLiteral("产品展示")};
     if (tag == 7)
         return {QUrl(makerMobileSite() + QStringLiteral("/other/lumio-videos/")), QStringLiteral("视频介绍")};
     return {};
@@ -483,7 +464,7 @@ MainHomeViewController::WebPage MainHomeViewController::productShowPage(int tag)
 
 MainHomeViewController::WebPage MainHomeViewController::orderLumioPage()
 {
-    return {urlWithQuery(serverUrl(QStringLiteral("/Corvella-Miravo/mall/redirectToGoodsList")),
+    return {ServerAddress::url(QStringLiteral("/Corvella-Miravo/mall/redirectToGoodsList"),
                          {{QStringLiteral("tikct"), AccountInfo::sharedAccountInfo()->accessToken()}}),
             QStringLiteral("订购Lumio")};
 }
@@ -491,7 +472,7 @@ MainHomeViewController::WebPage MainHomeViewController::orderLumioPage()
 MainHomeViewController::WebPage MainHomeViewController::transactionsSummaryPage()
 {
     AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-    return {urlWithQuery(serverUrl(QStringLiteral("/Miravo/gather_trade/index.html")),
+    return {ServerAddress::url(QStringLiteral("/Miravo/gather_trade/index.html"),
                          {{QStringLiteral("access_token"), session->accessToken()},
                           {QStringLiteral("proxyAdminFlag"), session->proxyAdminFlag()},
                           {QStringLiteral("systemId"), QString::number(session->memberId())}}),

@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
+#include "ui/ScreenRequest.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -81,7 +82,7 @@ public:
     kit::Button *transactionsSummaryButton() const { return transactionsSummaryButton_; }
 
     // The version check in flight (or the last one), and the newest version's download address.
-    LMRequest::Ptr runningRequest() const { return runningRequest_; }
+    LMRequest::Ptr runningRequest() const { return running_.request(); }
     QString urlString() const { return urlString_; }
 
     // --- tile actions ---
@@ -121,6 +122,7 @@ public:
     void RefreshunReadLumioTabliodCountFun();
 
     // --- client version check ---
+    // Starts the check as the home's running request (replacing one in flight) and returns it.
     LMRequest::Ptr checkClientVersionWithResultBlock(ClientVersionResultBlock resultBlock);
     void sendCheckClientVersion();
     void parseReceivedClientVersionInfo(const QJsonObject &reply);
@@ -188,7 +190,7 @@ private:
     QList<TilePicture> tilePictures_;
     bool tilePicturesLoaded_ = false;
 
-    LMRequest::Ptr runningRequest_;
+    ScreenRequest running_{this};
     LMRequest::Ptr gateRequest_;
     QString urlString_;
     QPointer<QTimer> slideUpTimer_;

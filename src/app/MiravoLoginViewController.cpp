@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "ui/ReplyRoad.h"
 
 #include <QSet>
 
@@ -66,11 +67,7 @@ MiravoLoginViewController::MiravoLoginViewController(QObject *parent) : kit::Vie
     setObjectName(QStringLiteral("MiravoLoginViewController"));
 }
 
-MiravoLoginViewController::~MiravoLoginViewController()
-{
-    if (runningRequest_)
-        runningRequest_->clearDelegatesAndCancel();
-}
+MiravoLoginViewController::~MiravoLoginViewController() = default;
 
 void MiravoLoginViewController::loadView()
 {
@@ -284,7 +281,7 @@ void MiravoLoginViewController::keepPasswordButtonTapped()
 void MiravoLoginViewController::loginBtnAction()
 {
     view()->endEditing(true);
-    if (runningRequest_ && runningRequest_->isExecuting())
+    if (running_.request() && running_.request()->isExecuting())
         return;
     sendLogin();
 }
@@ -303,16 +300,11 @@ void MiravoLoginViewController::sendLogin()
         {QStringLiteral("systemPW"), hash},
         {QStringLiteral("deviceId"), kit::DeviceInfo::deviceIdentifier()},
     };
-    if (runningRequest_)
-        runningRequest_->clearDelegatesAndCancel();
-    QPointer<MiravoLoginViewController> self(this);
-    runningRequest_ = Units::loginWithParams(params, [self](const QJsonObject &reply, const kit::Error &error) {
-        if (!self)
-            return;
+    running_.startWithReplyBlock(Units::loginRequestWithParams(params), [this](const QJsonObject &reply, const kit::Error &error) {
         if (error.isNull())
-            self->dealWithRecvedInfoDict(reply);
+            dealWithRecvedInfoDict(reply);
         else
-            self->handleLoginFailure(error);
+            handleLoginFailure(error);
     });
 }
 
@@ -336,8 +328,7 @@ void MiravoLoginViewController::dealWithRecvedInfoDict(const QJsonObject &reply)
     app->hideShowingTip();
 
     if (intValueForKey(reply, u"returnCode") != 0) {
-        showAlert(stringValueForKey(reply, u"errorInfo"),
-                  QStringLiteral("错误编码：%1").arg(stringValueForKey(reply, u"errorNo")));
+        showRefusalAlert(reply);
         return;
     }
     if (!reply.value(QStringLiteral("result")).isObject()) {

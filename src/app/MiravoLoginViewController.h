@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "ui/ScreenRequest.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -65,7 +66,7 @@ public:
     QString passWord() const { return passWord_; }
     bool isUpdatePassword() const { return isUpdatePassword_; }
     bool remberPassWord() const { return remberPassWord_; }
-    LMRequest::Ptr runningRequest() const { return runningRequest_; }
+    LMRequest::Ptr runningRequest() const { return running_.request(); }
 
     // --- actions ---
     void loginBtnAction();
@@ -114,7 +115,7 @@ private:
     QString passWord_;
     bool isUpdatePassword_ = true;
     bool remberPassWord_ = false;
-    LMRequest::Ptr runningRequest_;
+    ScreenRequest running_{this};
 };
 
 // The operations every screen has for presenting the login screen.

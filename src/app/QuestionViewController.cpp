@@ -1,4 +1,5 @@
 #include "app/QuestionViewController.h"
+#include "core/ServerAddress.h"
 
 #include "core/Validators.h"
 #include "fieldtools/LMWebViewController.h"
@@ -71,7 +72,7 @@ void QuestionViewController::helpBtnTapped(kit::Button *)
     if (!nav)
         return;
     auto *page = new LMWebViewController;
-    page->setUrl(QUrl(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/3g/tutorial.html")));
+    page->setUrl(ServerAddress::url(QStringLiteral("/Corvella-Miravo/3g/tutorial.html")));
     page->setTitle(QStringLiteral("常用帮助"));
     nav->pushViewController(page, true);
 }

@@ -1,4 +1,5 @@
 #include "app/ReportNotAdaptMobileViewController.h"
+#include "core/ServerAddress.h"
 
 #include "platform/ui/ProgressHUD.h"
 #include "app/AppDelegate.h"
@@ -175,7 +176,7 @@ void ReportNotAdaptMobileViewController::sendReportData()
         QVariantMap{{QStringLiteral("mobileSystem"), mobileSystemTextField_->text()}},
     };
     LMRequest::Ptr request = LMRequest::requestWithURL(
-        kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/modMch/uploadFile.htm"), params, QStringLiteral("POST"));
+        ServerAddress::action(QStringLiteral("modMch/uploadFile.htm")), params, QStringLiteral("POST"));
     request->setTimeOutSeconds(LMRequest::UploadTimeOutSeconds);
 
     QPointer<ReportNotAdaptMobileViewController> self(this);

@@ -1,4 +1,5 @@
 #include "core/AccountInfo.h"
+#include "core/ServerAddress.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LogRedaction.h"
 #include "core/Units.h"
@@ -51,7 +52,7 @@ void AccountInfo::userLogout()
         session = std::move(shared);
         shared.reset();
     }
-    auto req = kit::HttpRequest::create(QUrl(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/logout")));
+    auto req = kit::HttpRequest::create(ServerAddress::url(QStringLiteral("/Corvella-Miravo/logout")));
     req->setRequestMethod(QStringLiteral("POST"));
     req->setPostValue(QStringLiteral("access_token"), session ? session->accessToken() : QString());
     req->startAsynchronous();
@@ -69,7 +70,7 @@ LMRequest::Ptr AccountInfo::getRealNameAuthInfoWithResultBlock(RealNameResultBlo
         return nullptr;
     }
     auto req = LMRequest::requestWithURL(
-        kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/real_name_auth_info"),
+        ServerAddress::action(QStringLiteral("real_name_auth_info")),
         QVariantMap{{QStringLiteral("access_token"), accessToken()}}, QStringLiteral("GET"));
     LMRequest *r = req.get();
     // The object stays alive until the reply has been applied, as a logout meanwhile only drops

@@ -1,4 +1,5 @@
 #include "core/LMRequest.h"
+#include "core/ServerAddress.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LogRedaction.h"
 #include "platform/Config.h"
@@ -151,7 +152,7 @@ LMRequest::Ptr LMRequest::requestWithActionName(const QString &actionName, const
 
 LMRequest::Ptr LMRequest::uploadRequestWithParams(const QVariant &params, const QString &filePath)
 {
-    auto req = requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/upload_file"),
+    auto req = requestWithURL(ServerAddress::action(QStringLiteral("upload_file")),
                               params, QStringLiteral("POST"));
     if (req)
         req->setUploadFile(filePath);

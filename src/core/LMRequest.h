@@ -6,7 +6,7 @@
 // becomes a failure of LMNetworkRequestErrorDomain (see ReplyCheck.h).
 //
 // Common road of a call site:
-//     auto req = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + "/Corvella-Miravo/x",
+//     auto req = LMRequest::requestWithURL(ServerAddress::action("x"),
 //                                          QVariantMap{{"access_token", token}}, "POST");
 //     req->setCompletionBlock([req] { const QJsonObject reply = req->responseObject(); ... });
 //     req->setFailedBlock([req] { if (req->error().is(LMNetworkRequestErrorDomain, 4)) ... });

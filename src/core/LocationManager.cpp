@@ -1,4 +1,5 @@
 #include "core/LocationManager.h"
+#include "core/ServerAddress.h"
 #include "platform/Config.h"
 #include "platform/Log.h"
 #include "platform/Sandbox.h"
@@ -240,7 +241,7 @@ void LocationManager::start(QPointer<Locator> &slot, bool upload)
 
 LMRequest::Ptr LocationManager::sendLBSInfowithLatitude(double latitude, double longitude)
 {
-    auto req = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/updateLocation.htm"),
+    auto req = LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("updateLocation.htm")),
                                          QVariantMap{{QStringLiteral("latitude"), latitude},
                                                      {QStringLiteral("longitude"), longitude}},
                                          QStringLiteral("POST"));

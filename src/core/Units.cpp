@@ -1,4 +1,5 @@
 #include "core/Units.h"
+#include "core/ServerAddress.h"
 #include "core/Validators.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
@@ -141,10 +142,14 @@ bool Units::IsEnableWiFi() { return kit::Reachability::isLocalWiFiReachable(); }
 
 // --- login requests ---
 
+LMRequest::Ptr Units::loginRequestWithParams(const QVariantMap &params)
+{
+    return LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("login")), params, QStringLiteral("POST"));
+}
+
 LMRequest::Ptr Units::loginWithParams(const QVariantMap &params, LoginResultBlock resultBlock)
 {
-    auto req = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/login"),
-                                         params, QStringLiteral("POST"));
+    auto req = loginRequestWithParams(params);
     req->startWithReplyBlock(std::move(resultBlock));
     return req;
 }

@@ -83,7 +83,9 @@ public:
     // --- login requests ---
     // (the parsed reply and a null error on completion; an empty object and the error on failure)
     using LoginResultBlock = std::function<void(const QJsonObject &reply, const kit::Error &error)>;
-    // POST /Corvella-Miravo/login with params, started at once; returns the running request.
+    // POST /Corvella-Miravo/login with params, not started yet.
+    static LMRequest::Ptr loginRequestWithParams(const QVariantMap &params);
+    // The same, started at once; returns the running request.
     static LMRequest::Ptr loginWithParams(const QVariantMap &params, LoginResultBlock resultBlock);
     // The same with account, password (its md5), clientType "ios" and clientVersion.
     static LMRequest::Ptr loginWithUserName(const QString &name, const QString &password, LoginResultBlock resultBlock);

@@ -1,6 +1,7 @@
 #include "fieldtools/LMWebViewController.h"
 
 #include "core/AccountInfo.h"
+#include "core/ServerAddress.h"
 #include "core/refdata/Region.h"
 #include "platform/Config.h"
 #include "platform/Log.h"
@@ -197,9 +198,8 @@ void LMWebViewController::rightButtonClicked()
     if (!webview_)
         return;
     const QString token = AccountInfo::sharedAccountInfo()->accessToken();
-    const QByteArray address = (kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/mall/findOrderList")).toUtf8()
-                               + "?tikct=" + QUrl::toPercentEncoding(token);
-    webview_->loadRequest(QUrl::fromEncoded(address), DefaultTimeOutSeconds);
+    webview_->loadRequest(ServerAddress::url(QStringLiteral("/Corvella-Miravo/mall/findOrderList"), {{QStringLiteral("tikct"), token}}),
+                          DefaultTimeOutSeconds);
 }
 
 void LMWebViewController::prePage(kit::Button *)

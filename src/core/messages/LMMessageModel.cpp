@@ -1,4 +1,5 @@
 #include "core/messages/LMMessageModel.h"
+#include "core/ServerAddress.h"
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
 #include "platform/Config.h"
@@ -46,7 +47,7 @@ LMRequest::Ptr LMMessageModel::getMessagesWithPageNumber(int pageNumber, int pag
         {QStringLiteral("page.size"), pageSize},
         {QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()},
     };
-    auto req = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/message_list"),
+    auto req = LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("message_list")),
                                          params, QStringLiteral("GET"));
     LMRequest *r = req.get();
     auto block = std::make_shared<ResultBlock>(std::move(resultBlock));

@@ -1,0 +1,30 @@
+#include "app/AppShell.h"
+#include "app/MiravoLoginViewController.h"
+#include "fieldtools/LMWebViewController.h"
+#include "platform/ui/ViewController.h"
+
+void AppShell::presentLogin(kit::ViewController *over)
+{
+    PresentLogin::presentLoginViewControllerWithDelegate(over, nullptr);
+}
+
+void AppShell::presentLoginAndPopMainToRoot(kit::ViewController *over)
+{
+    PresentLogin::presentLoginViewControllerAndPopMainVCToRoot(over);
+}
+
+void AppShell::mainToRoot()
+{
+    PresentLogin::mainVCPopToRoot();
+}
+
+void AppShell::openWebPage(kit::ViewController *from, const QUrl &url, const QString &title)
+{
+    kit::NavigationController *nav = from ? from->navigationController() : nullptr;
+    if (!nav)
+        return;
+    auto *page = new LMWebViewController;
+    page->setUrl(url);
+    page->setTitle(title);
+    nav->pushViewController(page, true);
+}
