@@ -85,6 +85,9 @@ void MainHomeViewController::saveLocalVersionsInfowithStatus(int status, const Q
 
 void MainHomeViewController::forcedToUpgradeVersion()
 {
+    // One forced alert at a time: becoming active again while it is up adds none.
+    if (kit::AlertView *shown = kit::AlertView::visibleAlert(); shown && shown->tag() == MainHomeAlertForcedUpgrade)
+        return;
     auto &defaults = kit::UserDefaults::standardUserDefaults();
     const QString versions = defaults.stringForKey(UserDefaultsKeyUpgradeVersions);
     if (defaults.integerForKey(UserDefaultsKeyUpgradeStatus) == 2 && kit::DeviceInfo::shortVersionString() != versions)

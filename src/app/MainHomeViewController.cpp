@@ -605,6 +605,11 @@ void MainHomeViewController::clickedButtonAtIndex(kit::AlertView *alertView, int
     case MainHomeAlertOptionalUpgrade:
         if (!cancel && (buttonIndex == 0 || buttonIndex == 1))
             openUpgradeAddress();
+        // A forced upgrade leaves no way on but the download. Where opening the address leaves
+        // the app in front (no browser, nothing to open), nothing else would bring the alert
+        // back, so it returns as soon as this one has gone.
+        if (alertView->tag() == MainHomeAlertForcedUpgrade)
+            kit::after(0, [this] { forcedToUpgradeVersion(); }, this);
         break;
     case MainHomeAlertAccountDisabled:
         PresentLogin::presentLoginViewControllerWithDelegate(this, nullptr);

@@ -127,6 +127,8 @@ public:
     void sendCheckClientVersion();
     void parseReceivedClientVersionInfo(const QJsonObject &reply);
     void saveLocalVersionsInfowithStatus(int status, const QString &versions, const QString &content);
+    // Shows the remembered forced-upgrade alert again (on becoming active, and after its button
+    // has been tapped); nothing while one is up.
     void forcedToUpgradeVersion();
     // The clientOsVersion field: "<iPod|iPad|iPhone>-<system version>", empty for other models.
     static QString clientOsVersion();

@@ -360,9 +360,15 @@ void MiravoLoginViewController::dealWithRecvedInfoDict(const QJsonObject &reply)
 void MiravoLoginViewController::saveAccount()
 {
     const QString name = nameField_->text();
-    if (remberPassWord_ && isUpdatePassword_)
-        kit::Keychain::setPassword(MD5Hash::md5(pwdField_->text()), MiravoKeychainService, name);
-    else if (!remberPassWord_)
+    if (remberPassWord_ && isUpdatePassword_) {
+        kit::Error error;
+        if (!kit::Keychain::setPassword(MD5Hash::md5(pwdField_->text()), MiravoKeychainService, name, &error)) {
+            // Say so rather than leave the user expecting the password at the next start.
+            KIT_LOG_WARN("password not remembered: %1", error.description());
+            AppDelegate::sharedAppDelegate()->showTipWithImage(kit::Image::imageNamed(QStringLiteral("network")),
+                                                               PasswordNotRememberedTip, 3);
+        }
+    } else if (!remberPassWord_)
         kit::Keychain::deletePassword(MiravoKeychainService, name);
     kit::UserDefaults::standardUserDefaults().setObject(name, UserDefaultsKeyAccount);
 }

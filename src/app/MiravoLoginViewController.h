@@ -43,6 +43,8 @@ class MiravoLoginViewController : public kit::ViewController, public kit::TextFi
 public:
     // What the password field shows while the remembered hash is in use.
     static inline const QString RememberedPasswordMask = QStringLiteral("********************");
+    // The tip after a login whose password the keychain could not keep.
+    static inline const QString PasswordNotRememberedTip = QStringLiteral("未能记住密码：系统钥匙串不可用，下次登录需重新输入密码");
 
     explicit MiravoLoginViewController(QObject *parent = nullptr);
     ~MiravoLoginViewController() override;

@@ -54,33 +54,32 @@ QImage loadNamed(const QString &name)
 {
     if (name.isEmpty())
         return {};
-    const QString base = QStringLiteral("images/") + name;
+    QString base = QStringLiteral("images/") + name;
     const QString suffix = QFileInfo(name).suffix().toLower();
-    if (suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-        const QString path = Paths::bundleFile(base);
-        if (!path.isEmpty())
+    const auto bitmap2x = [](const QString &path) {
+        QImage img(path);
+        img.setDevicePixelRatio(2.0);
+        return img;
+    };
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        if (const QString path = Paths::bundleFile(base); !path.isEmpty())
             return QImage(path);
-        // "x.png" may still exist as "x@2x.png".
-        const QString stem = base.left(base.size() - suffix.size() - 1);
-        const QString path2x = Paths::bundleFile(stem + QStringLiteral("@2x.") + suffix);
-        if (!path2x.isEmpty()) {
-            QImage img(path2x);
-            img.setDevicePixelRatio(2.0);
-            return img;
-        }
-        return {};
+        // "x.jpg" may still exist as "x@2x.jpg".
+        const QString path2x = Paths::bundleFile(base.chopped(suffix.size() + 1) + QStringLiteral("@2x.") + suffix);
+        return path2x.isEmpty() ? QImage() : bitmap2x(path2x);
     }
     if (suffix == QLatin1String("svg")) {
         const QString path = Paths::bundleFile(base);
         return path.isEmpty() ? QImage() : renderSvg(path);
     }
+    // "x.png" is looked for like "x": as x.png, x@2x.png, or the drawing x.svg (the package draws
+    // most of its pictures).
+    if (suffix == QLatin1String("png"))
+        base.chop(4);
     if (const QString path = Paths::bundleFile(base + QStringLiteral(".png")); !path.isEmpty())
         return QImage(path);
-    if (const QString path = Paths::bundleFile(base + QStringLiteral("@2x.png")); !path.isEmpty()) {
-        QImage img(path);
-        img.setDevicePixelRatio(2.0);
-        return img;
-    }
+    if (const QString path = Paths::bundleFile(base + QStringLiteral("@2x.png")); !path.isEmpty())
+        return bitmap2x(path);
     if (const QString path = Paths::bundleFile(base + QStringLiteral(".svg")); !path.isEmpty())
         return renderSvg(path);
     return {};

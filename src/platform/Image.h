@@ -49,7 +49,8 @@ class Image {
 public:
     // A named image of the app package: images/<name>.png, else images/<name>@2x.png, else
     // images/<name>.svg rendered at its default size. A name may carry its own extension
-    // ("nav_btn_bg.png"). Loaded images are kept in memory. Null when there is none.
+    // ("nav_btn_bg.png"); a bitmap name the package holds only as a drawing ("network.png" for
+    // images/network.svg) gives the drawing. Loaded images are kept in memory. Null when there is none.
     static QImage imageNamed(const QString &name);
     // Size in points of a named image (the @2x bitmap counts half its pixels), invalid when absent.
     static QSize pointSizeOfImageNamed(const QString &name);

@@ -15,6 +15,17 @@ namespace {
 const QString CheckPath = QStringLiteral("/Corvella-Miravo/check_client_version");
 kit::UserDefaults &defaults() { return kit::UserDefaults::standardUserDefaults(); }
 
+// Forced-upgrade alerts up in the window (a dismissed one has gone once animations settle).
+int forcedAlertsUp()
+{
+    TestSurface::settle();
+    int n = 0;
+    for (kit::View *v : kit::Window::keyWindow()->overlays())
+        if (auto *a = qobject_cast<kit::AlertView *>(v); a && a->isVisible() && a->tag() == MainHomeAlertForcedUpgrade)
+            ++n;
+    return n;
+}
+
 test::Reply versionReply(int status, const QString &latest = QStringLiteral("9.9.0"),
                          const QJsonValue &fileURL = QStringLiteral("https://download.example.com/miravo"))
 {
@@ -84,13 +95,40 @@ TEST_F(ClientVersionTest, ForcedUpgradeIsRememberedAndOnlyLeadsToTheDownload)
     ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("立即更新")));
     EXPECT_EQ(kit::UrlOpener::openedUrls(), QList<QUrl>{QUrl(QStringLiteral("https://download.example.com/miravo"))});
 
-    // Back in front: the alert again, as long as the installed version is older.
+    // Back in front: the alert again, as long as the installed version is older; never two.
     app()->applicationWillResignActive();
     app()->applicationDidBecomeActive();
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(TestSurface::visibleAlert()->tag(), MainHomeAlertForcedUpgrade);
     EXPECT_EQ(alertTitle(), QStringLiteral("9.9.0"));
+    EXPECT_EQ(forcedAlertsUp(), 1);
 }
+
+// Nothing takes the app out of the front here (the opener only records, or there is nothing to
+// open): the forced alert is back at once, without the app becoming active again.
+class ForcedUpgradeInFrontTest : public ClientVersionTest, public ::testing::WithParamInterface<QJsonValue> {};
+
+TEST_P(ForcedUpgradeInFrontTest, AlertComesBackAtOnce)
+{
+    server.on(CheckPath, versionReply(2, QStringLiteral("9.9.0"), GetParam()));
+    launchAndCheck();
+    ASSERT_TRUE(waitForAlert());
+    for (int tap = 0; tap < 2; ++tap) {
+        ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("立即更新")));
+        ASSERT_TRUE(test::waitUntil([] { return forcedAlertsUp() == 1; })) << "tap " << tap;
+        EXPECT_EQ(alertTitle(), QStringLiteral("9.9.0"));
+        EXPECT_EQ(alertMessage(), QStringLiteral("修复问题"));
+        EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("立即更新")});
+    }
+    EXPECT_TRUE(loginScreen()) << "the app stays blocked behind the alert";
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ForcedUpgradeInFrontTest,
+                         ::testing::Values(QJsonValue(QStringLiteral("https://download.example.com/miravo")),
+                                           QJsonValue(QJsonValue::Undefined), QJsonValue(QStringLiteral("tel:10086"))),
+                         [](const ::testing::TestParamInfo<QJsonValue> &info) {
+                             return std::string(info.index == 0 ? "Opened" : info.index == 1 ? "NoAddress" : "Unopenable");
+                         });
 
 TEST_F(ClientVersionTest, ForcedUpgradeToTheInstalledVersionIsNotRepeated)
 {

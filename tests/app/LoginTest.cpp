@@ -1,6 +1,7 @@
 // The login screen against a FakeServer: the buttons, the remembered password, the reply, the
 // account gates, the success sequence, re-login over a deep screen and logout.
 #include "AppFixture.h"
+#include "platform/ChildProcess.h"
 #include "core/AccountInfo.h"
 #include "core/LMRequest.h"
 #include "core/Validators.h"
@@ -152,6 +153,33 @@ INSTANTIATE_TEST_SUITE_P(
         RememberCase{"ToggleTurnedOffOverRememberedHash", true, true, true, nullptr, true, true, RememberCase::Deleted},
         RememberCase{"ToggleTurnedOnThenTyped", false, false, true, "secret12", false, false, RememberCase::Replaced}),
     [](const ::testing::TestParamInfo<RememberCase> &info) { return std::string(info.param.name); });
+
+// Runs in a child process whose session bus leads nowhere, so that no keychain answers.
+TEST_F(LoginTest, ChildRemembersWithoutAKeychain)
+{
+    if (test::childMode() != QLatin1String("no-keychain"))
+        GTEST_SKIP() << "runs only as the child of LoginTest.RememberingWithoutAKeychainSaysSo";
+    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
+    launch();
+    typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
+    tapLogin();
+    const bool tipShown = test::waitUntil([] { return hudText() == MiravoLoginViewController::PasswordNotRememberedTip; }, 10000);
+    const bool loggedIn = test::waitUntil([&] { return !loginScreen() && app()->isLogin(); });
+    std::printf("tip=%d\nloggedIn=%d\nhud=%s\n", tipShown ? 1 : 0, loggedIn ? 1 : 0, qPrintable(hudText()));
+    std::fflush(stdout);
+}
+
+TEST_F(LoginTest, RememberingWithoutAKeychainSaysSo)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/miravo-test-bus"));
+    env.insert(QStringLiteral("MIRAVO_KEYCHAIN_TIMEOUT"), QStringLiteral("3"));
+    const auto r = test::runChildTest(QStringLiteral("LoginTest.ChildRemembersWithoutAKeychain"), QStringLiteral("no-keychain"), env);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("tip")), QStringLiteral("1")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("loggedIn")), QStringLiteral("1")) << "the login itself goes on";
+}
 
 TEST_F(LoginTest, AfterTurningTheToggleOffTheNextLaunchShowsAnEmptyPassword)
 {

@@ -271,6 +271,9 @@ TEST(Image, NamedImagesComeFromTheAppPackage)
     ASSERT_FALSE(logo.isNull());
     EXPECT_EQ(logo.deviceIndependentSize().toSize(), QSize(24, 12));
     EXPECT_LT(colourDistance(logo.pixel(logo.width() / 2, logo.height() / 2), QColor(Qt::red).rgb()), 10);
+    // A bitmap name finds the drawing when the package has no bitmap of it.
+    EXPECT_EQ(Image::pointSizeOfImageNamed(QStringLiteral("logo.png")), QSize(24, 12));
+    EXPECT_TRUE(Image::imageNamed(QStringLiteral("logo.jpg")).isNull()) << "only a PNG name stands for a drawing";
     EXPECT_TRUE(Image::imageNamed(QStringLiteral("missing")).isNull());
     EXPECT_TRUE(Image::imageNamed(QStringLiteral("../../../../etc/passwd")).isNull());   // stays in the package
 

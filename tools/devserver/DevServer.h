@@ -61,7 +61,8 @@ public:
     QString issueToken(int systemId);
     bool validToken(const QString &token);
     void dropToken(const QString &token);
-    // Stores an uploaded file under a safe generated name; returns the server path.
+    // Stores an uploaded file under a safe generated name; returns the server path, or an empty
+    // one when it could not be written (the reason goes to the log).
     QString storeUpload(const httplib::MultipartFormData &file);
     // Whatever an action keeps between calls (JSON values by name).
     QJsonObject data;

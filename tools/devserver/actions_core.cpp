@@ -73,6 +73,8 @@ DEV_ACTION("upload_file", false)
     if (!image || image->content.empty())
         return dev::refusal(QStringLiteral("没有收到图片"), QStringLiteral("2002"));
     const QString path = dev::State::instance().storeUpload(*image);
+    if (path.isEmpty())
+        return dev::refusal(QStringLiteral("图片保存失败，请稍后重试"), QStringLiteral("2003"));
     return dev::ok(QJsonObject{{QStringLiteral("imagePath"), path}});
 }
 

@@ -1,7 +1,7 @@
 // The small pages of the app shell and the in-app web pages: the supported phones and the report of
 // a phone that does not work, the tutorial, qualification and product pages, the device mall with
 // its order list, the transactions summary, the maker's help and video pages, and a page that tries
-// the page bridge by hand.
+// the page bridge by hand (at a path of its own, /__dev/bridge-test.html).
 #include "DevServer.h"
 
 #include <QDateTime>
@@ -10,6 +10,8 @@
 namespace {
 
 QString escaped(const QString &text) { return text.toHtmlEscaped(); }
+
+const QString BridgeTestPath = QStringLiteral("/__dev/bridge-test.html");
 
 // A phone-sized page with a heading, a body and the bridge helper that the pages share.
 QString shell(const QString &title, const QString &body, const QString &script = {})
@@ -57,20 +59,48 @@ dev::Answer sessionPage(const dev::Call &call, const QString &key, const QString
                                    .arg(rows)));
     });
 
-    registerPath(QStringLiteral("/Corvella-Miravo/3g/tutorial.html"), [](const dev::Call &) {
+    // The tutorial behind the home's guide tile and the help page: a list of topics, each a page.
+    struct Topic {
+        const char *file;
+        QString title;
+        QString body;
+    };
+    static const QList<Topic> topics = {
+        {"open", QStringLiteral("如何开通商户"),
+         QStringLiteral("<ol><li>在首页点击“快速开通”，输入商户的手机号码，选择商户类型（个人或企业）。</li>"
+                        "<li>依次填写四个部分：商户信息、证件照片、刷卡器序列号、结算账户。每部分保存后方可进入下一部分。</li>"
+                        "<li>全部填写完成后，请商户本人核对信息，输入收到的短信验证码后提交。</li>"
+                        "<li>提交后可在“我的商户”中查看审核进度，审核一般在两个工作日内完成。</li></ol>")},
+        {"photos", QStringLiteral("如何拍摄资料照片"),
+         QStringLiteral("<ul><li>证件请放在深色平整的桌面上，四角完整入镜，不要用手遮挡。</li>"
+                        "<li>保持光线均匀，避免闪光灯直射造成反光，文字须清晰可读。</li>"
+                        "<li>身份证需拍摄正反两面；手持身份证照片须露出本人正脸。</li>"
+                        "<li>营业执照、门头照和店内照请横向拍摄，门头照需能看清店名。</li></ul>")},
+        {"reader", QStringLiteral("刷卡器的绑定与使用"),
+         QStringLiteral("<ol><li>刷卡器背面的条码即序列号，可在开通时扫描录入，也可手动输入。</li>"
+                        "<li>每台刷卡器只能绑定一个商户；已绑定的刷卡器会提示“序列号已被使用”。</li>"
+                        "<li>商户首次收款前，请确认手机音量已调到最大并已连接刷卡器。</li></ol>")},
+        {"audit", QStringLiteral("审核未通过怎么办"),
+         QStringLiteral("<p>在“我的商户”中打开审核未通过的商户，页面上方会列出驳回原因，标红的项目即需要修改的内容。</p>"
+                        "<p>修改后重新提交即可再次进入审核，无需重新录入其他资料。</p>")},
+        {"faq", QStringLiteral("常见问题"),
+         QStringLiteral("<dl><dt>收不到短信验证码？</dt><dd>请确认手机号码正确，60秒后可重新获取；仍收不到请联系客服。</dd>"
+                        "<dt>提示“登录超时”？</dt><dd>长时间未操作后需要重新登录，已填写的资料会保留在草稿中。</dd>"
+                        "<dt>结算账户可以用他人的银行卡吗？</dt><dd>个人商户须使用本人名下的借记卡。</dd></dl>")},
+    };
+    QString list;
+    for (const Topic &t : topics)
+        list += QStringLiteral("<li><a href=\"tutorial/%1.html\">%2</a></li>").arg(QLatin1String(t.file), escaped(t.title));
+    registerPath(QStringLiteral("/Corvella-Miravo/3g/tutorial.html"), [list](const dev::Call &) {
         return dev::page(shell(QStringLiteral("使用指南"),
-                               QStringLiteral("<ol><li><a href=\"tutorial/open.html\">如何开通商户</a></li>"
-                                              "<li><a href=\"tutorial/photos.html\">如何拍摄资料照片</a></li>"
-                                              "<li><a href=\"bridge-test.html\">页面桥测试</a></li></ol>")));
+                               QStringLiteral("<p>开通和维护商户时最常用的几项操作：</p><ol>%1</ol>"
+                                              "<p>以上内容未能解决您的问题时，请拨打客服热线。</p>").arg(list)));
     });
-    registerPath(QStringLiteral("/Corvella-Miravo/3g/tutorial/open.html"), [](const dev::Call &) {
-        return dev::page(shell(QStringLiteral("如何开通商户"),
-                               QStringLiteral("<p>在首页点击“快速开通”，输入商户手机号并选择商户类型，然后依次填写四个部分的资料。</p>")));
-    });
-    registerPath(QStringLiteral("/Corvella-Miravo/3g/tutorial/photos.html"), [](const dev::Call &) {
-        return dev::page(shell(QStringLiteral("如何拍摄资料照片"),
-                               QStringLiteral("<p>证件照片请放平拍摄，保证四角完整、文字清晰、无反光。</p>")));
-    });
+    for (const Topic &t : topics) {
+        registerPath(QStringLiteral("/Corvella-Miravo/3g/tutorial/%1.html").arg(QLatin1String(t.file)), [t](const dev::Call &) {
+            return dev::page(shell(t.title, t.body + QStringLiteral("<p><a href=\"../tutorial.html\">返回使用指南</a></p>")));
+        });
+    }
     registerPath(QStringLiteral("/Corvella-Miravo/3g/qualification.html"), [](const dev::Call &) {
         return dev::page(shell(QStringLiteral("安全资质"),
                                QStringLiteral("<p>Corvella 持有中国人民银行颁发的支付业务许可证，刷卡器通过银联安全认证。</p>")));
@@ -84,8 +114,9 @@ dev::Answer sessionPage(const dev::Call &call, const QString &key, const QString
         return dev::page(shell(QStringLiteral("产品展示"), QStringLiteral("<p>Lumio 蓝牙刷卡器：支持 IC 卡与磁条卡。</p>")));
     });
 
-    // Tries the page bridge: sends "openAddressHandler" or a title, and shows the region the app sends back.
-    registerPath(QStringLiteral("/Corvella-Miravo/3g/bridge-test.html"), [](const dev::Call &) {
+    // Tries the page bridge by hand: sends "openAddressHandler" or a title, and shows the region
+    // the app sends back. A page of the developers only, linked from nowhere.
+    registerPath(BridgeTestPath, [](const dev::Call &) {
         return dev::page(shell(
             QStringLiteral("页面桥测试"),
             QStringLiteral("<p id=\"state\">等待页面桥……</p>"

@@ -1,6 +1,8 @@
 // The local business server. Usage:
 //   miravo-devserver [--port 8808] [--expire ACTION]... [--delay ACTION=MS]... [--refuse ACTION]...
 //                    [--set KEY=VALUE]...
+// Port 0 takes any free port (the first line printed names it). A busy port is refused. Uploads
+// are kept in a temporary folder that is removed when the server stops (SIGINT, SIGTERM, SIGHUP).
 // While it runs, GET /__control?action=NAME&mode=expire|delay|refuse|normal[&ms=N] changes how an
 // action answers, for trying failures by hand, and GET /__control?set=KEY&value=VALUE sets a value
 // that actions read from State::data (e.g. check_client_version=force).
@@ -13,13 +15,20 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <thread>
+
+#include <pthread.h>
+#include <sys/socket.h>
 
 namespace dev {
 namespace {
@@ -148,9 +157,13 @@ QString State::storeUpload(const httplib::MultipartFormData &file)
     if (ext.isEmpty() || ext.size() > 5 || !ext.contains(QRegularExpression(QStringLiteral("^[a-z0-9]+$"))))
         ext = QStringLiteral("bin");
     const QString name = QStringLiteral("%1_%2.%3").arg(QDateTime::currentMSecsSinceEpoch()).arg(++uploads_).arg(ext);
-    QFile out(QDir(uploadDir).filePath(name));
-    if (out.open(QIODevice::WriteOnly))
-        out.write(file.content.data(), qint64(file.content.size()));
+    // Written whole or not at all: a stored path never names a partial file.
+    QSaveFile out(QDir(uploadDir).filePath(name));
+    const qint64 size = qint64(file.content.size());
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.content.data(), size) != size || !out.commit()) {
+        std::fprintf(stderr, "upload not stored: %s\n", qPrintable(out.errorString()));
+        return {};
+    }
     return QStringLiteral("/upload/%1").arg(name);
 }
 
@@ -175,7 +188,15 @@ int main(int argc, char **argv)
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         const QString next = i + 1 < args.size() ? args[i + 1] : QString();
-        if (a == QLatin1String("--port")) { port = next.toInt(); ++i; }
+        if (a == QLatin1String("--port")) {
+            bool ok = false;
+            port = next.toInt(&ok);
+            if (!ok || port < 0 || port > 65535) {
+                std::fprintf(stderr, "miravo-devserver: --port takes a number from 0 to 65535\n");
+                return 2;
+            }
+            ++i;
+        }
         else if (a == QLatin1String("--expire")) { overrides[next] = {QStringLiteral("expire"), 0}; ++i; }
         else if (a == QLatin1String("--refuse")) { overrides[next] = {QStringLiteral("refuse"), 0}; ++i; }
         else if (a == QLatin1String("--set")) {
@@ -192,7 +213,20 @@ int main(int argc, char **argv)
         }
     }
 
+    // Stop cleanly on a signal, so that the upload folder below is removed: the signals are
+    // taken by one thread (the server's threads inherit the mask set here).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stopSignals, sig);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     QTemporaryDir uploads(QDir::tempPath() + QStringLiteral("/miravo-devserver-XXXXXX"));
+    if (!uploads.isValid()) {
+        std::fprintf(stderr, "miravo-devserver: cannot make an upload folder in %s: %s\n",
+                     qPrintable(QDir::tempPath()), qPrintable(uploads.errorString()));
+        return 1;
+    }
     State::instance().uploadDir = uploads.path();
 
     httplib::Server server;
@@ -270,16 +304,49 @@ int main(int argc, char **argv)
     server.Get(".*", handler);
     server.Post(".*", handler);
 
+    // Without SO_REUSEPORT (httplib's default): a second server on a busy port must fail, not
+    // share the port and take half of the requests.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    if (port == 0) {
+        port = server.bind_to_any_port("127.0.0.1");
+    } else if (!server.bind_to_port("127.0.0.1", port)) {
+        const int why = errno;
+        if (why == EADDRINUSE)
+            std::fprintf(stderr, "miravo-devserver: port %d on 127.0.0.1 is in use (is another devserver running?); "
+                                 "stop it, or choose another port with --port N\n", port);
+        else
+            std::fprintf(stderr, "miravo-devserver: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(why));
+        return 1;
+    }
+    if (port <= 0) {
+        std::fprintf(stderr, "miravo-devserver: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+
     const DemoAccount &demo = State::instance().demo;
     std::printf("miravo-devserver on http://127.0.0.1:%d%s\n", port, qPrintable(Prefix));
     std::printf("demo staff account: login name \"%s\", password \"%s\"\n", qPrintable(demo.loginName), qPrintable(demo.password));
     for (const QString &note : startupNotes())
         std::printf("%s\n", qPrintable(note));
-    std::printf("uploads kept in %s\n", qPrintable(uploads.path()));
+    std::printf("uploads kept in %s until the server stops\n", qPrintable(uploads.path()));
     std::fflush(stdout);
-    if (!server.listen("127.0.0.1", port)) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
-        return 1;
-    }
+
+    std::atomic<bool> finished{false};
+    std::thread stopper([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        // A signal may come before the server runs: stop until it has ended.
+        while (!finished) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    server.listen_after_bind();
+    finished = true;
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     return 0;
 }

@@ -102,6 +102,23 @@ def images():
     im["login_checkbox"] = svg(16, 16, rounded(16, 16, "white", r=3, stroke="rgb(165,165,170)", sw=1.5))
     im["login_checkbox_selected"] = svg(16, 16, rounded(16, 16, BLUE, r=3)
                                         + tick("white", [(4, 8.5), (7, 11.5), (12.5, 5)], 2))
+    # The login fields' icons (20 x 20): a person, and a padlock.
+    grey = "rgb(150,150,156)"
+    im["login_user"] = svg(20, 20, f'<circle cx="10" cy="6.5" r="4" fill="{grey}"/>'
+                                   f'<path d="M2.5,18.5 Q2.5,11.5 10,11.5 Q17.5,11.5 17.5,18.5 Z" fill="{grey}"/>')
+    im["login_password"] = svg(20, 20, f'<path d="M6,9 V6.5 A4,4 0 0 1 14,6.5 V9" fill="none" stroke="{grey}" '
+                                       'stroke-width="2"/>'
+                                       f'<rect x="3.5" y="9" width="13" height="9.5" rx="1.5" fill="{grey}"/>'
+                                       '<circle cx="10" cy="13" r="1.5" fill="white"/>'
+                                       '<rect x="9.25" y="13" width="1.5" height="3" fill="white"/>')
+    # Menu rows: a white row between hairlines (resizable: caps 1 on every side), and the
+    # pressed row, stretched as a whole.
+    im["button_line"] = svg(10, 10, f'<rect width="10" height="10" fill="white"/>'
+                                    f'<rect width="10" height="1" fill="{LINE}"/>'
+                                    f'<rect y="9" width="10" height="1" fill="{LINE}"/>')
+    im["more_cell_bg_hl"] = svg(320, 44, f'<rect width="320" height="44" fill="rgb(217,217,217)"/>'
+                                         f'<rect width="320" height="1" fill="{LINE}"/>'
+                                         f'<rect y="43" width="320" height="1" fill="{LINE}"/>')
     # Text field backgrounds (resizable: caps 14 on every side).
     im["textField_bg"] = svg(30, 30, rounded(30, 30, "white", stroke="rgb(200,199,204)"))
     im["textField_bg_hl"] = svg(30, 30, rounded(30, 30, "white", stroke=BLUE))
