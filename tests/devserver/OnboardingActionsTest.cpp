@@ -88,8 +88,12 @@ protected:
         delete client_;
         client_ = nullptr;
         if (server_) {
-            server_->kill();
-            server_->waitForFinished(5000);
+            // Stopped as the run script stops it, so that it removes its upload folder.
+            server_->terminate();
+            if (!server_->waitForFinished(5000)) {
+                server_->kill();
+                server_->waitForFinished(5000);
+            }
             delete server_;
             server_ = nullptr;
         }
