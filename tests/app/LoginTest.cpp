@@ -11,6 +11,7 @@
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
@@ -161,6 +162,8 @@ TEST_F(LoginTest, ChildRemembersWithoutAKeychain)
         GTEST_SKIP() << "runs only as the child of LoginTest.RememberingWithoutAKeychainSaysSo";
     defaults().setBool(true, UserDefaultsKeyRemberPassWord);
     launch();
+    // The tip keeps its real three seconds, so that a busy machine cannot miss it.
+    kit::TimeScale::setFactor(1.0);
     typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
     tapLogin();
     const bool tipShown = test::waitUntil([] { return hudText() == MiravoLoginViewController::PasswordNotRememberedTip; }, 10000);
