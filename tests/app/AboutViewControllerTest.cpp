@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"NotJson", Reply::raw("<html>502 Bad Gateway</html>", QStringLiteral("text/html")), {}, {}, {}, Failed},
         OutcomeCase{"Malformed", Reply::raw("{\"returnCode\":0,\"result\":{\"status\":1", QStringLiteral("application/json")),
                     {}, {}, {}, Failed},
-        OutcomeCase{"TimedOut", versionReply(1).withDelay(3000), {}, {}, {}, QStringLiteral("网络连接超时,请稍后重试!")}),
+        OutcomeCase{"TimedOut", versionReply(1).heldBack(), {}, {}, {}, QStringLiteral("网络连接超时,请稍后重试!")}),
     [](const ::testing::TestParamInfo<OutcomeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(AboutPageTest, SendsTheCheckAsGetWithTheClientFields)
@@ -202,12 +202,13 @@ INSTANTIATE_TEST_SUITE_P(Alerts, UpdateButtons,
 
 TEST_F(AboutPageTest, APageThatGoesAwayWhileCheckingIsNotTouchedByItsReply)
 {
-    server.on(CheckPath, versionReply(1).withDelay(300));
+    server.on(CheckPath, versionReply(1).heldBack());
     ASSERT_TRUE(kit::TestSurface::tap(about->upgradeBtn()));
     EXPECT_EQ(hudText(), QStringLiteral("检测中..."));
     nav->popViewController(false);
     ASSERT_TRUE(test::waitUntil([&] { return about.isNull(); }));
-    test::spin(600);
+    server.releaseHeldReplies();
+    test::spin(300);
     EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(kit::TestSurface::visibleHUD(), nullptr);
 }

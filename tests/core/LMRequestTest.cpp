@@ -326,7 +326,7 @@ TEST_F(LMRequestServer, UploadSendsTheImagePartWithItsFields)
 TEST_F(LMRequestServer, TimeOutAndConnectionFailureAreTold)
 {
     kit::HttpClient::setTimeoutScale(0.005);   // 20 s -> 100 ms
-    server.on(QStringLiteral("/Corvella-Miravo/slow"), Reply::ok().withDelay(3000));
+    server.on(QStringLiteral("/Corvella-Miravo/slow"), Reply::ok().heldBack());
     auto slow = LMRequest::requestWithURL(url(QStringLiteral("/Corvella-Miravo/slow")), QVariant(), QStringLiteral("GET"));
     const Outcome timedOut = run(slow);
     EXPECT_EQ(timedOut.failures, 1);
@@ -341,7 +341,7 @@ TEST_F(LMRequestServer, TimeOutAndConnectionFailureAreTold)
 
 TEST_F(LMRequestServer, CancelledWithClearedCallbacksCallsNothing)
 {
-    server.on(QStringLiteral("/Corvella-Miravo/x"), Reply::ok().withDelay(300));
+    server.on(QStringLiteral("/Corvella-Miravo/x"), Reply::ok().heldBack());
     auto req = LMRequest::requestWithURL(url(), QVariant(), QStringLiteral("GET"));
     int calls = 0;
     req->setCompletionBlock([&] { ++calls; });
@@ -362,6 +362,7 @@ TEST_F(LMRequestServer, CancelledWithClearedCallbacksCallsNothing)
     ASSERT_TRUE(test::waitUntil([&] { return server.count() == 2; }));
     plain->cancel();
     ASSERT_TRUE(test::waitUntil([&] { return plain->isFinished(); }));
+    server.releaseHeldReplies();
     test::spin(400);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(failures, 1);
@@ -370,7 +371,7 @@ TEST_F(LMRequestServer, CancelledWithClearedCallbacksCallsNothing)
 
 TEST_F(LMRequestServer, NetworkTaskCancelsItsRequests)
 {
-    server.on(QStringLiteral("/Corvella-Miravo/x"), Reply::ok().withDelay(300));
+    server.on(QStringLiteral("/Corvella-Miravo/x"), Reply::ok().heldBack());
     int calls = 0;
     QList<LMRequest::Ptr> started;
     {
@@ -397,6 +398,7 @@ TEST_F(LMRequestServer, NetworkTaskCancelsItsRequests)
     }   // destroying the group cancels what it still holds
     const bool finished = test::waitUntil([&] { return std::all_of(started.begin(), started.end(), [](const auto &r) { return r->isFinished(); }); });
     EXPECT_TRUE(finished);
+    server.releaseHeldReplies();
     test::spin(400);
     EXPECT_EQ(calls, 0);
 }

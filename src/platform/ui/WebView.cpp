@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include "platform/Config.h"
+#include "platform/Http.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/WebEngineBackend.h"
 
@@ -277,13 +278,20 @@ void WebView::loadRequest(const QUrl &url, double timeoutSeconds)
         engine_->failWithoutEngine();
         return;
     }
-    if (timeoutSeconds > 0)
-        timeout_ = after(timeoutSeconds, [this, serial] {
+    if (timeoutSeconds > 0) {
+        // A page load waits on the server and on the engine's own start, so its time-out follows
+        // the scale of network time-outs, never the time scale of the app's delays.
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, serial] {
             if (loading_ && serial == engine_->loadSerial) {
                 engine_->backend->stop();
                 failLoad(Error(kErrorDomain, -1001, QStringLiteral("请求超时")));
             }
-        }, this);
+        });
+        timer->start(HttpClient::timeoutMilliseconds(timeoutSeconds));
+        timeout_ = timer;
+    }
     engine_->backend->load(url);
 }
 

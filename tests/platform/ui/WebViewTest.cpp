@@ -3,6 +3,7 @@
 #include "../ChildProcess.h"
 
 #include "platform/Config.h"
+#include "platform/Http.h"
 #include "platform/ui/WebView.h"
 #include "support/FakeServer.h"
 
@@ -145,8 +146,8 @@ TEST_F(WebViewTest, PageOfAnotherHostCannotReachTheBridge)
 
 TEST_F(WebViewTest, LoadFailsAfterItsTimeOut)
 {
-    TimeScale::setFactor(0.01);   // 40 s become 0.4 s
-    server.on(QStringLiteral("/slow"), Reply::raw("late", QStringLiteral("text/html")).withDelay(5000));
+    HttpClient::setTimeoutScale(0.01);   // 40 s become 0.4 s
+    server.on(QStringLiteral("/slow"), Reply::raw("late", QStringLiteral("text/html")).heldBack());
     struct Recorder : WebViewDelegate {
         QList<int> failures;
         int finishes = 0;
