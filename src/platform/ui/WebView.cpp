@@ -159,6 +159,9 @@ struct WebView::Engine final : WebEngineEvents {
     bool channelObjectRegistered = false;
     bool channelExposed = false;
     int loadSerial = 0;
+    // A load given up on by its time-out: what the engine still reports of it is not passed on,
+    // up to its end or the next load.
+    bool abandoned = false;
     QString token;
 
     bool navigationRequested(const QUrl &url, Navigation type, bool isMainFrame) override;
@@ -195,6 +198,8 @@ bool WebView::Engine::navigationRequested(const QUrl &url, Navigation type, bool
 {
     if (!isMainFrame)
         return true;
+    if (type != Navigation::Other)
+        abandoned = false;   // a link, a form, back or forward: a new load the user started
     if (auto *d = view->delegate_.get(); d && !d->shouldStartLoadWithRequest(view, url, navigationType(type)))
         return false;
     // A document gets the channel only when its host may use the bridge. The engine applies
@@ -217,6 +222,11 @@ bool WebView::Engine::navigationRequested(const QUrl &url, Navigation type, bool
 
 void WebView::Engine::loadingChanged(LoadStatus status, int errorCode, const QString &errorString)
 {
+    if (abandoned) {
+        if (status != LoadStatus::Started)
+            abandoned = false;
+        return;
+    }
     switch (status) {
     case LoadStatus::Started:
         if (!view->loading_) {
@@ -274,6 +284,7 @@ void WebView::loadRequest(const QUrl &url, double timeoutSeconds)
     if (timeout_)
         delete timeout_.data();
     const int serial = ++engine_->loadSerial;
+    engine_->abandoned = false;
     if (!engine_->backend) {
         engine_->failWithoutEngine();
         return;
@@ -283,11 +294,19 @@ void WebView::loadRequest(const QUrl &url, double timeoutSeconds)
         // the scale of network time-outs, never the time scale of the app's delays.
         auto *timer = new QTimer(this);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, serial] {
-            if (loading_ && serial == engine_->loadSerial) {
+        connect(timer, &QTimer::timeout, this, [this, timer, serial] {
+            timeout_.clear();
+            timer->deleteLater();
+            if (serial != engine_->loadSerial)
+                return;
+            // Overdue whether or not the engine has reported the start yet (a busy engine may not
+            // have): the load fails now, and the engine's late news of it is dropped.
+            engine_->abandoned = true;
+            loading_ = true;
+            QPointer<WebView> self(this);
+            failLoad(Error(kErrorDomain, -1001, QStringLiteral("请求超时")));
+            if (self)
                 engine_->backend->stop();
-                failLoad(Error(kErrorDomain, -1001, QStringLiteral("请求超时")));
-            }
         });
         timer->start(HttpClient::timeoutMilliseconds(timeoutSeconds));
         timeout_ = timer;
@@ -298,6 +317,7 @@ void WebView::loadRequest(const QUrl &url, double timeoutSeconds)
 void WebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 {
     ++engine_->loadSerial;
+    engine_->abandoned = false;
     if (!engine_->backend) {
         engine_->failWithoutEngine();
         return;
@@ -310,6 +330,7 @@ void WebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 
 void WebView::reload()
 {
+    engine_->abandoned = false;
     if (engine_->backend)
         engine_->backend->reload();
 }
@@ -322,12 +343,14 @@ void WebView::stopLoading()
 
 void WebView::goBack()
 {
+    engine_->abandoned = false;
     if (engine_->backend)
         engine_->backend->goBack();
 }
 
 void WebView::goForward()
 {
+    engine_->abandoned = false;
     if (engine_->backend)
         engine_->backend->goForward();
 }
