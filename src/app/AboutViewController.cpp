@@ -219,9 +219,9 @@ void AboutViewController::clickedButtonAtIndex(kit::AlertView *alertView, int bu
     case AboutAlertForcedUpgrade:
     case AboutAlertOptionalUpgrade:
         // The alert closes in every case, so the page never holds the user, even for a required update.
-        if (buttonIndex != alertView->cancelButtonIndex() && (buttonIndex == 0 || buttonIndex == 1)
-            && !urlAtAppStore_.isEmpty())
-            kit::UrlOpener::open(QUrl(urlAtAppStore_));
+        // Only a web address from the server is handed to the system.
+        if (buttonIndex != alertView->cancelButtonIndex() && (buttonIndex == 0 || buttonIndex == 1))
+            kit::UrlOpener::openWebAddress(urlAtAppStore_);
         break;
     case AboutAlertHotline:
         if (buttonIndex == 1)

@@ -103,12 +103,5 @@ void MainHomeViewController::showUpgradeAlert(int tag, const QString &title, con
 void MainHomeViewController::openUpgradeAddress()
 {
     // Only a web address from the server is handed to the system.
-    const QUrl url(urlString_, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        if (!urlString_.isEmpty())
-            KIT_LOG_WARN("upgrade address refused: not an http or https address");
-        return;
-    }
-    kit::UrlOpener::open(url);
+    kit::UrlOpener::openWebAddress(urlString_);
 }
