@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "core/Alerts.h"
 #include "core/DictionaryAdditions.h"
+#include "core/LogRedaction.h"
 #include "core/Validators.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
@@ -13,7 +14,6 @@
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/WidgetLoading.h"
 
-#include <QJsonDocument>
 #include <QStringList>
 
 namespace {
@@ -167,7 +167,7 @@ void AboutViewController::checkLatestVersion()
 void AboutViewController::versionReplyReceived(const QJsonObject &reply)
 {
     AppDelegate::sharedAppDelegate()->hideShowingTip();
-    KIT_LOG_VERBOSE("check_client_version reply %1", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    KIT_LOG_VERBOSE("check_client_version reply %1", redact::json(reply));
 
     if (intValueForKey(reply, u"returnCode") != 0) {
         showAlert(stringValueForKey(reply, u"errorInfo"),

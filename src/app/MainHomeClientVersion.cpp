@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "app/MainHomeViewController.h"
 #include "core/DictionaryAdditions.h"
+#include "core/LogRedaction.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Log.h"
@@ -53,7 +54,7 @@ void MainHomeViewController::sendCheckClientVersion()
 
 void MainHomeViewController::parseReceivedClientVersionInfo(const QJsonObject &reply)
 {
-    KIT_LOG_VERBOSE("dict %1", reply);
+    KIT_LOG_VERBOSE("dict %1", redact::json(reply));
     if (intValueForKey(reply, u"returnCode") != 0)
         return;
     const QJsonObject result = dictionaryValueForKey(reply, u"result");

@@ -428,7 +428,9 @@ TEST_F(LMRequestServer, DescriptionAndLogLinesKeepSecretsOut)
     server.on(QStringLiteral("/Corvella-Miravo/x"),
               Reply::ok(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("MRVsecret-token")},
                                     {QStringLiteral("cardId"), QStringLiteral("110101199003078515")},
-                                    {QStringLiteral("userName"), QStringLiteral("演示")}}));
+                                    {QStringLiteral("mobile"), QStringLiteral("13800138000")},
+                                    {QStringLiteral("userName"), QStringLiteral("演示员工")},
+                                    {QStringLiteral("branchName"), QStringLiteral("演示支行")}}));
     auto req = LMRequest::requestWithURL(url(), QVariantMap{{QStringLiteral("access_token"), QStringLiteral("MRVsecret-token")},
                                                             {QStringLiteral("page.pn"), 1}},
                                          QStringLiteral("GET"));
@@ -446,7 +448,7 @@ TEST_F(LMRequestServer, DescriptionAndLogLinesKeepSecretsOut)
     EXPECT_TRUE(d.contains(QStringLiteral("\n response code 200")));
     EXPECT_TRUE(d.contains(QStringLiteral("\n reponse string: ")));
     EXPECT_TRUE(d.contains(QStringLiteral("page.pn=1")));
-    EXPECT_TRUE(d.contains(QStringLiteral("演示")));
+    EXPECT_TRUE(d.contains(QStringLiteral("演示支行")));
     req->setRequestPageName(QStringLiteral("更新用户位置"));
     EXPECT_TRUE(req->description().startsWith(QStringLiteral("更新用户位置 request url ")));
 
@@ -458,6 +460,8 @@ TEST_F(LMRequestServer, DescriptionAndLogLinesKeepSecretsOut)
         EXPECT_FALSE(text.contains(QStringLiteral("secret-token"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("110101199003078515"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("6222020200112233445"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("13800138000"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("演示员工"))) << text.toStdString();
     }
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const QString &l) { return l.contains(QStringLiteral("返回的数据不是JSON数据,不能解析")); }));
