@@ -3,6 +3,7 @@
 #include "platform/Config.h"
 #include "platform/Http.h"
 #include "platform/RunLoop.h"
+#include "platform/WebBridgeMessage.h"
 #include "platform/ui/WebEngineBackend.h"
 
 #include <QCoreApplication>
@@ -489,19 +490,17 @@ void WebBridge::postMessage(const QString &json)
         qWarning() << "kit: a bridge message from" << view_->url().host() << "was refused";
         return;
     }
-    const QJsonObject msg = QJsonDocument::fromJson(json.toUtf8()).object();
-    if (msg.value(QStringLiteral("token")).toString() != view_->engine_->token || view_->engine_->token.isEmpty()) {
+    const WebBridgeMessage msg = WebBridgeMessage::fromJson(json);
+    if (msg.token != view_->engine_->token || view_->engine_->token.isEmpty()) {
         qWarning() << "kit: a bridge message without the page's token was refused";
         return;
     }
-    if (msg.contains(QStringLiteral("responseId"))) {
-        const QString id = msg.value(QStringLiteral("responseId")).toString();
-        if (Reply r = pendingReplies_.take(id))
-            r(msg.value(QStringLiteral("responseData")).toVariant());
+    if (msg.isResponse) {
+        if (Reply r = pendingReplies_.take(msg.responseId))
+            r(msg.responseData);
         return;
     }
-    const QVariant data = msg.value(QStringLiteral("data")).toVariant();
-    const QJsonValue callbackId = msg.value(QStringLiteral("callbackId"));
+    const QJsonValue callbackId = msg.callbackId;
     QPointer<WebBridge> self(this);
     Reply reply = [self, callbackId](const QVariant &answer) {
         if (!self || callbackId.isUndefined())
@@ -511,16 +510,15 @@ void WebBridge::postMessage(const QString &json)
         r.insert(QStringLiteral("responseData"), QJsonValue::fromVariant(answer));
         self->deliver(r);
     };
-    if (msg.contains(QStringLiteral("handlerName"))) {
-        const QString name = msg.value(QStringLiteral("handlerName")).toString();
-        auto it = handlers_.find(name);
+    if (msg.hasHandlerName) {
+        auto it = handlers_.find(msg.handlerName);
         if (it == handlers_.end()) {
-            qWarning() << "kit: no bridge handler named" << name;
+            qWarning() << "kit: no bridge handler named" << msg.handlerName;
             return;
         }
-        (*it)(data, reply);
+        (*it)(msg.data, reply);
     } else if (defaultHandler_) {
-        defaultHandler_(data, reply);
+        defaultHandler_(msg.data, reply);
     }
 }
 
