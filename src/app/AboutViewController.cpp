@@ -4,6 +4,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "core/Alerts.h"
 #include "core/DictionaryAdditions.h"
+#include "core/LogRedaction.h"
 #include "core/Validators.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
@@ -15,7 +16,6 @@
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
 
-#include <QJsonDocument>
 #include <QStringList>
 
 namespace {
@@ -149,7 +149,7 @@ void AboutViewController::checkLatestVersion()
 void AboutViewController::versionReplyReceived(const QJsonObject &reply)
 {
     Tips::hideShowingTip();
-    KIT_LOG_VERBOSE("check_client_version reply %1", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+    KIT_LOG_VERBOSE("check_client_version reply %1", redact::json(reply));
 
     if (intValueForKey(reply, u"returnCode") != 0) {
         showRefusalAlert(reply);
@@ -200,9 +200,9 @@ void AboutViewController::clickedButtonAtIndex(kit::AlertView *alertView, int bu
     case AboutAlertForcedUpgrade:
     case AboutAlertOptionalUpgrade:
         // The alert closes in every case, so the page never holds the user, even for a required update.
-        if (buttonIndex != alertView->cancelButtonIndex() && (buttonIndex == 0 || buttonIndex == 1)
-            && !urlAtAppStore_.isEmpty())
-            kit::UrlOpener::open(QUrl(urlAtAppStore_));
+        // Only a web address from the server is handed to the system.
+        if (buttonIndex != alertView->cancelButtonIndex() && (buttonIndex == 0 || buttonIndex == 1))
+            kit::UrlOpener::openWebAddress(urlAtAppStore_);
         break;
     case AboutAlertHotline:
         if (buttonIndex == 1)

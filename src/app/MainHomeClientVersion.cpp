@@ -3,6 +3,7 @@
 #include "core/ServerAddress.h"
 #include "app/MainHomeViewController.h"
 #include "core/DictionaryAdditions.h"
+#include "core/LogRedaction.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Log.h"
@@ -52,7 +53,7 @@ void MainHomeViewController::sendCheckClientVersion()
 
 void MainHomeViewController::parseReceivedClientVersionInfo(const QJsonObject &reply)
 {
-    KIT_LOG_VERBOSE("dict %1", reply);
+    KIT_LOG_VERBOSE("dict %1", redact::json(reply));
     if (intValueForKey(reply, u"returnCode") != 0)
         return;
     const QJsonObject result = dictionaryValueForKey(reply, u"result");
@@ -105,12 +106,5 @@ void MainHomeViewController::showUpgradeAlert(int tag, const QString &title, con
 void MainHomeViewController::openUpgradeAddress()
 {
     // Only a web address from the server is handed to the system.
-    const QUrl url(urlString_, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        if (!urlString_.isEmpty())
-            KIT_LOG_WARN("upgrade address refused: not an http or https address");
-        return;
-    }
-    kit::UrlOpener::open(url);
+    kit::UrlOpener::openWebAddress(urlString_);
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "app/AppDelegate.h"
 #include "core/DictionaryAdditions.h"
+#include "core/LogRedaction.h"
 #include "platform/Config.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -12,7 +13,6 @@
 #include "ui/RegisterFormRow.h"
 #include "ui/WidgetLoading.h"
 
-#include <QJsonDocument>
 
 ReportNotAdaptMobileViewController::ReportNotAdaptMobileViewController(QObject *parent)
     : kit::ViewController(parent)
@@ -191,7 +191,7 @@ void ReportNotAdaptMobileViewController::sendReportData()
             self->sumbitPhoneInfoComplete();
             return;
         }
-        KIT_LOG_ERROR("phone report refused: %1", QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        KIT_LOG_ERROR("phone report refused: %1", redact::json(reply));
         self->showFailureTip();
     });
     request->setFailedBlock([self, weak] {

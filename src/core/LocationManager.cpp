@@ -1,5 +1,6 @@
 #include "core/LocationManager.h"
 #include "core/ServerAddress.h"
+#include "core/LogRedaction.h"
 #include "platform/Config.h"
 #include "platform/Log.h"
 #include "platform/Sandbox.h"
@@ -249,7 +250,7 @@ LMRequest::Ptr LocationManager::sendLBSInfowithLatitude(double latitude, double 
     req->setCheckResponseDataLength(false);
     req->setCheckResponseDataJSONData(false);
     LMRequest *r = req.get();
-    req->setCompletionBlock([r] { KIT_LOG_VERBOSE("responseString:%1", r->responseString()); });
+    req->setCompletionBlock([r] { KIT_LOG_VERBOSE("responseString:%1", redact::text(r->responseString())); });
     req->startAsynchronous();
     return req;
 }

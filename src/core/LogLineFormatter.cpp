@@ -1,4 +1,5 @@
 #include "core/LogLineFormatter.h"
+#include "core/LogRedaction.h"
 #include "core/Validators.h"
 
 #include <unordered_map>
@@ -14,9 +15,10 @@ LogLineFormatter::LogLineFormatter()
 
 QString LogLineFormatter::formatLogMessage(const kit::LogMessage &message)
 {
+    // The last guard: whatever a call site let through, no secret or personal data reaches the line.
     return QStringLiteral("%1 [%2 %3] [Line %4] %5")
         .arg(stringFromDate(message.timestamp), message.file, message.function, QString::number(message.line),
-             message.message);
+             redact::text(message.message));
 }
 
 LogLineFormatter::DateFormatter *LogLineFormatter::threadFormatter()

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <cmath>
 
 namespace redact {
 namespace {
@@ -16,11 +17,33 @@ const QRegularExpression &digitRun()
     return re;
 }
 
+const QRegularExpression &mobileNumber()
+{
+    // A mainland mobile number, also grouped 3-4-4 by blanks or dashes, not part of a longer number.
+    static const QRegularExpression re(QStringLiteral("(?<![0-9])1[3-9][0-9](?:[ -]?[0-9]{4}){2}(?![0-9])"));
+    return re;
+}
+
+// Identity, card and mobile numbers wherever they stand in a text.
 QString maskDigitRuns(QString s)
 {
     if (s.size() >= 12)
         s.replace(digitRun(), Mask);
+    if (s.size() >= 11)
+        s.replace(mobileNumber(), Mask);
     return s;
+}
+
+// Keys that hold a person's name, compared whole (lower case): "name" inside "bankName" is no name.
+bool isPersonNameKey(const QString &lower)
+{
+    static const QStringList keys = {
+        QStringLiteral("name"),         QStringLiteral("realname"),    QStringLiteral("username"),
+        QStringLiteral("appliername"),  QStringLiteral("accountname"), QStringLiteral("bankaccname"),
+        QStringLiteral("proxyadminname"), QStringLiteral("legalname"), QStringLiteral("legalperson"),
+        QStringLiteral("contactname"),  QStringLiteral("linkman"),     QStringLiteral("holdername"),
+        QStringLiteral("cardholder")};
+    return keys.contains(lower);
 }
 
 const QRegularExpression &pairPattern()
@@ -43,7 +66,7 @@ bool isSensitiveKey(QStringView key)
     for (const char *p : parts)
         if (lower.contains(QLatin1String(p)))
             return true;
-    return false;
+    return isPersonNameKey(lower);
 }
 
 QString url(const QUrl &address)
@@ -76,7 +99,8 @@ QJsonValue json(const QJsonValue &value)
         for (auto it = in.constBegin(); it != in.constEnd(); ++it) {
             const QJsonValue v = it.value();
             const bool secret = isSensitiveKey(it.key()) && !v.isNull() && !(v.isString() && v.toString().isEmpty());
-            out.insert(it.key(), secret ? QJsonValue(Mask) : json(v));
+            // Keys too can be numbers (a map keyed by mobile or card number).
+            out.insert(maskDigitRuns(it.key()), secret ? QJsonValue(Mask) : json(v));
         }
         return out;
     }
@@ -89,8 +113,13 @@ QJsonValue json(const QJsonValue &value)
     }
     if (value.isString())
         return maskDigitRuns(value.toString());
-    if (value.isDouble() && qAbs(value.toDouble()) >= 1e11)
-        return Mask;   // a long number is treated like a digit run
+    if (value.isDouble()) {
+        const double v = value.toDouble();
+        if (qAbs(v) >= 1e11)
+            return Mask;   // a long number is treated like a digit run
+        if (v >= 1e10 && v == std::floor(v) && maskDigitRuns(QString::number(qint64(v))) == Mask)
+            return Mask;   // a mobile number sent as a number
+    }
     return value;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// Texts for log lines and descriptions with the secrets taken out: access tokens, passwords and
-// their hashes, identity and card numbers never reach a log line.
+// Texts for log lines and descriptions with the secrets and personal data taken out: access
+// tokens, passwords and their hashes, identity and card numbers, mobile numbers and real names
+// never reach a log line.
 //
-// Values of sensitive keys (in a URL query, a form text or a JSON reply) become "***", and any run
-// of 12 or more digits (an identity or card number that sits under an unexpected key) is masked.
+// Values of sensitive keys (in a URL query, a form text or a JSON reply) become "***"; so do any
+// run of 12 or more digits (an identity or card number that sits under an unexpected key) and any
+// mobile number (11 digits from 13 to 19, also written 3-4-4 with blanks or dashes), wherever they
+// stand. A real name is known only by its key (realName, userName, name, ...).
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>
@@ -13,7 +16,8 @@ namespace redact {
 
 inline const QString Mask = QStringLiteral("***");
 
-// True for keys whose values are secrets (access_token, systemPW, password, cardId, cardNo, ...).
+// True for keys whose values are secrets (access_token, systemPW, password, cardId, cardNo, ...)
+// or a person's name (realName, userName, applierName, accountName, name, ...).
 bool isSensitiveKey(QStringView key);
 // The address with the values of sensitive query items (and any user info) masked.
 QString url(const QUrl &url);

@@ -176,8 +176,7 @@ void HttpRequest::startAsynchronous()
 
     watchdog_ = new QTimer;
     watchdog_->setSingleShot(true);
-    const double ms = timeout_ * 1000.0 * HttpClient::timeoutScale();
-    watchdog_->setInterval(ms < 1 ? 1 : int(ms > 2e9 ? 2e9 : ms));
+    watchdog_->setInterval(HttpClient::timeoutMilliseconds(timeout_));
     QObject::connect(watchdog_, &QTimer::timeout, reply, [this] {
         timedOut_ = true;
         if (reply_)
@@ -292,6 +291,12 @@ void HttpClient::setUserAgent(const QString &ua) { userAgentText = ua; }
 QString HttpClient::userAgent() { return userAgentText; }
 void HttpClient::setTimeoutScale(double f) { timeoutFactor.store(f); }
 double HttpClient::timeoutScale() { return timeoutFactor.load(); }
+
+int HttpClient::timeoutMilliseconds(double seconds)
+{
+    const double ms = seconds * 1000.0 * timeoutScale();
+    return ms < 1 ? 1 : int(ms > 2e9 ? 2e9 : ms);
+}
 
 void HttpClient::resetCookies()
 {

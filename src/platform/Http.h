@@ -144,9 +144,12 @@ public:
     static QNetworkAccessManager *manager();
     static void setUserAgent(const QString &ua);
     static QString userAgent();
-    // Time-outs are multiplied by this factor (tests), independent of the delay time scale.
+    // Time-outs that wait on the outside (a server, a page load) are multiplied by this factor
+    // (tests), independent of the time scale of the app's own delays and animations.
     static void setTimeoutScale(double factor);
     static double timeoutScale();
+    // A time-out of that kind in milliseconds, scaled (at least 1).
+    static int timeoutMilliseconds(double seconds);
     // Drops every cookie (a fresh sandbox).
     static void resetCookies();
     // Adds the certificates of a PEM bundle to the trusted roots (setting network/caBundle).

@@ -1,4 +1,5 @@
 #include "platform/KeyedArchive.h"
+#include "platform/StoredVariant.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -95,7 +96,7 @@ struct Writer {
                 out << it.key();
                 node(it.value(), depth + 1);
             }
-        } else if (v.metaType().hasRegisteredDataStreamOperators()) {
+        } else if (isStoredVariantKind(v)) {
             out << quint8(TagPlain) << v;
         } else {
             fail(QStringLiteral("a value of type %1 cannot be archived").arg(QString::fromLatin1(v.typeName())));
@@ -231,7 +232,7 @@ struct Reader {
         }
         case TagPlain: {
             QVariant v;
-            in >> v;
+            readStoredVariant(in, v);
             streamOk();
             return ok ? v : QVariant();
         }

@@ -17,8 +17,9 @@
 // directly, implements className(), copy(), propertyNames(), value() and setValue(), and calls
 // Model::registerClass once before its archives are read.
 //
-// Root values of an archive: a model, a list of models, or any QVariant of the streamable kinds
-// (numbers, texts, dates, data, lists and maps of these, also holding models). Decoding
+// Root values of an archive: a model, a list of models, or a QVariant of the stored kinds
+// (numbers, texts, dates, data, lists and maps of these, also holding models; see
+// platform/StoredVariant.h). Decoding
 // creates models by their registered class name; ModelOf registers its class by itself.
 // Unreadable, truncated or foreign files give an error, never a crash or a partial object.
 #include "platform/Error.h"

@@ -1,6 +1,8 @@
 #include "platform/RunLoop.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QThread>
 #include <atomic>
 #include <cmath>
@@ -8,6 +10,57 @@
 namespace kit {
 namespace {
 std::atomic<double> scale{1.0};
+
+struct ClockState {
+    QMutex mutex;
+    QElapsedTimer real;
+    qint64 offset = 0;     // added to the real time while running
+    bool held = false;
+    qint64 heldAt = 0;
+    ClockState() { real.start(); }
+    qint64 nowLocked() const { return held ? heldAt : real.elapsed() + offset; }
+};
+
+ClockState &clockState()
+{
+    static ClockState state;
+    return state;
+}
+} // namespace
+
+qint64 RunLoopClock::milliseconds()
+{
+    ClockState &c = clockState();
+    QMutexLocker lock(&c.mutex);
+    return c.nowLocked();
+}
+
+void RunLoopClock::hold()
+{
+    ClockState &c = clockState();
+    QMutexLocker lock(&c.mutex);
+    c.heldAt = c.nowLocked();
+    c.held = true;
+}
+
+void RunLoopClock::advance(qint64 ms)
+{
+    ClockState &c = clockState();
+    QMutexLocker lock(&c.mutex);
+    if (c.held)
+        c.heldAt += std::max<qint64>(0, ms);
+    else
+        c.offset += std::max<qint64>(0, ms);
+}
+
+void RunLoopClock::release()
+{
+    ClockState &c = clockState();
+    QMutexLocker lock(&c.mutex);
+    if (!c.held)
+        return;
+    c.offset = c.heldAt - c.real.elapsed();
+    c.held = false;
 }
 
 double TimeScale::factor() { return scale.load(); }

@@ -15,6 +15,20 @@ public:
     static int toMilliseconds(double seconds);
 };
 
+// The run loop's clock in milliseconds (monotonic, from an arbitrary start). Touch handling
+// measures speeds and intervals with it (a drag's velocity, a double tap), not with the wall clock,
+// so that a test can hold it still and move it on in exact steps, and a slow machine does not turn
+// a resting finger into a fling.
+class RunLoopClock {
+public:
+    static qint64 milliseconds();
+    // Tests: the clock stops where it stands and then moves only by advance().
+    static void hold();
+    static void advance(qint64 ms);
+    // Follows real time again, from where it stands.
+    static void release();
+};
+
 // Runs fn on the main thread after seconds (scaled). When context is given and is destroyed
 // first, fn is not run. Returns the timer so that the caller may cancel it (delete or stop).
 QPointer<QTimer> after(double seconds, std::function<void()> fn, const QObject *context = nullptr);

@@ -1,5 +1,6 @@
 #include "platform/UrlOpener.h"
 #include "platform/Config.h"
+#include "platform/Log.h"
 #include "platform/Sandbox.h"
 
 #include <QDesktopServices>
@@ -76,6 +77,26 @@ bool UrlOpener::open(const QUrl &url)
     if (isRecordOnly())
         return true;
     return QDesktopServices::openUrl(url);
+}
+
+QUrl UrlOpener::webAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url;
+}
+
+bool UrlOpener::openWebAddress(const QString &address)
+{
+    const QUrl url = webAddress(address);
+    if (url.isEmpty()) {
+        if (!address.isEmpty())
+            KIT_LOG_WARN("address refused: not an http or https address");
+        return false;
+    }
+    return open(url);
 }
 
 QList<QUrl> UrlOpener::openedUrls()

@@ -16,6 +16,12 @@ class UrlOpener {
 public:
     // Opens url when canOpenURL allows it. Returns false, and records nothing, otherwise.
     static bool open(const QUrl &url);
+    // An address that came from outside (a server's reply) as a web address: http or https with a
+    // host, strictly parsed; an empty URL for anything else.
+    static QUrl webAddress(const QString &address);
+    // Opens such an address only when it is a web address; anything else is refused with a
+    // warning in the log.
+    static bool openWebAddress(const QString &address);
     // True for addresses whose scheme can be handled: http, https, tel, sms and mailto by default;
     // the setting "urlOpener/schemes" (comma-separated) replaces that list, e.g. to add weixin
     // where WeChat is installed. An address without a scheme or host/path is refused.

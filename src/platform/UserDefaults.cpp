@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Sandbox.h"
+#include "platform/StoredVariant.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
-#include <algorithm>
 #include <memory>
 
 namespace kit {
@@ -42,18 +42,6 @@ QString defaultPath()
     return QDir(Paths::library()).filePath(QStringLiteral("Preferences/%1.defaults").arg(name));
 }
 
-bool isStorable(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<QVariantList>()) {
-        const QVariantList list = v.toList();
-        return std::all_of(list.begin(), list.end(), isStorable);
-    }
-    if (v.metaType() == QMetaType::fromType<QVariantMap>()) {
-        const QVariantMap map = v.toMap();
-        return std::all_of(map.begin(), map.end(), isStorable);
-    }
-    return !v.isValid() || v.metaType().hasRegisteredDataStreamOperators();
-}
 
 bool isTrueText(const QString &s)
 {
@@ -103,8 +91,7 @@ void UserDefaults::load()
     if (in.status() != QDataStream::Ok || magic != Magic || version == 0 || version > Version)
         return;   // not ours or from a newer program: start empty rather than misread it
     QVariantMap values;
-    in >> values;
-    if (in.status() == QDataStream::Ok)
+    if (readStoredVariantMap(in, values))
         values_ = values;
 }
 
@@ -120,7 +107,7 @@ bool UserDefaults::setObject(const QVariant &value, const QString &key)
         removeObjectForKey(key);
         return true;
     }
-    if (!isStorable(value)) {
+    if (!isStoredVariantKind(value)) {
         // One value the file cannot hold would make every later write fail.
         qWarning("UserDefaults: a value of type %s cannot be stored", value.typeName());
         return false;

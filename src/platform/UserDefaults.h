@@ -37,10 +37,10 @@ public:
 
     // The stored value, or an invalid QVariant when the key is absent.
     QVariant objectForKey(const QString &key) const;
-    // Stores a value of any streamable type (bool, numbers, QString, QDateTime, QByteArray,
-    // QStringList, QVariantList, QVariantMap, ...). An invalid or null QVariant removes the key.
-    // A value that cannot be written to the file (a type without stream operators, also inside
-    // a list or map) is refused: false, and the key keeps its old value.
+    // Stores a value of the kinds the file holds (bool, numbers, QString, QDateTime, QByteArray,
+    // QStringList, QVariantList, QVariantMap, ...; see platform/StoredVariant.h). An invalid or
+    // null QVariant removes the key. A value of another kind (also inside a list or map) is
+    // refused: false, and the key keeps its old value.
     bool setObject(const QVariant &value, const QString &key);
     void removeObjectForKey(const QString &key);
     bool contains(const QString &key) const;

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"NotJson", Reply::raw("<html>502 Bad Gateway</html>", QStringLiteral("text/html")), {}, {}, {}, Failed},
         OutcomeCase{"Malformed", Reply::raw("{\"returnCode\":0,\"result\":{\"status\":1", QStringLiteral("application/json")),
                     {}, {}, {}, Failed},
-        OutcomeCase{"TimedOut", versionReply(1).withDelay(3000), {}, {}, {}, QStringLiteral("网络连接超时,请稍后重试!")}),
+        OutcomeCase{"TimedOut", versionReply(1).heldBack(), {}, {}, {}, QStringLiteral("网络连接超时,请稍后重试!")}),
     [](const ::testing::TestParamInfo<OutcomeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(AboutPageTest, SendsTheCheckAsGetWithTheClientFields)
@@ -200,14 +200,51 @@ INSTANTIATE_TEST_SUITE_P(Alerts, UpdateButtons,
                                            UpdateButtonCase{"OptionalCancel", 1, "取消", false}),
                          [](const ::testing::TestParamInfo<UpdateButtonCase> &info) { return std::string(info.param.name); });
 
+// The download address comes from the server: only a web address with a host leaves the app.
+struct DownloadAddressCase {
+    const char *name;
+    const char *fileURL;
+    bool opens;
+};
+
+class DownloadAddresses : public AboutPageTest, public ::testing::WithParamInterface<DownloadAddressCase> {};
+
+TEST_P(DownloadAddresses, OnlyWebAddressesAreOpened)
+{
+    const DownloadAddressCase c = GetParam();
+    server.on(CheckPath, versionReply(2, QString::fromLatin1(c.fileURL)));
+    check();
+    ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("立即更新")));
+    const QList<QUrl> opened = kit::UrlOpener::openedUrls();
+    if (c.opens)
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(c.fileURL))});
+    else
+        EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, DownloadAddresses,
+    ::testing::Values(DownloadAddressCase{"Https", "https://d.example.com/miravo.ipa", true},
+                      DownloadAddressCase{"Http", "http://d.example.com/get?app=miravo", true},
+                      DownloadAddressCase{"Empty", "", false},
+                      DownloadAddressCase{"Telephone", "tel:10086", false},
+                      DownloadAddressCase{"Message", "sms:10086", false},
+                      DownloadAddressCase{"Script", "javascript:alert(1)", false},
+                      DownloadAddressCase{"LocalFile", "file:///etc/passwd", false},
+                      DownloadAddressCase{"NoHost", "https:///miravo.ipa", false},
+                      DownloadAddressCase{"Relative", "download/miravo.ipa", false},
+                      DownloadAddressCase{"Malformed", "https://d.example.com:99999/x", false}),
+    [](const ::testing::TestParamInfo<DownloadAddressCase> &info) { return std::string(info.param.name); });
+
 TEST_F(AboutPageTest, APageThatGoesAwayWhileCheckingIsNotTouchedByItsReply)
 {
-    server.on(CheckPath, versionReply(1).withDelay(300));
+    server.on(CheckPath, versionReply(1).heldBack());
     ASSERT_TRUE(kit::TestSurface::tap(about->upgradeBtn()));
     EXPECT_EQ(hudText(), QStringLiteral("检测中..."));
     nav->popViewController(false);
     ASSERT_TRUE(test::waitUntil([&] { return about.isNull(); }));
-    test::spin(600);
+    server.releaseHeldReplies();
+    test::spin(300);
     EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(kit::TestSurface::visibleHUD(), nullptr);
 }

@@ -5,12 +5,14 @@
 #include "app/AppDelegate.h"
 #include "app/ReportNotAdaptMobileViewController.h"
 #include "platform/Config.h"
+#include "platform/Http.h"
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
+#include "support/TipRecorder.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -46,10 +48,12 @@ protected:
     AdaptMobileViewController *open()
     {
         auto *page = new AdaptMobileViewController;
-        nav->pushViewController(page, false);
-        kit::TestSurface::settle();
+        // Loading the view starts the page's load: the test listens before anything can end it.
+        page->view();
         page->webView()->setOnFinish([this] { ++ended; });
         page->webView()->setOnFail([this](const kit::Error &) { ++ended; });
+        nav->pushViewController(page, false);
+        kit::TestSurface::settle();
         return page;
     }
     static QString hudText()
@@ -88,8 +92,8 @@ TEST_F(SupportedPhonesTest, APageThatCannotBeReachedShowsTheLoadFailureTip)
 
 TEST_F(SupportedPhonesTest, APageThatDoesNotAnswerInTimeShowsTheLoadFailureTip)
 {
-    kit::TimeScale::setFactor(0.05);   // the 20 s time-out becomes 1 s
-    server.on(PhonesPath, Reply::raw("<html><body>late</body></html>", QStringLiteral("text/html")).withDelay(6000));
+    kit::HttpClient::setTimeoutScale(0.05);   // the 20 s time-out becomes 1 s
+    server.on(PhonesPath, Reply::raw("<html><body>late</body></html>", QStringLiteral("text/html")).heldBack());
     open();
     ASSERT_TRUE(test::waitUntil([&] { return ended == 1; }, 20000));
     EXPECT_EQ(hudText(), QStringLiteral("数据加载失败,请稍后再试"));
@@ -98,9 +102,10 @@ TEST_F(SupportedPhonesTest, APageThatDoesNotAnswerInTimeShowsTheLoadFailureTip)
 TEST_F(SupportedPhonesTest, NoNetworkAtTheStartShowsTheNetworkTip)
 {
     kit::Reachability::setForceOffline(true);
-    server.on(PhonesPath, Reply::raw("<html><body>slow</body></html>", QStringLiteral("text/html")).withDelay(1500));
+    server.on(PhonesPath, Reply::raw("<html><body>slow</body></html>", QStringLiteral("text/html")).heldBack());
+    test::TipRecorder tips;
     open();
-    ASSERT_TRUE(test::waitUntil([&] { return hudText() == QStringLiteral("网络连接异常,请稍后重试!"); }, 20000));
+    ASSERT_TRUE(tips.waitFor(QStringLiteral("网络连接异常,请稍后重试!"), 20000)) << qPrintable(tips.texts().join(QLatin1Char('|')));
 }
 
 TEST_F(SupportedPhonesTest, ReportButtonOpensTheReportForm)

@@ -149,11 +149,12 @@ TEST_F(ClientVersionTest, AfterARestartTheForcedAlertWaitsForTheNewCheck)
     delete app();
 
     // The next run: its check answers late; becoming active before that shows nothing.
-    server.on(CheckPath, versionReply(2).withDelay(300));
+    server.on(CheckPath, versionReply(2).heldBack());
     app()->didFinishLaunchingWithOptions({});
     app()->applicationDidBecomeActive();
     test::spin(50);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    server.releaseHeldReplies();
     ASSERT_TRUE(waitForAlert(3000));
     EXPECT_EQ(TestSurface::visibleAlert()->tag(), MainHomeAlertForcedUpgrade);
 }
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentCase{"NoResult", [] { return test::Reply::ok(); }},
                       SilentCase{"TooShort", [] { return test::Reply::raw("{}"); }},
                       SilentCase{"NotJson", [] { return test::Reply::raw("<html>maintenance</html>"); }},
-                      SilentCase{"TimedOut", [] { return versionReply(2).withDelay(1500); }}),
+                      SilentCase{"TimedOut", [] { return versionReply(2).heldBack(); }}),
     [](const ::testing::TestParamInfo<SilentCase> &info) { return std::string(info.param.name); });
 
 // The download address: only http and https addresses leave the app.

@@ -16,6 +16,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
 #include "support/Harness.h"
+#include "support/TipRecorder.h"
 
 #include <QDateTime>
 
@@ -234,8 +235,9 @@ TEST_P(LoginTransportTest, ShowsItsTipAndStays)
     launch();
     typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
     kit::HttpClient::setTimeoutScale(0.02);
+    test::TipRecorder tips;
     tapLogin();
-    ASSERT_TRUE(test::waitUntil([&] { return hudText() == GetParam().tip; }, 5000)) << qPrintable(hudText());
+    ASSERT_TRUE(tips.waitFor(GetParam().tip)) << qPrintable(tips.texts().join(QLatin1Char('|')));
     EXPECT_TRUE(loginScreen());
     EXPECT_FALSE(app()->isLogin());
     EXPECT_EQ(loginScreen()->pwdField()->text(), QStringLiteral("secret12"));
@@ -246,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, LoginTransportTest,
     ::testing::Values(
         TransportCase{"TimedOut",
-                      [](test::FakeServer &s) { s.on(LoginPath, test::Reply::ok(loginResult()).withDelay(1500)); },
+                      [](test::FakeServer &s) { s.on(LoginPath, test::Reply::ok(loginResult()).heldBack()); },
                       QStringLiteral("网络连接超时,请稍后重试!")},
         TransportCase{"ConnectionRefused",
                       [](test::FakeServer &) {
@@ -277,12 +279,13 @@ TEST_F(LoginTest, NoNetworkSendsNothing)
 
 TEST_F(LoginTest, ASecondTapWhileTheLoginRunsIsIgnored)
 {
-    server.on(LoginPath, test::Reply::ok(loginResult()).withDelay(300));
+    server.on(LoginPath, test::Reply::ok(loginResult()).heldBack());
     launch();
     typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
     tapLogin();
     ASSERT_TRUE(test::waitUntil([&] { return loginScreen()->runningRequest() && loginScreen()->runningRequest()->isExecuting(); }));
     loginScreen()->loginBtnAction();
+    server.releaseHeldReplies();
     ASSERT_TRUE(test::waitUntil([&] { return !loginScreen(); }));
     EXPECT_EQ(server.count(LoginPath), 1);
 }

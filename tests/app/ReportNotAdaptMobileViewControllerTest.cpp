@@ -146,7 +146,7 @@ TEST_P(ReportFailure, ShowsTheFailureTipAndStays)
 {
     const FailureCase &c = GetParam();
     server.on(ReportPath, c.reply);
-    if (c.reply.delayMs > 0)
+    if (c.reply.held)
         kit::HttpClient::setTimeoutScale(0.01);   // 60 s become 0.6 s
     fill(QStringLiteral("华为"), QStringLiteral("Mate 7"), QStringLiteral("4.4"));
     ASSERT_TRUE(confirmEnabledSoon());
@@ -169,13 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Short", Reply::raw("ok", QStringLiteral("text/plain")), true},
         FailureCase{"NotJson", Reply::raw("<html><body>Service Unavailable</body></html>", QStringLiteral("text/html")), true},
         FailureCase{"Malformed", Reply::raw("{\"status\":1,", QStringLiteral("application/json")), true},
-        FailureCase{"TimedOut", Reply::json(QJsonObject{{QStringLiteral("status"), 1}}).withDelay(3000), true},
+        FailureCase{"TimedOut", Reply::json(QJsonObject{{QStringLiteral("status"), 1}}).heldBack(), true},
         FailureCase{"SessionExpired", Reply::sessionExpired(), false}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ReportFormTest, EachTapSendsOneReportAndLeavingCancelsThem)
 {
-    server.on(ReportPath, Reply::json(QJsonObject{{QStringLiteral("status"), 1}}).withDelay(400));
+    // The server answers only once the page is gone.
+    server.on(ReportPath, Reply::json(QJsonObject{{QStringLiteral("status"), 1}}).heldBack());
     fill(QStringLiteral("OPPO"), QStringLiteral("R7"), QStringLiteral("5.1"));
     ASSERT_TRUE(confirmEnabledSoon());
     ASSERT_TRUE(kit::TestSurface::tap(form->confirmButton()));
@@ -188,7 +189,8 @@ TEST_F(ReportFormTest, EachTapSendsOneReportAndLeavingCancelsThem)
     ASSERT_TRUE(test::waitUntil([&] { return form.isNull(); }));
     for (const LMRequest::Ptr &r : requests)
         EXPECT_TRUE(r->isCancelled());
-    test::spin(600);
+    server.releaseHeldReplies();
+    test::spin(300);
     EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(hudText(), QString());
     EXPECT_EQ(nav->viewControllers().size(), 2);

@@ -224,7 +224,7 @@ TEST_F(RealNameRefresh, OutcomesOfRefusalsAndFailures)
 TEST_F(RealNameRefresh, TimeOutIsAnOrdinaryFailure)
 {
     kit::HttpClient::setTimeoutScale(0.005);
-    server.on(path, Reply::ok(QJsonObject{}).withDelay(3000));
+    server.on(path, Reply::ok(QJsonObject{}).heldBack());
     const Result r = refresh();
     EXPECT_EQ(r.code, -1);
     EXPECT_EQ(r.text, QStringLiteral("requestFaile"));

@@ -326,7 +326,7 @@ TEST_F(LMRequestServer, UploadSendsTheImagePartWithItsFields)
 TEST_F(LMRequestServer, TimeOutAndConnectionFailureAreTold)
 {
     kit::HttpClient::setTimeoutScale(0.005);   // 20 s -> 100 ms
-    server.on(QStringLiteral("/Corvella-Miravo/slow"), Reply::ok().withDelay(3000));
+    server.on(QStringLiteral("/Corvella-Miravo/slow"), Reply::ok().heldBack());
     auto slow = LMRequest::requestWithURL(url(QStringLiteral("/Corvella-Miravo/slow")), QVariant(), QStringLiteral("GET"));
     const Outcome timedOut = run(slow);
     EXPECT_EQ(timedOut.failures, 1);
@@ -341,7 +341,7 @@ TEST_F(LMRequestServer, TimeOutAndConnectionFailureAreTold)
 
 TEST_F(LMRequestServer, CancelledWithClearedCallbacksCallsNothing)
 {
-    server.on(QStringLiteral("/Corvella-Miravo/x"), Reply::ok().withDelay(300));
+    server.on(QStringLiteral("/Corvella-Miravo/x"), Reply::ok().heldBack());
     auto req = LMRequest::requestWithURL(url(), QVariant(), QStringLiteral("GET"));
     int calls = 0;
     req->setCompletionBlock([&] { ++calls; });
@@ -362,6 +362,7 @@ TEST_F(LMRequestServer, CancelledWithClearedCallbacksCallsNothing)
     ASSERT_TRUE(test::waitUntil([&] { return server.count() == 2; }));
     plain->cancel();
     ASSERT_TRUE(test::waitUntil([&] { return plain->isFinished(); }));
+    server.releaseHeldReplies();
     test::spin(400);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(failures, 1);
@@ -370,7 +371,7 @@ TEST_F(LMRequestServer, CancelledWithClearedCallbacksCallsNothing)
 
 TEST_F(LMRequestServer, NetworkTaskCancelsItsRequests)
 {
-    server.on(QStringLiteral("/Corvella-Miravo/x"), Reply::ok().withDelay(300));
+    server.on(QStringLiteral("/Corvella-Miravo/x"), Reply::ok().heldBack());
     int calls = 0;
     QList<LMRequest::Ptr> started;
     {
@@ -397,6 +398,7 @@ TEST_F(LMRequestServer, NetworkTaskCancelsItsRequests)
     }   // destroying the group cancels what it still holds
     const bool finished = test::waitUntil([&] { return std::all_of(started.begin(), started.end(), [](const auto &r) { return r->isFinished(); }); });
     EXPECT_TRUE(finished);
+    server.releaseHeldReplies();
     test::spin(400);
     EXPECT_EQ(calls, 0);
 }
@@ -426,7 +428,9 @@ TEST_F(LMRequestServer, DescriptionAndLogLinesKeepSecretsOut)
     server.on(QStringLiteral("/Corvella-Miravo/x"),
               Reply::ok(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("MRVsecret-token")},
                                     {QStringLiteral("cardId"), QStringLiteral("110101199003078515")},
-                                    {QStringLiteral("userName"), QStringLiteral("演示")}}));
+                                    {QStringLiteral("mobile"), QStringLiteral("13800138000")},
+                                    {QStringLiteral("userName"), QStringLiteral("演示员工")},
+                                    {QStringLiteral("branchName"), QStringLiteral("演示支行")}}));
     auto req = LMRequest::requestWithURL(url(), QVariantMap{{QStringLiteral("access_token"), QStringLiteral("MRVsecret-token")},
                                                             {QStringLiteral("page.pn"), 1}},
                                          QStringLiteral("GET"));
@@ -444,7 +448,7 @@ TEST_F(LMRequestServer, DescriptionAndLogLinesKeepSecretsOut)
     EXPECT_TRUE(d.contains(QStringLiteral("\n response code 200")));
     EXPECT_TRUE(d.contains(QStringLiteral("\n reponse string: ")));
     EXPECT_TRUE(d.contains(QStringLiteral("page.pn=1")));
-    EXPECT_TRUE(d.contains(QStringLiteral("演示")));
+    EXPECT_TRUE(d.contains(QStringLiteral("演示支行")));
     req->setRequestPageName(QStringLiteral("更新用户位置"));
     EXPECT_TRUE(req->description().startsWith(QStringLiteral("更新用户位置 request url ")));
 
@@ -456,6 +460,8 @@ TEST_F(LMRequestServer, DescriptionAndLogLinesKeepSecretsOut)
         EXPECT_FALSE(text.contains(QStringLiteral("secret-token"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("110101199003078515"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("6222020200112233445"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("13800138000"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("演示员工"))) << text.toStdString();
     }
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const QString &l) { return l.contains(QStringLiteral("返回的数据不是JSON数据,不能解析")); }));

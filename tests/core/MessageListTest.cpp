@@ -276,7 +276,7 @@ TEST_F(MessageFetch, RepliesWithoutRowsAndFailures)
             EXPECT_TRUE(r.error.is(LMNetworkRequestErrorDomain, c.errorCode));
     }
     kit::HttpClient::setTimeoutScale(0.005);
-    server.on(path, Reply::ok().withDelay(3000));
+    server.on(path, Reply::ok().heldBack());
     const Result slow = fetch(1, 10);
     EXPECT_TRUE(slow.error.is(kit::HttpErrorDomain, kit::HttpTimedOut));
 }

@@ -88,11 +88,13 @@ protected:
 
     void push(LMWebViewController *page)
     {
-        nav->pushViewController(page, false);
-        kit::TestSurface::settle();
+        // Loading the view starts the page's load: the test listens before anything can end it.
+        page->view();
         loadsEnded = 0;
         page->webview()->setOnFinish([this] { ++loadsEnded; });
         page->webview()->setOnFail([this](const kit::Error &) { ++loadsEnded; });
+        nav->pushViewController(page, false);
+        kit::TestSurface::settle();
     }
 
     // Waits until `count` loads of the page have ended (finished or failed).
@@ -218,11 +220,12 @@ TEST_F(WebPageTest, ReappearingWithTheBarHiddenKeepsTheWebViewSize)
 
 TEST_F(WebPageTest, SpinnerRunsWhileLoadingAndRefreshComesBack)
 {
-    server.on(QStringLiteral("/Corvella-Miravo/3g/slow.html"), htmlPage(QStringLiteral("slow")).withDelay(1500));
+    server.on(QStringLiteral("/Corvella-Miravo/3g/slow.html"), htmlPage(QStringLiteral("slow")).heldBack());
     LMWebViewController *page = open(QStringLiteral("/Corvella-Miravo/3g/slow.html"), QStringLiteral("安全资质"));
     ASSERT_TRUE(test::waitUntil([&] { return page->activityView()->isAnimating(); }, 15000));
     EXPECT_FALSE(page->activityView()->isHidden());
     EXPECT_TRUE(page->refreshButton()->isHidden());
+    server.releaseHeldReplies();
 
     ASSERT_TRUE(waitForLoad(page));
     EXPECT_FALSE(page->activityView()->isAnimating());
@@ -232,12 +235,13 @@ TEST_F(WebPageTest, SpinnerRunsWhileLoadingAndRefreshComesBack)
 
 TEST_F(WebPageTest, APageThatDoesNotAnswerInTimeLeavesTheRefreshButtonAndNoAlert)
 {
-    // 40 s scaled down: the page answers far later than that.
-    kit::TimeScale::setFactor(0.05);
-    server.on(QStringLiteral("/Corvella-Miravo/3g/stuck.html"), htmlPage(QStringLiteral("stuck")).withDelay(8000));
+    // 40 s scaled down to 2 s; the page never answers. (Whether the engine got to start the load
+    // by then depends on the machine's load: the time-out ends it either way.)
+    kit::HttpClient::setTimeoutScale(0.05);
+    server.on(QStringLiteral("/Corvella-Miravo/3g/stuck.html"), htmlPage(QStringLiteral("stuck")).heldBack());
     LMWebViewController *page = open(QStringLiteral("/Corvella-Miravo/3g/stuck.html"), QStringLiteral("安全资质"));
-    ASSERT_TRUE(test::waitUntil([&] { return page->activityView()->isAnimating(); }, 15000));
-    ASSERT_TRUE(test::waitUntil([&] { return !page->refreshButton()->isHidden(); }, 7000));
+    ASSERT_TRUE(waitForLoad(page));
+    EXPECT_FALSE(page->refreshButton()->isHidden());
     EXPECT_TRUE(page->activityView()->isHidden());
     EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(nav->topViewController(), page);

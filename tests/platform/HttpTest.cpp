@@ -89,7 +89,7 @@ TEST(Http, MissingFileFailsInsteadOfSending)
 TEST(Http, TimeoutAndConnectionFailureAreToldApart)
 {
     FakeServer server;
-    server.on(QStringLiteral("/slow"), Reply::ok().withDelay(3000));
+    server.on(QStringLiteral("/slow"), Reply::ok().heldBack());
     auto slow = HttpRequest::create(QUrl(server.url(QStringLiteral("/slow"))));
     slow->setTimeOutSeconds(0.3);
     EXPECT_EQ(run(slow).failures, 1);
@@ -108,14 +108,15 @@ TEST(Http, TimeoutAndConnectionFailureAreToldApart)
 TEST(Http, CancelWithClearedCallbacksCallsNothingBack)
 {
     FakeServer server;
-    server.on(QStringLiteral("/slow"), Reply::ok().withDelay(1000));
+    server.on(QStringLiteral("/slow"), Reply::ok().heldBack());
     auto req = HttpRequest::create(QUrl(server.url(QStringLiteral("/slow"))));
     int calls = 0;
     req->setCompletionBlock([&] { ++calls; });
     req->setFailedBlock([&] { ++calls; });
     req->startAsynchronous();
-    test::spin(50);
+    ASSERT_TRUE(test::waitUntil([&] { return server.count() == 1; }));
     req->clearDelegatesAndCancel();
+    server.releaseHeldReplies();
     test::spin(300);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(req->isCancelled());

@@ -227,6 +227,12 @@ TEST(KeyedArchive, DamagedOrForeignFilesGiveErrorsNotCrashes)
     }
     QByteArray hugeCount = KeyedArchiver::archivedData(ModelList{}).value();
     hugeCount.replace(hugeCount.size() - 4, 4, QByteArray("\xff\xff\xff\xff", 4));   // 4 billion elements
+    // A plain string list whose count (after the magic, the version, the tag and the value's kind
+    // and null flag) claims 4 billion strings; the same for a list of values; a kind never stored.
+    QByteArray hugeStrings = KeyedArchiver::archivedData(QVariant(QStringList{QStringLiteral("a")})).value();
+    hugeStrings.replace(12, 4, QByteArray("\xff\xff\xff\xff", 4));
+    const QByteArray hugeValues = hugeStrings.left(7) + QByteArray("\x00\x00\x00\x09\x00\xff\xff\xff\xff", 9);
+    const QByteArray foreignKind = hugeStrings.left(7) + QByteArray("\x00\x00\x00\x1c\x00\x00\x00\x00\x01", 9);
 
     const struct {
         const char *what;
@@ -238,6 +244,9 @@ TEST(KeyedArchive, DamagedOrForeignFilesGiveErrorsNotCrashes)
         {"newer format", newer, ArchiveVersionTooNew},
         {"unknown class", renamed, ArchiveUnknownClass},
         {"implausible count", hugeCount, ArchiveCorrupt},
+        {"implausible string list", hugeStrings, ArchiveCorrupt},
+        {"implausible plain list", hugeValues, ArchiveCorrupt},
+        {"kind never stored", foreignKind, ArchiveCorrupt},
         {"trailing bytes", *data + "x", ArchiveCorrupt},
     };
     for (const auto &c : cases) {

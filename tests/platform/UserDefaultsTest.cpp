@@ -124,11 +124,27 @@ TEST(UserDefaults, DamagedFileStartsEmptyAndIsReplacedOnTheNextWrite)
         d.setObject(QStringLiteral("name"), QStringLiteral("account"));
         ASSERT_TRUE(d.synchronize());
     }
-    QFile in(file);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray whole = in.readAll();
-    in.close();
-    for (const QByteArray &bytes : {whole.left(whole.size() - 3), QByteArray("garbage"), QByteArray()}) {
+    auto fileBytes = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray whole = fileBytes();
+    // A file of one list under the key "l", whose count (after the magic, the version, the map's
+    // count, the key and the value's kind and null flag) claims four billion elements; and the same
+    // value turned into a kind the file never holds.
+    QList<QByteArray> lists;
+    for (const QVariant &list : {QVariant(QVariantList{1}), QVariant(QStringList{QStringLiteral("a")})}) {
+        QFile::remove(file);
+        {
+            UserDefaults d(file);
+            d.setObject(list, QStringLiteral("l"));
+            ASSERT_TRUE(d.synchronize());
+        }
+        lists << fileBytes().replace(21, 4, QByteArray("\xff\xff\xff\xff", 4));
+    }
+    const QByteArray foreignKind = QByteArray(lists.first()).replace(16, 4, QByteArray("\x00\x01\x00\x00", 4));
+    for (const QByteArray &bytes : {whole.left(whole.size() - 3), QByteArray("garbage"), QByteArray(), lists.at(0), lists.at(1),
+                                    foreignKind}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);

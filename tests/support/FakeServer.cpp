@@ -101,8 +101,9 @@ struct FakeServer::Impl {
     int port = 0;
     bool tls = false;
     mutable std::mutex mutex;
-    std::condition_variable stopped;
+    std::condition_variable stopped;   // stopping or releasing held replies
     bool stopping = false;
+    bool released = false;
     QMap<QString, Handler> handlers;
     QList<RecordedRequest> recorded;
 
@@ -138,6 +139,10 @@ struct FakeServer::Impl {
             h = handlers.value(r.path);
         }
         Reply reply = h ? h(r) : Reply::raw("not found", QStringLiteral("text/plain"), 404);
+        if (reply.held) {
+            std::unique_lock<std::mutex> lock(mutex);
+            stopped.wait(lock, [this] { return stopping || released; });
+        }
         if (reply.delayMs > 0) {
             std::unique_lock<std::mutex> lock(mutex);
             stopped.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopping; });
@@ -208,6 +213,15 @@ void FakeServer::on(const QString &path, const Reply &reply)
 void FakeServer::useAsBusinessServer() const
 {
     kit::Config::setOverride(QStringLiteral("server/baseUrl"), baseUrl());
+}
+
+void FakeServer::releaseHeldReplies()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->released = true;
+    }
+    d->stopped.notify_all();
 }
 
 QList<RecordedRequest> FakeServer::requests() const

@@ -46,6 +46,7 @@ struct Reply {
     QByteArray body;
     QString contentType = QStringLiteral("application/json;charset=UTF-8");
     int delayMs = 0;          // wait this long before answering (ended early when the server stops)
+    bool held = false;        // answer only once the test releases held replies (or the server stops)
 
     static Reply json(const QJsonObject &obj);
     // The business envelope: returnCode, errorInfo, errorNo and result.
@@ -57,6 +58,9 @@ struct Reply {
     static Reply sessionExpired() { return envelope(1, QJsonValue(), QStringLiteral("登录超时"), QStringLiteral("1006")); }
     static Reply raw(const QByteArray &body, const QString &type = QStringLiteral("text/plain"), int status = 200);
     Reply withDelay(int ms) const { Reply r = *this; r.delayMs = ms; return r; }
+    // Kept back until FakeServer::releaseHeldReplies: a reply that comes "later" without racing a
+    // wall clock, however slow the machine is.
+    Reply heldBack() const { Reply r = *this; r.held = true; return r; }
 };
 
 class FakeServer {
@@ -77,6 +81,9 @@ public:
     void on(const QString &path, const Reply &reply);
     // Makes the app's business server this one (setting server/baseUrl).
     void useAsBusinessServer() const;
+
+    // Lets every held-back reply go, those waiting now and those still to come.
+    void releaseHeldReplies();
 
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requests(const QString &path) const;

@@ -23,6 +23,7 @@ class SandboxListener : public ::testing::EmptyTestEventListener {
     {
         currentHome = std::make_unique<QTemporaryDir>();
         kit::TimeScale::setFactor(1.0);
+        kit::RunLoopClock::release();
         kit::HttpClient::setTimeoutScale(1.0);
         kit::Sandbox::reset(currentHome->path());
     }

@@ -131,6 +131,7 @@ TEST_F(TapScrollViewTest, DragIsPassedOnAndStillScrolls)
 
 TEST_F(TapScrollViewTest, TouchThatStopsAMovingScrollIsNotPassedOn)
 {
+    kit::RunLoopClock::hold();   // the touches take their time in the steps given here
     scroll->beginDrag();
     scroll->dragBy(QPointF(0, -60));
     scroll->endDrag(QPointF(0, 3000));
@@ -139,9 +140,12 @@ TEST_F(TapScrollViewTest, TouchThatStopsAMovingScrollIsNotPassedOn)
     EXPECT_TRUE(behind.events.isEmpty());
     EXPECT_FALSE(scroll->isDecelerating());   // the scroll's own handling stopped it
     // The rest of that touch stays with the scroll view too: no move or end without a beginning.
+    kit::RunLoopClock::advance(16);
     mouse(scroll, QEvent::MouseMove, QPointF(100, 110));
+    kit::RunLoopClock::advance(500);   // the finger rests before it lifts: the scroll does not fling
     mouse(scroll, QEvent::MouseButtonRelease, QPointF(100, 110));
     EXPECT_TRUE(behind.events.isEmpty());
+    EXPECT_FALSE(scroll->isDecelerating());
     // The next touch on the resting scroll is passed on again.
     mouse(scroll, QEvent::MouseButtonPress, QPointF(100, 100));
     mouse(scroll, QEvent::MouseButtonRelease, QPointF(100, 100));

@@ -3,7 +3,6 @@
 #include "platform/RunLoop.h"
 
 #include <QChildEvent>
-#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -247,7 +246,7 @@ void ScrollView::mousePressEvent(QMouseEvent *e)
 {
     pressPos_ = e->position();
     lastPos_ = e->position();
-    lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
+    lastMoveMs_ = RunLoopClock::milliseconds();
     velocity_ = QPointF();
     mouseDragStarted_ = false;
     tracking_ = true;
@@ -276,7 +275,7 @@ void ScrollView::mouseMoveEvent(QMouseEvent *e)
         mouseDragStarted_ = true;
         beginDrag();
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = RunLoopClock::milliseconds();
     const QPointF d = p - lastPos_;
     if (now > lastMoveMs_)
         velocity_ = -d * (1000.0 / double(now - lastMoveMs_));
@@ -294,7 +293,7 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *e)
         return;
     if (mouseDragStarted_) {
         mouseDragStarted_ = false;
-        const bool stale = QDateTime::currentMSecsSinceEpoch() - lastMoveMs_ > 100;
+        const bool stale = RunLoopClock::milliseconds() - lastMoveMs_ > 100;
         endDrag(stale ? QPointF() : velocity_);
     } else {
         scrollViewTapped(e->position());

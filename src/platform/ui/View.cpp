@@ -5,7 +5,6 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGraphicsEffect>
 #include <QMouseEvent>
@@ -976,7 +975,7 @@ bool GestureRecognizer::handleRelease(const QPointF &p)
             fire(p, State::Ended);
         return true;
     }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = RunLoopClock::milliseconds();
     tapCount_ = (now - lastTapMs_ < 350) ? tapCount_ + 1 : 1;
     lastTapMs_ = now;
     if (tapCount_ >= taps_) {

@@ -355,7 +355,7 @@ private:
     QPointF start_;
     QPointF location_;
     QPointer<QTimer> pressTimer_;
-    qint64 lastTapMs_ = 0;
+    qint64 lastTapMs_ = -1000000;   // long before any tap (kit::RunLoopClock time)
 };
 
 } // namespace kit

@@ -1,7 +1,9 @@
 #include "platform/ui/WebView.h"
 
 #include "platform/Config.h"
+#include "platform/Http.h"
 #include "platform/RunLoop.h"
+#include "platform/WebBridgeMessage.h"
 #include "platform/ui/WebEngineBackend.h"
 
 #include <QCoreApplication>
@@ -158,6 +160,9 @@ struct WebView::Engine final : WebEngineEvents {
     bool channelObjectRegistered = false;
     bool channelExposed = false;
     int loadSerial = 0;
+    // A load given up on by its time-out: what the engine still reports of it is not passed on,
+    // up to its end or the next load.
+    bool abandoned = false;
     QString token;
 
     bool navigationRequested(const QUrl &url, Navigation type, bool isMainFrame) override;
@@ -194,6 +199,8 @@ bool WebView::Engine::navigationRequested(const QUrl &url, Navigation type, bool
 {
     if (!isMainFrame)
         return true;
+    if (type != Navigation::Other)
+        abandoned = false;   // a link, a form, back or forward: a new load the user started
     if (auto *d = view->delegate_.get(); d && !d->shouldStartLoadWithRequest(view, url, navigationType(type)))
         return false;
     // A document gets the channel only when its host may use the bridge. The engine applies
@@ -216,6 +223,11 @@ bool WebView::Engine::navigationRequested(const QUrl &url, Navigation type, bool
 
 void WebView::Engine::loadingChanged(LoadStatus status, int errorCode, const QString &errorString)
 {
+    if (abandoned) {
+        if (status != LoadStatus::Started)
+            abandoned = false;
+        return;
+    }
     switch (status) {
     case LoadStatus::Started:
         if (!view->loading_) {
@@ -273,23 +285,40 @@ void WebView::loadRequest(const QUrl &url, double timeoutSeconds)
     if (timeout_)
         delete timeout_.data();
     const int serial = ++engine_->loadSerial;
+    engine_->abandoned = false;
     if (!engine_->backend) {
         engine_->failWithoutEngine();
         return;
     }
-    if (timeoutSeconds > 0)
-        timeout_ = after(timeoutSeconds, [this, serial] {
-            if (loading_ && serial == engine_->loadSerial) {
+    if (timeoutSeconds > 0) {
+        // A page load waits on the server and on the engine's own start, so its time-out follows
+        // the scale of network time-outs, never the time scale of the app's delays.
+        auto *timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, timer, serial] {
+            timeout_.clear();
+            timer->deleteLater();
+            if (serial != engine_->loadSerial)
+                return;
+            // Overdue whether or not the engine has reported the start yet (a busy engine may not
+            // have): the load fails now, and the engine's late news of it is dropped.
+            engine_->abandoned = true;
+            loading_ = true;
+            QPointer<WebView> self(this);
+            failLoad(Error(kErrorDomain, -1001, QStringLiteral("请求超时")));
+            if (self)
                 engine_->backend->stop();
-                failLoad(Error(kErrorDomain, -1001, QStringLiteral("请求超时")));
-            }
-        }, this);
+        });
+        timer->start(HttpClient::timeoutMilliseconds(timeoutSeconds));
+        timeout_ = timer;
+    }
     engine_->backend->load(url);
 }
 
 void WebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 {
     ++engine_->loadSerial;
+    engine_->abandoned = false;
     if (!engine_->backend) {
         engine_->failWithoutEngine();
         return;
@@ -302,6 +331,7 @@ void WebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
 
 void WebView::reload()
 {
+    engine_->abandoned = false;
     if (engine_->backend)
         engine_->backend->reload();
 }
@@ -314,12 +344,14 @@ void WebView::stopLoading()
 
 void WebView::goBack()
 {
+    engine_->abandoned = false;
     if (engine_->backend)
         engine_->backend->goBack();
 }
 
 void WebView::goForward()
 {
+    engine_->abandoned = false;
     if (engine_->backend)
         engine_->backend->goForward();
 }
@@ -458,19 +490,17 @@ void WebBridge::postMessage(const QString &json)
         qWarning() << "kit: a bridge message from" << view_->url().host() << "was refused";
         return;
     }
-    const QJsonObject msg = QJsonDocument::fromJson(json.toUtf8()).object();
-    if (msg.value(QStringLiteral("token")).toString() != view_->engine_->token || view_->engine_->token.isEmpty()) {
+    const WebBridgeMessage msg = WebBridgeMessage::fromJson(json);
+    if (msg.token != view_->engine_->token || view_->engine_->token.isEmpty()) {
         qWarning() << "kit: a bridge message without the page's token was refused";
         return;
     }
-    if (msg.contains(QStringLiteral("responseId"))) {
-        const QString id = msg.value(QStringLiteral("responseId")).toString();
-        if (Reply r = pendingReplies_.take(id))
-            r(msg.value(QStringLiteral("responseData")).toVariant());
+    if (msg.isResponse) {
+        if (Reply r = pendingReplies_.take(msg.responseId))
+            r(msg.responseData);
         return;
     }
-    const QVariant data = msg.value(QStringLiteral("data")).toVariant();
-    const QJsonValue callbackId = msg.value(QStringLiteral("callbackId"));
+    const QJsonValue callbackId = msg.callbackId;
     QPointer<WebBridge> self(this);
     Reply reply = [self, callbackId](const QVariant &answer) {
         if (!self || callbackId.isUndefined())
@@ -480,16 +510,15 @@ void WebBridge::postMessage(const QString &json)
         r.insert(QStringLiteral("responseData"), QJsonValue::fromVariant(answer));
         self->deliver(r);
     };
-    if (msg.contains(QStringLiteral("handlerName"))) {
-        const QString name = msg.value(QStringLiteral("handlerName")).toString();
-        auto it = handlers_.find(name);
+    if (msg.hasHandlerName) {
+        auto it = handlers_.find(msg.handlerName);
         if (it == handlers_.end()) {
-            qWarning() << "kit: no bridge handler named" << name;
+            qWarning() << "kit: no bridge handler named" << msg.handlerName;
             return;
         }
-        (*it)(data, reply);
+        (*it)(msg.data, reply);
     } else if (defaultHandler_) {
-        defaultHandler_(data, reply);
+        defaultHandler_(msg.data, reply);
     }
 }
 

@@ -50,7 +50,8 @@ public:
     void setOnFinish(std::function<void()> fn) { onFinish_ = std::move(fn); }
     void setOnFail(std::function<void(const Error &)> fn) { onFail_ = std::move(fn); }
 
-    // Loads url; a load that has not finished after timeoutSeconds (scaled) fails with -1001.
+    // Loads url; a load that has not finished after timeoutSeconds (scaled like network time-outs,
+    // kit::HttpClient::setTimeoutScale) fails with -1001.
     void loadRequest(const QUrl &url, double timeoutSeconds = 60);
     void loadHTMLString(const QString &html, const QUrl &baseUrl);
     void reload();

@@ -227,3 +227,66 @@ TEST_F(UiTest, TapRecognizerAndRawTouches)
     EXPECT_EQ(pad->ended, QList<QPointF>{QPointF(30, 40)});
     EXPECT_EQ(taps, 1);
 }
+
+namespace {
+void sendMouse(QWidget *w, QEvent::Type type, QPointF p)
+{
+    QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+} // namespace
+
+// Touches take their time from the run loop's clock, here held and moved on in exact steps: how
+// fast the finger moved as it lifted decides a fling, however slowly the machine runs the test.
+TEST_F(UiTest, ADragFlingsOnlyWhenTheFingerStillMovesAsItLifts)
+{
+    struct Case {
+        const char *name;
+        qint64 stepMs;   // between moves of 20 points
+        qint64 restMs;   // between the last move and the lift
+        qreal offset;    // where the content ends up
+    } cases[] = {
+        {"Flick", 16, 0, 100 + 0.3 * 20 * 1000 / 16},   // momentum carries on
+        {"RestBeforeLifting", 16, 150, 100},
+        {"SlowDrag", 400, 0, 100 + 0.3 * 20 * 1000 / 400},
+    };
+    RunLoopClock::hold();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scroll = std::make_unique<ScrollView>(QRectF(0, 0, 320, 400), window.get());
+        scroll->setContentSize(QSizeF(320, 4000));
+        sendMouse(scroll.get(), QEvent::MouseButtonPress, QPointF(100, 300));
+        for (int y = 280; y >= 200; y -= 20) {
+            RunLoopClock::advance(c.stepMs);
+            sendMouse(scroll.get(), QEvent::MouseMove, QPointF(100, y));
+        }
+        RunLoopClock::advance(c.restMs);
+        sendMouse(scroll.get(), QEvent::MouseButtonRelease, QPointF(100, 200));
+        EXPECT_DOUBLE_EQ(scroll->contentOffset().y(), c.offset);
+    }
+}
+
+TEST_F(UiTest, TwoTapsMakeADoubleTapOnlyWhenTheyComeCloseTogether)
+{
+    struct Case {
+        const char *name;
+        qint64 gapMs;
+        int doubleTaps;
+    } cases[] = {{"Quick", 200, 1}, {"FarApart", 400, 0}};
+    RunLoopClock::hold();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = std::make_unique<View>(QRectF(0, 0, 100, 100), window.get());
+        int doubleTaps = 0;
+        auto *recognizer = new GestureRecognizer(GestureRecognizer::Kind::Tap, [&](GestureRecognizer *) { ++doubleTaps; });
+        recognizer->setNumberOfTapsRequired(2);
+        view->addGestureRecognizer(recognizer);
+        for (int tap = 0; tap < 2; ++tap) {
+            sendMouse(view.get(), QEvent::MouseButtonPress, QPointF(50, 50));
+            sendMouse(view.get(), QEvent::MouseButtonRelease, QPointF(50, 50));
+            RunLoopClock::advance(c.gapMs);
+        }
+        EXPECT_EQ(doubleTaps, c.doubleTaps);
+    }
+}

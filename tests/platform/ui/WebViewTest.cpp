@@ -3,6 +3,7 @@
 #include "../ChildProcess.h"
 
 #include "platform/Config.h"
+#include "platform/Http.h"
 #include "platform/ui/WebView.h"
 #include "support/FakeServer.h"
 
@@ -33,6 +34,22 @@ function start() {
 }
 if (window.MiravoBridge) start(); else document.addEventListener('MiravoBridgeReady', start);
 </script></body></html>)HTML";
+
+// What a web view tells its delegate.
+struct LoadRecorder : WebViewDelegate {
+    QList<Error> failures;
+    int starts = 0, finishes = 0;
+    void webViewDidStartLoad(WebView *) override { ++starts; }
+    void webViewDidFinishLoad(WebView *) override { ++finishes; }
+    void didFailLoadWithError(WebView *, const Error &e) override { failures.append(e); }
+    QString failureCodes() const
+    {
+        QStringList codes;
+        for (const Error &e : failures)
+            codes << QString::number(e.code);
+        return codes.join(QLatin1Char(','));
+    }
+};
 
 class WebViewTest : public UiTest {
 protected:
@@ -145,18 +162,13 @@ TEST_F(WebViewTest, PageOfAnotherHostCannotReachTheBridge)
 
 TEST_F(WebViewTest, LoadFailsAfterItsTimeOut)
 {
-    TimeScale::setFactor(0.01);   // 40 s become 0.4 s
-    server.on(QStringLiteral("/slow"), Reply::raw("late", QStringLiteral("text/html")).withDelay(5000));
-    struct Recorder : WebViewDelegate {
-        QList<int> failures;
-        int finishes = 0;
-        void didFailLoadWithError(WebView *, const Error &e) override { failures.append(e.code); }
-        void webViewDidFinishLoad(WebView *) override { ++finishes; }
-    } rec;
+    HttpClient::setTimeoutScale(0.01);   // 40 s become 0.4 s
+    server.on(QStringLiteral("/slow"), Reply::raw("late", QStringLiteral("text/html")).heldBack());
+    LoadRecorder rec;
     web->setDelegate(&rec);
     web->loadRequest(QUrl(server.url(QStringLiteral("/slow"))), 40);
     ASSERT_TRUE(test::waitUntil([&] { return !rec.failures.isEmpty(); }, 10000));
-    EXPECT_EQ(rec.failures, QList<int>{-1001});
+    EXPECT_EQ(rec.failureCodes(), QStringLiteral("-1001"));
     test::spin(200);
     EXPECT_EQ(rec.finishes, 0);
     EXPECT_EQ(rec.failures.size(), 1);   // one answer per load
@@ -217,18 +229,69 @@ TEST(WebViewLoading, EngineIsMappedOnlyWhenAWebViewIsMade)
     EXPECT_EQ(test::childValue(r, QStringLiteral("engineView")), QStringLiteral("1")) << r.out.toStdString();
 }
 
+// Runs in a child process whose engine reports only what the test tells it to.
+TEST(WebViewChild, TimesOutBeforeTheEngineReportsTheStart)
+{
+    if (test::childMode() != QLatin1String("scripted-engine"))
+        GTEST_SKIP() << "runs only as the child of WebViewLoading.TimeOutFiresEvenBeforeTheLoadHasStarted";
+    LoadRecorder rec;
+    auto web = std::make_unique<WebView>(QRectF(0, 0, 320, 480));
+    web->setDelegate(&rec);
+    QObject *engine = web->engineView();
+    auto report = [engine](const char *event) { QMetaObject::invokeMethod(engine, event); };
+    auto count = [engine](const char *what) {
+        int n = -1;
+        QMetaObject::invokeMethod(engine, what, Q_RETURN_ARG(int, n));
+        return n;
+    };
+
+    // The engine is too busy to start the load: the time-out fails it all the same, once, and
+    // stops the engine.
+    HttpClient::setTimeoutScale(0.001);   // 40 s become 40 ms
+    web->loadRequest(QUrl(QStringLiteral("http://127.0.0.1:9/slow.html")), 40);
+    test::waitUntil([&] { return !rec.failures.isEmpty(); }, 10000);
+    const bool loadingAfterTimeOut = web->isLoading();
+    // What the engine says of that load later on reaches nobody.
+    report("reportStarted");
+    report("reportStopped");
+    test::spin(50);
+    std::printf("failures=%s\nstartsAfterTimeOut=%d\nloadingAfterTimeOut=%d\nstops=%d\n", qPrintable(rec.failureCodes()),
+                rec.starts, loadingAfterTimeOut ? 1 : 0, count("stops"));
+
+    // The next load is heard in full.
+    HttpClient::setTimeoutScale(1.0);
+    web->loadRequest(QUrl(QStringLiteral("http://127.0.0.1:9/next.html")), 40);
+    report("reportStarted");
+    report("reportSucceeded");
+    std::printf("starts=%d\nfinishes=%d\nfailuresInAll=%lld\nloads=%d\n", rec.starts, rec.finishes,
+                static_cast<long long>(rec.failures.size()), count("loads"));
+    std::fflush(stdout);
+}
+
+TEST(WebViewLoading, TimeOutFiresEvenBeforeTheLoadHasStarted)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MIRAVO_WEBENGINE_MODULE"), QStringLiteral(MIRAVO_SCRIPTED_WEBENGINE));
+    const auto r = test::runChildTest(QStringLiteral("WebViewChild.TimesOutBeforeTheEngineReportsTheStart"),
+                                      QStringLiteral("scripted-engine"), env);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("failures")), QStringLiteral("-1001")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("startsAfterTimeOut")), QStringLiteral("0"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("loadingAfterTimeOut")), QStringLiteral("0"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("stops")), QStringLiteral("1"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("starts")), QStringLiteral("1"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("finishes")), QStringLiteral("1"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("failuresInAll")), QStringLiteral("1"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("loads")), QStringLiteral("2"));
+}
+
 // Runs in a child process pointed at a module that does not exist.
 TEST(WebViewChild, LoadsWithoutTheEngineModule)
 {
     if (test::childMode() != QLatin1String("no-engine"))
         GTEST_SKIP() << "runs only as the child of WebViewLoading.MissingEngineModuleFailsLoadsInsteadOfCrashing";
-    struct Recorder : WebViewDelegate {
-        QList<Error> failures;
-        int starts = 0, finishes = 0;
-        void webViewDidStartLoad(WebView *) override { ++starts; }
-        void webViewDidFinishLoad(WebView *) override { ++finishes; }
-        void didFailLoadWithError(WebView *, const Error &e) override { failures.append(e); }
-    } rec;
+    LoadRecorder rec;
     auto web = std::make_unique<WebView>(QRectF(0, 0, 320, 480));
     web->setDelegate(&rec);
     QList<int> callbackCodes;

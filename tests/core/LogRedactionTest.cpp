@@ -1,0 +1,87 @@
+// What log lines keep and what they mask: secrets, identity and card numbers, mobile numbers and
+// real names, in JSON replies, form texts, addresses and free text.
+#include "core/LogLineFormatter.h"
+#include "core/LogRedaction.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TextCase {
+    const char *name;
+    const char *input;
+    const char *expected;
+};
+
+class RedactedText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(RedactedText, MasksPersonalDataAndKeepsTheRest)
+{
+    const TextCase c = GetParam();
+    EXPECT_EQ(redact::text(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RedactedText,
+    ::testing::Values(
+        // Mobile numbers wherever they stand, written whole or grouped 3-4-4.
+        TextCase{"MobileInJson", R"({"mobile":"13800138000","mobileBrand":"OPPO"})", R"({"mobile":"***","mobileBrand":"OPPO"})"},
+        TextCase{"MobileAsNumber", R"({"userMobile":15912345678,"count":12})", R"({"count":12,"userMobile":"***"})"},
+        TextCase{"MobileInFreeText", "call 13800138000 now", "call *** now"},
+        TextCase{"MobileGrouped", "tel 138 0013 8000 / 159-1234-5678", "tel *** / ***"},
+        TextCase{"MobileInForm", "phone=18612345678&page.pn=1", "phone=***&page.pn=1"},
+        // Numbers that are no mobile numbers stay.
+        TextCase{"TenDigits", "order 1380013800", "order 1380013800"},
+        TextCase{"ElevenDigitsNotMobile", "code 12345678901", "code 12345678901"},
+        TextCase{"UnixTime", R"({"createTime":1700000000})", R"({"createTime":1700000000})"},
+        TextCase{"PartOfALongerNumber", "6222021380013800099", "***"},
+        // Real names by their keys, in JSON, in JSON-ish text and in forms; other names stay.
+        TextCase{"RealNames", R"({"realName":"张三","userName":"演示员工","systemName":"demo"})",
+                 R"({"realName":"***","systemName":"demo","userName":"***"})"},
+        TextCase{"RecognisedCard", R"({"name":"李四","sex":"男","cardId":"110101199003078515"})",
+                 R"({"cardId":"***","name":"***","sex":"男"})"},
+        TextCase{"NumbersAsKeys", R"({"13800138000":{"orders":2},"6222020200112233445":1,"2026":3})",
+                 R"({"***":1,"2026":3})"},   // masked keys fall together
+        TextCase{"NamesOfThings", R"({"bankName":"招商银行","branchName":"中关村支行","handlerName":"echo"})",
+                 R"({"bankName":"招商银行","branchName":"中关村支行","handlerName":"echo"})"},
+        TextCase{"BrokenJsonNames", R"({"applierName":"王五","bankAccName":"赵六","status":)",
+                 R"({"applierName":"***","bankAccName":"***","status":)"},
+        TextCase{"FormNames", "accountName=%E5%BC%A0&linkMan=Li&shop=A", "accountName=***&linkMan=***&shop=A"},
+        // What was masked before still is.
+        TextCase{"Secrets", "access_token=MRV-1&systemPW=abc", "access_token=***&systemPW=***"},
+        TextCase{"CardNumber", "card 6222020200112233445", "card ***"}),
+    [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+
+TEST(Redaction, AddressesLoseMobilesAndNamesInTheirQuery)
+{
+    const QUrl url(QStringLiteral("http://127.0.0.1:8808/Corvella-Miravo/x?realName=%E5%BC%A0&mobile=13800138000&page.pn=1"));
+    EXPECT_EQ(redact::url(url), QStringLiteral("http://127.0.0.1:8808/Corvella-Miravo/x?realName=***&mobile=***&page.pn=1"));
+}
+
+TEST(Redaction, NestedRepliesAreMaskedAtAnyDepth)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(R"({"returnCode":0,"result":{"content":[
+        {"realName":"张三","mobile":"13800138000","shopName":"便利店"},
+        {"list":[{"contactName":"李四","tel":"021-12345678"}]}]}})").object();
+    const QString masked = QString::fromUtf8(QJsonDocument(redact::json(reply).toObject()).toJson(QJsonDocument::Compact));
+    for (const char *gone : {"张三", "13800138000", "李四"})
+        EXPECT_FALSE(masked.contains(QString::fromUtf8(gone))) << gone;
+    for (const char *kept : {"便利店", "021-12345678", "returnCode"})
+        EXPECT_TRUE(masked.contains(QString::fromUtf8(kept))) << kept;
+}
+
+TEST(Redaction, TheLogLineMasksWhatACallSiteLetThrough)
+{
+    LogLineFormatter f;
+    kit::LogMessage m;
+    m.timestamp = QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7, 42));
+    m.file = QStringLiteral("LMRequest.cpp");
+    m.function = QStringLiteral("requestFinished");
+    m.line = 195;
+    m.message = QStringLiteral(R"(login reply: {"userName":"演示员工","mobile":"13800138000","proxyLevel":1})");
+    EXPECT_EQ(f.formatLogMessage(m), QStringLiteral("2026-12-12 09:05:07:042 [LMRequest.cpp requestFinished] [Line 195] "
+                                                    R"(login reply: {"userName":"***","mobile":"***","proxyLevel":1})"));
+}
+
+} // namespace
