@@ -1,8 +1,9 @@
 // Start-up and memory of the app against a bare Qt Widgets program with one window, each run as a
-// child process, side by side:
+// child process, side by side, on each platform plugin: offscreen, and the X11 one users run
+// (when there is a display; scripts/bench provides a virtual one):
 //   - process start to the login screen's first frame (target: at most 1.5 times the bare one);
 //   - resident memory with the home dashboard shown (target: at most 1.5 times the bare one), and
-//     that no web engine object exists at that point.
+//     that no web engine object and no GL driver exists at that point.
 // A local server answers the app's version check so that the start is the usual one.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -33,7 +34,7 @@ struct ChildRun {
     bool ok = false;
 };
 
-ChildRun runChild(const std::string &program, const std::vector<std::string> &args)
+ChildRun runChild(const std::string &platform, const std::string &program, const std::vector<std::string> &args)
 {
     ChildRun run;
     int fds[2];
@@ -42,6 +43,7 @@ ChildRun runChild(const std::string &program, const std::vector<std::string> &ar
     run.spawnedAtUs = steadyMicroseconds();
     const pid_t pid = fork();
     if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
@@ -107,13 +109,14 @@ LocalServer &localServer()
     return server;
 }
 
-ChildRun runApp(const char *flag)
+ChildRun runApp(const std::string &platform, const char *flag)
 {
     QTemporaryDir home;
-    return runChild(MIRAVO_EXE, {flag, "--home", home.path().toStdString()});
+    return runChild(platform, MIRAVO_EXE, {flag, "--home", home.path().toStdString()});
 }
 
-std::map<std::string, std::vector<double>> samples;
+// Samples per platform and kind ("app-frame", "bare-rss", ...).
+std::map<std::string, std::map<std::string, std::vector<double>>> samples;
 
 double median(std::vector<double> v)
 {
@@ -123,74 +126,96 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-ChildRun runFirstFrame(bool app)
-{
-    return app ? runApp("--bench-first-frame") : runChild(BARE_WINDOW_EXE, {"--first-frame"});
-}
-
 // The two programs take turns, so that both see the machine in the same state; the iteration
 // time is the app's.
-void BM_FirstFrameAppAfterBare(benchmark::State &state)
+void firstFrameAppAfterBare(benchmark::State &state, const std::string &platform)
 {
     for (auto _ : state) {
         double ms[2] = {0, 0};
         for (bool app : {false, true}) {
-            const ChildRun run = runFirstFrame(app);
+            const ChildRun run = app ? runApp(platform, "--bench-first-frame")
+                                     : runChild(platform, BARE_WINDOW_EXE, {"--first-frame"});
             const auto it = run.values.find("first-frame-us");
             if (!run.ok || it == run.values.end()) {
                 state.SkipWithError("a program did not report its first frame");
                 return;
             }
             ms[app] = double(std::stoll(it->second) - run.spawnedAtUs) / 1000.0;
-            samples[app ? "app-frame" : "bare-frame"].push_back(ms[app]);
+            samples[platform][app ? "app-frame" : "bare-frame"].push_back(ms[app]);
         }
         state.counters["bare_ms"] = ms[0];
         state.SetIterationTime(ms[1] / 1000.0);
     }
 }
 
-void measureMemory(benchmark::State &state, bool app)
+double valueOr(const ChildRun &run, const char *key, double fallback)
+{
+    const auto it = run.values.find(key);
+    return it == run.values.end() ? fallback : std::stod(it->second);
+}
+
+void memory(benchmark::State &state, const std::string &platform, bool app)
 {
     for (auto _ : state) {
-        const ChildRun run = app ? runApp("--bench-home-memory") : runChild(BARE_WINDOW_EXE, {"--memory"});
+        const ChildRun run = app ? runApp(platform, "--bench-home-memory") : runChild(platform, BARE_WINDOW_EXE, {"--memory"});
         const auto it = run.values.find("rss-kb");
         if (!run.ok || it == run.values.end()) {
             state.SkipWithError("the program did not report its memory");
             return;
         }
         const double kb = std::stod(it->second);
-        samples[app ? "app-rss" : "bare-rss"].push_back(kb);
+        samples[platform][app ? "app-rss" : "bare-rss"].push_back(kb);
         state.counters["rss_kb"] = kb;
-        if (app)
-            state.counters["webengine_objects"] = std::stod(run.values.count("webengine-objects") ? run.values.at("webengine-objects") : std::string("-1"));
+        if (app) {
+            state.counters["webengine_objects"] = valueOr(run, "webengine-objects", -1);
+            state.counters["gl_driver_mapped"] = valueOr(run, "gl-driver-mapped", -1);
+        }
         state.SetIterationTime(0.001);
     }
 }
 
-void BM_BareWindowMemory(benchmark::State &state) { measureMemory(state, false); }
-void BM_AppHomeMemory(benchmark::State &state) { measureMemory(state, true); }
+void registerBenchmarks(const std::string &platform)
+{
+    benchmark::RegisterBenchmark(("BM_FirstFrameAppAfterBare/" + platform).c_str(), firstFrameAppAfterBare, platform)
+        ->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_BareWindowMemory/" + platform).c_str(), memory, platform, false)
+        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_AppHomeMemory/" + platform).c_str(), memory, platform, true)
+        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
 
-BENCHMARK(BM_FirstFrameAppAfterBare)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareWindowMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppHomeMemory)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+void printRatio(const std::string &platform, const char *what, const char *unit, const std::string &kind)
+{
+    auto &s = samples[platform];
+    const double app = median(s["app-" + kind]), bare = median(s["bare-" + kind]);
+    const double ratio = app / std::max(1.0, bare);
+    std::printf("%-9s %s: app %.1f %s, bare %.1f %s, ratio %.2f (target <= 1.5%s)\n", platform.c_str(), what, app, unit,
+                bare, unit, ratio, ratio <= 1.5 ? "" : ", MISSED");
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("MIRAVO_SERVER_BASEURL", localServer().baseUrl().c_str(), 1);
+    std::vector<std::string> platforms = {"offscreen"};
+    const char *display = std::getenv("DISPLAY");
+    if (display && *display)
+        platforms.push_back("xcb");
+    for (const std::string &p : platforms)
+        registerBenchmarks(p);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double frameRatio = median(samples["app-frame"]) / std::max(1.0, median(samples["bare-frame"]));
-    const double memoryRatio = median(samples["app-rss"]) / std::max(1.0, median(samples["bare-rss"]));
-    std::printf("\nfirst frame: app %.1f ms, bare %.1f ms, ratio %.2f (target <= 1.5)\n", median(samples["app-frame"]),
-                median(samples["bare-frame"]), frameRatio);
-    std::printf("resident memory: app %.0f kB, bare %.0f kB, ratio %.2f (target <= 1.5)\n", median(samples["app-rss"]),
-                median(samples["bare-rss"]), memoryRatio);
+    std::printf("\n");
+    for (const std::string &p : platforms) {
+        printRatio(p, "first frame", "ms", "frame");
+        printRatio(p, "resident memory", "kB", "rss");
+    }
+    if (platforms.size() == 1)
+        std::printf("xcb       not measured: no DISPLAY (scripts/bench runs this on a virtual display)\n");
     return 0;
 }

@@ -4,14 +4,15 @@
 //   miravo --bench-first-frame    prints "first-frame-us <steady clock microseconds>" at the login screen's
 //                                 first paint, and exits
 //   miravo --bench-home-memory    closes the login screen once it is up, and when the home
-//                                 dashboard has been drawn prints "rss-kb <n>" and
-//                                 "webengine-objects <n>", and exits
+//                                 dashboard has been drawn prints "rss-kb <n>",
+//                                 "webengine-objects <n>" and "gl-driver-mapped <0|1>", and exits
 #include "app/AppDelegate.h"
 #include "app/MainHomeViewController.h"
 #include "platform/Paths.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -97,7 +98,8 @@ protected:
                     if (guard)
                         guard->view()->repaint();
                     QTimer::singleShot(300, qApp, [] {
-                        std::printf("rss-kb %s\nwebengine-objects %d\n", qPrintable(residentKilobytes()), webEngineObjects());
+                        std::printf("rss-kb %s\nwebengine-objects %d\ngl-driver-mapped %d\n", qPrintable(residentKilobytes()),
+                                    webEngineObjects(), kit::glDriverMapped() ? 1 : 0);
                         std::fflush(stdout);
                         QCoreApplication::quit();
                     });
@@ -116,7 +118,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Nothing GL-related is asked for here: the web engine's GL set-up waits for the first web
+    // page (kit::WebView), so that the home screens do without a GL driver.
+    kit::Paths::ensureRuntimeDirectory();
     QApplication app(argc, argv);
     kit::useBundledFontConfiguration();
     // Qt's own text (a line edit measures its empty text while it is made) uses the interface

@@ -2,15 +2,29 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kit {
 namespace {
 QMutex mutex;
 QString homeDir;
 QString bundleDir;
+
+// A real folder (not a link) owned by this user, with exactly the given mode when one is given.
+bool isOwnFolder(const QByteArray &path, int mode = -1)
+{
+    struct stat st;
+    return !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()
+           && (mode < 0 || int(st.st_mode & 07777) == mode);
+}
 
 void makeFolders(const QString &home)
 {
@@ -94,6 +108,29 @@ bool Paths::isInside(const QString &folder, const QString &child)
     const QString base = QDir::cleanPath(QDir(folder).absolutePath());
     const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(child));
     return path.startsWith(base + QLatin1Char('/'));
+}
+
+QString Paths::ensureRuntimeDirectory()
+{
+    const QByteArray current = qgetenv("XDG_RUNTIME_DIR");
+    if (isOwnFolder(current, 0700))
+        return QFile::decodeName(current);
+    const QByteArray temp = QFile::encodeName(QDir::tempPath());
+    QByteArray dir = temp + "/miravo-runtime-" + QByteArray::number(qulonglong(geteuid()));
+    const bool made = mkdir(dir.constData(), 0700) == 0;
+    if (!made && errno != EEXIST)
+        dir.clear();
+    // Another user's folder or a link under that name is left alone; ours gets its mode back.
+    else if (!isOwnFolder(dir, 0700) && !(isOwnFolder(dir) && chmod(dir.constData(), 0700) == 0))
+        dir.clear();
+    if (dir.isEmpty()) {
+        QByteArray unique = temp + "/miravo-runtime-XXXXXX";
+        if (!mkdtemp(unique.data()))
+            return {};
+        dir = unique;
+    }
+    qputenv("XDG_RUNTIME_DIR", dir);
+    return QFile::decodeName(dir);
 }
 
 } // namespace kit

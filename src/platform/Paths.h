@@ -21,6 +21,13 @@ public:
     static QString bundleFile(const QString &name);
     // True when child, once cleaned, stays inside folder (server-supplied names must not escape).
     static bool isInside(const QString &folder, const QString &child);
+
+    // Makes $XDG_RUNTIME_DIR name a folder only this user can reach (a real folder owned by the
+    // user, mode 0700) and returns it: kept when it already does, else "miravo-runtime-<uid>" in
+    // the temporary folder (made, or its mode mended, when it is ours), else a fresh unique
+    // folder there. Called before the application is made, so that Qt has no cause to warn and
+    // fall back. Empty when no folder could be made (the variable is left as it was).
+    static QString ensureRuntimeDirectory();
 };
 
 } // namespace kit

@@ -11,10 +11,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The web engine, when a test opens a page, runs as root here and shares GL contexts.
+    // The web engine, when a test opens a page, runs as root here; it makes its GL set-up then,
+    // as in the app.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     kit::useBundledFontConfiguration();   // the app's fonts, as the app has them
     QApplication::setFont(kit::systemFont(17));

@@ -5,6 +5,7 @@
 #include "platform/RunLoop.h"
 #include "platform/WebBridgeMessage.h"
 #include "platform/ui/WebEngineBackend.h"
+#include "platform/ui/WebEngineSetup.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -114,6 +115,7 @@ QStringList moduleCandidates()
 
 EngineModule loadEngineModule()
 {
+    prepareWebEngineProcess();
     EngineModule module;
     QStringList reasons;
     for (const QString &path : moduleCandidates()) {
@@ -182,6 +184,9 @@ WebView::WebView(const QRectF &frame, View *parent) : View(frame, parent), engin
         engine_->unavailable = module.failure.isEmpty() ? QStringLiteral("the web engine could not be made") : module.failure;
         engine_->placeholder = new QWidget(this);
     }
+    // Made after this view joined its superview: a child widget of a shown widget stays hidden
+    // until it is shown itself.
+    engineView()->show();
     layoutSubviews();
 }
 

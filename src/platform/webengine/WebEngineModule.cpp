@@ -4,15 +4,19 @@
 #include "platform/ui/WebEngineBackend.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
+
+Q_LOGGING_CATEGORY(webPageLog, "kit.webpage")
 
 using kit::WebEngineEvents;
 
@@ -29,7 +33,7 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int line,
                                   const QString &source) override
     {
-        qDebug().noquote() << "web page:" << message << "(" << source << line << ")";
+        qCDebug(webPageLog).noquote() << "web page:" << message << "(" << source << line << ")";
     }
 
 private:
@@ -67,6 +71,9 @@ public:
         auto *page = new Page(view_);
         page_ = page;
         page->setBackgroundColor(Qt::white);
+        // A page that fails to load shows nothing of the engine's own (no error page in English
+        // with its error code): the screen that opened it tells the user.
+        page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
 
         QWebEngineScript script;
         script.setName(QStringLiteral("MiravoBridge"));

@@ -4,11 +4,16 @@
 
 #include "platform/Config.h"
 #include "platform/Http.h"
+#include "platform/ui/WebEngineSetup.h"
 #include "platform/ui/WebView.h"
 #include "support/FakeServer.h"
+#include "support/VirtualDisplay.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QScreen>
+#include <QWindow>
+#include <QTcpServer>
 #include <cstdio>
 
 using namespace kit;
@@ -193,6 +198,52 @@ TEST_F(WebViewTest, DelegateCanStopANavigation)
     EXPECT_EQ(server.count(QStringLiteral("/blocked.html")), 0);
 }
 
+TEST_F(WebViewTest, FailedLoadShowsNothingOfTheEngine)
+{
+    // A port nothing listens on: the connection is refused.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+
+    // In a fresh web view the failed page leaves it empty; after a page, that page stays.
+    for (const bool pageBefore : {false, true}) {
+        SCOPED_TRACE(pageBefore ? "after a page" : "fresh");
+        if (pageBefore) {
+            ASSERT_TRUE(load(server.url(QStringLiteral("/page.html"))));
+        } else {
+            delete web;
+            web = new WebView(QRectF(0, 44, 320, 524), window.get());
+        }
+        QList<Error> failures;
+        web->setOnFail([&](const Error &e) { failures.append(e); });
+        web->loadRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(closedPort)), 30);
+        ASSERT_TRUE(test::waitUntil([&] { return !failures.isEmpty(); }, 30000));
+        EXPECT_EQ(failures.first().domain, QStringLiteral("WebViewErrorDomain"));
+
+        // The engine would have put its error page ("This site can't be reached", the error
+        // code, Reload) in place by now.
+        const QString html = js(QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''")).toString();
+        EXPECT_FALSE(html.contains(QStringLiteral("ERR_"))) << html.toStdString();
+        EXPECT_EQ(js(QStringLiteral("document.body ? document.body.innerText : ''")).toString().trimmed(),
+                  pageBefore ? QStringLiteral("页面") : QString())
+            << html.toStdString();
+        test::spin(100);
+        EXPECT_EQ(failures.size(), 1);   // one answer per load
+    }
+}
+
+TEST_F(WebViewTest, PagesDrawOverlayScrollBars)
+{
+    const QString tall = QStringLiteral("<!DOCTYPE html><html><body style='margin:0'>"
+                                        "<div style='height:3000px;width:100%'>长页面</div></body></html>");
+    server.on(QStringLiteral("/tall.html"), Reply::raw(tall.toUtf8(), QStringLiteral("text/html; charset=utf-8")));
+    ASSERT_TRUE(load(server.url(QStringLiteral("/tall.html"))));
+    ASSERT_GT(js(QStringLiteral("document.documentElement.scrollHeight - window.innerHeight")).toInt(), 0);
+    // A desktop scroll bar takes its width from the page; an overlay one floats above it.
+    EXPECT_EQ(js(QStringLiteral("window.innerWidth - document.documentElement.clientWidth")).toInt(), 0);
+}
+
 namespace {
 
 // Whether this process has the web engine's library mapped.
@@ -326,4 +377,71 @@ TEST(WebViewLoading, MissingEngineModuleFailsLoadsInsteadOfCrashing)
         << r.out.toStdString();
     EXPECT_EQ(test::childValue(r, QStringLiteral("urlEmpty")), QStringLiteral("1"));
     EXPECT_EQ(test::childValue(r, QStringLiteral("engineView")), QStringLiteral("1"));
+}
+
+// Runs in a child process on an X11 display of its own.
+TEST(WebViewChild, RendersOnX11)
+{
+    if (test::childMode() != QLatin1String("x11"))
+        GTEST_SKIP() << "runs only as the child of WebViewLoading.RendersOnX11WithNoGLBeforeTheFirstPage";
+    Window window;
+    window.makeKeyAndVisible();
+    test::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000);
+    test::spin(100);   // the window's first frame
+    std::printf("glBefore=%d\n", kit::glDriverMapped() ? 1 : 0);
+    std::fflush(stdout);
+
+    auto *web = new WebView(QRectF(0, 44, 320, 524), &window);
+    bool finished = false;
+    web->setOnFinish([&] { finished = true; });
+    web->loadHTMLString(QStringLiteral("<!DOCTYPE html><html><body style='margin:0;background:#00a060'>页面</body></html>"),
+                        QUrl(QStringLiteral("http://127.0.0.1/")));
+    test::waitUntil([&] { return finished; }, 30000);
+    // The page's colour as the X server shows it.
+    auto colourShown = [&] {
+        const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+        return shot.pixelColor(QPoint(160, 300) * shot.devicePixelRatio()).rgb() & 0xffffff;
+    };
+    const bool rendered = test::waitUntil([&] { return colourShown() == 0x00a060; }, 20000);
+    test::saveScreenshot(&window, QStringLiteral("webview-x11"));
+    std::printf("finished=%d\nrendered=%d\ncolour=%06x\n", finished ? 1 : 0, rendered ? 1 : 0, colourShown());
+    std::fflush(stdout);
+}
+
+TEST(WebViewLoading, RendersOnX11WithNoGLBeforeTheFirstPage)
+{
+    test::VirtualDisplay display;
+    if (!display.isRunning())
+        GTEST_SKIP() << display.failure().toStdString();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.display());
+    const auto r = test::runChildTest(QStringLiteral("WebViewChild.RendersOnX11"), QStringLiteral("x11"), env);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    // Windows and widgets draw without GL; the engine's GL set-up waits for the first page.
+    EXPECT_EQ(test::childValue(r, QStringLiteral("glBefore")), QStringLiteral("0")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("finished")), QStringLiteral("1")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("rendered")), QStringLiteral("1")) << r.out.toStdString();
+}
+
+TEST(WebEngineSwitches, AddTheAppsOwnAndKeepTheUsers)
+{
+    struct Case {
+        const char *current;
+        bool diagnostics;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", false, "--enable-features=OverlayScrollbar --log-level=3"},
+        {"", true, "--enable-features=OverlayScrollbar"},
+        {"  --disable-gpu   --no-sandbox ", false, "--disable-gpu --no-sandbox --enable-features=OverlayScrollbar --log-level=3"},
+        {"--enable-features=Foo,Bar", true, "--enable-features=Foo,Bar,OverlayScrollbar"},
+        {"--enable-features=OverlayScrollbar", true, "--enable-features=OverlayScrollbar"},
+        {"--disable-features=Foo,OverlayScrollbar", true, "--disable-features=Foo,OverlayScrollbar"},
+        {"--log-level=0", false, "--log-level=0 --enable-features=OverlayScrollbar"},
+        {"--enable-logging --v=1", false, "--enable-logging --v=1 --enable-features=OverlayScrollbar"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kit::webEngineSwitches(c.current, c.diagnostics), QByteArray(c.expected)) << c.current << " " << c.diagnostics;
 }
