@@ -52,7 +52,10 @@ void recognition(const QJsonObject &reply)
     static const QRegularExpression idNumber(QStringLiteral("^[0-9]{12,}[Xx]?$"));
     if (idNumber.match(info.userIdCardNumberStr()).hasMatch() && logged.contains(info.userIdCardNumberStr()))
         __builtin_trap();
-    if (info.userNameStr().size() > 3 && logged.contains(QStringLiteral("\"%1\"").arg(info.userNameStr())))
+    // The name is judged where it stands, as the value under "name": the same text may also be
+    // a key or another field's value, which the log keeps.
+    const QJsonValue loggedName = redact::json(reply).toObject().value(QStringLiteral("result")).toObject().value(QStringLiteral("name"));
+    if (info.userNameStr().size() > 3 && loggedName.toString() == info.userNameStr())
         __builtin_trap();
     info.setClearData();
 }
