@@ -4,12 +4,24 @@
 set(MIRAVO_PCH_HEADERS
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QList> <QtCore/QHash>
   <QtCore/QObject> <QtCore/QPointer> <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument>
-  <QtCore/QDateTime> <QtCore/QTimer> <QtGui/QImage> <QtGui/QColor> <QtWidgets/QWidget>
+  <QtCore/QDateTime> <QtCore/QTimer> <QtGui/QImage> <QtGui/QColor>
   <functional> <memory> <vector>)
+# Libraries and tests of screens add the widget headers.
+set(MIRAVO_PCH_WIDGET_HEADERS ${MIRAVO_PCH_HEADERS} <QtWidgets/QWidget>)
 
-# miravo_library(NAME DIR [EXCLUDE file...] LIBS ...)
+# The precompiled headers of a target: with the widget headers when it links Qt Widgets.
+function(miravo_precompile target)
+  cmake_parse_arguments(MP "WIDGETS" "" "EXTRA" ${ARGN})
+  if(MP_WIDGETS)
+    target_precompile_headers(${target} PRIVATE ${MIRAVO_PCH_WIDGET_HEADERS} ${MP_EXTRA})
+  else()
+    target_precompile_headers(${target} PRIVATE ${MIRAVO_PCH_HEADERS} ${MP_EXTRA})
+  endif()
+endfunction()
+
+# miravo_library(NAME DIR [WIDGETS] [EXCLUDE file...] LIBS ...); WIDGETS: it links Qt Widgets.
 function(miravo_library name dir)
-  cmake_parse_arguments(ML "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ML "WIDGETS" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   foreach(ex IN LISTS ML_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
@@ -27,19 +39,28 @@ function(miravo_library name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ML_LIBS})
-  target_precompile_headers(${name} PRIVATE ${MIRAVO_PCH_HEADERS})
+  if(ML_WIDGETS)
+    miravo_precompile(${name} WIDGETS)
+  else()
+    miravo_precompile(${name})
+  endif()
 endfunction()
 
-# miravo_test(NAME DIR LIBS ...): one GoogleTest executable per tests/ folder.
+# miravo_test(NAME DIR [WIDGETS] LIBS ...): one GoogleTest executable per tests/ folder; LIBS name
+# its test main (tests/CMakeLists.txt) and the libraries under test.
 function(miravo_test name dir)
-  cmake_parse_arguments(MT "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(MT "WIDGETS" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE miravo_testsupport ${MT_LIBS})
-  target_precompile_headers(${name} PRIVATE ${MIRAVO_PCH_HEADERS} <gtest/gtest.h>)
+  target_link_libraries(${name} PRIVATE ${MT_LIBS})
+  if(MT_WIDGETS)
+    miravo_precompile(${name} WIDGETS EXTRA <gtest/gtest.h>)
+  else()
+    miravo_precompile(${name} EXTRA <gtest/gtest.h>)
+  endif()
   # Tests that open web pages load the engine module at run time.
   if(TARGET kit_webengine)
     add_dependencies(${name} kit_webengine)

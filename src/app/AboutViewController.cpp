@@ -2,7 +2,7 @@
 #include "core/ServerAddress.h"
 
 #include "platform/ui/ProgressHUD.h"
-#include "core/Alerts.h"
+#include "ui/Alerts.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LogRedaction.h"
 #include "core/Validators.h"

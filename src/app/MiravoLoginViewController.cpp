@@ -3,7 +3,7 @@
 #include "app/HomeRoutes.h"
 #include "app/MainHomeViewController.h"
 #include "core/AccountInfo.h"
-#include "core/Alerts.h"
+#include "ui/Alerts.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LocationManager.h"
 #include "core/LogRedaction.h"

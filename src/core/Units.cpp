@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
-#include "platform/ui/Label.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,19 +160,6 @@ LMRequest::Ptr Units::loginWithUserName(const QString &name, const QString &pass
                             {QStringLiteral("clientType"), QStringLiteral("ios")},
                             {QStringLiteral("clientVersion"), kit::DeviceInfo::shortVersionString()}},
                            std::move(resultBlock));
-}
-
-// --- form support ---
-
-kit::Label *Units::inputFormatErrorLabel(const QString &text, kit::View *parent)
-{
-    auto *label = new kit::Label(QRectF(0, 0, 320, 44), parent);
-    label->setText(text);
-    label->setFont(kit::systemFont(17));
-    label->setTextAlignment(kit::TextAlignment::Center);
-    label->setTextColor(QColor(140, 140, 140));
-    label->setBackgroundColor(QColor(227, 227, 231));
-    return label;
 }
 
 // --- text operations ---

@@ -18,7 +18,6 @@
 #include <memory>
 #include <type_traits>
 
-namespace kit { class Label; class View; }
 
 // The outcome of searchMerchants2: the first entry with the key and its index, when found.
 template <class T>
@@ -89,10 +88,6 @@ public:
     static LMRequest::Ptr loginWithParams(const QVariantMap &params, LoginResultBlock resultBlock);
     // The same with account, password (its md5), clientType "ios" and clientVersion.
     static LMRequest::Ptr loginWithUserName(const QString &name, const QString &password, LoginResultBlock resultBlock);
-
-    // --- form support ---
-    // The 320 x 44 error label that the form rows slide in under a field (owned by parent).
-    static kit::Label *inputFormatErrorLabel(const QString &text, kit::View *parent = nullptr);
 
     // --- text operations ---
     // The character at the 1-based index; the first for 0, the last past the end; null for an

@@ -1,5 +1,5 @@
 #include "ui/ReplyRoad.h"
-#include "core/Alerts.h"
+#include "ui/Alerts.h"
 #include "core/DictionaryAdditions.h"
 #include "core/ReplyCheck.h"
 #include "ui/Shell.h"

@@ -1,10 +1,6 @@
-#include "core/Alerts.h"
 #include "core/LogLineFormatter.h"
-#include "core/ViewControllers.h"
 #include "support/Harness.h"
 #include "platform/Log.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ViewController.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -83,44 +79,6 @@ TEST(WeeknameOfDateToday, DateAndWeekdayWithTwoBlanks)
                                                       .toString(QStringLiteral("yyyy-MM-dd"))));
     const QString today = WeeknameOfDateToday::CurrentOfDateTimeWeek();
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\d  星期[日一二三四五六]$)")).match(today).hasMatch());
-}
-
-class ListScreen : public kit::ViewController {};
-class SpecialListScreen : public ListScreen {};
-class DetailScreen : public kit::ViewController {};
-
-TEST(ViewControllers, ExactClassNearestTheRoot)
-{
-    auto *root = new DetailScreen;
-    kit::NavigationController nav(root);
-    auto *special = new SpecialListScreen;
-    nav.pushViewController(special, false);
-    EXPECT_EQ(ViewControllers::viewControllerForClass<ListScreen>(&nav), nullptr) << "a subclass does not count";
-    auto *first = new ListScreen;
-    auto *second = new ListScreen;
-    nav.pushViewController(first, false);
-    nav.pushViewController(second, false);
-    test::spin(50);
-    EXPECT_EQ(ViewControllers::viewControllerForClass<ListScreen>(&nav), first);
-    EXPECT_EQ(ViewControllers::viewControllerForClass<SpecialListScreen>(&nav), special);
-    EXPECT_EQ(ViewControllers::viewControllerForClass<DetailScreen>(&nav), root);
-    EXPECT_EQ(ViewControllers::viewControllerForClass<DetailScreen>(nullptr), nullptr);
-}
-
-TEST(Alerts, OneButtonAlertWithTheGivenTexts)
-{
-    kit::Window window;
-    window.makeKeyAndVisible();
-    QPointer<kit::AlertView> alert = showAlert(QStringLiteral("用户名或密码错误"), QStringLiteral("错误编码：1001"));
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(kit::AlertView::visibleAlert(), alert.data());
-    EXPECT_EQ(alert->title(), QStringLiteral("用户名或密码错误"));
-    EXPECT_EQ(alert->message(), QStringLiteral("错误编码：1001"));
-    ASSERT_EQ(alert->numberOfButtons(), 1);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("确定"));
-    EXPECT_EQ(alert->delegate(), nullptr);
-    alert->dismissWithClickedButtonIndex(0, false);
-    EXPECT_TRUE(test::waitUntil([&] { return alert.isNull(); }));
 }
 
 } // namespace

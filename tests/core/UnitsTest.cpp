@@ -5,7 +5,6 @@
 #include "platform/Image.h"
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
-#include "platform/ui/Label.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,20 +263,6 @@ TEST(UnitsNetwork, LoginRequestHandsBackReplyOrError)
     EXPECT_EQ(named.field(QStringLiteral("password")), MD5Hash::md5(QStringLiteral("miravo123")));
     EXPECT_EQ(named.field(QStringLiteral("clientType")), QStringLiteral("ios"));
     EXPECT_FALSE(named.field(QStringLiteral("clientVersion")).isEmpty());
-}
-
-TEST(UnitsForm, InputFormatErrorLabel)
-{
-    kit::View parent(QRectF(0, 0, 320, 200));
-    kit::Label *label = Units::inputFormatErrorLabel(QStringLiteral("请输入正确的手机号"), &parent);
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->parent(), &parent);
-    EXPECT_EQ(label->frame(), QRectF(0, 0, 320, 44));
-    EXPECT_EQ(label->text(), QStringLiteral("请输入正确的手机号"));
-    EXPECT_EQ(label->textAlignment(), kit::TextAlignment::Center);
-    EXPECT_EQ(label->textColor(), QColor(140, 140, 140));
-    EXPECT_EQ(label->backgroundColor(), QColor(227, 227, 231));
-    EXPECT_EQ(label->font().pointSizeF(), kit::systemFont(17).pointSizeF());
 }
 
 TEST(UnitsText, CharacterOperations)

@@ -3,13 +3,10 @@
 #include "platform/RunLoop.h"
 #include "platform/Sandbox.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPixmap>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -61,16 +58,6 @@ void spin(int ms)
 }
 
 QString sandboxHome() { return currentHome ? currentHome->path() : QString(); }
-
-QString saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("MIRAVO_SCREENSHOT_DIR");
-    if (dir.isEmpty() || !widget)
-        return {};
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
-    return widget->grab().save(path) ? path : QString();
-}
 
 void installSandboxListener()
 {

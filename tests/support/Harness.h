@@ -15,7 +15,7 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 void spin(int ms);
 // The current test's sandbox home folder.
 QString sandboxHome();
-// Saves a PNG of the widget to $MIRAVO_SCREENSHOT_DIR/<name>.png when that variable is set.
+// (Tests of screens only.) Saves a PNG of the widget to $MIRAVO_SCREENSHOT_DIR/<name>.png when that variable is set.
 // Returns the path written, or empty.
 QString saveScreenshot(QWidget *widget, const QString &name);
 

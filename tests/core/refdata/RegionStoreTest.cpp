@@ -3,10 +3,10 @@
 #include "core/refdata/CityDataManager.h"
 #include "core/refdata/Region.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -270,7 +270,7 @@ void expectEmptyRegionsWithoutAlert()
     EXPECT_TRUE(Province::provincesWithFirstLetter(QStringLiteral("H")).isEmpty());
     EXPECT_TRUE(County::getCountyFullNameByCode(QStringLiteral("410105")).isNull());
     EXPECT_TRUE(County::getCountyFullNameByCode2(QStringLiteral("41")).isNull());
-    for (QWidget *w : QApplication::topLevelWidgets())
+    for (QWindow *w : QGuiApplication::topLevelWindows())
         EXPECT_FALSE(w->isVisible()) << "nothing is shown to the user";
 }
 

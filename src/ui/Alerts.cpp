@@ -1,4 +1,4 @@
-#include "core/Alerts.h"
+#include "ui/Alerts.h"
 
 QPointer<kit::AlertView> showAlert(const QString &title, const QString &message)
 {

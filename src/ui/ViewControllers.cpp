@@ -1,4 +1,4 @@
-#include "core/ViewControllers.h"
+#include "ui/ViewControllers.h"
 
 kit::ViewController *ViewControllers::viewControllerForClass(const kit::NavigationController *navigation,
                                                              const std::type_info &type)
