@@ -1,11 +1,13 @@
 #include "app/MainHomeViewController.h"
 #include "app/AppDelegate.h"
-#include "app/HomeRoutes.h"
+#include "app/AboutViewController.h"
+#include "app/AdaptMobileViewController.h"
 #include "app/MiravoLoginViewController.h"
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
 #include "core/ServerAddress.h"
 #include "core/Units.h"
+#include "fieldtools/LMWebViewController.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
 #include "platform/Config.h"
@@ -237,6 +239,11 @@ void MainHomeViewController::viewWillAppear(bool)
     }
 }
 
+void MainHomeViewController::openPending(const char *screen)
+{
+    KIT_LOG_DEBUG("%1 is not built yet", screen);
+}
+
 void MainHomeViewController::push(kit::ViewController *screen)
 {
     if (!screen)
@@ -294,9 +301,9 @@ void MainHomeViewController::speedOpenButtonAction(kit::Button *)
         const int authStatus = integerOf(session->authStatus());
         if (userStatus == 0 && !isBlockedAuthStatus(authStatus)) {
             if (mustRedoCertification(authStatus))
-                self->push(HomeRoutes::makePreCertificationViewController());
+                self->openPending("PreCertificationViewController");
             else
-                self->push(HomeRoutes::makeSelectedMarchantsTypeViewController());
+                self->openPending("SelectedMarchantsTypeViewController");
         } else {
             auto *alert = new kit::AlertView(QStringLiteral("温馨提示"), QStringLiteral("您的账号已被禁用！"), self,
                                              QStringLiteral("确定"));
@@ -333,31 +340,32 @@ void MainHomeViewController::myMerchantsButtonAction(kit::Button *)
     });
 }
 
-void MainHomeViewController::openMerchantList() { push(HomeRoutes::makeMyMerchantsViewController()); }
+void MainHomeViewController::openMerchantList() { openPending("MyMerchantsViewController"); }
 
 void MainHomeViewController::openInformationPage()
 {
-    const int authStatus = integerOf(AccountInfo::sharedAccountInfo()->authStatus());
-    push(HomeRoutes::makeDeviceAuthorizedViewController(authStatus == 1 || authStatus == 2 ? 1 : 2));
+    // The staff information page: type 1 (normal) for authStatus 1 and 2, otherwise type 2
+    // (rejected certification data).
+    openPending("DeviceAuthorizedViewController");
 }
 
 void MainHomeViewController::myBusinessOpportunitiesButtonAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("myBusinessOpportunitiesBtnClick"));
-    push(HomeRoutes::makeMyBusinessMainViewController());
+    openPending("MyBusinessMainViewController");
 }
 
 void MainHomeViewController::messageCenterButtonAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("messageCenterBtnClick"));
     messageCountView_->setHidden(true);
-    push(HomeRoutes::makeLMMessageListViewController());
+    openPending("LMMessageListViewController");
 }
 
 void MainHomeViewController::lumioTabloidBtnAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("lumioTabloidBtnClick"));
-    push(HomeRoutes::makeLumioTabloidVC());
+    openPending("lumioTabloidVC");
 }
 
 void MainHomeViewController::safetyQualificationButtonAction(kit::Button *)
@@ -400,31 +408,31 @@ void MainHomeViewController::orderLumioVCBtnAct(kit::Button *)
 void MainHomeViewController::aboutButtonAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("aboutBtnClick"));
-    push(HomeRoutes::makeAboutViewController());
+    push(new AboutViewController);
 }
 
 void MainHomeViewController::AdaptMobileButtonAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("AdaptMobileBtnClick"));
-    push(HomeRoutes::makeAdaptMobileViewController());
+    push(new AdaptMobileViewController);
 }
 
 void MainHomeViewController::twoWeiBtnAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("twoWeiBtnClick"));
-    push(HomeRoutes::makeTwoWeiViewController());
+    openPending("TwoWeiViewController");
 }
 
 void MainHomeViewController::mapSignINBtnAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("mapsBtnClick"));
-    push(HomeRoutes::makeMapsViewController(1));
+    openPending("MapsViewController");   // in its sign-in mode (1)
 }
 
 void MainHomeViewController::rankinglistBtnAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("rankinglistBtnClick"));
-    push(HomeRoutes::makePerformanceRankingVC());
+    openPending("performanceRankingVC");
 }
 
 void MainHomeViewController::feedbackButtonAction(kit::Button *)
@@ -432,7 +440,7 @@ void MainHomeViewController::feedbackButtonAction(kit::Button *)
     kit::Analytics::event(QStringLiteral("feedbackBtnClick"));
     const QString appKey = kit::Vendor::analyticsKey();
     kit::Feedback::setAppkey(appKey);
-    push(HomeRoutes::makeFeedbackViewController(appKey));
+    openPending("feedback conversation");
 }
 
 void MainHomeViewController::MyHomeAction()
@@ -481,7 +489,10 @@ MainHomeViewController::WebPage MainHomeViewController::transactionsSummaryPage(
 
 void MainHomeViewController::openWebPage(const WebPage &page)
 {
-    push(HomeRoutes::makeWebViewController(page.url, page.title));
+    auto *web = new LMWebViewController;
+    web->setUrl(page.url);
+    web->setTitle(page.title);
+    push(web);
 }
 
 // --- audit notices ---

@@ -1,6 +1,5 @@
 #include "app/MiravoLoginViewController.h"
 #include "app/AppDelegate.h"
-#include "app/HomeRoutes.h"
 #include "app/MainHomeViewController.h"
 #include "core/AccountInfo.h"
 #include "ui/Alerts.h"
@@ -400,18 +399,16 @@ void MiravoLoginViewController::afterSuccessfulLogin()
 
 // --- other actions ---
 
+// Both open the mobile-number and SMS-code page (RegisterExpandPeopleViewController) with the
+// title "找回密码" or "注册用户1/5", pushed on the login's own stack, once that page is built.
 void MiravoLoginViewController::retrievePassword()
 {
-    if (kit::ViewController *next = HomeRoutes::makeRegisterExpandPeopleViewController(QStringLiteral("找回密码")))
-        if (kit::NavigationController *nav = navigationController())
-            nav->pushViewController(next, true);
+    KIT_LOG_DEBUG("the password retrieval page is not built yet");
 }
 
 void MiravoLoginViewController::serviceLineButtonClicked()
 {
-    if (kit::ViewController *next = HomeRoutes::makeRegisterExpandPeopleViewController(QStringLiteral("注册用户1/5")))
-        if (kit::NavigationController *nav = navigationController())
-            nav->pushViewController(next, true);
+    KIT_LOG_DEBUG("the self-registration page is not built yet");
 }
 
 // --- PresentLogin ---

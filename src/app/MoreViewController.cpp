@@ -4,8 +4,8 @@
 #include "app/AdaptMobileViewController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "app/AppDelegate.h"
-#include "app/HomeRoutes.h"
 #include "core/AccountInfo.h"
+#include "platform/Log.h"
 #include "core/DictionaryAdditions.h"
 #include "platform/Image.h"
 #include "ui/ImitateNavigationBarView.h"
@@ -104,11 +104,8 @@ void MoreViewController::myInfoDeviceAction(kit::Button *)
 
 void MoreViewController::pushDeviceAuthorizedVCWithPassed(int type)
 {
-    kit::NavigationController *nav = navigationController();
-    if (!nav)
-        return;
-    if (kit::ViewController *page = HomeRoutes::makeDeviceAuthorizedViewController(type))
-        nav->pushViewController(page, true);
+    // The staff information page of the type is pushed here once it is built.
+    KIT_LOG_DEBUG("DeviceAuthorizedViewController (type %1) is not built yet", type);
 }
 
 void MoreViewController::adaptmobileAction(kit::Button *)

@@ -30,12 +30,6 @@ const QStringList &titlesWithoutPageBar()
     return titles;
 }
 
-LMWebViewController::RegionPickerFactory &regionPickerFactory()
-{
-    static LMWebViewController::RegionPickerFactory factory;
-    return factory;
-}
-
 // The last component of an address's path, the way the platform names it: "" for no path, "/" for
 // the root, otherwise the part after the last slash (a trailing slash is ignored). Percent-encoded,
 // so that it compares with the encoded text of a request.
@@ -52,16 +46,6 @@ QString lastPathComponent(const QUrl &url)
 }
 
 } // namespace
-
-void LMWebViewController::setRegionPickerFactory(RegionPickerFactory factory)
-{
-    regionPickerFactory() = std::move(factory);
-}
-
-bool LMWebViewController::hasRegionPickerFactory()
-{
-    return bool(regionPickerFactory());
-}
 
 LMWebViewController::LMWebViewController(QObject *parent)
     : kit::ViewController(parent)
@@ -295,20 +279,19 @@ void LMWebViewController::didFailLoadWithError(kit::WebView *, const kit::Error 
     endLoadLook();
 }
 
+kit::ViewController *LMWebViewController::makeRegionPicker()
+{
+    // The onboarding's region picker is not built yet.
+    return nullptr;
+}
+
 void LMWebViewController::selectBusinessCityButtonClicked()
 {
-    const RegionPickerFactory &factory = regionPickerFactory();
-    if (!factory) {
-        KIT_LOG_WARN("no region picker is plugged in");
+    kit::ViewController *picker = makeRegionPicker();
+    if (!picker) {
+        KIT_LOG_WARN("no region picker to open");
         return;
     }
-    QPointer<LMWebViewController> self(this);
-    kit::ViewController *picker = factory([self](const County &county) {
-        if (self)
-            self->countySelected(county);
-    });
-    if (!picker)
-        return;
     auto *nav = new kit::NavigationController(picker);
     nav->setNavigationBarHidden(true);
     presentViewController(nav, true);

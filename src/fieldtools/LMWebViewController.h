@@ -21,14 +21,6 @@ class County;
 class LMWebViewController : public kit::ViewController, public kit::WebViewDelegate {
     Q_OBJECT
 public:
-    // The region picker of the onboarding screens. This library does not link them, so the app
-    // plugs the picker in: the factory makes the picker screen, which calls countySelected with the
-    // chosen county and closes itself.
-    using CountySelectedBlock = std::function<void(const County &)>;
-    using RegionPickerFactory = std::function<kit::ViewController *(CountySelectedBlock countySelected)>;
-    static void setRegionPickerFactory(RegionPickerFactory factory);
-    static bool hasRegionPickerFactory();
-
     // Page time-out of the starting page, in seconds.
     static constexpr double LoadTimeOutSeconds = 40.0;
     // Time-out of other loads (the order list), the platform's default.
@@ -64,7 +56,7 @@ public:
     void refresh(kit::Button *sender = nullptr);
     void hideWebViewNavigation();
     void showWebViewNavigation();
-    // Opens the region picker modally; the chosen county goes to the page.
+    // Opens the region picker modally (see makeRegionPicker); the chosen county goes to the page.
     void selectBusinessCityButtonClicked();
     // Sends a chosen county to the page handler "openAddressHandler".
     void countySelected(const County &county);
@@ -84,6 +76,10 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    // The region picker that the page's "openAddressHandler" opens: the onboarding's picker,
+    // made here directly (this library links onboarding). It hands the chosen county to
+    // countySelected and closes itself. Null while the picker is not built.
+    kit::ViewController *makeRegionPicker();
     void handlePageMessage(const QVariant &data, const kit::WebBridge::Reply &reply);
     void endLoadLook();
     void setPageBarShown(bool shown);

@@ -5,30 +5,16 @@
 #include <QFileInfo>
 
 namespace {
-std::function<CheckConfirmImageViewController::RecordPhotoPaths()> &photoPathsProvider()
-{
-    static std::function<CheckConfirmImageViewController::RecordPhotoPaths()> provider;
-    return provider;
-}
-
 bool isTallScreen() { return kit::Window::screenBounds().height() == 568; }
 } // namespace
 
-void CheckConfirmImageViewController::setRecordPhotoPaths(std::function<RecordPhotoPaths()> provider)
+QString CheckConfirmImageViewController::photoPathForSelectingImage(int selectingImage) const
 {
-    photoPathsProvider() = std::move(provider);
-}
-
-QString CheckConfirmImageViewController::photoPathForSelectingImage(int selectingImage)
-{
-    if (!photoPathsProvider())
-        return {};
-    const RecordPhotoPaths paths = photoPathsProvider()();
     switch (selectingImage) {
-    case 0: return paths.identifyFaceImagePath;
-    case 3: return paths.bankCardImagePath;
-    case 4: return paths.businessLicenceImagePath;
-    case 8: return paths.leaseAgreementImagePath;
+    case 0: return photoPaths_.identifyFaceImagePath;
+    case 3: return photoPaths_.bankCardImagePath;
+    case 4: return photoPaths_.businessLicenceImagePath;
+    case 8: return photoPaths_.leaseAgreementImagePath;
     default: return {};
     }
 }

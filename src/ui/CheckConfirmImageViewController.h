@@ -6,25 +6,27 @@
 #include "ui/ShowImageScaleView.h"
 
 #include <QPointer>
-#include <functional>
+#include <QString>
 
 class CheckConfirmImageViewController : public kit::ViewController {
     Q_OBJECT
 public:
-    // The photo files of the current application, as the shared application record holds them.
+    // The photo files of the current application, as the application record holds them.
     struct RecordPhotoPaths {
         QString identifyFaceImagePath;
         QString bankCardImagePath;
         QString businessLicenceImagePath;
         QString leaseAgreementImagePath;
     };
-    // The application record lives above this library: it installs how its paths are read.
-    static void setRecordPhotoPaths(std::function<RecordPhotoPaths()> provider);
-    // The file shown for a photo index: 0 identity card front, 3 bank card, 4 business licence,
-    // 8 lease agreement; empty for any other index.
-    static QString photoPathForSelectingImage(int selectingImage);
 
     explicit CheckConfirmImageViewController(QObject *parent = nullptr);
+
+    // The opener hands over the record's photo files before the page shows.
+    RecordPhotoPaths recordPhotoPaths() const { return photoPaths_; }
+    void setRecordPhotoPaths(const RecordPhotoPaths &paths) { photoPaths_ = paths; }
+    // The file shown for a photo index: 0 identity card front, 3 bank card, 4 business licence,
+    // 8 lease agreement; empty for any other index.
+    QString photoPathForSelectingImage(int selectingImage) const;
 
     int selectingImage() const { return selectingImage_; }
     void setSelectingImage(int index) { selectingImage_ = index; }
@@ -43,6 +45,7 @@ protected:
 
 private:
     int selectingImage_ = 0;
+    RecordPhotoPaths photoPaths_;
     QPointer<kit::View> wrapContentView_;
     QPointer<ImitateNavigationBarView> navigationBarView_;
     QPointer<ShowImageScaleView> showImageView_;

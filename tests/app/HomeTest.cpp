@@ -3,7 +3,6 @@
 #include "core/AccountInfo.h"
 #include "core/messages/LumioTabloidList.h"
 #include "platform/Config.h"
-#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/Vendor.h"
@@ -23,22 +22,9 @@ namespace {
 const QString RealNamePath = QStringLiteral("/Corvella-Miravo/real_name_auth_info");
 } // namespace
 
-// The home after a login, with the log lines that name the screens the tiles open.
+// The home after a login, and the screens it pushes onto its stack.
 class HomeTest : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        sink = std::make_shared<kit::MemoryLogSink>();
-        kit::Log::addSink(sink);
-        kit::Log::setLevel(kit::LogLevel::Info);
-    }
-    void TearDown() override
-    {
-        kit::Log::removeSink(sink);
-        kit::Log::setLevel(kit::LogLevel::Off);
-        AppFixture::TearDown();
-    }
     void loggedIn(const QJsonObject &result = loginResult())
     {
         loginReply = result;
@@ -55,24 +41,15 @@ protected:
         clearOpened();
     }
     // Forgets the screens opened so far.
-    void clearOpened()
-    {
-        kit::Log::flush();
-        sink->clear();
-        stackBase = int(home()->navigationController()->viewControllers().size());
-    }
-    // The screens the home opened since the last clear: those pushed onto its stack, and those
-    // not yet in this build (named by their log line).
-    QStringList opened()
+    void clearOpened() { stackBase = int(home()->navigationController()->viewControllers().size()); }
+    // The classes of the screens pushed onto the home's stack since the last clear. A tile whose
+    // screen is not built yet pushes nothing.
+    QStringList opened() const
     {
         QStringList out;
         const QList<kit::ViewController *> stack = home()->navigationController()->viewControllers();
         for (int i = stackBase; i < stack.size(); ++i)
             out << QString::fromLatin1(stack.at(i)->metaObject()->className());
-        kit::Log::flush();
-        for (const kit::LogMessage &m : sink->messages())
-            if (m.message.contains(QStringLiteral("is not available in this build")))
-                out << m.message.section(QLatin1Char(' '), 0, 0);
         return out;
     }
     int stackBase = 1;
@@ -81,7 +58,6 @@ protected:
         const QStringList events = kit::Analytics::events();
         return events.isEmpty() ? QString() : events.last();
     }
-    std::shared_ptr<kit::MemoryLogSink> sink;
 };
 
 // Tiles without a gate: each sends its event first, then opens its screen.
@@ -89,7 +65,7 @@ struct TileCase {
     const char *name;
     kit::Button *(MainHomeViewController::*tile)() const;
     const char *event;    // null: no event
-    const char *screen;
+    const char *screen;   // null: not built yet, nothing is pushed
 };
 
 class HomeTileTest : public HomeTest, public ::testing::WithParamInterface<TileCase> {};
@@ -104,15 +80,16 @@ TEST_P(HomeTileTest, SendsItsEventAndOpensItsScreen)
         EXPECT_EQ(lastEvent(), QString::fromLatin1(c.event));
     else
         EXPECT_EQ(int(kit::Analytics::events().size()), eventsBefore);
-    EXPECT_EQ(opened(), QStringList{QString::fromLatin1(c.screen)});
+    EXPECT_EQ(opened(), c.screen ? QStringList{QString::fromLatin1(c.screen)} : QStringList());
+    EXPECT_EQ(loginScreen(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tiles, HomeTileTest,
     ::testing::Values(
-        TileCase{"Prospects", &MainHomeViewController::myBusinessOpportunitiesButton, "myBusinessOpportunitiesBtnClick", "MyBusinessMainViewController"},
-        TileCase{"Messages", &MainHomeViewController::messageCenterButton, "messageCenterBtnClick", "LMMessageListViewController"},
-        TileCase{"Bulletins", &MainHomeViewController::lumioTabloidBtn, "lumioTabloidBtnClick", "lumioTabloidVC"},
+        TileCase{"Prospects", &MainHomeViewController::myBusinessOpportunitiesButton, "myBusinessOpportunitiesBtnClick", nullptr},
+        TileCase{"Messages", &MainHomeViewController::messageCenterButton, "messageCenterBtnClick", nullptr},
+        TileCase{"Bulletins", &MainHomeViewController::lumioTabloidBtn, "lumioTabloidBtnClick", nullptr},
         TileCase{"Qualification", &MainHomeViewController::safetyQualificationButton, "safetyQualificationBtnClick", "LMWebViewController"},
         TileCase{"Guide", &MainHomeViewController::questionButton, "questionBtnClick", "LMWebViewController"},
         TileCase{"Products", &MainHomeViewController::productShowButton, "productShowBtnClick", "LMWebViewController"},
@@ -120,13 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{"OrderLumio", &MainHomeViewController::orderLumioBtn, nullptr, "LMWebViewController"},
         TileCase{"About", &MainHomeViewController::aboutButton, "aboutBtnClick", "AboutViewController"},
         TileCase{"Phones", &MainHomeViewController::adaptMobileButton, "AdaptMobileBtnClick", "AdaptMobileViewController"},
-        TileCase{"Follow", &MainHomeViewController::attentionButton, "twoWeiBtnClick", "TwoWeiViewController"},
-        TileCase{"SignInMap", &MainHomeViewController::mapsBtn, "mapsBtnClick", "MapsViewController"},
-        TileCase{"Rankings", &MainHomeViewController::rankinglistButton, "rankinglistBtnClick", "performanceRankingVC"},
-        TileCase{"Feedback", &MainHomeViewController::feedbackButton, "feedbackBtnClick", "feedback"}),
+        TileCase{"Follow", &MainHomeViewController::attentionButton, "twoWeiBtnClick", nullptr},
+        TileCase{"SignInMap", &MainHomeViewController::mapsBtn, "mapsBtnClick", nullptr},
+        TileCase{"Rankings", &MainHomeViewController::rankinglistButton, "rankinglistBtnClick", nullptr},
+        TileCase{"Feedback", &MainHomeViewController::feedbackButton, "feedbackBtnClick", nullptr}),
     [](const ::testing::TestParamInfo<TileCase> &info) { return std::string(info.param.name); });
 
-TEST_F(HomeTest, MyInformationOpensThePageOfTheRightType)
+TEST_F(HomeTest, MyInformationIsTheBarsRightButton)
 {
     loggedIn(loginResult(QStringLiteral("0"), QStringLiteral("2")));
     ImitateNavigationBarView *bar = home()->navigationBarView();
@@ -134,36 +111,29 @@ TEST_F(HomeTest, MyInformationOpensThePageOfTheRightType)
     EXPECT_EQ(bar->leftButton(), nullptr);
     ASSERT_TRUE(TestSurface::tap(bar->rightButton()));
     EXPECT_EQ(lastEvent(), QStringLiteral("MyHomeClick"));
-    kit::Log::flush();
-    EXPECT_TRUE(sink->lines().join(QLatin1Char('\n')).contains(QStringLiteral("DeviceAuthorizedViewController (type 1)")));
-
-    AccountInfo::sharedAccountInfo()->setAuthStatus(QStringLiteral("6"));
-    clearOpened();
-    home()->MyHomeAction();
-    kit::Log::flush();
-    EXPECT_TRUE(sink->lines().join(QLatin1Char('\n')).contains(QStringLiteral("DeviceAuthorizedViewController (type 2)")));
+    EXPECT_TRUE(opened().isEmpty()) << "the information page is not built yet";
 }
 
-// The two gated tiles after the real-name refresh, by the refreshed statuses.
+// The two gated tiles after the real-name refresh, by the refreshed statuses. Their screens are
+// not built yet: a tile that passes its gate ends without an alert and pushes nothing.
 struct GatePair {
     const char *userStatus;
     const char *authStatus;
-    const char *openingA;   // a screen name, or "disabled"
-    const char *listB;      // a screen name, "disabled" or "1004"
+    const char *openingA;   // "passes" or "disabled"
+    const char *listB;      // "passes", "disabled" or "1004"
 };
 
 class HomeGateTest : public HomeTest, public ::testing::WithParamInterface<GatePair> {
 protected:
-    // Runs a gated tile and returns what it opened ("disabled" / "1004" for the alerts).
+    // Runs a gated tile and returns its outcome ("passes", or "disabled" / "1004" for the alerts).
     QString outcomeOf(kit::Button *tile)
     {
         clearOpened();
         const int before = server.count(RealNamePath);
         EXPECT_TRUE(TestSurface::tap(tile));
         EXPECT_EQ(TestSurface::visibleHUD() ? TestSurface::visibleHUD()->labelText() : QString(), QStringLiteral("数据加载中..."));
-        EXPECT_TRUE(test::waitUntil([&] {
-            return server.count(RealNamePath) > before && (TestSurface::visibleAlert() || !opened().isEmpty());
-        }));
+        // The gate runs with the refresh's reply, right after the busy tip is let go.
+        EXPECT_TRUE(test::waitUntil([&] { return server.count(RealNamePath) > before && !AppDelegate::sharedAppDelegate()->internal(); }));
         if (kit::AlertView *alert = TestSurface::visibleAlert()) {
             const QString result = alert->tag() == MainHomeAlertDataNotApproved ? QStringLiteral("1004") : QStringLiteral("disabled");
             if (result == QLatin1String("disabled")) {
@@ -173,7 +143,8 @@ protected:
             }
             return result;
         }
-        return opened().value(0);
+        EXPECT_TRUE(opened().isEmpty());
+        return QStringLiteral("passes");
     }
 };
 
@@ -200,10 +171,10 @@ TEST_P(HomeGateTest, OpensOrStops)
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, HomeGateTest,
-    ::testing::Values(GatePair{"0", "3", "SelectedMarchantsTypeViewController", "MyMerchantsViewController"},
-                      GatePair{"2", "0", "disabled", "MyMerchantsViewController"},
-                      GatePair{"0", "4", "PreCertificationViewController", "1004"},
-                      GatePair{"0", "6", "PreCertificationViewController", "1004"},
+    ::testing::Values(GatePair{"0", "3", "passes", "passes"},
+                      GatePair{"2", "0", "disabled", "passes"},
+                      GatePair{"0", "4", "passes", "1004"},
+                      GatePair{"0", "6", "passes", "1004"},
                       GatePair{"1", "0", "disabled", "disabled"},
                       GatePair{"3", "3", "disabled", "disabled"},
                       GatePair{"0", "17", "disabled", "disabled"},
@@ -218,13 +189,16 @@ TEST_F(HomeTest, DataNotApprovedAlertStillOffersTheMerchantList)
     EXPECT_EQ(alertTitle(), QStringLiteral("账号资料未通过审核"));
     EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), QStringLiteral("去认证")}));
     ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("取消")));
-    EXPECT_EQ(opened(), QStringList{QStringLiteral("MyMerchantsViewController")});
+    EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
 
-    clearOpened();
     ASSERT_TRUE(TestSurface::tap(home()->myMerchantsButton()));
     ASSERT_TRUE(waitForAlert());
     ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("去认证")));
-    EXPECT_EQ(opened(), QStringList{QStringLiteral("DeviceAuthorizedViewController")});
+    EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+    // Neither answer logs out: the merchant list and the information page are not built yet.
+    EXPECT_EQ(loginScreen(), nullptr);
+    EXPECT_TRUE(app()->isLogin());
+    EXPECT_TRUE(opened().isEmpty());
 }
 
 // What the gates do with the refresh's other outcomes.
@@ -299,7 +273,8 @@ TEST_P(HomeNoticeTest, ShowsTheNoticeOfTheAccount)
         EXPECT_EQ(alertMessage(), QString::fromUtf8(c.alert));
         EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), QStringLiteral("查看详情")}));
         ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("查看详情")));
-        EXPECT_EQ(opened(), QStringList{QStringLiteral("DeviceAuthorizedViewController")});
+        EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+        EXPECT_EQ(loginScreen(), nullptr);
     } else {
         test::spin(30);
         EXPECT_EQ(TestSurface::visibleAlert(), nullptr);

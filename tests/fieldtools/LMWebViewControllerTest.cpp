@@ -70,7 +70,6 @@ protected:
     }
     void TearDown() override
     {
-        LMWebViewController::setRegionPickerFactory({});
         kit::Config::clearOverrides();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -281,44 +280,13 @@ TEST_F(WebPageTest, MessagesThatAreNotTextAreAnsweredAndIgnored)
     EXPECT_EQ(page->title(), QStringLiteral("安全资质"));
 }
 
-TEST_F(WebPageTest, OpenAddressHandlerOpensTheRegionPickerAndSendsThePickedCounty)
+// The region picker is not built yet: the page's request is acknowledged and nothing opens; a
+// county chosen in the picker reaches the page's "openAddressHandler" with its code and full name.
+TEST_F(WebPageTest, OpenAddressHandlerAndThePickedCounty)
 {
     kit::Paths::setBundle(buildBundle());
     ASSERT_TRUE(QFileInfo::exists(buildBundle() + QStringLiteral("/cityData.sqlite")));
 
-    LMWebViewController::CountySelectedBlock pick;
-    QPointer<kit::ViewController> picker;
-    LMWebViewController::setRegionPickerFactory([&](LMWebViewController::CountySelectedBlock done) {
-        pick = std::move(done);
-        picker = new kit::ViewController;
-        return picker.data();
-    });
-
-    LMWebViewController *page = open(QStringLiteral("/Corvella-Miravo/3g/start.html"), QStringLiteral("使用指南"));
-    ASSERT_TRUE(waitForLoad(page));
-    ASSERT_TRUE(waitForJs(page, QStringLiteral("window.bridgeSeen")));
-
-    js(page, QStringLiteral("say('openAddressHandler'); true"));
-    ASSERT_TRUE(test::waitUntil([&] { return kit::TestSurface::presentedViewController() != nullptr; }));
-    auto *pickerNav = qobject_cast<kit::NavigationController *>(kit::TestSurface::presentedViewController());
-    ASSERT_NE(pickerNav, nullptr);
-    EXPECT_TRUE(pickerNav->isNavigationBarHidden());
-    EXPECT_EQ(pickerNav->topViewController(), picker.data());
-    EXPECT_EQ(barTitle(page), QStringLiteral("使用指南"));
-    EXPECT_EQ(page->title(), QStringLiteral("使用指南"));
-    ASSERT_TRUE(waitForJs(page, QStringLiteral("window.acks.length == 1")));
-
-    const auto county = County::findAnObjectWithPredicate(Predicate::equals(QStringLiteral("code"), QStringLiteral("440104")),
-                                                          CityDataManager::defaultManager()->context());
-    ASSERT_TRUE(county);
-    pick(*county);
-    ASSERT_TRUE(waitForJs(page, QStringLiteral("window.received !== null")));
-    EXPECT_EQ(js(page, QStringLiteral("window.received.addressCode")).toString(), QStringLiteral("440104"));
-    EXPECT_EQ(js(page, QStringLiteral("window.received.addressName")).toString(), QStringLiteral("广东省,广州市,越秀区"));
-}
-
-TEST_F(WebPageTest, WithoutARegionPickerOpenAddressHandlerPresentsNothing)
-{
     LMWebViewController *page = open(QStringLiteral("/Corvella-Miravo/3g/start.html"), QStringLiteral("使用指南"));
     ASSERT_TRUE(waitForLoad(page));
     ASSERT_TRUE(waitForJs(page, QStringLiteral("window.bridgeSeen")));
@@ -326,6 +294,15 @@ TEST_F(WebPageTest, WithoutARegionPickerOpenAddressHandlerPresentsNothing)
     ASSERT_TRUE(waitForJs(page, QStringLiteral("window.acks.length == 1")));
     EXPECT_EQ(kit::TestSurface::presentedViewController(), nullptr);
     EXPECT_EQ(barTitle(page), QStringLiteral("使用指南"));
+    EXPECT_EQ(page->title(), QStringLiteral("使用指南"));
+
+    const auto county = County::findAnObjectWithPredicate(Predicate::equals(QStringLiteral("code"), QStringLiteral("440104")),
+                                                          CityDataManager::defaultManager()->context());
+    ASSERT_TRUE(county);
+    page->countySelected(*county);
+    ASSERT_TRUE(waitForJs(page, QStringLiteral("window.received !== null")));
+    EXPECT_EQ(js(page, QStringLiteral("window.received.addressCode")).toString(), QStringLiteral("440104"));
+    EXPECT_EQ(js(page, QStringLiteral("window.received.addressName")).toString(), QStringLiteral("广东省,广州市,越秀区"));
 }
 
 struct HostCase {

@@ -25,13 +25,8 @@ protected:
         paths.bankCardImagePath = photo("card.jpg", QSize(302, 190));
         paths.businessLicenceImagePath = photo("licence.jpg", QSize(600, 840));
         paths.leaseAgreementImagePath = photo("lease.jpg", QSize(650, 900));
-        CheckConfirmImageViewController::setRecordPhotoPaths([this] { return paths; });
     }
-    void TearDown() override
-    {
-        CheckConfirmImageViewController::setRecordPhotoPaths({});
-        kit::Config::clearOverrides();
-    }
+    void TearDown() override { kit::Config::clearOverrides(); }
     QString photo(const char *name, QSize size)
     {
         // A document-like picture: a frame, a grid and a corner mark, to be seen in screenshots.
@@ -68,6 +63,7 @@ TEST_F(ComparisonPage, ShowsThePhotoOfTheChosenIndex)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.index);
         CheckConfirmImageViewController page;
+        page.setRecordPhotoPaths(paths);
         page.setSelectingImage(c.index);
         page.view();
         ASSERT_NE(page.showImageView(), nullptr);
@@ -85,11 +81,11 @@ TEST_F(ComparisonPage, MissingFileOrNoRecordShowsAnEmptyViewer)
 {
     QFile::remove(paths.bankCardImagePath);
     CheckConfirmImageViewController page;
+    page.setRecordPhotoPaths(paths);
     page.setSelectingImage(3);
     page.view();
     EXPECT_TRUE(page.showImageView()->theImage()->image().isNull());
 
-    CheckConfirmImageViewController::setRecordPhotoPaths({});
     CheckConfirmImageViewController noRecord;
     noRecord.setSelectingImage(0);
     noRecord.view();
@@ -131,6 +127,7 @@ TEST_F(ComparisonPage, BackButtonPopsThePage)
     window.setRootViewController(nav);
     window.makeKeyAndVisible();
     QPointer<CheckConfirmImageViewController> page = new CheckConfirmImageViewController;
+    page->setRecordPhotoPaths(paths);
     page->setSelectingImage(4);
     nav->pushViewController(page, false);
     kit::TestSurface::settle();
