@@ -12,7 +12,10 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
 #include "support/Harness.h"
+#include "fieldtools/LMWebViewController.h"
+#include "support/RecordingShell.h"
 #include "ui/CVLLoadingView.h"
+#include "ui/Shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,6 +210,35 @@ TEST_F(AppDelegateTest, NetworkErrorTipAndTextTip)
     kit::ProgressHUD *text = app()->showTipsText(QStringLiteral("上传中"), TipIntervalUntilHidden);
     EXPECT_EQ(text->mode(), kit::ProgressHUD::Mode::AnnularDeterminate);
     EXPECT_EQ(app()->internal(), text);
+}
+
+// The launch installs the app's shell: the screens of the libraries below reach the in-app web
+// page and the home stack through it.
+TEST_F(AppDelegateTest, TheShellOfTheLaunchOpensPagesAndReturnsHome)
+{
+    launch();
+    loginAs();
+    kit::NavigationController *nav = home()->navigationController();
+    auto *step = new kit::ViewController;
+    nav->pushViewController(step, false);
+    // A recorder in front passes each call on to the app's shell.
+    test::RecordingShell &recorder = test::RecordingShell::install();
+
+    const QUrl address(server.url(QStringLiteral("/Corvella-Miravo/3g/branches.html?q=%E5%B7%A5%E8%A1%8C")));
+    Shell::current().openWebPage(step, address, QStringLiteral("开户行查询"));
+    ASSERT_EQ(recorder.webPages().size(), 1);
+    EXPECT_EQ(recorder.webPages().first().screen, step);
+    ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers().size() == 3; }));
+    auto *page = qobject_cast<LMWebViewController *>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->url(), address);
+    EXPECT_EQ(page->title(), QStringLiteral("开户行查询"));
+
+    Shell::current().mainToRoot();
+    EXPECT_TRUE(recorder.poppedToRoot());
+    ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers() == QList<kit::ViewController *>{home()}; }));
+    EXPECT_EQ(loginScreen(), nullptr);
+    EXPECT_TRUE(app()->isLogin()) << "returning home is not a logout";
 }
 
 TEST_F(AppDelegateTest, RemoteNotificationShowsAnAlertOnlyWhileActive)

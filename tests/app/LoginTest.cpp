@@ -4,6 +4,7 @@
 #include "platform/ChildProcess.h"
 #include "core/AccountInfo.h"
 #include "core/LMRequest.h"
+#include "core/ServerAddress.h"
 #include "core/Validators.h"
 #include "core/messages/LMMessageList.h"
 #include "platform/Config.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/TestSurface.h"
 #include "support/Harness.h"
 #include "support/TipRecorder.h"
+#include "ui/ScreenRequest.h"
+#include "ui/Shell.h"
 
 #include <QDateTime>
 
@@ -438,29 +441,30 @@ TEST_F(LoginTest, AMessagePageThatFailsChangesNoBadge)
     EXPECT_TRUE(home()->messageCountView()->isHidden());
 }
 
-// A screen of the home stack whose call finds the session expired.
+// A screen of the home stack, written as a subsystem's screen is: its call finds the session
+// expired, and the reply road asks the app's shell for the login over it.
 class ExpiringScreen : public kit::ViewController {
 public:
     int fetches = 0;
-    LMRequest::Ptr request;
-    void fetch()
+    // The list, and (with its count) a second call at the same time.
+    void fetch(bool withCount = false)
     {
         ++fetches;
-        request = LMRequest::requestWithURL(kit::Config::serverBaseUrl() + QStringLiteral("/Corvella-Miravo/merchant_list2"),
-                                            QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}},
-                                            QStringLiteral("POST"));
-        LMRequest *r = request.get();
-        request->setFailedBlock([this, r] {
-            if (r->error().is(LMNetworkRequestErrorDomain, LMNetworkRequestErrorSessionTimeout))
-                PresentLogin::presentLoginViewControllerWithDelegate(this, nullptr);
-        });
-        request->startAsynchronous();
+        call(list_);
+        if (withCount)
+            call(count_);
     }
-    ~ExpiringScreen() override
+
+private:
+    void call(ScreenRequest &running)
     {
-        if (request)
-            request->clearDelegatesAndCancel();
+        running.start(LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("merchant_list2")),
+                                                QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}},
+                                                QStringLiteral("POST")),
+                      [](const QJsonObject &) {});
     }
+    ScreenRequest list_{this};
+    ScreenRequest count_{this};
 };
 
 TEST_F(LoginTest, SessionExpiryDeepInTheStackComesBackToTheSameScreen)
@@ -494,8 +498,7 @@ TEST_F(LoginTest, TwoExpiriesAtOnceShowOneLoginScreen)
     loginAs();
     auto *first = new ExpiringScreen;
     home()->navigationController()->pushViewController(first, false);
-    first->fetch();
-    first->fetch();
+    first->fetch(true);
     ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/merchant_list2")) == 2; }));
     ASSERT_TRUE(test::waitUntil([&] { return loginScreen() && loginScreen()->isVisible(); }));
     test::spin(50);
@@ -513,10 +516,10 @@ TEST_F(LoginTest, LogoutReturnsTheHomeStackToItsRootBeneathTheLoginScreen)
     nav->pushViewController(new kit::ViewController, false);
     nav->pushViewController(info, false);
 
-    // The information page's logout.
+    // The information page's logout (a screen below the app asks the shell).
     app()->loginOut();
     app()->setIsMainviewRefresh(true);
-    PresentLogin::presentLoginViewControllerAndPopMainVCToRoot(info);
+    Shell::current().presentLoginAndPopMainToRoot(info);
 
     EXPECT_FALSE(app()->isLogin());
     ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/logout")) == 1; }));
@@ -541,7 +544,7 @@ TEST_F(LoginTest, PopToRootClosesAnotherPresentedScreenButKeepsTheLogin)
     nav->presentViewController(picker, false);
     ASSERT_TRUE(test::waitUntil([&] { return picker->isVisible(); }));
     // The picker's list finds the session expired.
-    PresentLogin::presentLoginViewControllerAndPopMainVCToRoot(picker);
+    Shell::current().presentLoginAndPopMainToRoot(picker);
     ASSERT_TRUE(test::waitUntil([&] { return nav->presentedViewController() && PresentLogin::isLoginScreen(nav->presentedViewController()); }));
     test::spin(50);
     EXPECT_TRUE(loginScreen());
