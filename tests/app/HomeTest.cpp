@@ -160,7 +160,7 @@ protected:
         clearOpened();
         const int before = server.count(RealNamePath);
         EXPECT_TRUE(TestSurface::tap(tile));
-        EXPECT_EQ(TestSurface::visibleHUD() ? TestSurface::visibleHUD()->labelText() : QString(), QStringLiteral("数据加载中..."));
+        EXPECT_EQ(hudText(), QStringLiteral("数据加载中..."));
         EXPECT_TRUE(test::waitUntil([&] {
             return server.count(RealNamePath) > before && (TestSurface::visibleAlert() || !opened().isEmpty());
         }));
