@@ -3,22 +3,22 @@
 // against libjpeg-turbo's own decode and encode of the same still at the same quality.
 //
 // Printed after the table: the ratio of our photo to libjpeg-turbo's decode and encode (target: at
-// most 1.5), measured side by side - the two in turn in each iteration, medians compared - so that
-// both meet the same load of the machine; then the same from separate runs, and, for information,
-// the whole road from the shutter (the virtual camera's frame and JPEG on its capture thread, the
-// hand-back) to the file.
+// most 1.5), measured side by side - the two in turn in each iteration, the first changing from
+// one iteration to the next, medians compared (bench/SideBySide.h) - so that both meet the same
+// load of the machine; then the same from separate runs, and, for information, the whole road
+// from the shutter (the virtual camera's frame and JPEG on its capture thread, the hand-back) to
+// the file.
 #include "platform/Image.h"
 #include "platform/Paths.h"
 #include "platform/camera/CaptureSession.h"
 #include "ui/camera/PhotoCaptureSessionManager.h"
+#include "SideBySide.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -141,32 +141,15 @@ BENCHMARK(BM_LibjpegTurboDecodeEncode)->Unit(benchmark::kMillisecond)->Repetitio
 
 // --- the two in turn, so that both meet the same load of the machine ---
 
-double sideBySideRatio = 0;
+bench::SideBySide photoAgainstLibjpeg;
 
 void BM_SideBySide(benchmark::State &state)
 {
     const QString ours = workDir->filePath(QStringLiteral("ours-side.jpg"));
     const QByteArray theirs = workDir->filePath(QStringLiteral("libjpeg-side.jpg")).toLocal8Bit();
     std::vector<unsigned char> pixels;
-    std::vector<double> oursMs, theirsMs;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        ourPhotoToFile(ours);
-        auto t1 = std::chrono::steady_clock::now();
-        libjpegTurboDecodeEncode(theirs, pixels);
-        auto t2 = std::chrono::steady_clock::now();
-        oursMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        theirsMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double o = median(oursMs), t = median(theirsMs);
-    state.counters["ours_ms"] = o;
-    state.counters["libjpeg_ms"] = t;
-    state.counters["ratio"] = t > 0 ? o / t : 0;
-    sideBySideRatio = t > 0 ? o / t : 0;
+    photoAgainstLibjpeg.run(state, bench::SideClock::Real, [&] { ourPhotoToFile(ours); },
+                            [&] { libjpegTurboDecodeEncode(theirs, pixels); });
 }
 BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -221,7 +204,7 @@ public:
         const auto shutter = perIteration_.find("BM_ShutterToJpegFile");
         if (ours != perIteration_.end() && turbo != perIteration_.end() && turbo->second > 0) {
             std::printf("\nphoto (upright, scale, crop, JPEG 0.7 file) / libjpeg-turbo decode + encode: %.2f (target <= 1.5)\n",
-                        sideBySideRatio > 0 ? sideBySideRatio : ours->second / turbo->second);
+                        photoAgainstLibjpeg.measured() ? photoAgainstLibjpeg.ratio() : ours->second / turbo->second);
             std::printf("  separate runs (medians of 5): %.2f\n", ours->second / turbo->second);
             if (shutter != perIteration_.end())
                 std::printf("shutter to file (camera frame and JPEG included) / libjpeg-turbo decode + encode: %.2f\n",

@@ -1,13 +1,15 @@
-// Core services speed, each measured side by side with its bare Qt counterpart in one run:
+// Core services speed, each measured side by side with its bare Qt counterpart, the two taking
+// turns in every iteration (bench/SideBySide.h):
 //   - sequential GETs through LMRequest against a loopback server (keep-alive) vs the same
 //     requests through a bare QNetworkAccessManager (target: at most 1.15 times);
 //   - the reply checks plus the typed getters over a 100-row list reply vs a bare QJsonDocument
 //     parse of the same bytes (target: at most 1.3 times).
-// The ratios are printed after the table (best repetition of each side).
+// The ratios of the median rounds are printed after the table.
 #include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
 #include "core/ReplyCheck.h"
 #include "platform/Http.h"
+#include "SideBySide.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -21,7 +23,6 @@
 #include <httplib.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +31,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRequests = 2000;
+constexpr int kRequestsPerRound = 200;
+constexpr int kParsesPerRound = 50;
 
 // ---------- the loopback server ----------
 
@@ -75,55 +77,59 @@ const QVariantMap &params()
     return p;
 }
 
-void BM_Get_LMRequest(benchmark::State &state)
+// One round of sequential GETs through LMRequest.
+void lmRequestRound(QEventLoop &loop, qint64 &bytes, bool &failed)
 {
     const QString url = loopback().url();
-    QEventLoop loop;
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
-            auto req = LMRequest::requestWithURL(url, params(), QStringLiteral("GET"));
-            LMRequest *r = req.get();
-            req->setCompletionBlock([&, r] {
-                bytes += intValueForKey(r->responseObject(), u"returnCode") + r->responseData().size();
-                loop.quit();
-            });
-            req->setFailedBlock([&] {
-                state.SkipWithError("request failed");
-                loop.quit();
-            });
-            req->startAsynchronous();
-            loop.exec();
-        }
+    for (int i = 0; i < kRequestsPerRound; ++i) {
+        auto req = LMRequest::requestWithURL(url, params(), QStringLiteral("GET"));
+        LMRequest *r = req.get();
+        req->setCompletionBlock([&, r] {
+            bytes += intValueForKey(r->responseObject(), u"returnCode") + r->responseData().size();
+            loop.quit();
+        });
+        req->setFailedBlock([&] {
+            failed = true;
+            loop.quit();
+        });
+        req->startAsynchronous();
+        loop.exec();
     }
-    benchmark::DoNotOptimize(bytes);
-    state.SetItemsProcessed(state.iterations() * kRequests);
 }
 
-void BM_Get_BareQNAM(benchmark::State &state)
+// The same round through a bare QNetworkAccessManager, with the address and query LMRequest sends.
+void bareRound(QNetworkAccessManager &nam, QEventLoop &loop, qint64 &bytes, bool &failed)
 {
-    // The same address and query as LMRequest sends.
     const QUrl url(loopback().url() + QStringLiteral("?access_token=MRV1001a1b2c3d4e5f6a7b8c9d0&page.pn=1&page.size=10"));
+    for (int i = 0; i < kRequestsPerRound; ++i) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::UserAgentHeader, kit::HttpClient::userAgent());
+        QNetworkReply *reply = nam.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+            if (reply->error() != QNetworkReply::NoError)
+                failed = true;
+            bytes += reply->readAll().size();
+            reply->deleteLater();
+            loop.quit();
+        });
+        loop.exec();
+    }
+}
+
+bench::SideBySide requests;
+
+void BM_Get_LMRequestVsBareQNAM(benchmark::State &state)
+{
     QNetworkAccessManager nam;
     QEventLoop loop;
     qint64 bytes = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
-            QNetworkRequest request(url);
-            request.setHeader(QNetworkRequest::UserAgentHeader, kit::HttpClient::userAgent());
-            QNetworkReply *reply = nam.get(request);
-            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
-                if (reply->error() != QNetworkReply::NoError)
-                    state.SkipWithError("request failed");
-                bytes += reply->readAll().size();
-                reply->deleteLater();
-                loop.quit();
-            });
-            loop.exec();
-        }
-    }
+    bool failed = false;
+    requests.run(state, bench::SideClock::Real, [&] { lmRequestRound(loop, bytes, failed); },
+                 [&] { bareRound(nam, loop, bytes, failed); });
+    if (failed)
+        state.SkipWithError("a request failed");
     benchmark::DoNotOptimize(bytes);
-    state.SetItemsProcessed(state.iterations() * kRequests);
+    state.SetItemsProcessed(state.iterations() * kRequestsPerRound * 2);
 }
 
 // ---------- a 100-row list reply ----------
@@ -159,98 +165,77 @@ const QByteArray &listReply()
 
 // What a completion callback does with it: the envelope, then every row's fields as the message
 // model reads them.
-void BM_Reply_CheckAndGetters(benchmark::State &state)
+qint64 checkAndRead(const QByteArray &bytes)
 {
-    const QByteArray &bytes = listReply();
-    for (auto _ : state) {
-        const LMReplyOutcome out = checkReply(200, bytes);
-        const QJsonObject reply = out.document.object();
-        qint64 sum = intValueForKey(reply, u"returnCode") + stringValueForKey(reply, u"errorNo").size();
-        const QJsonObject result = dictionaryValueForKey(reply, u"result");
-        sum += intValueForKey(result, u"totalPages");
-        const QJsonArray rows = arrayValueForKey(result, u"content");
-        for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-            const QJsonObject row = it->toObject();
-            sum += intValueForKey(row, "id"_L1) + intValueForKey(row, "msgType"_L1);
-            sum += stringValueForKey(row, "title"_L1).size() + stringValueForKey(row, "content"_L1).size()
-                + stringValueForKey(row, "addtime"_L1).size();
-        }
-        benchmark::DoNotOptimize(sum);
+    const LMReplyOutcome out = checkReply(200, bytes);
+    const QJsonObject reply = out.document.object();
+    qint64 sum = intValueForKey(reply, u"returnCode") + stringValueForKey(reply, u"errorNo").size();
+    const QJsonObject result = dictionaryValueForKey(reply, u"result");
+    sum += intValueForKey(result, u"totalPages");
+    const QJsonArray rows = arrayValueForKey(result, u"content");
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        const QJsonObject row = it->toObject();
+        sum += intValueForKey(row, "id"_L1) + intValueForKey(row, "msgType"_L1);
+        sum += stringValueForKey(row, "title"_L1).size() + stringValueForKey(row, "content"_L1).size()
+            + stringValueForKey(row, "addtime"_L1).size();
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    return sum;
 }
 
-void BM_Reply_BareParse(benchmark::State &state)
+bench::SideBySide replies;
+
+void BM_Reply_CheckAndGettersVsBareParse(benchmark::State &state)
 {
     const QByteArray &bytes = listReply();
-    for (auto _ : state) {
-        QJsonDocument doc = QJsonDocument::fromJson(bytes);
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    replies.run(
+        state, bench::SideClock::ThreadCpu,
+        [&] {
+            for (int i = 0; i < kParsesPerRound; ++i)
+                benchmark::DoNotOptimize(checkAndRead(bytes));
+        },
+        [&] {
+            for (int i = 0; i < kParsesPerRound; ++i) {
+                QJsonDocument doc = QJsonDocument::fromJson(bytes);
+                benchmark::DoNotOptimize(doc);
+            }
+        });
+    state.SetBytesProcessed(state.iterations() * bytes.size() * kParsesPerRound * 2);
 }
 
-BENCHMARK(BM_Get_LMRequest)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_Get_BareQNAM)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_Reply_CheckAndGetters)->Unit(benchmark::kMicrosecond)->Repetitions(9);
-BENCHMARK(BM_Reply_BareParse)->Unit(benchmark::kMicrosecond)->Repetitions(9);
-
-// Keeps the best time of each benchmark for the ratios: real time for the requests (they wait on
-// the server), CPU time for the parses (unaffected by other processes' scheduling).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double t = run.run_name.function_name.rfind("BM_Get_", 0) == 0 ? run.GetAdjustedRealTime()
-                                                                                   : run.GetAdjustedCPUTime();
-            auto it = best.find(name);
-            if (it == best.end() || t < it->second)
-                best[name] = t;
-        }
-    }
-    std::map<std::string, double> best;
-};
+BENCHMARK(BM_Get_LMRequestVsBareQNAM)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Reply_CheckAndGettersVsBareParse)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // Repetitions of the benchmarks are interleaved, so that a change of the machine's load
-    // affects both sides of a ratio alike.
-    std::vector<char *> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     // As the app does at launch (every request carries it).
     kit::HttpClient::setUserAgent(QStringLiteral("Miravo;1.0.0;bench;linux;12;zh_CN;0123456789abcdef0123456789abcdef01234567"));
     // Warm up both clients (connection, first-use set-up) before measuring.
     {
+        QNetworkAccessManager nam;
         QEventLoop loop;
-        auto req = LMRequest::requestWithURL(loopback().url(), params(), QStringLiteral("GET"));
-        req->setCompletionBlock([&] { loop.quit(); });
-        req->setFailedBlock([&] { loop.quit(); });
-        req->startAsynchronous();
-        loop.exec();
+        qint64 bytes = 0;
+        bool failed = false;
+        lmRequestRound(loop, bytes, failed);
+        bareRound(nam, loop, bytes, failed);
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
 
-    auto ratio = [&](const char *a, const char *b, double limit) {
-        if (!reporter.best.count(a) || !reporter.best.count(b))
+    auto ratio = [](const char *what, const bench::SideBySide &sides, double limit) {
+        if (!sides.measured())
             return;
-        const double r = reporter.best[a] / reporter.best[b];
-        std::printf("ratio %-26s / %-20s = %.3f (target <= %.2f) %s\n", a, b, r, limit, r <= limit ? "ok" : "MISSED");
+        const double r = sides.ratio();
+        std::printf("ratio %-40s = %.3f (median round %.2f ms / %.2f ms; target <= %.2f) %s\n", what, r, sides.medianA(),
+                    sides.medianB(), limit, r <= limit ? "ok" : "MISSED");
     };
     std::printf("\n");
-    ratio("BM_Get_LMRequest", "BM_Get_BareQNAM", 1.15);
-    ratio("BM_Reply_CheckAndGetters", "BM_Reply_BareParse", 1.30);
+    ratio("LMRequest / bare QNetworkAccessManager", requests, 1.15);
+    ratio("reply check and getters / bare parse", replies, 1.30);
     benchmark::Shutdown();
     return 0;
 }

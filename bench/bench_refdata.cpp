@@ -1,18 +1,19 @@
-// Reference data speed: pinyin of every region name against ICU's Han-Latin transliterator, the
-// region pickers' letter lists, and the card-BIN lookup. Run from the build tree (the region store
-// and the card table are read from <build>/bundle, or $MIRAVO_BUNDLE).
+// Reference data speed: pinyin of every region name against ICU's Han-Latin transliterator (the
+// two taking turns, bench/SideBySide.h), the region pickers' letter lists, and the card-BIN
+// lookup. Run from the build tree (the region store and the card table are read from
+// <build>/bundle, or $MIRAVO_BUNDLE).
 #include "core/refdata/CardBin.h"
 #include "core/refdata/ChineseToPinyin.h"
 #include "core/refdata/CityDataManager.h"
 #include "core/refdata/Region.h"
 #include "platform/Paths.h"
+#include "SideBySide.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -38,18 +39,10 @@ void collectRegionNames()
         regionNames().append(c.name());
 }
 
-void BM_PinyinOfRegionNames(benchmark::State &state)
-{
-    for (auto _ : state) {
-        for (const QString &name : regionNames())
-            benchmark::DoNotOptimize(ChineseToPinyin::pinyinFromChiniseString(name));
-    }
-    state.SetItemsProcessed(state.iterations() * regionNames().size());
-    state.counters["names"] = double(regionNames().size());
-}
-BENCHMARK(BM_PinyinOfRegionNames)->Unit(benchmark::kMillisecond);
+bench::SideBySide pinyinAgainstIcu;
 
-void BM_IcuHanLatinOfRegionNames(benchmark::State &state)
+// Pinyin of every region name and ICU's Han-Latin transliteration of them, taking turns.
+void BM_PinyinVsIcuHanLatinOfRegionNames(benchmark::State &state)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Transliterator> hanLatin(
@@ -58,16 +51,23 @@ void BM_IcuHanLatinOfRegionNames(benchmark::State &state)
         state.SkipWithError("ICU has no Han-Latin transliterator");
         return;
     }
-    for (auto _ : state) {
-        for (const QString &name : regionNames()) {
-            icu::UnicodeString text(reinterpret_cast<const UChar *>(name.utf16()), int32_t(name.size()));
-            hanLatin->transliterate(text);
-            benchmark::DoNotOptimize(text);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * regionNames().size());
+    pinyinAgainstIcu.run(
+        state, bench::SideClock::ThreadCpu,
+        [] {
+            for (const QString &name : regionNames())
+                benchmark::DoNotOptimize(ChineseToPinyin::pinyinFromChiniseString(name));
+        },
+        [&] {
+            for (const QString &name : regionNames()) {
+                icu::UnicodeString text(reinterpret_cast<const UChar *>(name.utf16()), int32_t(name.size()));
+                hanLatin->transliterate(text);
+                benchmark::DoNotOptimize(text);
+            }
+        });
+    state.SetItemsProcessed(state.iterations() * regionNames().size() * 2);
+    state.counters["names"] = double(regionNames().size());
 }
-BENCHMARK(BM_IcuHanLatinOfRegionNames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinyinVsIcuHanLatinOfRegionNames)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The province picker: the index letters (built afresh) and every letter's province list.
 void BM_ProvinceIndexAndLetterLists(benchmark::State &state)
@@ -144,30 +144,6 @@ void BM_CardBinLookup(benchmark::State &state)
 }
 BENCHMARK(BM_CardBinLookup)->DenseRange(0, 4)->Unit(benchmark::kNanosecond);
 
-// Prints the pinyin-against-ICU ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                perIteration_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto ours = perIteration_.find("BM_PinyinOfRegionNames");
-        const auto icu = perIteration_.find("BM_IcuHanLatinOfRegionNames");
-        if (ours != perIteration_.end() && icu != perIteration_.end() && ours->second > 0)
-            std::printf("Pinyin of %lld region names: %.1f times faster than ICU Han-Latin (target: at least 20)\n",
-                        static_cast<long long>(regionNames().size()), icu->second / ours->second);
-    }
-
-private:
-    std::map<std::string, double> perIteration_;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,8 +161,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
+    if (pinyinAgainstIcu.measured() && pinyinAgainstIcu.ratio() > 0)
+        std::printf("Pinyin of %lld region names: %.1f times faster than ICU Han-Latin (median rounds, target: at least 20)\n",
+                    static_cast<long long>(regionNames().size()), 1.0 / pinyinAgainstIcu.ratio());
     benchmark::Shutdown();
     return 0;
 }

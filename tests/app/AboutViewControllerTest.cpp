@@ -9,7 +9,6 @@
 #include "platform/RunLoop.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
@@ -62,12 +61,6 @@ protected:
         // The busy tip goes a moment after the reply.
         ASSERT_TRUE(test::waitUntil([&] { return hudText() != QStringLiteral("检测中..."); }, 3000));
         kit::TestSurface::settle();
-    }
-
-    static QString hudText()
-    {
-        kit::ProgressHUD *hud = kit::TestSurface::visibleHUD();
-        return hud ? hud->labelText() : QString();
     }
 
     kit::NavigationController *nav = nullptr;

@@ -8,7 +8,6 @@
 #include "platform/Http.h"
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
@@ -55,11 +54,6 @@ protected:
         nav->pushViewController(page, false);
         kit::TestSurface::settle();
         return page;
-    }
-    static QString hudText()
-    {
-        kit::ProgressHUD *hud = kit::TestSurface::visibleHUD();
-        return hud ? hud->labelText() : QString();
     }
 
     kit::NavigationController *nav = nullptr;

@@ -1,9 +1,6 @@
 #include "AppFixture.h"
 #include "platform/Config.h"
-#include "platform/Http.h"
 #include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
-#include "platform/Sandbox.h"
 #include "platform/ui/TestSurface.h"
 #include "support/Harness.h"
 
@@ -35,7 +32,7 @@ NotificationRecorder::NotificationRecorder(const QStringList &names)
 
 void AppFixture::SetUp()
 {
-    kit::TimeScale::setFactor(0.01);
+    ScreenTest::SetUp();
     kit::Config::setOverride(QStringLiteral("location/enabled"), false);
     server.useAsBusinessServer();
     loginReply = loginResult();
@@ -46,12 +43,6 @@ void AppFixture::SetUp()
               test::Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 0}, {QStringLiteral("content"), QJsonArray()}}));
     server.on(QStringLiteral("/Corvella-Miravo/enter_mobile_devices"), test::Reply::ok());
     server.on(QStringLiteral("/Corvella-Miravo/logout"), test::Reply::ok());
-}
-
-void AppFixture::TearDown()
-{
-    // The app goes before its server, so that nothing answers a screen that is gone.
-    kit::Sandbox::reset(test::sandboxHome());
 }
 
 AppDelegate *AppFixture::launch()
@@ -102,23 +93,6 @@ void AppFixture::loginAs(const QString &name, const QString &password)
     typeCredentials(name, password);
     tapLogin();
     ASSERT_TRUE(test::waitUntil([this] { return !loginScreen() && app()->isLogin(); }));
-}
-
-bool AppFixture::waitForAlert(int timeoutMs)
-{
-    return test::waitUntil([] { return kit::TestSurface::visibleAlert() != nullptr; }, timeoutMs);
-}
-
-QString AppFixture::alertTitle() const
-{
-    kit::AlertView *alert = kit::TestSurface::visibleAlert();
-    return alert ? alert->title() : QString();
-}
-
-QString AppFixture::alertMessage() const
-{
-    kit::AlertView *alert = kit::TestSurface::visibleAlert();
-    return alert ? alert->message() : QString();
 }
 
 QString AppFixture::uniqueName(const QString &stem) const

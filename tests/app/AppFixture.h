@@ -1,10 +1,12 @@
 #pragma once
 // The app launched against a FakeServer: the delegate, the home dashboard under its login screen,
-// and the steps a staff member takes to log in.
+// and the steps a staff member takes to log in, on top of the screen-test fixture (the app makes
+// its own window; its delays run a hundred times faster).
 #include "app/AppDelegate.h"
 #include "app/MainHomeViewController.h"
 #include "app/MiravoLoginViewController.h"
 #include "support/FakeServer.h"
+#include "support/ScreenTest.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,10 +27,10 @@ public:
     QStringList posted;
 };
 
-class AppFixture : public ::testing::Test {
+class AppFixture : public test::ScreenTest {
 protected:
+    AppFixture() : ScreenTest(Pace::Fast, KeyWindow::None) {}
     void SetUp() override;
-    void TearDown() override;
 
     // Launches the app and waits until the login screen is up.
     AppDelegate *launch();
@@ -41,10 +43,6 @@ protected:
     void tapLogin();
     // Logs in through the screen and waits until the login screen is gone.
     void loginAs(const QString &name = QStringLiteral("demo"), const QString &password = QStringLiteral("secret1"));
-    // Waits for the visible alert and returns its title and message.
-    bool waitForAlert(int timeoutMs = 3000);
-    QString alertTitle() const;
-    QString alertMessage() const;
     // A login name of this test only (the keychain outlives a test).
     QString uniqueName(const QString &stem = QStringLiteral("user")) const;
 

@@ -131,7 +131,7 @@ protected:
         clearOpened();
         const int before = server.count(RealNamePath);
         EXPECT_TRUE(TestSurface::tap(tile));
-        EXPECT_EQ(TestSurface::visibleHUD() ? TestSurface::visibleHUD()->labelText() : QString(), QStringLiteral("数据加载中..."));
+        EXPECT_EQ(hudText(), QStringLiteral("数据加载中..."));
         // The gate runs with the refresh's reply, right after the busy tip is let go.
         EXPECT_TRUE(test::waitUntil([&] { return server.count(RealNamePath) > before && !AppDelegate::sharedAppDelegate()->internal(); }));
         if (kit::AlertView *alert = TestSurface::visibleAlert()) {

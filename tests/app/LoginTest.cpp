@@ -14,7 +14,6 @@
 #include "platform/Reachability.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
 #include "support/Harness.h"
 #include "support/TipRecorder.h"
@@ -37,12 +36,6 @@ kit::UserDefaults &defaults() { return kit::UserDefaults::standardUserDefaults()
 QString keychainHash(const QString &name)
 {
     return kit::Keychain::passwordForService(MiravoKeychainService, name).value_or(QString());
-}
-
-QString hudText()
-{
-    kit::ProgressHUD *hud = TestSurface::visibleHUD();
-    return hud ? hud->labelText() : QString();
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "app/ReportNotAdaptMobileViewController.h"
 #include "platform/Http.h"
 #include "platform/RunLoop.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
@@ -51,12 +50,6 @@ protected:
     bool confirmEnabledSoon()
     {
         return test::waitUntil([&] { return form->confirmButton()->isEnabled(); }, 2000);
-    }
-
-    static QString hudText()
-    {
-        kit::ProgressHUD *hud = kit::TestSurface::visibleHUD();
-        return hud ? hud->labelText() : QString();
     }
 
     kit::NavigationController *nav = nullptr;

@@ -8,6 +8,7 @@
 #include "support/FakeServer.h"
 #include "support/Harness.h"
 #include "support/RecordingShell.h"
+#include "support/ScreenTest.h"
 #include "ui/ReplyRoad.h"
 #include "ui/ScreenRequest.h"
 #include "ui/Tips.h"
@@ -40,31 +41,23 @@ private:
     ScreenRequest running_{this};
 };
 
-class ScreenServicesTest : public ::testing::Test {
+class ScreenServicesTest : public test::ScreenTest {
 protected:
     // Real time: the tips are watched while they are up (a 1.5 s tip, not a scaled 15 ms one).
+    ScreenServicesTest() : ScreenTest(Pace::Real) {}
     void SetUp() override
     {
+        ScreenTest::SetUp();
         server.useAsBusinessServer();
         shell = &test::RecordingShell::install();
-        window = std::make_unique<kit::Window>();
         screen = new ProbeScreen;
         nav = new kit::NavigationController(new kit::ViewController);
         window->setRootViewController(nav);
-        window->makeKeyAndVisible();
         nav->pushViewController(screen, false);
-    }
-    void TearDown() override { window.reset(); }
-
-    QString hudText() const
-    {
-        kit::ProgressHUD *hud = TestSurface::visibleHUD();
-        return hud ? hud->labelText() : QString();
     }
 
     test::FakeServer server;
     test::RecordingShell *shell = nullptr;
-    std::unique_ptr<kit::Window> window;
     kit::NavigationController *nav = nullptr;
     QPointer<ProbeScreen> screen;
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "support/Harness.h"
+#include "support/ScreenTest.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -39,10 +40,10 @@ inline bool isNamedImage(const QImage &image, const char *name)
 
 inline QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
 
-// Animations end at once under the test time scale.
-class FastAnimations : public ::testing::Test {
+// Animations end at once under the test time scale; the test makes its own views.
+class FastAnimations : public test::ScreenTest {
 protected:
-    void SetUp() override { kit::TimeScale::setFactor(0.01); }
+    FastAnimations() : ScreenTest(Pace::Fast, KeyWindow::None) {}
 };
 
 } // namespace uikittest
