@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return server.count(CheckPath) == 1; }));
         ASSERT_TRUE(test::waitUntil([&] { return about->runningRequest() == nullptr; }, 10000));
         // The busy tip goes a moment after the reply.
-        ASSERT_TRUE(test::waitUntil([&] { return hudText() != QStringLiteral("检测中..."); }, 3000));
+        ASSERT_TRUE(test::waitUntil([&] { return hudText() != QStringLiteral("检测中..."); }));
         kit::TestSurface::settle();
     }
 

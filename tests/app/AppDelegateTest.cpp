@@ -198,7 +198,7 @@ TEST_F(AppDelegateTest, TimedTipSurvivesHideShowingTipAndEndsByItself)
     delegate->hideShowingTip();
     test::spin(20);
     EXPECT_TRUE(tip && tip->isShowing());
-    ASSERT_TRUE(test::waitUntil([&] { return !tip; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return !tip; }));
 }
 
 TEST_F(AppDelegateTest, NetworkErrorTipAndTextTip)

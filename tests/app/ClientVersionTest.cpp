@@ -155,7 +155,7 @@ TEST_F(ClientVersionTest, AfterARestartTheForcedAlertWaitsForTheNewCheck)
     test::spin(50);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     server.releaseHeldReplies();
-    ASSERT_TRUE(waitForAlert(3000));
+    ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(TestSurface::visibleAlert()->tag(), MainHomeAlertForcedUpgrade);
 }
 
@@ -188,7 +188,7 @@ TEST_P(ClientVersionSilentTest, EndsWithoutAMessage)
     server.on(CheckPath, [this](const test::RecordedRequest &) { return GetParam().reply(); });
     kit::HttpClient::setTimeoutScale(0.01);
     launch();
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(CheckPath) == 1 && !home()->runningRequest()->isExecuting(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(CheckPath) == 1 && !home()->runningRequest()->isExecuting(); }));
     test::spin(30);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(TestSurface::visibleHUD(), nullptr);

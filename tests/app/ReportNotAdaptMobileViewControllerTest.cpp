@@ -49,7 +49,7 @@ protected:
 
     bool confirmEnabledSoon()
     {
-        return test::waitUntil([&] { return form->confirmButton()->isEnabled(); }, 2000);
+        return test::waitUntil([&] { return form->confirmButton()->isEnabled(); });
     }
 
     kit::NavigationController *nav = nullptr;
@@ -88,7 +88,7 @@ TEST_F(ReportFormTest, ConfirmIsEnabledOnlyWhileAllThreeFieldsHoldText)
     kit::TestSurface::deleteBackward(form->mobileTypeTextField());
     kit::TestSurface::deleteBackward(form->mobileTypeTextField());
     ASSERT_TRUE(form->mobileTypeTextField()->text().isEmpty());
-    EXPECT_TRUE(test::waitUntil([&] { return !form->confirmButton()->isEnabled(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return !form->confirmButton()->isEnabled(); }));
 }
 
 TEST_F(ReportFormTest, ReturnKeyWalksThroughTheFields)
@@ -109,7 +109,7 @@ TEST_F(ReportFormTest, AcceptedReportReturnsToTheHomePage)
     fill(QStringLiteral(" "), QStringLiteral("Mate 7 "), QStringLiteral("Android 4.4"));
     ASSERT_TRUE(confirmEnabledSoon());
     ASSERT_TRUE(kit::TestSurface::tap(form->confirmButton()));
-    ASSERT_TRUE(test::waitUntil([] { return kit::TestSurface::visibleAlert() != nullptr; }, 5000));
+    ASSERT_TRUE(test::waitUntil([] { return kit::TestSurface::visibleAlert() != nullptr; }));
 
     const test::RecordedRequest req = server.last(ReportPath);
     EXPECT_EQ(req.method, QStringLiteral("POST"));
@@ -176,7 +176,7 @@ TEST_F(ReportFormTest, EachTapSendsOneReportAndLeavingCancelsThem)
     ASSERT_TRUE(kit::TestSurface::tap(form->confirmButton()));
     ASSERT_EQ(form->requests().size(), 2);
     const QList<LMRequest::Ptr> requests = form->requests();
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(ReportPath) == 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(ReportPath) == 2; }));
 
     ASSERT_TRUE(kit::TestSurface::tap(form->navigationBarView()->leftButton()));
     ASSERT_TRUE(test::waitUntil([&] { return form.isNull(); }));

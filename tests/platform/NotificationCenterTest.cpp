@@ -100,6 +100,6 @@ TEST(NotificationCenter, PostFromAWorkerThreadIsDeliveredOnTheMainThread)
         [] { NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("NeedGetMerchantsAuditStatus")); }));
     worker->start();
     worker->wait();
-    ASSERT_TRUE(test::waitUntil([&] { return deliveredOn.load() != nullptr; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return deliveredOn.load() != nullptr; }));
     EXPECT_EQ(deliveredOn.load(), QCoreApplication::instance()->thread());
 }

@@ -20,7 +20,7 @@ TEST(RunLoop, DelaysFollowTheTimeScale)
     clock.start();
     after(60.0, [&] { fired = true; });
     EXPECT_FALSE(fired);   // never synchronously
-    ASSERT_TRUE(test::waitUntil([&] { return fired; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return fired; }));
     EXPECT_GE(clock.elapsed(), 50);
 
     // Factor 0 runs on the next loop turn, in the order of scheduling.
@@ -28,7 +28,7 @@ TEST(RunLoop, DelaysFollowTheTimeScale)
     std::vector<int> order;
     after(5.0, [&] { order.push_back(1); });
     after(1.0, [&] { order.push_back(2); });
-    ASSERT_TRUE(test::waitUntil([&] { return order.size() == 2; }, 1000));
+    ASSERT_TRUE(test::waitUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 
     const struct {
@@ -62,7 +62,7 @@ TEST(RunLoop, DelayScheduledFromAnotherThreadRunsOnTheMainThread)
     std::unique_ptr<QThread> worker(QThread::create([&] { after(1.0, [&] { ranOn = QThread::currentThread(); }); }));
     worker->start();
     worker->wait();
-    ASSERT_TRUE(test::waitUntil([&] { return ranOn.load() != nullptr; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return ranOn.load() != nullptr; }));
     EXPECT_EQ(ranOn.load(), QCoreApplication::instance()->thread());
 }
 
@@ -77,7 +77,7 @@ TEST(RunLoop, RepeatingTimerFiresUntilInvalidated)
             timer.invalidate();   // from inside its own callback
     });
     EXPECT_TRUE(timer.isValid());
-    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 3; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 3; }));
     test::spin(60);
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(timer.isValid());
@@ -86,7 +86,7 @@ TEST(RunLoop, RepeatingTimerFiresUntilInvalidated)
     int first = 0, second = 0;
     timer.schedule(1.0, false, [&] { ++first; });
     timer.schedule(1.0, false, [&] { ++second; });
-    ASSERT_TRUE(test::waitUntil([&] { return second == 1; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return second == 1; }));
     test::spin(40);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);

@@ -50,7 +50,7 @@ TEST(UserDefaults, StandardDefaultsAreWrittenWithoutAnExplicitSynchronize)
     UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("firstLaunch"));
     const QString file = UserDefaults::standardUserDefaults().filePath();
     EXPECT_TRUE(file.startsWith(Paths::library() + QStringLiteral("/Preferences/")));
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(file); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(file); }));
     EXPECT_TRUE(UserDefaults(file).boolForKey(QStringLiteral("firstLaunch")));
 
     // A change made on a worker thread is written too.
@@ -58,7 +58,7 @@ TEST(UserDefaults, StandardDefaultsAreWrittenWithoutAnExplicitSynchronize)
         [] { UserDefaults::standardUserDefaults().setObject(QStringLiteral("x"), QStringLiteral("fromThread")); }));
     worker->start();
     worker->wait();
-    ASSERT_TRUE(test::waitUntil([&] { return UserDefaults(file).contains(QStringLiteral("fromThread")); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return UserDefaults(file).contains(QStringLiteral("fromThread")); }));
 
     // A new sandbox starts with empty defaults, and the old one kept its values.
     UserDefaults::standardUserDefaults().setBool(true, QStringLiteral("lastMinute"));   // not yet written

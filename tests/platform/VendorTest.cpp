@@ -58,7 +58,7 @@ TEST(Vendor, PushChannelBindsWithStableLocalIds)
     PushChannel::registerDeviceToken(QByteArray::fromHex("a1b2c3d4"));
     PushChannel::bindChannel();
     EXPECT_TRUE(delegate.calls.isEmpty());   // answered later, like the real service
-    ASSERT_TRUE(test::waitUntil([&] { return delegate.calls.size() == 1; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.calls.size() == 1; }));
     const auto [method, response] = delegate.calls[0];
     EXPECT_EQ(method, PushMethodBind);
     EXPECT_EQ(response.value(PushErrorCodeKey).toInt(), 0);
@@ -69,7 +69,7 @@ TEST(Vendor, PushChannelBindsWithStableLocalIds)
 
     // The same ids on the next bind (and the next launch: they derive from the device).
     PushChannel::bindChannel();
-    ASSERT_TRUE(test::waitUntil([&] { return delegate.calls.size() == 2; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.calls.size() == 2; }));
     EXPECT_EQ(delegate.calls[1].second.value(PushChannelIdKey), response.value(PushChannelIdKey));
 
     PushChannel::handleNotification({{QStringLiteral("aps"), QVariantMap{{QStringLiteral("alert"), QStringLiteral("hi")}}}});
@@ -81,7 +81,7 @@ TEST(Vendor, PushChannelBindsWithStableLocalIds)
     PushRecorder fresh;
     PushChannel::setupWithOptions({}, &fresh);
     PushChannel::bindChannel();
-    ASSERT_TRUE(test::waitUntil([&] { return fresh.calls.size() == 1; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return fresh.calls.size() == 1; }));
     EXPECT_NE(fresh.calls[0].second.value(PushErrorCodeKey).toInt(), 0);
     EXPECT_FALSE(fresh.calls[0].second.contains(PushUserIdKey));
     EXPECT_TRUE(PushChannel::channelId().isEmpty());
@@ -103,13 +103,13 @@ TEST(Vendor, MapServiceReportsItsStatesAndFeedbackKeepsTexts)
 {
     MapRecorder delegate;
     EXPECT_TRUE(MapManager::start(QStringLiteral("map-key"), &delegate));
-    ASSERT_TRUE(test::waitUntil([&] { return !delegate.permission.isEmpty(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return !delegate.permission.isEmpty(); }));
     EXPECT_EQ(delegate.network, QList<int>{0});
     EXPECT_EQ(delegate.permission, QList<int>{0});
 
     MapRecorder noKey;
     EXPECT_FALSE(MapManager::start(QString(), &noKey));
-    ASSERT_TRUE(test::waitUntil([&] { return !noKey.permission.isEmpty(); }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return !noKey.permission.isEmpty(); }));
     EXPECT_NE(noKey.permission.value(0), 0);
 
     Feedback::setAppkey(QStringLiteral("fb"));

@@ -9,8 +9,10 @@ class QWidget;
 
 namespace test {
 
-// Processes events until pred is true or the time runs out; returns pred's last answer.
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+// Processes events until pred is true or the time runs out; returns pred's last answer. The
+// default limit is long on purpose: a passing wait returns as soon as its condition holds, and a
+// machine running the suite at twice its core count can take seconds to launch a screen.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000);
 // Processes events for ms milliseconds.
 void spin(int ms);
 // The current test's sandbox home folder.

@@ -39,7 +39,7 @@ protected:
     // deferred deletions).
     static void settle();
     // Waits for an alert on the key window, and what it says.
-    static bool waitForAlert(int timeoutMs = 3000);
+    static bool waitForAlert(int timeoutMs = 20000);
     static QString alertTitle();
     static QString alertMessage();
     // The text of the busy tip on the key window now (empty when there is none). A tip that may be

@@ -15,7 +15,7 @@ public:
     // The texts of the tips and toasts shown so far, oldest first.
     QStringList texts() const { return texts_; }
     // Waits until a tip or toast with this text has been shown (at any time since recording began).
-    bool waitFor(const QString &text, int timeoutMs = 5000) const;
+    bool waitFor(const QString &text, int timeoutMs = 20000) const;
     void clear() { texts_.clear(); }
 
 protected:

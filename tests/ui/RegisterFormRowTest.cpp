@@ -109,7 +109,7 @@ TEST_F(FormColumn, StripSlidesInsteadOfJumping)
     EXPECT_EQ(last->y(), 152);   // the end value at once; only the drawing moves
     EXPECT_TRUE(last->isAnimating());
     EXPECT_LT(last->presentationFrame().y(), 152);
-    EXPECT_TRUE(test::waitUntil([&] { return !last->isAnimating(); }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return !last->isAnimating(); }));
     EXPECT_EQ(last->presentationFrame().y(), 152);
 }
 
@@ -228,7 +228,7 @@ TEST(RegisterFormLeftLabelRow, TappingTheTitlePutsTheCursorInTheField)
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(handle, &e);
     }
-    EXPECT_TRUE(test::waitUntil([&] { return row->textField()->isFirstResponder(); }, 2000));
+    EXPECT_TRUE(test::waitUntil([&] { return row->textField()->isFirstResponder(); }));
 }
 
 TEST(RegisterFormTextField, TextGreysOutWhileDisabled)

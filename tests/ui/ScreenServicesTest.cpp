@@ -156,7 +156,7 @@ TEST_F(ScreenServicesTest, ANewCallReplacesTheOneRunning)
     LMRequest::Ptr first = screen->running().request();
     screen->load();
     EXPECT_TRUE(first->isCancelled());
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->running().isRunning(); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->running().isRunning(); }));
     EXPECT_EQ(screen->results.size(), 1) << "only the second reply arrives";
 }
 

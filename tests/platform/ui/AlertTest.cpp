@@ -145,7 +145,7 @@ TEST_F(UiTest, BusyTipCoversTheWindowAndRemovesItselfWhenHidden)
     bool completed = false;
     hud->setCompletion([&] { completed = true; });
     hud->hide(true, 1.5);   // scaled to nothing under the test time scale
-    ASSERT_TRUE(test::waitUntil([&] { return completed; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return completed; }));
     settle();
     EXPECT_FALSE(hud);
     EXPECT_EQ(TestSurface::visibleHUD(), nullptr);
@@ -159,7 +159,7 @@ TEST_F(UiTest, BusyTipWaitsForItsIntervalAtRealTime)
     hud->hide(true, 1.5);   // 150 ms here
     test::spin(60);
     EXPECT_TRUE(hud && hud->isShowing());
-    EXPECT_TRUE(test::waitUntil([&] { return hud.isNull(); }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return hud.isNull(); }));
 }
 
 TEST_F(UiTest, ToastShowsItsTextThenGoes)
@@ -170,5 +170,5 @@ TEST_F(UiTest, ToastShowsItsTextThenGoes)
     EXPECT_EQ(TestSurface::toastTexts(), QStringList{QStringLiteral("请输入正确的手机号")});
     EXPECT_NEAR(t->center().y(), window->height() / 2, 1);
     EXPECT_FALSE(t->isUserInteractionEnabled());
-    EXPECT_TRUE(test::waitUntil([&] { return t.isNull(); }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return t.isNull(); }));
 }

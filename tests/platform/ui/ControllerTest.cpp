@@ -242,7 +242,7 @@ TEST_F(ControllerTest, TransitionsMoveAtRealSpeedAndEndInPlace)
     EXPECT_TRUE(nav->isTransitioning());
     EXPECT_GT(detail->view()->presentationFrame().x(), 0);   // comes in from the right
     EXPECT_FALSE(journal.contains("Detail.didAppear"));
-    ASSERT_TRUE(test::waitUntil([&] { return journal.contains("Detail.didAppear"); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return journal.contains("Detail.didAppear"); }));
     EXPECT_FALSE(nav->isTransitioning());
     EXPECT_EQ(detail->view()->presentationFrame(), QRectF(0, 0, 320, 568));
 
@@ -250,11 +250,11 @@ TEST_F(ControllerTest, TransitionsMoveAtRealSpeedAndEndInPlace)
     bool shown = false;
     detail->presentViewController(modal, true, [&] { shown = true; });
     EXPECT_GT(modal->view()->presentationFrame().y(), 0);   // slides up from below
-    ASSERT_TRUE(test::waitUntil([&] { return shown; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return shown; }));
     EXPECT_EQ(modal->view()->presentationFrame(), QRectF(0, 0, 320, 568));
     bool gone = false;
     modal->dismissViewController(true, [&] { gone = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return gone; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return gone; }));
     EXPECT_TRUE(detail->isVisible());
 
     // A pop requested while a push still moves finishes the push first.
@@ -262,7 +262,7 @@ TEST_F(ControllerTest, TransitionsMoveAtRealSpeedAndEndInPlace)
     auto *third = new Screen(QStringLiteral("Third"), &journal);
     nav->pushViewController(third, true);
     nav->popViewController(true);
-    ASSERT_TRUE(test::waitUntil([&] { return journal.contains("Third.destroyed"); }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return journal.contains("Third.destroyed"); }));
     EXPECT_EQ(journal.mid(0, 5), (QStringList{"Third.didLoad", "Detail.willDisappear", "Third.willAppear",
                                               "Detail.didDisappear", "Third.didAppear"}));
     EXPECT_EQ(nav->topViewController(), detail);

@@ -143,7 +143,7 @@ TEST_F(UiTest, AnimationUnderTestScaleAppliesAtOnceAndCompletesOnNextTurn)
     EXPECT_EQ(v->presentationFrame(), QRectF(100, 200, 50, 60));
     EXPECT_DOUBLE_EQ(v->alpha(), 0.25);
     EXPECT_EQ(completions, 0);   // never inside the animate call
-    ASSERT_TRUE(test::waitUntil([&] { return completions == 1; }, 1000));
+    ASSERT_TRUE(test::waitUntil([&] { return completions == 1; }));
     EXPECT_TRUE(finishedFlag);
 }
 
@@ -156,7 +156,7 @@ TEST_F(UiTest, RealAnimationMovesTheDrawingAndEndsOnExactValues)
     EXPECT_EQ(v->frame().x(), 101.5);            // the model value is the end value at once
     EXPECT_LT(v->presentationFrame().x(), 101.5);
     QList<qreal> seen;
-    ASSERT_TRUE(test::waitUntil([&] { seen.append(v->presentationFrame().x()); return done; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { seen.append(v->presentationFrame().x()); return done; }));
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](qreal x) { return x > 0 && x < 101.5; }));
     EXPECT_EQ(v->presentationFrame(), QRectF(101.5, 0, 10, 10));
     EXPECT_EQ(v->geometry(), QRect(102, 0, 10, 10));
@@ -192,7 +192,7 @@ TEST_F(UiTest, ANewValueInterruptsARunningAnimation)
     std::optional<bool> first;
     View::animate(1.0, [v] { v->setAlpha(0); }, [&](bool f) { first = f; });
     v->setAlpha(0.8);   // set directly: the animation gives way
-    ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }, 1000));
+    ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }));
     EXPECT_FALSE(*first);
     test::spin(50);
     EXPECT_DOUBLE_EQ(v->alpha(), 0.8);

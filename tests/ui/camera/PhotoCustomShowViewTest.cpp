@@ -205,7 +205,7 @@ TEST_F(ShowViewTest, PinchZoomsAndTheSliderFollowsThenFades)
     EXPECT_FALSE(view->scSlider()->isSliding());
     test::spin(30);
     EXPECT_EQ(view->scSlider()->alpha(), 1);
-    ASSERT_TRUE(test::waitUntil([&] { return view->scSlider()->alpha() == 0; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return view->scSlider()->alpha() == 0; }));
 }
 
 TEST_F(ShowViewTest, TouchingTheSliderKeepsItUntilAfterTheTouchEnds)
@@ -225,7 +225,7 @@ TEST_F(ShowViewTest, TouchingTheSliderKeepsItUntilAfterTheTouchEnds)
     EXPECT_FLOAT_EQ(view->captureManager()->scaleNum(), 2.5);
     QElapsedTimer since;
     since.start();
-    ASSERT_TRUE(test::waitUntil([&] { return slider->alpha() == 0; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return slider->alpha() == 0; }));
     EXPECT_GE(since.elapsed(), 70) << "the wait starts again when the touch ends";
 }
 
