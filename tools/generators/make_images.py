@@ -126,6 +126,11 @@ def images():
     im["1pxLine_320Top"] = svg(320, 1, f'<rect width="320" height="1" fill="{LINE}"/>')
     im["1pxLine_320Bottom"] = svg(320, 1, f'<rect width="320" height="1" fill="{LINE}"/>')
     im["1pxLine_304"] = svg(320, 1, f'<rect x="16" width="304" height="1" fill="{LINE}"/>')
+    # The keyword field of the search lists: a white rounded box and a grey magnifier.
+    im["searchTextField_bg"] = svg(304, 28, rounded(304, 28, "white", r=5))
+    im["searchLogo"] = svg(13, 13, '<circle cx="5.5" cy="5.5" r="4.3" fill="none" stroke="rgb(142,142,147)" '
+                                   'stroke-width="1.6"/><path d="M8.7,8.7 L12.2,12.2" stroke="rgb(142,142,147)" '
+                                   'stroke-width="1.8" stroke-linecap="round"/>')
     # Photo slot decorations.
     hatch = "".join(f'<line x1="{x}" y1="94" x2="{x + 94}" y2="0" stroke="white" stroke-opacity="0.35" '
                     f'stroke-width="2"/>' for x in range(-94, 142, 18))

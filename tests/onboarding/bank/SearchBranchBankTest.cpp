@@ -1,0 +1,322 @@
+// The branch search in both modes as a caller presents it, against the business server: what is
+// sent, the rows shown, the replies that fail, the order of overlapping replies, and the name typed
+// by hand.
+#include "BankScreenFixture.h"
+#include "onboarding/bank/FillBranchBankNameViewController.h"
+#include "onboarding/bank/SearchBranchBankViewController.h"
+#include "platform/Log.h"
+#include "ui/CreateMerchantsWidgets.h"
+
+using namespace banktest;
+using kit::TestSurface;
+
+namespace {
+
+QJsonObject branch(const QString &no, const QString &name)
+{
+    return {{QStringLiteral("unionNo"), no}, {QStringLiteral("unionName"), name}};
+}
+
+const QJsonArray Branches{branch("102100099996", "中国工商银行北京东城支行"),
+                          branch("102100000017", "中国工商银行北京分行营业部")};
+
+struct Handed {
+    QString unionNo;
+    QString name;
+};
+
+class BranchSearchTest : public BankScreenFixture {
+protected:
+    void present(bool administrator)
+    {
+        search = new SearchBranchBankViewController;
+        search->setIsAdministrator(administrator);
+        search->setCurrentSelectedBankCityCode(QStringLiteral("110101"));
+        search->setCurrentSelectedBankCode(QStringLiteral("ICBC"));
+        search->setBranchBankDidFinishSearch([this](const QString &no, const QString &name) { handed << Handed{no, name}; });
+        auto *presentation = new kit::NavigationController(search);
+        presentation->setNavigationBarHidden(true);
+        caller->presentViewController(presentation, true);
+        settle();
+        ASSERT_TRUE(search->searchTextField()->isFirstResponder());
+    }
+    // Types the keyword as a user does, one character after another.
+    void type(const QString &text) { TestSurface::typeText(search->searchTextField(), text); }
+    void waitForReplies()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return search->runningRequestCount() == 0; }));
+        settle();
+    }
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        kit::TableView *table = search->tableView();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            auto *cell = static_cast<CreateMerchantsTableviewCell *>(table->cellForRowAtIndexPath({0, row}));
+            texts << (cell ? cell->customLabel()->text() : QString());
+        }
+        return texts;
+    }
+    bool shows(kit::View *v) const { return v && !v->isHidden(); }
+
+    QPointer<SearchBranchBankViewController> search;
+    QList<Handed> handed;
+};
+
+TEST_F(BranchSearchTest, OrdinaryModeSearchesWhileTypingAndHandsBackThePickedBranch)
+{
+    server.on(BranchPath, test::Reply::ok(Branches));
+    present(false);
+    EXPECT_TRUE(shows(search->keywordsTipsWrapperView()));
+    EXPECT_EQ(search->keywordsTipsLabel()->text(), SearchBranchBankViewController::KeywordsTips);
+    EXPECT_EQ(rowTexts(), QStringList{SearchBranchBankViewController::ManualEntryRowText});
+    test::saveScreenshot(window.get(), QStringLiteral("branch_search_tips"));
+
+    type(QStringLiteral("东城"));
+    waitForReplies();
+    ASSERT_EQ(server.count(BranchPath), 2);   // one search per change
+    const test::RecordedRequest sent = server.last(BranchPath);
+    EXPECT_EQ(sent.method, QStringLiteral("POST"));
+    EXPECT_EQ(sent.field(QStringLiteral("unionName")), QStringLiteral("东城"));
+    EXPECT_EQ(sent.field(QStringLiteral("netPayNo")), QStringLiteral("ICBC"));
+    EXPECT_EQ(sent.field(QStringLiteral("bankCode")), QStringLiteral("ICBC"));
+    EXPECT_EQ(sent.field(QStringLiteral("regionCode")), QStringLiteral("110101"));
+    EXPECT_EQ(sent.field(QStringLiteral("access_token")), Token);
+    EXPECT_FALSE(shows(search->keywordsTipsWrapperView()));
+    EXPECT_EQ(rowTexts(), (QStringList{"中国工商银行北京东城支行", "中国工商银行北京分行营业部",
+                                       SearchBranchBankViewController::ManualEntryRowText}));
+    test::saveScreenshot(window.get(), QStringLiteral("branch_search"));
+
+    ASSERT_TRUE(TestSurface::selectRow(search->tableView(), {0, 1}));
+    settle();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].unionNo, QStringLiteral("102100000017"));
+    EXPECT_EQ(handed[0].name, QStringLiteral("中国工商银行北京分行营业部"));
+    EXPECT_EQ(TestSurface::presentedViewController(), nullptr);
+}
+
+TEST_F(BranchSearchTest, AKeywordWithQueryCharactersArrivesWhole)
+{
+    server.on(BranchPath, test::Reply::ok(QJsonArray{}));
+    present(true);
+    search->searchTextField()->setText(QStringLiteral("高新 园&regionCode=1+2%"));
+    TestSurface::pressReturn(search->searchTextField());
+    waitForReplies();
+    ASSERT_EQ(server.count(BranchPath), 1);
+    const test::RecordedRequest sent = server.last(BranchPath);
+    EXPECT_EQ(sent.field(QStringLiteral("unionName")), QStringLiteral("高新 园&regionCode=1+2%"));
+    EXPECT_EQ(sent.fields(QStringLiteral("regionCode")), QStringList{"110101"});
+}
+
+TEST_F(BranchSearchTest, WithoutASessionTokenNoTokenIsSentAndEmptyCodesGoAsEmptyTexts)
+{
+    AccountInfo::sharedAccountInfo()->setAccessToken(QString());
+    server.on(BranchPath, test::Reply::ok(Branches));
+    search = new SearchBranchBankViewController;
+    search->setCurrentSelectedBankCode(QString());   // no bank, no region
+    auto *presentation = new kit::NavigationController(search);
+    presentation->setNavigationBarHidden(true);
+    caller->presentViewController(presentation, true);
+    settle();
+    type(QStringLiteral("高"));
+    waitForReplies();
+    const test::RecordedRequest sent = server.last(BranchPath);
+    EXPECT_FALSE(sent.hasField(QStringLiteral("access_token")));
+    EXPECT_TRUE(sent.hasField(QStringLiteral("netPayNo")));
+    EXPECT_EQ(sent.field(QStringLiteral("netPayNo")), QString());
+    EXPECT_TRUE(sent.hasField(QStringLiteral("regionCode")));
+    EXPECT_EQ(search->currentSelectedBankCode(), QStringLiteral(""));
+    EXPECT_FALSE(search->currentSelectedBankCode().isNull());
+}
+
+TEST_F(BranchSearchTest, TheLoggedParametersNeverShowTheToken)
+{
+    auto sink = std::make_shared<kit::MemoryLogSink>();
+    kit::Log::addSink(sink);
+    const kit::LogLevel before = kit::Log::level();
+    kit::Log::setLevel(kit::LogLevel::Verbose);
+    server.on(BranchPath, test::Reply::ok(Branches));
+    present(false);
+    type(QStringLiteral("东"));
+    waitForReplies();
+    kit::Log::flush();
+    kit::Log::setLevel(before);
+    kit::Log::removeSink(sink);
+    const QString all = sink->lines().join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("unionName"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(Token)) << all.toStdString();
+}
+
+TEST_F(BranchSearchTest, AnOlderKeywordsReplyArrivingLateIsDropped)
+{
+    present(false);
+    // The first keyword's reply is held back; the second keyword's comes at once.
+    server.on(BranchPath, [](const test::RecordedRequest &r) {
+        if (r.field(QStringLiteral("unionName")) == QStringLiteral("东"))
+            return test::Reply::ok(QJsonArray{branch("1", "旧的结果")}).heldBack();
+        return test::Reply::ok(Branches);
+    });
+    type(QStringLiteral("东"));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BranchPath) == 1; }));
+    type(QStringLiteral("城"));
+    ASSERT_TRUE(test::waitUntil([&] { return search->currentSearchResults().size() == 2; }));
+    server.releaseHeldReplies();
+    waitForReplies();
+    EXPECT_EQ(rowTexts().first(), QStringLiteral("中国工商银行北京东城支行"));
+    EXPECT_EQ(search->currentSearchResults(), Branches);
+
+}
+
+TEST_F(BranchSearchTest, EmptyingTheFieldDropsASearchStillOnItsWay)
+{
+    server.on(BranchPath, test::Reply::ok(Branches).heldBack());
+    present(false);
+    type(QStringLiteral("东"));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BranchPath) == 1; }));
+    TestSurface::deleteBackward(search->searchTextField());
+    EXPECT_TRUE(search->searchTextField()->text().isEmpty());
+    server.releaseHeldReplies();
+    waitForReplies();
+    EXPECT_EQ(server.count(BranchPath), 1);
+    EXPECT_TRUE(search->currentSearchResults().isEmpty());
+    EXPECT_EQ(rowTexts(), QStringList{SearchBranchBankViewController::ManualEntryRowText});
+}
+
+TEST_F(BranchSearchTest, AdministratorModeSearchesOnReturnAndSaysWhenNothingIsFound)
+{
+    server.on(BranchPath, test::Reply::ok(QJsonArray{}).heldBack());
+    present(true);
+    type(QStringLiteral("无此支行"));
+    settle();
+    EXPECT_EQ(server.count(BranchPath), 0);
+    EXPECT_TRUE(rowTexts().isEmpty());   // no typed-by-hand row
+
+    TestSurface::pressReturn(search->searchTextField());
+    EXPECT_TRUE(shows(search->loadingDataWrapperView()));
+    EXPECT_FALSE(search->searchTextField()->isFirstResponder());
+    server.releaseHeldReplies();
+    waitForReplies();
+    EXPECT_EQ(server.count(BranchPath), 1);
+    EXPECT_FALSE(shows(search->loadingDataWrapperView()));
+    EXPECT_TRUE(shows(search->keywordsTipsWrapperView()));
+    EXPECT_EQ(search->keywordsTipsLabel()->text(), SearchBranchBankViewController::NotFoundTips);
+    EXPECT_TRUE(rowTexts().isEmpty());
+    test::saveScreenshot(window.get(), QStringLiteral("branch_search_not_found"));
+
+    // Return with an empty keyword sends nothing and leaves no loading view.
+    search->searchTextField()->setText(QString());
+    TestSurface::pressReturn(search->searchTextField());
+    settle();
+    EXPECT_EQ(server.count(BranchPath), 1);
+    EXPECT_FALSE(shows(search->loadingDataWrapperView()));
+}
+
+struct FailureCase {
+    const char *name;
+    test::Reply reply;
+    enum Outcome { Alert, Login, Silent } outcome;
+};
+void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
+
+class BranchSearchFailure : public BranchSearchTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BranchSearchFailure, EmptiesTheListAndTellsOnlyWhatTheServerSaid)
+{
+    server.on(BranchPath, test::Reply::ok(Branches));
+    present(false);
+    type(QStringLiteral("东"));
+    waitForReplies();
+    ASSERT_EQ(search->currentSearchResults().size(), 2);
+
+    server.on(BranchPath, GetParam().reply);
+    type(QStringLiteral("城"));
+    waitForReplies();
+    EXPECT_FALSE(shows(search->loadingDataWrapperView()));
+    switch (GetParam().outcome) {
+    case FailureCase::Alert:
+        EXPECT_TRUE(search->currentSearchResults().isEmpty());
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertTitle(), QStringLiteral("查询失败"));
+        EXPECT_EQ(alertMessage(), QStringLiteral("错误编码：3001"));
+        break;
+    case FailureCase::Login:
+        EXPECT_TRUE(shell->loginPresentedOver(search));
+        break;
+    case FailureCase::Silent:
+        EXPECT_TRUE(search->currentSearchResults().isEmpty());
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+        EXPECT_EQ(shell->loginCount(), 0);
+        break;
+    }
+    EXPECT_EQ(rowTexts().last(), SearchBranchBankViewController::ManualEntryRowText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BranchSearchFailure,
+    ::testing::Values(
+        FailureCase{"Refusal", test::Reply::refusal(QStringLiteral("查询失败"), QStringLiteral("3001")), FailureCase::Alert},
+        FailureCase{"SessionExpired", test::Reply::sessionExpired(), FailureCase::Login},
+        FailureCase{"NotJson", test::Reply::raw("Service Unavailable", "text/plain", 503), FailureCase::Silent},
+        FailureCase{"ResultNotAList", test::Reply::ok(QStringLiteral("none")), FailureCase::Silent}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(BranchSearchTest, ClosingCancelsTheRunningSearch)
+{
+    server.on(BranchPath, test::Reply::ok(Branches).heldBack());
+    present(false);
+    type(QStringLiteral("东"));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BranchPath) == 1; }));
+    ASSERT_TRUE(TestSurface::tap(search->navigationBar()->leftButton()));
+    settle();
+    EXPECT_EQ(TestSurface::presentedViewController(), nullptr);
+    server.releaseHeldReplies();
+    test::spin(100);
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+}
+
+TEST_F(BranchSearchTest, TheTypedByHandRowLeadsToTheNameEntry)
+{
+    present(false);
+    ASSERT_TRUE(TestSurface::selectRow(search->tableView(), {0, 0}));
+    settle();
+    auto *manual = qobject_cast<FillBranchBankNameViewController *>(search->navigationController()->topViewController());
+    ASSERT_NE(manual, nullptr);
+    EXPECT_TRUE(manual->branchNameTextField()->isFirstResponder());
+    kit::Button *confirm = manual->navigationBar()->rightButton();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->titleForState(kit::ControlState::Normal), QStringLiteral("确认"));
+
+    // More than three characters once blanks and tabs at the ends are trimmed.
+    struct Typed {
+        QString text;
+        bool enabled;
+    };
+    for (const Typed &t : {Typed{"", false}, Typed{" abc\t", false}, Typed{"东城支行", true}, Typed{"  abcd ", true},
+                           Typed{"a bc", true}}) {
+        manual->branchNameTextField()->setText(t.text);
+        manual->branchNameTextField()->sendActionsForControlEvents(kit::ControlEvent::EditingChanged);
+        EXPECT_EQ(confirm->isEnabled(), t.enabled) << t.text.toStdString();
+    }
+    test::saveScreenshot(window.get(), QStringLiteral("branch_typed_by_hand"));
+
+    // "返回" goes back to the search.
+    ASSERT_TRUE(TestSurface::tap(manual->navigationBar()->leftButton()));
+    settle();
+    EXPECT_EQ(search->navigationController()->topViewController(), search.data());
+    EXPECT_TRUE(handed.isEmpty());
+
+    ASSERT_TRUE(TestSurface::selectRow(search->tableView(), {0, 0}));
+    settle();
+    manual = qobject_cast<FillBranchBankNameViewController *>(search->navigationController()->topViewController());
+    ASSERT_NE(manual, nullptr);
+    TestSurface::typeText(manual->branchNameTextField(), QStringLiteral("  中国工商银行深圳高新园支行 "));
+    ASSERT_TRUE(TestSurface::tap(manual->navigationBar()->rightButton()));
+    settle();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_TRUE(handed[0].unionNo.isNull());
+    EXPECT_EQ(handed[0].name, QStringLiteral("中国工商银行深圳高新园支行"));
+    EXPECT_EQ(TestSurface::presentedViewController(), nullptr);
+}
+
+} // namespace
