@@ -74,10 +74,17 @@ TEST_F(BranchSearchTest, OrdinaryModeSearchesWhileTypingAndHandsBackThePickedBra
 
     type(QStringLiteral("东城"));
     waitForReplies();
-    ASSERT_EQ(server.count(BranchPath), 2);   // one search per change
-    const test::RecordedRequest sent = server.last(BranchPath);
+    // One search per change; the two run side by side, so they may reach the server in any order.
+    QStringList keywords;
+    test::RecordedRequest sent;
+    for (const test::RecordedRequest &r : server.requests(BranchPath)) {
+        keywords << r.field(QStringLiteral("unionName"));
+        if (keywords.last() == QStringLiteral("东城"))
+            sent = r;
+    }
+    keywords.sort();
+    EXPECT_EQ(keywords, (QStringList{"东", "东城"}));
     EXPECT_EQ(sent.method, QStringLiteral("POST"));
-    EXPECT_EQ(sent.field(QStringLiteral("unionName")), QStringLiteral("东城"));
     EXPECT_EQ(sent.field(QStringLiteral("netPayNo")), QStringLiteral("ICBC"));
     EXPECT_EQ(sent.field(QStringLiteral("bankCode")), QStringLiteral("ICBC"));
     EXPECT_EQ(sent.field(QStringLiteral("regionCode")), QStringLiteral("110101"));
