@@ -474,3 +474,39 @@ TEST_F(DevServerTest, EveryActionHonoursTheSessionAndTheSwitches)
 }
 
 } // namespace
+
+TEST_F(DevServerTest, MerchantPhotosAreStoredAndServedAgainToTheSiteOnly)
+{
+    const std::string picture = "\xff\xd8 a photo \xff\xd9";
+    auto upload = [&](const std::string &imageName, const std::string &mobile) {
+        httplib::MultipartFormDataItems items{{"imageName", imageName, "", ""}, {"mobile", mobile, "", ""},
+                                              {"image", picture, "front.jpg", "image/jpeg"}};
+        return parse(client_->Post("/Corvella-Miravo/upload_merchant_file", items));
+    };
+    EXPECT_EQ(errorNo(upload("legalId", "13912345678")), QStringLiteral("2001"));
+    EXPECT_EQ(errorNo(upload("legalIdPositive", "139")), QStringLiteral("2005"));
+    const QJsonObject sent = upload("legalIdPositive", "13912345678");
+    ASSERT_EQ(code(sent), 0) << QJsonDocument(sent).toJson().constData();
+    const QString path = sent[QStringLiteral("result")][QStringLiteral("imagePath")].toString();
+    ASSERT_TRUE(path.startsWith(QStringLiteral("/upload/")));
+
+    const std::string site = "http://127.0.0.1:" + std::to_string(client_->port());
+    struct Case { const char *name; std::string path; std::string referer; int status; };
+    const Case cases[] = {
+        {"from the site", "/img" + path.toStdString(), site + "/", 200},
+        {"without a Referer", "/img" + path.toStdString(), "", 403},
+        {"from another site", "/img" + path.toStdString(), "http://example.com/", 403},
+        {"outside the uploads", "/img/upload/..%2F..%2Fetc%2Fpasswd", site, 404},
+        {"unknown photo", "/img/upload/none.jpg", site, 404},
+    };
+    for (const Case &c : cases) {
+        httplib::Headers headers;
+        if (!c.referer.empty())
+            headers.emplace("Referer", c.referer);
+        const auto res = client_->Get(c.path.c_str(), headers);
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, c.status) << c.name;
+        if (c.status == 200)
+            EXPECT_EQ(res->body, picture) << c.name;
+    }
+}

@@ -50,6 +50,9 @@ Answer page(const QString &html);   // text/html
 // The phone-sized page that the server's HTML pages share: a heading, the body and a script.
 QString htmlPage(const QString &title, const QString &body, const QString &script = {});
 
+// The form part "image" stored (State::storeUpload), answered with its server path as imagePath.
+Answer storeImagePart(const Call &call);
+
 // Shared state of the server.
 class State {
 public:
@@ -76,6 +79,9 @@ using ActionFn = std::function<Answer(const Call &)>;
 void registerAction(const QString &name, ActionFn fn, bool authenticated = true);
 // A page or file under a path of its own (outside the prefix), e.g. "/Miravo/ranking.html".
 void registerPath(const QString &path, ActionFn fn);
+// Every path that starts with prefix (e.g. "/img/"), when no exact path matches; the action's
+// Call::pathValue holds the rest of the path (decoded).
+void registerPathPrefix(const QString &prefix, ActionFn fn);
 // A line printed when the server starts, after the demo account (the demo data to try by hand).
 void addStartupNote(const QString &line);
 

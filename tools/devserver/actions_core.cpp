@@ -69,6 +69,11 @@ DEV_ACTION("upload_file", false)
 {
     if (call.param(QStringLiteral("imageName")).isEmpty())
         return dev::refusal(QStringLiteral("缺少图片名称"), QStringLiteral("2001"));
+    return dev::storeImagePart(call);
+}
+
+dev::Answer dev::storeImagePart(const dev::Call &call)
+{
     const httplib::MultipartFormData *image = call.file(QStringLiteral("image"));
     if (!image || image->content.empty())
         return dev::refusal(QStringLiteral("没有收到图片"), QStringLiteral("2002"));

@@ -46,6 +46,11 @@ std::map<QString, ActionFn> &paths()
     static std::map<QString, ActionFn> p;
     return p;
 }
+std::map<QString, ActionFn> &pathPrefixes()
+{
+    static std::map<QString, ActionFn> p;
+    return p;
+}
 QStringList &startupNotes()
 {
     static QStringList notes;
@@ -174,6 +179,8 @@ void registerAction(const QString &name, ActionFn fn, bool authenticated)
 
 void registerPath(const QString &path, ActionFn fn) { paths()[path] = std::move(fn); }
 
+void registerPathPrefix(const QString &prefix, ActionFn fn) { pathPrefixes()[prefix] = std::move(fn); }
+
 void addStartupNote(const QString &line) { startupNotes().append(line); }
 
 } // namespace dev
@@ -260,6 +267,13 @@ int main(int argc, char **argv)
             const Call call{req, path, {}};
             send(res, it->second(call));
             return;
+        }
+        for (const auto &[prefix, fn] : pathPrefixes()) {
+            if (path.startsWith(prefix)) {
+                const Call call{req, prefix, path.mid(prefix.size())};
+                send(res, fn(call));
+                return;
+            }
         }
         if (!path.startsWith(Prefix)) {
             send(res, Answer{404, "not found", QStringLiteral("text/plain")});

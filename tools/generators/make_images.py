@@ -140,7 +140,138 @@ def images():
     im["upload_error"] = svg(50, 50, f'<circle cx="25" cy="25" r="22" fill="{RED}"/>'
                                      '<path d="M16,16 L34,34 M34,16 L16,34" stroke="white" stroke-width="4" '
                                      'stroke-linecap="round"/>')
+    slot_images(im)
     return im
+
+
+# ---- the photo slots: overview placeholders, sample pictures, download overlay ----
+
+GREY_BG = "rgb(244,251,254)"
+INK = "rgb(120,150,170)"
+
+
+def subject(kind, w, h):
+    """A simple drawing of what a slot's photo shows, fitted into w x h."""
+    cx, cy = w / 2, h / 2
+    u = min(w / 142, h / 94)
+    if kind in ("idFront", "idBack", "idHeld"):
+        cw, ch = 110 * u, 70 * u
+        x, y = cx - cw / 2, cy - ch / 2
+        body = (f'<rect x="{x}" y="{y}" width="{cw}" height="{ch}" rx="{6 * u}" fill="white" '
+                f'stroke="{INK}" stroke-width="{1.5 * u}"/>')
+        if kind == "idBack":
+            body += (f'<circle cx="{x + 20 * u}" cy="{y + 20 * u}" r="{11 * u}" fill="none" stroke="rgb(200,60,60)" '
+                     f'stroke-width="{2 * u}"/>')
+            for i in range(3):
+                body += (f'<rect x="{x + 15 * u}" y="{y + (40 + 9 * i) * u}" width="{80 * u}" height="{3 * u}" '
+                         f'fill="{INK}"/>')
+        else:
+            body += (f'<rect x="{x + 72 * u}" y="{y + 10 * u}" width="{28 * u}" height="{36 * u}" fill="{INK}" '
+                     f'fill-opacity="0.5"/>')
+            for i in range(4):
+                body += (f'<rect x="{x + 10 * u}" y="{y + (12 + 11 * i) * u}" width="{52 * u}" height="{3 * u}" '
+                         f'fill="{INK}"/>')
+        if kind == "idHeld":
+            body += (f'<circle cx="{cx}" cy="{y - 2 * u}" r="{16 * u}" fill="rgb(250,220,190)" stroke="{INK}" '
+                     f'stroke-width="{u}"/>'
+                     f'<rect x="{x - 8 * u}" y="{y + ch - 14 * u}" width="{22 * u}" height="{12 * u}" rx="{5 * u}" '
+                     f'fill="rgb(250,220,190)"/>')
+        return body
+    if kind == "bankCard":
+        cw, ch = 110 * u, 68 * u
+        x, y = cx - cw / 2, cy - ch / 2
+        return (f'<rect x="{x}" y="{y}" width="{cw}" height="{ch}" rx="{7 * u}" fill="{BLUE}"/>'
+                f'<rect x="{x + 12 * u}" y="{y + 18 * u}" width="{18 * u}" height="{14 * u}" rx="{2 * u}" '
+                f'fill="rgb(240,200,90)"/>'
+                + "".join(f'<rect x="{x + (12 + 22 * i) * u}" y="{y + 44 * u}" width="{18 * u}" height="{5 * u}" '
+                          f'fill="white"/>' for i in range(4)))
+    if kind in ("licence", "orgCode", "tax", "account", "lease", "supplementary"):
+        dw, dh = 62 * u, 82 * u
+        x, y = cx - dw / 2, cy - dh / 2
+        body = (f'<rect x="{x}" y="{y}" width="{dw}" height="{dh}" fill="white" stroke="{INK}" '
+                f'stroke-width="{1.5 * u}"/>')
+        head = {"licence": "rgb(200,60,60)", "orgCode": "rgb(60,140,80)", "tax": "rgb(200,140,40)",
+                "account": "rgb(60,100,180)", "lease": INK, "supplementary": INK}[kind]
+        body += f'<rect x="{x + 10 * u}" y="{y + 8 * u}" width="{42 * u}" height="{6 * u}" fill="{head}"/>'
+        for i in range(5):
+            body += (f'<rect x="{x + 8 * u}" y="{y + (24 + 9 * i) * u}" width="{46 * u}" height="{2.5 * u}" '
+                     f'fill="{INK}" fill-opacity="0.7"/>')
+        if kind in ("licence", "orgCode", "tax", "account"):
+            body += (f'<circle cx="{x + 45 * u}" cy="{y + 68 * u}" r="{9 * u}" fill="none" stroke="rgb(200,60,60)" '
+                     f'stroke-width="{2 * u}"/>')
+        if kind == "supplementary":
+            body = (f'<rect x="{x + 8 * u}" y="{y - 6 * u}" width="{dw}" height="{dh}" fill="white" stroke="{INK}" '
+                    f'stroke-width="{u}"/>') + body
+        return body
+    if kind in ("shopFront", "overall", "checkstand"):
+        sw, sh = 110 * u, 72 * u
+        x, y = cx - sw / 2, cy - sh / 2
+        body = f'<rect x="{x}" y="{y + 16 * u}" width="{sw}" height="{sh - 16 * u}" fill="white" stroke="{INK}" stroke-width="{1.5 * u}"/>'
+        if kind == "shopFront":
+            body += (f'<rect x="{x - 4 * u}" y="{y}" width="{sw + 8 * u}" height="{18 * u}" fill="{BLUE}"/>'
+                     f'<rect x="{cx - 12 * u}" y="{y + 36 * u}" width="{24 * u}" height="{36 * u}" fill="{INK}" fill-opacity="0.6"/>')
+        elif kind == "overall":
+            for i in range(3):
+                body += (f'<rect x="{x + (8 + 34 * i) * u}" y="{y + 26 * u}" width="{26 * u}" height="{40 * u}" '
+                         f'fill="none" stroke="{INK}" stroke-width="{u}"/>')
+        else:
+            body += (f'<rect x="{x + 20 * u}" y="{y + 44 * u}" width="{70 * u}" height="{26 * u}" fill="{INK}" fill-opacity="0.5"/>'
+                     f'<rect x="{x + 40 * u}" y="{y + 28 * u}" width="{28 * u}" height="{16 * u}" fill="rgb(40,40,40)"/>')
+        return body
+    if kind == "product":
+        return "".join(f'<rect x="{cx + (i - 1.5) * 26 * u}" y="{cy - (10 + 8 * (i % 2)) * u}" width="{20 * u}" '
+                       f'height="{(28 + 8 * (i % 2)) * u}" rx="{3 * u}" fill="{c}"/>'
+                       for i, c in enumerate(["rgb(200,60,60)", BLUE, "rgb(60,140,80)", "rgb(240,180,60)"]))
+    if kind == "partners":
+        return "".join(f'<circle cx="{cx + dx * u}" cy="{cy - 14 * u}" r="{12 * u}" fill="rgb(250,220,190)" stroke="{INK}" '
+                       f'stroke-width="{u}"/><rect x="{cx + (dx - 16) * u}" y="{cy}" width="{32 * u}" height="{30 * u}" '
+                       f'rx="{8 * u}" fill="{c}"/>' for dx, c in ((-22, BLUE), (22, INK)))
+    return ""
+
+
+SLOT_PICTURES = [
+    ("identifyFaceHolder", "templeIdentifyFaceHolder", "idFront"),
+    ("identifyReverseHolder", "templeIdentifyReverseHolder", "idBack"),
+    ("userAndIdentifyImageHolder", "templeUserAndIdentifyImageHolder", "idHeld"),
+    ("bankCardHolder", "templeBankCardHolder", "bankCard"),
+    ("BusinessLicenceImageHolder", "templeBusinessLicenceImageHolder", "licence"),
+    ("OrganizationCodeImageHolder", "templeOrganizationCodeImageHolder", "orgCode"),
+    ("TaxRegistrationCertificateImageHolder", "templeTaxRegistrationCertificateImageHolder", "tax"),
+    ("OpensAccountLicenceImageHolder", "templeOpensAccountLicenceImageHolder", "account"),
+    ("LeaseAgreementImageHolder", "templeLeaseAgreementImageHolder", "lease"),
+    ("ShopsDoorHeaderImageHolder", "templeShopsDoorHeaderImageHolder", "shopFront"),
+    ("ShopsOverallViewImageHolder", "templeShopsOverallViewImageHolder", "overall"),
+    ("ProductImageHolder", "templeProductImageHolder", "product"),
+    ("ShopsCheckstandImageHolder", "templeShopsCheckstandImageHolder", "checkstand"),
+    ("PartanersHolder", "templePartanersHolder", "partners"),
+    ("supplementaryImageHolder", "templeSupplementaryImageHolder", "supplementary"),
+]
+
+
+def slot_images(im):
+    plus = (f'<circle cx="126" cy="16" r="10" fill="{BLUE}"/>'
+            '<path d="M126,10 L126,22 M120,16 L132,16" stroke="white" stroke-width="2.5" stroke-linecap="round"/>')
+    for holder, temple, kind in SLOT_PICTURES:
+        # The overview's placeholder (142 x 94): the subject faded, with a "+" to add the photo.
+        im[holder] = svg(142, 94, f'<rect width="142" height="94" fill="{GREY_BG}"/>'
+                                  f'<g opacity="0.55">{subject(kind, 142, 94)}</g>{plus}')
+        # The sample picture of the photo step and the sample pager (a page of 320 x 431).
+        im[temple] = svg(320, 431, f'<rect width="320" height="431" fill="rgb(30,34,36)"/>'
+                                   f'<rect x="20" y="60" width="280" height="311" rx="8" fill="rgb(236,240,243)"/>'
+                                   f'<g transform="translate(20,122)">{subject(kind, 280, 186)}</g>')
+    # A passed photo of a correction.
+    im["imageAudited"] = svg(142, 94, f'<rect width="142" height="94" fill="{GREY_BG}"/>'
+                                      '<circle cx="71" cy="47" r="26" fill="rgb(0,153,68)"/>'
+                                      + tick("white", [(58, 48), (68, 58), (86, 38)], 5))
+    # The download overlay: its panel and the 18 frames of its spinner.
+    im["downloadingBackgroundVew"] = svg(214, 126, rounded(214, 126, "black", r=10, opacity=0.75))
+    for n in range(1, 19):
+        spokes = ""
+        for k in range(12):
+            op = 0.15 + 0.85 * (((k - (n - 1) * 12 / 18) % 12) / 11)
+            spokes += (f'<line x1="17" y1="4" x2="17" y2="10" stroke="white" stroke-width="3" stroke-linecap="round" '
+                       f'stroke-opacity="{op:.2f}" transform="rotate({k * 30} 17 17)"/>')
+        im[f"downloading{n}"] = svg(34, 34, spokes)
 
 
 def main():
