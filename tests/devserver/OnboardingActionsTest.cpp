@@ -74,6 +74,7 @@ protected:
             if (up && process->state() == QProcess::Running) {
                 server_ = process.release();
                 client_ = client.release();
+                port_ = port;
             }
         }
         ASSERT_NE(client_, nullptr) << "the devserver did not start: " << serverLog().toStdString();
@@ -140,12 +141,14 @@ protected:
     static QProcess *server_;
     static httplib::Client *client_;
     static std::string token_;
+    static quint16 port_;
 };
 
 QTemporaryDir DevServerTest::logDir_;
 QProcess *DevServerTest::server_ = nullptr;
 httplib::Client *DevServerTest::client_ = nullptr;
 std::string DevServerTest::token_;
+quint16 DevServerTest::port_ = 0;
 
 TEST_F(DevServerTest, QuotasAreWholeFenAsTextsOrNumbersAndCanBeSet)
 {
@@ -490,7 +493,7 @@ TEST_F(DevServerTest, MerchantPhotosAreStoredAndServedAgainToTheSiteOnly)
     const QString path = sent[QStringLiteral("result")][QStringLiteral("imagePath")].toString();
     ASSERT_TRUE(path.startsWith(QStringLiteral("/upload/")));
 
-    const std::string site = "http://127.0.0.1:" + std::to_string(client_->port());
+    const std::string site = "http://127.0.0.1:" + std::to_string(port_);
     struct Case { const char *name; std::string path; std::string referer; int status; };
     const Case cases[] = {
         {"from the site", "/img" + path.toStdString(), site + "/", 200},
@@ -506,7 +509,8 @@ TEST_F(DevServerTest, MerchantPhotosAreStoredAndServedAgainToTheSiteOnly)
         const auto res = client_->Get(c.path.c_str(), headers);
         ASSERT_TRUE(res) << c.name;
         EXPECT_EQ(res->status, c.status) << c.name;
-        if (c.status == 200)
+        if (c.status == 200) {
             EXPECT_EQ(res->body, picture) << c.name;
+        }
     }
 }

@@ -20,7 +20,10 @@ class CreateMerchantsUploadPictureViewController : public kit::ViewController,
                                                    public kit::ActionSheetDelegate {
     Q_OBJECT
 public:
-    // The picked photo is stored as a JPEG of this quality, redrawn to fit this size.
+    // The picked photo is stored as a JPEG of this quality, redrawn to fit this size. The JPEG
+    // pass runs on the full picture before it is reduced, so its blocks shrink with it: an
+    // identity card that fills the frame keeps its name and number readable at 320 points
+    // (colours flatten to grey), which is what the audit reads.
     static constexpr double PickedPhotoQuality = 0.01;
     static constexpr int PickedPhotoSide = 320;
 

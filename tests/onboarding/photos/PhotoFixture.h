@@ -63,7 +63,9 @@ protected:
         session->setMemberId(1001);
         session->setAccountName(QStringLiteral("demo"));
         camera = cameratest::useCodedCamera(test::sandboxHome() + QStringLiteral("/scene"));
+        // The screens draw their own top bar: the stack's system bar is hidden, as in the app.
         nav = new kit::NavigationController(new kit::ViewController);
+        nav->setNavigationBarHidden(true);
         window->setRootViewController(nav);
         settle();
     }

@@ -295,3 +295,20 @@ TEST_F(PhotoStepTest, SourceListFollowsAChangeOfType)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhotoSlotPicturesTest, EveryPictureTheSlotsNameIsInThePackage)
+{
+    QStringList names{QStringLiteral("downloadingBackgroundVew"), QStringLiteral("imageAudited"), QStringLiteral("selectimage")};
+    for (int n = 1; n <= 18; ++n)
+        names << QStringLiteral("downloading%1.png").arg(n);
+    for (int type : {kMerchant, kIndividual})
+        names << PhotoSlots::stripImages(type) << PhotoSlots::pagerImages(type);
+    for (int index = 0; index < 15; ++index)
+        names << PhotoSlots::overviewPlaceholder(index);
+    for (const QString &name : names)
+        EXPECT_FALSE(kit::Image::imageNamed(name).isNull()) << name.toStdString();
+}
+
+} // namespace
