@@ -227,8 +227,11 @@ TEST_F(PhotoUploadTest, OutcomesOfTheUploadOfOnePhoto)
         EXPECT_EQ(kit::Image::imageWithData(sent.part(QStringLiteral("image"))->content).size(), QSize(300, 200));
         // What the server answered is kept with the cached record, so a relaunch still knows it.
         EXPECT_EQ(MerchantsInfo::loadMerchantsInfoWithMemberId(record->memberId())->backIdentifyFaceImagePath(), c.serverPath);
-        EXPECT_EQ(waitForAlert(300), !c.alertMessage.isEmpty());
-        if (!c.alertMessage.isEmpty()) {
+        // The refusal alert comes with the reply's handling, which is over by now.
+        if (c.alertMessage.isEmpty()) {
+            EXPECT_FALSE(kit::TestSurface::visibleAlert());
+        } else {
+            ASSERT_TRUE(waitForAlert());
             EXPECT_EQ(alertMessage(), c.alertMessage);
             kit::TestSurface::tapAlertButton(0);
         }
@@ -249,7 +252,7 @@ TEST_F(PhotoUploadTest, LeavingWhileSendingMarksThePhotoFailed)
     nav->popViewController(false);
     settle();
     ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers().size() == 1; }));
-    test::spin(50);
+    settle();
     EXPECT_EQ(record->imageUploadStatusForImage(0), MerchantsUploadFailed);
     server.releaseHeldReplies();
     test::spin(100);

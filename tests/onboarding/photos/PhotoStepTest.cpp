@@ -149,7 +149,6 @@ TEST_F(PhotoStepTest, PhotoWhoseWriteFailedIsNeverMarkedTaken)
     pressShutter(step);
     pressShutter(step);
     ASSERT_TRUE(tips.waitFor(QStringLiteral("照片保存失败，请重新拍摄")));
-    test::spin(300);
     settle();
     EXPECT_NE(step->ishasPictureTackeOrSelected().value(3), PhotoSlotShot);
     EXPECT_EQ(step->isTake().value(3), QStringLiteral("3"));
