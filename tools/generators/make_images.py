@@ -156,7 +156,8 @@ def subject(kind, w, h):
     u = min(w / 142, h / 94)
     if kind in ("idFront", "idBack", "idHeld"):
         cw, ch = 110 * u, 70 * u
-        x, y = cx - cw / 2, cy - ch / 2
+        # The held card sits lower, leaving room for the head above it.
+        x, y = cx - cw / 2, cy - ch / 2 + (10 * u if kind == "idHeld" else 0)
         body = (f'<rect x="{x}" y="{y}" width="{cw}" height="{ch}" rx="{6 * u}" fill="white" '
                 f'stroke="{INK}" stroke-width="{1.5 * u}"/>')
         if kind == "idBack":
@@ -172,7 +173,7 @@ def subject(kind, w, h):
                 body += (f'<rect x="{x + 10 * u}" y="{y + (12 + 11 * i) * u}" width="{52 * u}" height="{3 * u}" '
                          f'fill="{INK}"/>')
         if kind == "idHeld":
-            body += (f'<circle cx="{cx}" cy="{y - 2 * u}" r="{16 * u}" fill="rgb(250,220,190)" stroke="{INK}" '
+            body += (f'<circle cx="{cx}" cy="{y - 4 * u}" r="{13 * u}" fill="rgb(250,220,190)" stroke="{INK}" '
                      f'stroke-width="{u}"/>'
                      f'<rect x="{x - 8 * u}" y="{y + ch - 14 * u}" width="{22 * u}" height="{12 * u}" rx="{5 * u}" '
                      f'fill="rgb(250,220,190)"/>')
