@@ -275,11 +275,23 @@ def slot_images(im):
         im[f"downloading{n}"] = svg(34, 34, spokes)
 
 
+def download_code():
+    """The merchant app's download code of the success page: a QR code drawn by zint."""
+    import shutil
+    import subprocess
+    if not shutil.which("zint"):
+        print("zint not found: merchantAppDownloadCode.svg left as it is")
+        return
+    subprocess.run(["zint", "-b", "58", "--filetype=svg", "-o", os.path.join(OUT, "merchantAppDownloadCode.svg"),
+                    "-d", "https://m.corvella.example/lumio/download"], check=True)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, text in sorted(images().items()):
         with open(os.path.join(OUT, name + ".svg"), "w", encoding="utf-8") as f:
             f.write(text)
+    download_code()
 
 
 if __name__ == "__main__":

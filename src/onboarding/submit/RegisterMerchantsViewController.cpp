@@ -1,0 +1,233 @@
+#include "onboarding/submit/RegisterMerchantsViewController.h"
+
+#include "core/AccountInfo.h"
+#include "core/DictionaryAdditions.h"
+#include "core/Validators.h"
+#include "core/merchants/MerchantsInfo.h"
+#include "onboarding/submit/ContractViewController.h"
+#include "onboarding/submit/SignUpForm.h"
+#include "onboarding/submit/SmsRegistration.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "ui/Alerts.h"
+#include "ui/CommonUIButton.h"
+#include "ui/ReplyRoad.h"
+#include "ui/Tips.h"
+
+#include <QDateTime>
+
+RegisterMerchantsViewController::RegisterMerchantsViewController(QObject *parent)
+    : kit::ViewController(parent)
+{
+}
+
+RegisterMerchantsViewController::~RegisterMerchantsViewController() = default;
+
+void RegisterMerchantsViewController::viewDidLoad()
+{
+    kit::View *root = view();
+    const qreal w = root->width();
+    wrapContentView_ = new kit::View(QRectF(0, 0, w, root->height()), root);
+    wrapContentView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+    wrapContentView_->addTapGesture([this] { view()->endEditing(true); });
+
+    const bool individual = merchantsType_ == QLatin1String("7");
+    progressView_ = new CreateMerchantsProgressView(QRectF(0, 44, w, 4), wrapContentView_);
+    progressView_->setValue(individual ? 1.0f / 7 : 1.0f / 9);
+
+    mobileRow_ = SignUpForm::labelRow(QRectF(0, 68, w, 44), wrapContentView_, QStringLiteral("商户的手机号:"),
+                                      QStringLiteral("请输入商户手机号"), kit::KeyboardType::NumberPad);
+    mobileTextField_ = mobileRow_->textField();
+    verifyCodeRow_ = SignUpForm::labelRow(QRectF(0, 132, w, 44), wrapContentView_, QStringLiteral("验证码:"),
+                                          QStringLiteral("请输入验证码"), kit::KeyboardType::NumberPad);
+    verifyCodeTextField_ = verifyCodeRow_->textField();
+    verifyCodeTextField_->setWidth(verifyCodeTextField_->width() - 100);
+
+    getVerifyCodeButton_ = new kit::Button(QRectF(w - 110, 0, 100, 44), verifyCodeRow_->formInputView());
+    getVerifyCodeButton_->setTitle(QStringLiteral("获取验证码"));
+    getVerifyCodeButton_->titleLabel()->setFont(kit::systemFont(14));
+    getVerifyCodeButton_->setTitleColor(QColor(30, 185, 243));
+    getVerifyCodeButton_->setTitleColor(QColor(140, 140, 140), kit::ControlState::Highlighted);
+    getVerifyCodeButton_->setTitleColor(QColor(140, 140, 140), kit::ControlState::Disabled);
+    getVerifyCodeButton_->setEnabled(false);
+    countdown_ = new VerifyCodeCountdown(getVerifyCodeButton_,
+                                         {QStringLiteral("%1秒后可重发"), QStringLiteral("%1秒后可重发"),
+                                          QStringLiteral("重获验证码"), false},
+                                         this);
+    countdown_->onResend = [this] { getVerifyButtonClicked(); };
+    countdown_->onTipsPage = [this] { openCanotGetVerifyCodeTips(); };
+    countdown_->onEnded = [this] { mobileTextField_->setEnabled(true); };
+
+    auto *submit = new CommonUIButton(QRectF(15, 200, w - 30, 44), wrapContentView_);
+    submit->setButtonColor(1);
+    submit->setTitle(QStringLiteral("提交"));
+    submit->setEnabled(false);
+    submit->addTarget(this, &RegisterMerchantsViewController::submitBtnAction);
+    submitButton_ = submit;
+
+    for (kit::TextField *field : {mobileTextField_.data(), verifyCodeTextField_.data()})
+        field->addTarget(this, [this, field] { fieldChanged(field); }, kit::ControlEvent::EditingChanged);
+    mobileTextField_->addTarget(this, [this] { SignUpForm::checkMobileOnEnd(mobileRow_, mobileTextField_); },
+                                kit::ControlEvent::EditingDidEnd);
+
+    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
+    ScreenNavigationBar look;
+    look.title = individual ? QStringLiteral("注册商户(1/7)") : QStringLiteral("注册商户(1/9)");
+    look.leftAction = [this] {
+        if (kit::NavigationController *nav = navigationController())
+            nav->popViewController(true);
+    };
+    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
+    // The step's title with its count is wider than the bar's usual title; there is no right button.
+    navigationBarView_->titleLabel()->setFrame(QRectF(70, 0, w - 140, 44));
+}
+
+void RegisterMerchantsViewController::fieldChanged(kit::TextField *field)
+{
+    if (field == mobileTextField_)
+        SignUpForm::reformatMobile(mobileTextField_);
+    kit::after(0.1, [this] { updateButtons(); }, this);
+}
+
+void RegisterMerchantsViewController::updateButtons()
+{
+    const bool valid = isMobileNumber(SignUpForm::mobileOf(mobileTextField_));
+    if (!countdown_->isCounting() && countdown_->buttonRole() == VerifyCodeCountdown::ButtonRole::Resend)
+        getVerifyCodeButton_->setEnabled(valid);
+    submitButton_->setEnabled(valid && !verifyCodeTextField_->text().isEmpty());
+    if (mobileRow_->showingErrorView())
+        mobileRow_->hideErrorView();
+    mobileTextField_->setTextColor(Qt::black);
+}
+
+void RegisterMerchantsViewController::stopCountdown()
+{
+    mobileTextField_->setEnabled(true);
+    countdown_->resetButton();
+    updateButtons();
+}
+
+void RegisterMerchantsViewController::getVerifyButtonClicked()
+{
+    if (running_.isRunning())
+        return;
+    const QString mobile = SignUpForm::mobileOf(mobileTextField_);
+    countdown_->start();
+    mobileTextField_->setEnabled(false);
+    verifyCodeTextField_->becomeFirstResponder();
+    running_.startWithReplyBlock(SmsRegistration::sendCodeRequest(mobile), [this, mobile](const QJsonObject &reply, const kit::Error &error) {
+        const SmsRegistration::Outcome outcome = SmsRegistration::outcome(reply, error);
+        if (outcome.failed) {
+            view()->endEditing(true);
+            Tips::showNetworkErrorTip();
+        } else if (outcome.status == SmsRegistration::StatusDone) {
+            return;
+        } else if (outcome.status == SmsRegistration::StatusAlreadyRegistered) {
+            kit::after(0, [this, mobile] { checkAccount(mobile); }, this);
+        } else if (outcome.status == SmsRegistration::StatusNoCodeNeeded) {
+            auto *alert = new kit::AlertView(QString(), QStringLiteral("该手机号无须验证，点击”继续“进入下一步"), this,
+                                             QStringLiteral("取消"), {QStringLiteral("继续")});
+            alert->setTag(RegisterMerchantsAlertNoCode);
+            alert->show();
+        } else {
+            showAlert(QStringLiteral("验证码发送失败"), outcome.remark);
+        }
+        stopCountdown();
+    });
+}
+
+void RegisterMerchantsViewController::checkAccount(const QString &mobile)
+{
+    running_.startWithReplyBlock(SignUpForm::accountStatusRequest(mobile), [this](const QJsonObject &reply, const kit::Error &error) {
+        if (isSessionExpired(error)) {
+            replyRoad(this, reply, error);
+        } else if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
+            // A reply without its returnCode says nothing about the account.
+            showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
+        } else if (intValueForKey(reply, u"returnCode") != 0) {
+            mobileRow_->errorReasonLabel()->setText(reply.value(QStringLiteral("errorInfo")).toString());
+            mobileRow_->showErrorView();
+            mobileTextField_->setTextColor(SignUpForm::ErrorRed);
+        } else {
+            auto *alert = new kit::AlertView(QString(), QStringLiteral("该手机号已经注册,但没有提交完整的资料，是否继续录入资料。"), this,
+                                             QStringLiteral("取消"), {QStringLiteral("继续")});
+            alert->setTag(RegisterMerchantsAlertUnfinished);
+            alert->show();
+        }
+    });
+}
+
+void RegisterMerchantsViewController::clickedButtonAtIndex(kit::AlertView *alertView, int buttonIndex)
+{
+    if (buttonIndex != 1)
+        return;
+    if (alertView->tag() == RegisterMerchantsAlertUnfinished || alertView->tag() == RegisterMerchantsAlertNoCode) {
+        writeDraftEntry(MerchantsInfo::newApplicationKey(SignUpForm::mobileOf(mobileTextField_)));
+        openAgreementPage();
+    }
+}
+
+void RegisterMerchantsViewController::submitBtnAction(kit::Button *)
+{
+    view()->endEditing(true);
+    const QString mobile = SignUpForm::mobileOf(mobileTextField_);
+    const QString key = MerchantsInfo::newApplicationKey(mobile);
+    const MerchantsInfo::Ptr cached = MerchantsInfo::searchMerchantsInfoWithMemberId(key);
+    if (cached && cached->account() == mobile) {
+        openAgreementPage();
+        return;
+    }
+    stopCountdown();
+    if (running_.isRunning())
+        return;
+    Tips::showTipWithImage(QImage(), QStringLiteral("正在注册..."), TipIntervalUntilHidden);
+    const QString code = verifyCodeTextField_->text();
+    running_.startWithReplyBlock(SmsRegistration::registerRequest(mobile, code), [this, key](const QJsonObject &reply, const kit::Error &error) {
+        Tips::hideShowingTip();
+        const SmsRegistration::Outcome outcome = SmsRegistration::outcome(reply, error);
+        if (outcome.failed) {
+            view()->endEditing(true);
+            Tips::showNetworkErrorTip();
+        } else if (outcome.status == SmsRegistration::StatusDone) {
+            writeDraftEntry(key);
+            openAgreementPage();
+        } else if (outcome.status == SmsRegistration::StatusAlreadyRegistered) {
+            showAlert(QStringLiteral("注册失败"), QStringLiteral("该手机号码已经是Lumio用户，请直接在Lumio登录"));
+        } else {
+            showAlert(QStringLiteral("注册失败"), outcome.remark);
+        }
+    });
+}
+
+void RegisterMerchantsViewController::writeDraftEntry(const QString &key)
+{
+    KIT_LOG_INFO("draft index not available: no entry written for %1", key);
+}
+
+void RegisterMerchantsViewController::openAgreementPage()
+{
+    const QString mobile = SignUpForm::mobileOf(mobileTextField_);
+    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(MerchantsInfo::newApplicationKey(mobile));
+    const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
+    if (record) {
+        record->setCreateTime(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        record->setMerchantType(merchantsType_ == QLatin1String("7") ? 1 : 2);
+        record->setPayDayLimited(payDayLimited_);
+        record->setAccount(mobile);
+        record->saveToCache();
+    }
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new ContractViewController, true);
+}
+
+void RegisterMerchantsViewController::openCanotGetVerifyCodeTips()
+{
+    // CanotGetVerifyCodeTipsViewController of the staff account's screens is pushed here once built.
+}
+
+void RegisterMerchantsViewController::viewWillDisappear(bool animated)
+{
+    kit::ViewController::viewWillDisappear(animated);
+    running_.cancel();
+    stopCountdown();
+}

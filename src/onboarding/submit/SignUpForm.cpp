@@ -1,0 +1,67 @@
+#include "onboarding/submit/SignUpForm.h"
+
+#include "core/AccountInfo.h"
+#include "core/ServerAddress.h"
+#include "core/Validators.h"
+
+#include <QUrl>
+
+QString SignUpForm::mobileOf(const kit::TextField *field)
+{
+    QString text = field ? field->text() : QString();
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+void SignUpForm::reformatMobile(kit::TextField *field)
+{
+    const QString text = field->text();
+    const int caret = field->caretPosition();
+    int digitsBefore = 0;
+    for (int i = 0; i < caret && i < text.size(); ++i)
+        digitsBefore += text.at(i) != u' ';
+    const QString formatted = formatMobileNumberWithSpaces(mobileOf(field));
+    if (formatted.isNull() || formatted == text)
+        return;
+    field->setText(formatted);
+    int at = 0;
+    for (int seen = 0; at < formatted.size() && seen < digitsBefore; ++at)
+        seen += formatted.at(at) != u' ';
+    field->setCaretPosition(at);
+}
+
+bool SignUpForm::checkMobileOnEnd(RegisterFormRow *row, kit::TextField *field)
+{
+    const QString mobile = mobileOf(field);
+    if (!isMobileNumber(mobile)) {
+        row->errorReasonLabel()->setText(QStringLiteral("手机号格式不正确"));
+        row->showErrorView();
+        field->setTextColor(ErrorRed);
+        return false;
+    }
+    field->setText(formatMobileNumberWithSpaces(mobile));
+    return true;
+}
+
+RegisterFormLeftLabelRow *SignUpForm::labelRow(const QRectF &frame, kit::View *parent, const QString &label,
+                                               const QString &placeholder, kit::KeyboardType keyboard)
+{
+    auto *row = new RegisterFormLeftLabelRow(frame, parent);
+    row->leftLabel()->setText(label);
+    row->textField()->setPlaceholder(placeholder);
+    row->textField()->setKeyboardType(keyboard);
+    row->setIsSingleRow(true);
+    return row;
+}
+
+LMRequest::Ptr SignUpForm::accountStatusRequest(const QString &mobile)
+{
+    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(mobile));
+    LMRequest::Ptr request = LMRequest::requestWithURL(
+        ServerAddress::action(QStringLiteral("acc_status/") + segment),
+        QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}},
+        QStringLiteral("POST"));
+    if (request)
+        request->setRequestPageName(QStringLiteral("用户注册--验证账号是否可用"));
+    return request;
+}

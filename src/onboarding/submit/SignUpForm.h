@@ -1,0 +1,27 @@
+#pragma once
+// What the sign-up pages share: the mobile field that formats itself 3-4-4 while typing and
+// reports a malformed number in its row's error strip, the row helpers, and the acc_status check.
+#include "core/LMRequest.h"
+#include "platform/ui/TextField.h"
+#include "ui/RegisterFormRow.h"
+
+#include <QString>
+
+namespace SignUpForm {
+
+inline const QColor ErrorRed{178, 56, 56};
+
+// The digits of the field (blanks removed).
+QString mobileOf(const kit::TextField *field);
+// Re-formats the field 3-4-4 with blanks, keeping the caret after the same digit.
+void reformatMobile(kit::TextField *field);
+// Editing of the mobile ended: a malformed number shows "手机号格式不正确" and red text; a valid
+// one is shown formatted. Returns whether it is valid.
+bool checkMobileOnEnd(RegisterFormRow *row, kit::TextField *field);
+// A row with a left label and a field.
+RegisterFormLeftLabelRow *labelRow(const QRectF &frame, kit::View *parent, const QString &label,
+                                   const QString &placeholder, kit::KeyboardType keyboard);
+// POST acc_status/<mobile> with access_token ("用户注册--验证账号是否可用").
+LMRequest::Ptr accountStatusRequest(const QString &mobile);
+
+} // namespace SignUpForm

@@ -1,0 +1,43 @@
+#pragma once
+// The SMS registration server: a separate server of the maker where a merchant's account is
+// registered by an SMS code before the application starts. Its address is a deployment setting
+// (server/smsBaseUrl; default the business server). Replies are JSON objects with `status` and
+// `remark`; they carry no returnCode.
+//
+//     running_.startWithReplyBlock(SmsRegistration::sendCodeRequest(mobile), [this](auto &reply, auto &error) {
+//         const auto outcome = SmsRegistration::outcome(reply, error);
+//         ...
+//     });
+#include "core/LMRequest.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace SmsRegistration {
+
+enum Status {
+    StatusDone = 1,                 // code sent, or account registered
+    StatusNoCodeNeeded = 371,       // already an account of the maker's consumer service
+    StatusAlreadyRegistered = 372,  // already registered
+};
+
+// The server's base address (no trailing slash).
+QString serverBaseUrl();
+// POST /Corvella/sendSMS.htm: userMob (blanks removed), messageTag "REGISTER_LUMIO".
+LMRequest::Ptr sendCodeRequest(const QString &mobile);
+// POST /Corvella/registerWithSms_v2.htm: userMob, password (registrationPassword), verify,
+// userFlag "MERCHANT".
+LMRequest::Ptr registerRequest(const QString &mobile, const QString &code);
+// The MD5 hex of the mobile's last six digits (from its sixth character on).
+QString registrationPassword(const QString &mobile);
+
+// What a reply says. A failure of the request, or a reply without an integer status (so that it
+// cannot be told apart from nonsense), is `failed`.
+struct Outcome {
+    bool failed = true;
+    int status = 0;
+    QString remark;
+};
+Outcome outcome(const QJsonObject &reply, const kit::Error &error);
+
+} // namespace SmsRegistration
