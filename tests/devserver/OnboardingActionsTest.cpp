@@ -109,7 +109,8 @@ protected:
 
     static constexpr const char *ActionNames[] = {
         "merchent_config", "acc_status", "sn_status", "translate_lat_lon", "mch_service_list", "merchant_mcc_group",
-        "merchant_mcc_info", "search_merchant_mcc_info", "bank_list", "rate_and_settle_list", "branch_bank_list"};
+        "merchant_mcc_info", "search_merchant_mcc_info", "bank_list", "rate_and_settle_list", "branch_bank_list",
+        "send_verify_code"};
 
     static QJsonObject parse(const httplib::Result &res)
     {
@@ -430,6 +431,35 @@ TEST_F(DevServerTest, BankHelpPageListsTheSupportedBanks)
     EXPECT_TRUE(html.contains(QStringLiteral("联行号")));
 }
 
+// The SMS registration server's two calls (own paths, no session) answer status and remark by the
+// demo mobiles; registration needs the demo code and the hash of the mobile's last six digits.
+TEST_F(DevServerTest, SmsRegistrationAnswersByTheDemoMobiles)
+{
+    const auto sms = [](const std::string &path, const httplib::Params &params) {
+        const QJsonObject reply = parse(client_->Post(path.c_str(), params));
+        EXPECT_TRUE(reply.contains(QStringLiteral("remark"))) << path;
+        return reply[QStringLiteral("status")].toInt(-1);
+    };
+    const std::string send = "/Corvella/sendSMS.htm";
+    EXPECT_EQ(sms(send, {{"userMob", "13812345678"}, {"messageTag", "REGISTER_LUMIO"}}), 1);
+    EXPECT_EQ(sms(send, {{"userMob", "13600136000"}, {"messageTag", "REGISTER_LUMIO"}}), 371);
+    EXPECT_EQ(sms(send, {{"userMob", "13900139000"}, {"messageTag", "REGISTER_LUMIO"}}), 372);
+    EXPECT_EQ(sms(send, {{"userMob", "138 1234 5678"}, {"messageTag", "REGISTER_LUMIO"}}), 0);
+
+    const std::string reg = "/Corvella/registerWithSms_v2.htm";
+    const std::string lastSix = QCryptographicHash::hash("345678", QCryptographicHash::Md5).toHex().toUpper().toStdString();
+    const std::string whole = QCryptographicHash::hash("13812345678", QCryptographicHash::Md5).toHex().toStdString();
+    EXPECT_EQ(sms(reg, {{"userMob", "13812345678"}, {"password", lastSix}, {"verify", "123456"}, {"userFlag", "MERCHANT"}}), 1);
+    EXPECT_EQ(sms(reg, {{"userMob", "13812345678"}, {"password", whole}, {"verify", "123456"}, {"userFlag", "MERCHANT"}}), 0);
+    EXPECT_EQ(sms(reg, {{"userMob", "13812345678"}, {"password", lastSix}, {"verify", "000000"}, {"userFlag", "MERCHANT"}}), 0);
+    EXPECT_EQ(sms(reg, {{"userMob", "13900139000"}, {"password", lastSix}, {"verify", "123456"}, {"userFlag", "MERCHANT"}}), 372);
+
+    const auto page = client_->Get("/3g/other/lm_agreement.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("Lumio服务协议"), std::string::npos);
+}
+
 // Every action checks the session and follows the switches: refuse, expire, delay, normal.
 TEST_F(DevServerTest, EveryActionHonoursTheSessionAndTheSwitches)
 {
@@ -450,6 +480,7 @@ TEST_F(DevServerTest, EveryActionHonoursTheSessionAndTheSwitches)
         {"bank_list", "bank_list", {}},
         {"rate_and_settle_list", "rate_and_settle_list", {}},
         {"branch_bank_list", "branch_bank_list", {{"unionName", "东城"}, {"netPayNo", "ICBC"}, {"regionCode", "110101"}, {"bankCode", "ICBC"}}},
+        {"send_verify_code", "send_verify_code", {{"mobile", "13812345678"}}},
     };
     for (const Action &a : actions) {
         EXPECT_EQ(code(post(a.path, a.params)), 0) << a.name;

@@ -80,7 +80,7 @@ TEST_F(ContractPageTest, LoadsTheAgreementFromTheMakersSiteAndEachSubPageWithABu
     ASSERT_TRUE(test::waitUntil([&] { return page->webView()->pageTitle() == QStringLiteral("Lumio服务协议"); }, 30000));
     EXPECT_EQ(server.count(AgreementPath), 1);
     EXPECT_TRUE(tips.waitFor(QStringLiteral("加载中……")));
-    ASSERT_TRUE(test::waitUntil([&] { return hudText().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return TestSurface::visibleHUD() == nullptr; }));
     test::saveScreenshot(window.get(), QStringLiteral("contract"));
 
     tips.clear();
