@@ -21,11 +21,14 @@ CertificationValidationMessageViewController::~CertificationValidationMessageVie
 
 void CertificationValidationMessageViewController::viewDidLoad()
 {
-    kit::View *root = view();
-    const qreal w = root->width();
-    wrapContentView_ = new kit::View(QRectF(0, 0, w, root->height()), root);
-    wrapContentView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-    wrapContentView_->addTapGesture([this] { view()->endEditing(true); });
+    const qreal w = view()->width();
+    ScreenNavigationBar look;
+    look.title = QStringLiteral("输入验证码");
+    look.rightTitle = QStringLiteral("下一步");
+    look.rightAction = [this] { completeAction(); };
+    ImitateNavigationBarView *bar = nullptr;
+    wrapContentView_ = SignUpForm::buildPage(this, bar, look);
+    navigationBarView_ = bar;
 
     tipTitlelabel_ = new kit::Label(QRectF(15, 56, w - 30, 20), wrapContentView_);
     tipTitlelabel_->setFont(kit::systemFont(14));
@@ -53,17 +56,6 @@ void CertificationValidationMessageViewController::viewDidLoad()
     countdown_->onResend = [this] { getVerifyButtonClicked(); };
     countdown_->onTipsPage = [this] { openCanotGetVerifyCodeTips(); };
 
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
-    ScreenNavigationBar look;
-    look.title = QStringLiteral("输入验证码");
-    look.leftAction = [this] {
-        if (kit::NavigationController *nav = navigationController())
-            nav->popViewController(true);
-    };
-    look.rightTitle = QStringLiteral("下一步");
-    look.rightAction = [this] { completeAction(); };
-    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
-    navigationBarView_->rightButton()->setEnabled(false);
 
     countdown_->start();
 }

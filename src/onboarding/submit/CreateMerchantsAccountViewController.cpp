@@ -20,11 +20,14 @@ CreateMerchantsAccountViewController::~CreateMerchantsAccountViewController() = 
 
 void CreateMerchantsAccountViewController::viewDidLoad()
 {
-    kit::View *root = view();
-    const qreal w = root->width();
-    wrapContentView_ = new kit::View(QRectF(0, 0, w, root->height()), root);
-    wrapContentView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-    wrapContentView_->addTapGesture([this] { view()->endEditing(true); });
+    const qreal w = view()->width();
+    ScreenNavigationBar look;
+    look.title = QStringLiteral("商户手机号");
+    look.rightTitle = QStringLiteral("下一步");
+    look.rightAction = [this] { nextStepAction(); };
+    ImitateNavigationBarView *bar = nullptr;
+    wrapContentView_ = SignUpForm::buildPage(this, bar, look);
+    navigationBarView_ = bar;
 
     accountRowView_ = SignUpForm::labelRow(QRectF(0, 64, w, 44), wrapContentView_, QStringLiteral("手机号码"),
                                            QStringLiteral("请输入手机号码"), kit::KeyboardType::PhonePad);
@@ -43,17 +46,6 @@ void CreateMerchantsAccountViewController::viewDidLoad()
     accountTextField_->addTarget(this, [this] { SignUpForm::checkMobileOnEnd(accountRowView_, accountTextField_); },
                                  kit::ControlEvent::EditingDidEnd);
 
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
-    ScreenNavigationBar look;
-    look.title = QStringLiteral("商户手机号");
-    look.leftAction = [this] {
-        if (kit::NavigationController *nav = navigationController())
-            nav->popViewController(true);
-    };
-    look.rightTitle = QStringLiteral("下一步");
-    look.rightAction = [this] { nextStepAction(); };
-    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
-    navigationBarView_->rightButton()->setEnabled(false);
 }
 
 void CreateMerchantsAccountViewController::viewDidAppear(bool animated)

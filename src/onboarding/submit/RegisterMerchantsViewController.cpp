@@ -25,11 +25,12 @@ RegisterMerchantsViewController::~RegisterMerchantsViewController() = default;
 
 void RegisterMerchantsViewController::viewDidLoad()
 {
-    kit::View *root = view();
-    const qreal w = root->width();
-    wrapContentView_ = new kit::View(QRectF(0, 0, w, root->height()), root);
-    wrapContentView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-    wrapContentView_->addTapGesture([this] { view()->endEditing(true); });
+    const qreal w = view()->width();
+    ScreenNavigationBar look;
+    look.title = merchantsType_ == QLatin1String("7") ? QStringLiteral("注册商户(1/7)") : QStringLiteral("注册商户(1/9)");
+    ImitateNavigationBarView *bar = nullptr;
+    wrapContentView_ = SignUpForm::buildPage(this, bar, look);
+    navigationBarView_ = bar;
 
     const bool individual = merchantsType_ == QLatin1String("7");
     progressView_ = new CreateMerchantsProgressView(QRectF(0, 44, w, 4), wrapContentView_);
@@ -70,14 +71,6 @@ void RegisterMerchantsViewController::viewDidLoad()
     mobileTextField_->addTarget(this, [this] { SignUpForm::checkMobileOnEnd(mobileRow_, mobileTextField_); },
                                 kit::ControlEvent::EditingDidEnd);
 
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
-    ScreenNavigationBar look;
-    look.title = individual ? QStringLiteral("注册商户(1/7)") : QStringLiteral("注册商户(1/9)");
-    look.leftAction = [this] {
-        if (kit::NavigationController *nav = navigationController())
-            nav->popViewController(true);
-    };
-    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
     // The step's title with its count is wider than the bar's usual title; there is no right button.
     navigationBarView_->titleLabel()->setFrame(QRectF(70, 0, w - 140, 44));
 }

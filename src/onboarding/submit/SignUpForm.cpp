@@ -54,6 +54,23 @@ RegisterFormLeftLabelRow *SignUpForm::labelRow(const QRectF &frame, kit::View *p
     return row;
 }
 
+kit::View *SignUpForm::buildPage(kit::ViewController *page, ImitateNavigationBarView *&bar, ScreenNavigationBar look)
+{
+    kit::View *root = page->view();
+    auto *wrap = new kit::View(QRectF(0, 0, root->width(), root->height()), root);
+    wrap->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+    wrap->addTapGesture([root] { root->endEditing(true); });
+    bar = new ImitateNavigationBarView(QRectF(0, 0, root->width(), 44), root);
+    look.leftAction = [page] {
+        if (kit::NavigationController *nav = page->navigationController())
+            nav->popViewController(true);
+    };
+    setupScreenNavigationBar(bar, root, wrap, look, page);
+    if (bar->rightButton())
+        bar->rightButton()->setEnabled(false);
+    return wrap;
+}
+
 LMRequest::Ptr SignUpForm::accountStatusRequest(const QString &mobile)
 {
     const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(mobile));

@@ -3,6 +3,8 @@
 // reports a malformed number in its row's error strip, the row helpers, and the acc_status check.
 #include "core/LMRequest.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "ui/ImitateNavigationBarView.h"
 #include "ui/RegisterFormRow.h"
 
 #include <QString>
@@ -21,6 +23,9 @@ bool checkMobileOnEnd(RegisterFormRow *row, kit::TextField *field);
 // A row with a left label and a field.
 RegisterFormLeftLabelRow *labelRow(const QRectF &frame, kit::View *parent, const QString &label,
                                    const QString &placeholder, kit::KeyboardType keyboard);
+// The page's content view (a tap outside a control hides the keyboard) and its top bar with
+// "返回" going back one screen, plus the look's right button. Returns the content view.
+kit::View *buildPage(kit::ViewController *page, ImitateNavigationBarView *&bar, ScreenNavigationBar look);
 // POST acc_status/<mobile> with access_token ("用户注册--验证账号是否可用").
 LMRequest::Ptr accountStatusRequest(const QString &mobile);
 

@@ -35,6 +35,21 @@ Reply sms(int status, const QString &remark = QStringLiteral("说明"))
 }
 
 class SmsSignUpTest : public test::ScreenTest {
+public:
+    // The alert the user sees now (none when the title and message are empty); closes it.
+    static void expectAlert(const QString &title, const QString &message)
+    {
+        if (title.isEmpty() && message.isEmpty()) {
+            EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+            return;
+        }
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertTitle(), title);
+        EXPECT_EQ(alertMessage(), message);
+        TestSurface::tapAlertButton(0);
+        settle();
+    }
+
 protected:
     void SetUp() override
     {
@@ -126,14 +141,7 @@ TEST_F(SmsSignUpTest, RegisterPageSendsTheMobileWithoutBlanksAndTheLastSixDigits
         EXPECT_EQ(sent.field("verify"), QStringLiteral("123456"));
         EXPECT_EQ(sent.field("userFlag"), QStringLiteral("MERCHANT"));
 
-        if (c.alertTitle.isEmpty()) {
-            EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
-        } else {
-            ASSERT_TRUE(waitForAlert());
-            EXPECT_EQ(alertTitle(), c.alertTitle);
-            EXPECT_EQ(alertMessage(), c.alertMessage);
-            TestSurface::tapAlertButton(0);
-        }
+        expectAlert(c.alertTitle, c.alertMessage);
         if (c.networkTip) {
             EXPECT_TRUE(tips.waitFor(NetworkTip));
         }
@@ -249,15 +257,7 @@ TEST_F(SmsSignUpTest, AccountPageChecksTheMobileThenRequestsTheCode)
         ASSERT_TRUE(test::waitUntil([&] { return server.count(accPath) == 1; }));
         ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
         settle();
-        if (c.alertMessage.isEmpty()) {
-            EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
-        } else {
-            ASSERT_TRUE(waitForAlert());
-            EXPECT_EQ(alertTitle(), c.alertTitle);
-            EXPECT_EQ(alertMessage(), c.alertMessage);
-            TestSurface::tapAlertButton(0);
-            settle();
-        }
+        expectAlert(c.alertTitle, c.alertMessage);
         EXPECT_EQ(shell->loginPresentedOver(page), c.login);
         auto *codePage = qobject_cast<CertificationValidationMessageViewController *>(nav->topViewController());
         EXPECT_EQ(codePage != nullptr, c.codePage);
@@ -338,14 +338,7 @@ TEST_F(SmsSignUpTest, CodePageRegistersWithTheTypedCode)
         settle();
         EXPECT_EQ(server.last(RegisterPath).field("verify"), QStringLiteral("654321"));
         EXPECT_EQ(server.last(RegisterPath).field("userMob"), kMobile);
-        if (c.alertMessage.isEmpty()) {
-            EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
-        } else {
-            ASSERT_TRUE(waitForAlert());
-            EXPECT_EQ(alertTitle(), QStringLiteral("注册失败"));
-            EXPECT_EQ(alertMessage(), c.alertMessage);
-            TestSurface::tapAlertButton(0);
-        }
+        expectAlert(c.alertMessage.isEmpty() ? QString() : QStringLiteral("注册失败"), c.alertMessage);
         if (c.networkTip) {
             EXPECT_TRUE(tips.waitFor(NetworkTip));
         }
