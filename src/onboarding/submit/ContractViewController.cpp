@@ -22,7 +22,7 @@ ContractViewController::~ContractViewController()
 
 QUrl ContractViewController::agreementUrl()
 {
-    QString site = kit::Config::string(QStringLiteral("web/makerWebSite"), kit::Config::serverBaseUrl());
+    QString site = kit::Config::string(QStringLiteral("web/makerSite"), kit::Config::serverBaseUrl());
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     return QUrl(site + QStringLiteral("/3g/other/lm_agreement.html"));

@@ -1,7 +1,7 @@
 #pragma once
 // ContractViewController: the card reader's service agreement, a page of the maker's web site
 // shown inside the app ("Lumio服务协议"). It only displays; agreeing is the hub's tick box. Its
-// views are built in code. The maker's web site is a deployment setting (web/makerWebSite,
+// views are built in code. The maker's web site is a deployment setting (web/makerSite,
 // default the business server).
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"

@@ -67,7 +67,7 @@ TEST_F(ContractPageTest, LoadsTheAgreementFromTheMakersSiteAndEachSubPageWithABu
                                         QStringLiteral("text/html;charset=UTF-8")));
     server.on(QStringLiteral("/3g/other/fees.html"),
               Reply::raw("<html><head><title>fees</title></head><body>fees</body></html>", QStringLiteral("text/html")));
-    kit::Config::setOverride(QStringLiteral("web/makerWebSite"), server.baseUrl() + QStringLiteral("/"));
+    kit::Config::setOverride(QStringLiteral("web/makerSite"), server.baseUrl() + QStringLiteral("/"));
     test::TipRecorder tips;
     ContractViewController *page = open();
 
@@ -100,7 +100,7 @@ TEST_F(ContractPageTest, AFailedLoadShowsTheNetworkTipAndTheBackButtonWorks)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    kit::Config::setOverride(QStringLiteral("web/makerWebSite"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    kit::Config::setOverride(QStringLiteral("web/makerSite"), QStringLiteral("http://127.0.0.1:%1").arg(port));
     test::TipRecorder tips;
     ContractViewController *page = open();
     EXPECT_TRUE(tips.waitFor(QStringLiteral("网络连接异常,请稍后重试"), 30000));
