@@ -2,6 +2,7 @@
 #include "app/AboutViewController.h"
 #include "app/AdaptMobileViewController.h"
 #include "fieldtools/LMWebViewController.h"
+#include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "platform/Log.h"
 
 namespace HomeRoutes {
@@ -13,7 +14,7 @@ kit::ViewController *notAvailable(const char *screen)
 }
 } // namespace
 
-kit::ViewController *makeSelectedMarchantsTypeViewController() { return notAvailable("SelectedMarchantsTypeViewController"); }
+kit::ViewController *makeSelectedMarchantsTypeViewController() { return new SelectedMarchantsTypeViewController; }
 kit::ViewController *makePreCertificationViewController() { return notAvailable("PreCertificationViewController"); }
 kit::ViewController *makeMyMerchantsViewController() { return notAvailable("MyMerchantsViewController"); }
 kit::ViewController *makeMyBusinessMainViewController() { return notAvailable("MyBusinessMainViewController"); }
