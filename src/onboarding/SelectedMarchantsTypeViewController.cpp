@@ -19,7 +19,6 @@
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/RegisterFormRow.h"
 #include "ui/Tips.h"
-#include "ui/camera/CameraLayout.h"
 
 #include <QDateTime>
 
@@ -82,7 +81,8 @@ void SelectedMarchantsTypeViewController::loadView()
     sure->addTarget(this, &SelectedMarchantsTypeViewController::sureBtnAction);
     sureButton_ = sure;
 
-    // The first-draft guide: over the page, below the top bar, so that "资料柜" stays in sight.
+    // The first-draft guide: over the page, below the top bar, so that "资料柜" stays in sight. (A
+    // phone's status bar above the top bar would be dimmed too; this window has none.)
     guideView_ = new kit::View(QRectF(0, 44, screen.width(), screen.height() - 44), wrapContentView_);
     guideView_->setHidden(true);
     guideView_->setBackgroundColor(Palette::rgb(0, 0, 0, 0.75));
@@ -120,10 +120,6 @@ void SelectedMarchantsTypeViewController::viewDidLoad()
     wrapContentView_->addTapGesture([this] { view()->endEditing(true); });
 
     wrapContentScrollView_->setScrollEnabled(kit::Window::screenBounds().height() != 568);
-
-    guideStatusBarMaskView_ = new kit::View(QRectF(0, 0, 320, 20), root);
-    guideStatusBarMaskView_->setHidden(true);
-    guideStatusBarMaskView_->setBackgroundColor(Palette::rgb(0, 0, 0, 0.75));
 
     QPointer<SelectedMarchantsTypeViewController> self(this);
     kit::NotificationCenter::defaultCenter().addObserver(this, FirstDraftNotification, [self](const kit::Notification &) {
@@ -359,10 +355,7 @@ void SelectedMarchantsTypeViewController::addGuideView()
         return;
     wrapContentView_->bringSubviewToFront(guideView_);
     guideView_->setHidden(false);
-    if (CameraLayout::isSystemNewerThan7()) {
-        view()->bringSubviewToFront(guideStatusBarMaskView_);
-        guideStatusBarMaskView_->setHidden(false);
-    }
+
 }
 
 void SelectedMarchantsTypeViewController::GuideEndButtonClicked()
@@ -374,5 +367,4 @@ void SelectedMarchantsTypeViewController::GuideEndButtonClicked()
 void SelectedMarchantsTypeViewController::removeGuideView()
 {
     guideView_->setHidden(true);
-    guideStatusBarMaskView_->setHidden(true);
 }

@@ -38,7 +38,6 @@ public:
     kit::Button *sureButton() const { return sureButton_; }
     kit::Button *explainButton() const { return explainButton_; }
     kit::View *guideView() const { return guideView_; }
-    kit::View *guideStatusBarMaskView() const { return guideStatusBarMaskView_; }
 
     // --- state ---
     // "7" after the individual tile, "6" after the merchant tile, empty before.
@@ -104,7 +103,6 @@ private:
     QPointer<kit::Button> sureButton_;
     QPointer<kit::Button> explainButton_;
     QPointer<kit::View> guideView_;
-    QPointer<kit::View> guideStatusBarMaskView_;
 
     QString merchantsType_;
     QString payDayLimited_;

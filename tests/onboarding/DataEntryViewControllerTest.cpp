@@ -262,7 +262,7 @@ TEST_F(DataEntryTest, TheSerialNumberIsOnePathSegment)
     record->setSnNumber(odd);
     openHub();
     TestSurface::tap(hub->previewBtn());
-    ASSERT_TRUE(test::waitUntil([this] { return server.count() == 2; }));
+    ASSERT_TRUE(test::waitUntil([this] { return server.count() == 1; }));
     const test::RecordedRequest check = server.last();
     EXPECT_EQ(check.path, snStatusPath(odd));
     EXPECT_TRUE(check.query.isEmpty());

@@ -80,6 +80,7 @@ protected:
         window = std::make_unique<kit::Window>();
         root = new kit::ViewController;
         nav = new kit::NavigationController(root);
+        nav->setNavigationBarHidden(true);   // as on the app's one stack: every screen draws its own bar
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
     }

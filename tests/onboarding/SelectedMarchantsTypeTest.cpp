@@ -405,6 +405,9 @@ TEST_F(WizardStartTest, ExplanationAndFirstDraftGuide)
     EXPECT_TRUE(alertMessage().startsWith(QStringLiteral("请确保手机号码为商户本人所有")));
     EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("了解")});
     TestSurface::tapAlertButton(0);
+    ASSERT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+    TestSurface::settle();
+    test::spin(50);
 
     kit::UserDefaults::standardUserDefaults().setBool(true, FirstDraftDefaultsKey);
     EXPECT_TRUE(wizard->guideView()->isHidden());
