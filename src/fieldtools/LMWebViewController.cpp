@@ -3,6 +3,7 @@
 #include "core/AccountInfo.h"
 #include "core/ServerAddress.h"
 #include "core/refdata/Region.h"
+#include "onboarding/SelectProvinceViewController.h"
 #include "platform/Config.h"
 #include "platform/Log.h"
 #include "ui/ImitateNavigationBarView.h"
@@ -30,12 +31,6 @@ const QStringList &titlesWithoutPageBar()
     return titles;
 }
 
-LMWebViewController::RegionPickerFactory &regionPickerFactory()
-{
-    static LMWebViewController::RegionPickerFactory factory;
-    return factory;
-}
-
 // The last component of an address's path, the way the platform names it: "" for no path, "/" for
 // the root, otherwise the part after the last slash (a trailing slash is ignored). Percent-encoded,
 // so that it compares with the encoded text of a request.
@@ -52,16 +47,6 @@ QString lastPathComponent(const QUrl &url)
 }
 
 } // namespace
-
-void LMWebViewController::setRegionPickerFactory(RegionPickerFactory factory)
-{
-    regionPickerFactory() = std::move(factory);
-}
-
-bool LMWebViewController::hasRegionPickerFactory()
-{
-    return bool(regionPickerFactory());
-}
 
 LMWebViewController::LMWebViewController(QObject *parent)
     : kit::ViewController(parent)
@@ -297,18 +282,12 @@ void LMWebViewController::didFailLoadWithError(kit::WebView *, const kit::Error 
 
 void LMWebViewController::selectBusinessCityButtonClicked()
 {
-    const RegionPickerFactory &factory = regionPickerFactory();
-    if (!factory) {
-        KIT_LOG_WARN("no region picker is plugged in");
-        return;
-    }
     QPointer<LMWebViewController> self(this);
-    kit::ViewController *picker = factory([self](const County &county) {
+    auto *picker = new SelectProvinceViewController;
+    picker->setCountySelectedBlock([self](const County &county) {
         if (self)
             self->countySelected(county);
     });
-    if (!picker)
-        return;
     auto *nav = new kit::NavigationController(picker);
     nav->setNavigationBarHidden(true);
     presentViewController(nav, true);

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QRectF>
 #include <QUrl>
-#include <functional>
 #include "ui/ImitateNavigationBarView.h"
 
 class County;
@@ -21,14 +20,6 @@ class County;
 class LMWebViewController : public kit::ViewController, public kit::WebViewDelegate {
     Q_OBJECT
 public:
-    // The region picker of the onboarding screens. This library does not link them, so the app
-    // plugs the picker in: the factory makes the picker screen, which calls countySelected with the
-    // chosen county and closes itself.
-    using CountySelectedBlock = std::function<void(const County &)>;
-    using RegionPickerFactory = std::function<kit::ViewController *(CountySelectedBlock countySelected)>;
-    static void setRegionPickerFactory(RegionPickerFactory factory);
-    static bool hasRegionPickerFactory();
-
     // Page time-out of the starting page, in seconds.
     static constexpr double LoadTimeOutSeconds = 40.0;
     // Time-out of other loads (the order list), the platform's default.
