@@ -98,6 +98,14 @@ def images():
                                   '<rect x="12.75" y="7" width="2.5" height="9" rx="1" fill="white"/>'
                                   '<circle cx="14" cy="20" r="1.5" fill="white"/>')
     im["cellCheck"] = svg(18, 14, tick(BLUE, [(2, 7), (7, 12), (16, 2)], 2.5))
+    # The scan button beside a serial-number field (26 x 26): a barcode in a viewfinder.
+    corners = " ".join(f"M{x},{y + dy} L{x},{y} L{x + dx},{y}" for x, y, dx, dy in
+                       ((2, 2, 6, 6), (24, 2, -6, 6), (2, 24, 6, -6), (24, 24, -6, -6)))
+    bars = "".join(f'<rect x="{x}" y="8" width="{w}" height="10" fill="{BAR}"/>'
+                   for x, w in ((7, 1.5), (9.5, 1), (11.5, 2), (14.5, 1), (16.5, 1.5), (19, 1)))
+    im["scan"] = svg(26, 26, f'<path d="{corners}" fill="none" stroke="{BAR}" stroke-width="2" '
+                             f'stroke-linecap="round"/>{bars}'
+                             f'<rect x="4" y="12.5" width="18" height="1" fill="{RED}"/>')
     # The login screen's remember-password toggle (16 x 16): an empty box, and a ticked one.
     im["login_checkbox"] = svg(16, 16, rounded(16, 16, "white", r=3, stroke="rgb(165,165,170)", sw=1.5))
     im["login_checkbox_selected"] = svg(16, 16, rounded(16, 16, BLUE, r=3)
