@@ -14,8 +14,11 @@
 // save, and the data-entry hub decides completeness. A field the staff member did not edit leaves
 // the record's value as it was.
 #include "core/merchants/CoordinateToCity.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "ui/ImitateNavigationBarView.h"
+#include "ui/RegisterFormRow.h"
 #include "ui/ScreenRequest.h"
 
 #include <QPointer>
@@ -23,10 +26,6 @@
 #include <functional>
 
 class County;
-class ImitateNavigationBarView;
-class RegisterFormRow;
-class RegisterFormTextField;
-namespace kit { class Button; class Label; class ScrollView; }
 
 class CreateMerchantsBusinessInfoViewController : public kit::ViewController, public kit::TextFieldDelegate {
     Q_OBJECT

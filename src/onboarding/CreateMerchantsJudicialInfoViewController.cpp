@@ -12,13 +12,14 @@
 #include "platform/Image.h"
 #include "platform/RunLoop.h"
 #include "platform/Vendor.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/AlertView.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "ui/CommonUIButton.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/RegisterFormRow.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Shell.h"
+#include "ui/TapScrollView.h"
 
 #include <QUrl>
 

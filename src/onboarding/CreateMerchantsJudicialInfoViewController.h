@@ -11,17 +11,16 @@
 //
 // In the correction of a rejected application the items that passed the audit are disabled and
 // the rejected ones are flagged until the mark is opened elsewhere.
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "ui/CommonUIButton.h"
+#include "ui/ImitateNavigationBarView.h"
+#include "ui/RegisterFormRow.h"
 #include "ui/ScreenRequest.h"
 
 #include <QPointer>
 
-class CommonUIButton;
-class ImitateNavigationBarView;
-class RegisterFormRow;
-class RegisterFormTextField;
-namespace kit { class Button; class ScrollView; }
 
 class CreateMerchantsJudicialInfoViewController : public kit::ViewController, public kit::TextFieldDelegate {
     Q_OBJECT
