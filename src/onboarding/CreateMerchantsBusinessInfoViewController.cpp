@@ -1,13 +1,15 @@
 #include "onboarding/CreateMerchantsBusinessInfoViewController.h"
 
-#include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
-#include "core/LocationManager.h"
 #include "core/ServerAddress.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "core/refdata/Region.h"
+#include "onboarding/CreateMerchantsBusinessScopeViewController.h"
+#include "onboarding/CreateMerchantsMCCInfoViewController.h"
+#include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/StepForm.h"
+#include "onboarding/TranslateLatLon.h"
 #include "platform/RunLoop.h"
 #include "platform/Vendor.h"
 #include "platform/ui/AlertView.h"
@@ -29,26 +31,6 @@ const QString RegionPlaceholder = QStringLiteral("选择省市区");
 const QString ScopePlaceholderScope = QStringLiteral("请选择经营范围");
 const QString ScopePlaceholderMCCGroup = QStringLiteral("请选择商户类别");
 const QString MCCPlaceholder = QStringLiteral("请选择商户MCC");
-
-// The access token's channel "MRV" files merchants under business scopes instead of MCCs.
-bool tokenIsBusinessScopeChannel()
-{
-    return AccountInfo::sharedAccountInfo()->accessToken().left(3) == QLatin1String("MRV");
-}
-
-// GET translate_lat_lon with the device's latest position, each "%f" (0 before the first fix).
-LMRequest::Ptr locatedRegionRequest()
-{
-    const LocationCoordinate2D position = LocationManager::sharedLocationManager()->latestCoordinate();
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(QStringLiteral("translate_lat_lon")),
-        QVariantMap{{QStringLiteral("latitude"), QString::asprintf("%f", position.latitude)},
-                    {QStringLiteral("longitude"), QString::asprintf("%f", position.longitude)}},
-        QStringLiteral("GET"));
-    if (request)
-        request->setRequestPageName(QStringLiteral("请求经纬度转换城市编码"));
-    return request;
-}
 
 // A grey title button that fills a row (region, scope, MCC).
 kit::Button *makeRowButton(RegisterFormRow *row, const QString &placeholder)
@@ -192,7 +174,7 @@ void CreateMerchantsBusinessInfoViewController::updateUI()
 void CreateMerchantsBusinessInfoViewController::setupUI()
 {
     const auto record = MerchantsInfo::sharedMerchantsInfo();
-    isBusinessScopeChannel_ = tokenIsBusinessScopeChannel();
+    isBusinessScopeChannel_ = CreateMerchantsBusinessScopeViewController::isBusinessScopeChannel();
     const bool individual = record && record->merchantType() == 1;
     const bool licence = record && stepform::imageReadable(record->businessLicenceImagePath());
     const bool orgOrTax = record
@@ -491,7 +473,7 @@ void CreateMerchantsBusinessInfoViewController::setupBusinessInfoTransformCoordi
     if (runningRequest_.isRunning())
         return;
     QPointer<CreateMerchantsBusinessInfoViewController> self(this);
-    runningRequest_.startWithReplyBlock(locatedRegionRequest(), [self, completion](const QJsonObject &reply,
+    runningRequest_.startWithReplyBlock(translateLatLonRequest(), [self, completion](const QJsonObject &reply,
                                                                                    const kit::Error &error) {
         if (!self)
             return;
@@ -550,7 +532,15 @@ void CreateMerchantsBusinessInfoViewController::selectBusinessCityButtonClicked(
 
 void CreateMerchantsBusinessInfoViewController::openRegionPicker()
 {
-    // The region picker hands back the county through applyPickedCounty.
+    auto *picker = new SelectProvinceViewController;
+    QPointer<CreateMerchantsBusinessInfoViewController> self(this);
+    picker->setCountySelectedBlock([self](const County &county) {
+        if (self)
+            self->applyPickedCounty(county);
+    });
+    auto *navigation = new kit::NavigationController(picker);
+    navigation->setNavigationBarHidden(true);
+    presentViewController(navigation, true);
 }
 
 // --- scope and MCC ------------------------------------------------------------------------------
@@ -563,8 +553,14 @@ void CreateMerchantsBusinessInfoViewController::scopeOfBusinessButtonClicked()
 
 void CreateMerchantsBusinessInfoViewController::openScopeList()
 {
-    // The business-scope list (mch_service_list) for the "MRV" channel, else the MCC-group list
-    // (merchant_mcc_group), with cityCode; the list writes the record itself.
+    // The list writes the record itself; viewWillAppear shows the choice on the way back.
+    auto *list = new CreateMerchantsBusinessScopeViewController;
+    list->setLMURLString(ServerAddress::action(isBusinessScopeChannel_ ? QStringLiteral("mch_service_list")
+                                                                       : QStringLiteral("merchant_mcc_group")));
+    list->setIsMCCInfo(!isBusinessScopeChannel_);
+    list->setCityCode(cityCode_);
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(list, true);
 }
 
 void CreateMerchantsBusinessInfoViewController::MCCOfBusinessButtonClicked()
@@ -580,7 +576,10 @@ void CreateMerchantsBusinessInfoViewController::MCCOfBusinessButtonClicked()
 
 void CreateMerchantsBusinessInfoViewController::openMCCList()
 {
-    // The MCC list of the record's group, pushed by this form (it returns here after a pick).
+    auto *list = new CreateMerchantsMCCInfoViewController;
+    list->setIsBusinseeInfoPush(true);
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(list, true);
 }
 
 // --- photos -------------------------------------------------------------------------------------

@@ -130,11 +130,10 @@ private:
     void applyPickedCounty(const County &county);
     QString scopePlaceholder() const;
 
-    // Screens of the onboarding flow that this build does not have yet: each opening stays in
-    // one place and opens nothing until its screen exists.
     void openRegionPicker();
     void openScopeList();
     void openMCCList();
+    // The bank step: not part of this build yet, so the confirm button opens nothing after saving.
     void openBankStep();
 
     QPointer<ImitateNavigationBarView> navigationBar_;

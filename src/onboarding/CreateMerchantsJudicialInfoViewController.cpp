@@ -1,13 +1,12 @@
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 
-#include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
 #include "core/Alerts.h"
-#include "core/ServerAddress.h"
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/CreateMerchantsBusinessInfoViewController.h"
+#include "onboarding/OnboardingRequests.h"
 #include "onboarding/StepForm.h"
 #include "platform/Image.h"
 #include "platform/RunLoop.h"
@@ -21,7 +20,6 @@
 #include "ui/Shell.h"
 #include "ui/TapScrollView.h"
 
-#include <QUrl>
 
 namespace {
 
@@ -35,21 +33,6 @@ bool isNameSeparator(const QString &typed)
     static const QStringList separators{QStringLiteral(","), QStringLiteral("，"), QStringLiteral("."),
                                         QStringLiteral("。"), QStringLiteral("、"), QStringLiteral("•")};
     return separators.contains(typed);
-}
-
-// sn_status/<serial>: POST with access_token; returnCode 0 when the reader may be bound to a new
-// merchant. The serial is one percent-encoded path segment, so a typed text cannot reach another
-// address or add a query.
-LMRequest::Ptr snStatusRequest(const QString &serial)
-{
-    const QString url = ServerAddress::action(QStringLiteral("sn_status")) + QLatin1Char('/')
-        + QString::fromLatin1(QUrl::toPercentEncoding(serial, QByteArray(), QByteArrayLiteral(".")));
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        url, QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}},
-        QStringLiteral("POST"));
-    if (request)
-        request->setRequestPageName(QStringLiteral("用户注册--验证SN号是否可用"));
-    return request;
 }
 
 RegisterFormTextField *makeField(RegisterFormRow *row, qreal width, const QString &placeholder)

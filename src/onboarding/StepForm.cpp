@@ -1,5 +1,7 @@
 #include "onboarding/StepForm.h"
 
+#include "core/ViewControllers.h"
+#include "onboarding/DataEntryViewController.h"
 #include "platform/ui/ViewController.h"
 #include "ui/RegisterFormRow.h"
 #include "ui/TapScrollView.h"
@@ -96,13 +98,11 @@ bool popToDataEntryHub(kit::ViewController *screen)
     kit::NavigationController *nav = screen ? screen->navigationController() : nullptr;
     if (!nav)
         return false;
-    for (kit::ViewController *candidate : nav->viewControllers()) {
-        if (qstrcmp(candidate->metaObject()->className(), "DataEntryViewController") == 0) {
-            nav->popToViewController(candidate, true);
-            return true;
-        }
-    }
-    return false;
+    kit::ViewController *hub = ViewControllers::viewControllerForClass<DataEntryViewController>(nav);
+    if (!hub)
+        return false;
+    nav->popToViewController(hub, true);
+    return true;
 }
 
 } // namespace stepform
