@@ -189,11 +189,17 @@ void CreateMerchantsJudicialInfoViewController::showInputFormatError(RegisterFor
     stepform::showRowStrip(row, nullptr);
 }
 
-void CreateMerchantsJudicialInfoViewController::hideStripSoon(RegisterFormRow *row)
+void CreateMerchantsJudicialInfoViewController::hideStripSoon(kit::TextField *field, RegisterFormRow *row)
 {
+    QPointer<kit::TextField> editing(field);
     QPointer<RegisterFormRow> target(row);
-    kit::after(kStripDelaySeconds, [this, target] {
-        stepform::hideRowStrip(target, target == merchantsSNNumberRow_ ? merchantsSNNumberView_.data() : nullptr);
+    kit::after(kStripDelaySeconds, [this, editing, target] {
+        // Only while the field is still being edited: a check that ended its editing in the
+        // meantime has just said what is wrong.
+        if (editing && editing->isEditing())
+            stepform::hideRowStrip(target, target == merchantsSNNumberRow_ ? merchantsSNNumberView_.data() : nullptr);
+        if (editing == SNNumberTextField_)
+            updateNextButtonStatus();
     }, this);
 }
 
@@ -210,7 +216,7 @@ bool CreateMerchantsJudicialInfoViewController::shouldChangeCharactersInRange(ki
                                                                              const QString &replacement)
 {
     if (field == merchantsNameTextField_) {
-        hideStripSoon(merchantsNameRowView_);
+        hideStripSoon(field, merchantsNameRowView_);
         nameEdited_ = true;
         if (isNameSeparator(replacement)) {
             field->setText(field->text() + QStringLiteral("·"));
@@ -219,18 +225,12 @@ bool CreateMerchantsJudicialInfoViewController::shouldChangeCharactersInRange(ki
         return true;
     }
     if (field == merchantsIdTextField_) {
-        hideStripSoon(merchantsIdRowView_);
+        hideStripSoon(field, merchantsIdRowView_);
         return applyIdentityEdit(field, range, replacement);
     }
     if (field == SNNumberTextField_) {
         serialEdited_ = true;
-        QPointer<CreateMerchantsJudicialInfoViewController> self(this);
-        kit::after(kStripDelaySeconds, [self] {
-            if (!self)
-                return;
-            self->updateNextButtonStatus();
-            stepform::hideRowStrip(self->merchantsSNNumberRow_, self->merchantsSNNumberView_);
-        }, this);
+        hideStripSoon(field, merchantsSNNumberRow_);
     }
     return true;
 }

@@ -80,8 +80,9 @@ private:
     // Red text and the row's strip with the reason.
     void showFieldError(RegisterFormTextField *field, RegisterFormRow *row, const QString &reason);
     void showInputFormatError(RegisterFormTextField *field, RegisterFormRow *row, const QString &reason);
-    // Closes the row's strip 0.1 s later.
-    void hideStripSoon(RegisterFormRow *row);
+    // Closes the row's strip 0.1 s after a change of the field (and, for the serial number, closes
+    // the keyboard at 12 characters).
+    void hideStripSoon(kit::TextField *field, RegisterFormRow *row);
     bool applyIdentityEdit(kit::TextField *field, kit::Range range, const QString &replacement);
     // The serial-number scan page: not part of this build yet, so the scan button opens nothing.
     void openScanStep();

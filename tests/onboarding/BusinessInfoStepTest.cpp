@@ -4,10 +4,17 @@
 // rejected application.
 #include "StepScreenFixture.h"
 #include "onboarding/CreateMerchantsBusinessInfoViewController.h"
+#include "onboarding/CreateMerchantsBusinessScopeViewController.h"
+#include "onboarding/CreateMerchantsMCCInfoViewController.h"
+#include "onboarding/SelectCityViewController.h"
+#include "onboarding/SelectCountyViewController.h"
+#include "onboarding/SelectProvinceViewController.h"
 #include "platform/Vendor.h"
 #include "platform/ui/ScrollView.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "ui/ImitateNavigationBarView.h"
+
+#include <QJsonArray>
 
 using namespace stepstest;
 using kit::TestSurface;
@@ -152,8 +159,9 @@ TEST_F(BusinessStepTest, FormFollowsTypePhotosAndChannel)
         EXPECT_EQ(screen->hasBusinessLicense(), c.numbers);
         EXPECT_EQ(screen->businessAddressView()->frame(), c.address);
         EXPECT_EQ(screen->businessScopeView()->isHidden(), c.scope.isNull());
-        if (!c.scope.isNull())
+        if (!c.scope.isNull()) {
             EXPECT_EQ(screen->businessScopeView()->frame(), c.scope);
+        }
         EXPECT_EQ(screen->nextButton()->frame(), c.next);
         EXPECT_EQ(screen->businessMCCRow()->isHidden(), !c.mccRow);
         EXPECT_EQ(screen->contentWrapper()->isScrollEnabled(), c.type == 2);
@@ -352,10 +360,115 @@ TEST_F(BusinessStepTest, RegionIsAskedForOnlyWhenNothingIsKnown)
         open();
         test::spin(100);
         EXPECT_EQ(server.count(LocatePath), c.asks ? 1 : 0);
-        if (!c.county.isEmpty())
+        if (!c.county.isEmpty()) {
             EXPECT_EQ(regionTitle(), QStringLiteral("广东省广州市天河区"));
+        }
         closeAll();
     }
+}
+
+// A county picked by hand is shown and saved, and a position that arrives later does not
+// replace it.
+TEST_F(BusinessStepTest, HandPickedCountyStaysOverALateLocatedRegion)
+{
+    server.on(LocatePath, test::Reply::ok(dongcheng()).withDelay(400));
+    record()->setLocationProvinceStr(QStringLiteral("广东省"));
+    record()->setLocationCityStr(QStringLiteral("广州市"));
+    open();
+    tap(screen->selectMerchantShopCityButton());
+    auto *pickerNav = qobject_cast<kit::NavigationController *>(TestSurface::presentedViewController());
+    ASSERT_NE(pickerNav, nullptr);
+    EXPECT_TRUE(pickerNav->isNavigationBarHidden());
+    auto *provinces = qobject_cast<SelectProvinceViewController *>(pickerNav->topViewController());
+    ASSERT_NE(provinces, nullptr);
+    ASSERT_TRUE(TestSurface::selectRow(provinces->tableView(), kit::IndexPath(0, 0)));   // the located province
+    TestSurface::settle();
+    auto *cities = qobject_cast<SelectCityViewController *>(pickerNav->topViewController());
+    ASSERT_NE(cities, nullptr);
+    ASSERT_TRUE(TestSurface::selectRow(cities->tableView(), kit::IndexPath(0, 0)));      // the located city
+    TestSurface::settle();
+    auto *counties = qobject_cast<SelectCountyViewController *>(pickerNav->topViewController());
+    ASSERT_NE(counties, nullptr);
+    kit::IndexPath yuexiu;
+    for (int section = 0; section < counties->sectionedCounty().size(); ++section)
+        for (int row = 0; row < counties->sectionedCounty().at(section).size(); ++row)
+            if (counties->sectionedCounty().at(section).at(row).name() == QStringLiteral("越秀区"))
+                yuexiu = kit::IndexPath(section, row);
+    ASSERT_TRUE(TestSurface::selectRow(counties->tableView(), yuexiu));
+    ASSERT_TRUE(test::waitUntil([] { TestSurface::settle(); return TestSurface::presentedViewController() == nullptr; }));
+    EXPECT_EQ(regionTitle(), QStringLiteral("广东省广州市越秀区"));
+    EXPECT_EQ(regionColor(), QColor(Qt::black));
+
+    ASSERT_TRUE(test::waitUntil([this] { return !screen->runningRequest().isRunning(); }));
+    TestSurface::settle();
+    EXPECT_EQ(server.count(LocatePath), 1);
+    EXPECT_EQ(regionTitle(), QStringLiteral("广东省广州市越秀区"));
+    EXPECT_EQ(screen->currentSelectCountyCode(), QStringLiteral("440104"));
+    EXPECT_EQ(screen->cityCode(), nullptr);
+    tapBack();
+    EXPECT_EQ(record()->merchantShopAddress()->countyCode(), QStringLiteral("440104"));
+    EXPECT_EQ(record()->merchantShopAddress()->countyName(), QStringLiteral("广东省广州市越秀区"));
+}
+
+// The scope button opens the list of the staff member's channel with the located region; an MCC
+// group and an MCC chosen there show on the form on the way back and are saved, the code as text.
+TEST_F(BusinessStepTest, ChosenGroupAndMCCShowOnTheFormAndAreSaved)
+{
+    const QString groupPath = QStringLiteral("/Corvella-Miravo/merchant_mcc_group");
+    const QString mccPath = QStringLiteral("/Corvella-Miravo/merchant_mcc_info");
+    server.on(LocatePath, test::Reply::ok(dongcheng()));
+    server.on(groupPath, test::Reply::ok(QJsonObject{
+        {QStringLiteral("dataList"), QJsonArray{QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("code"), QStringLiteral("G07")},
+                                                            {QStringLiteral("type"), QStringLiteral("农业服务")}}}}}));
+    server.on(mccPath, test::Reply::ok(QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("0742")},
+                                                              {QStringLiteral("descr"), QStringLiteral("兽医服务")}}}));
+    openAndLocate();
+    tap(screen->scopeOfBusinessButton());
+    auto *groups = qobject_cast<CreateMerchantsBusinessScopeViewController *>(top());
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->LMURLString(), server.url(groupPath));
+    EXPECT_TRUE(groups->isMCCInfo());
+    ASSERT_NE(groups->cityCode(), nullptr);
+    EXPECT_EQ(groups->cityCode()->districtCode(), QStringLiteral("110101"));
+    ASSERT_TRUE(test::waitUntil([groups] { return groups->businessScopeArray().has_value(); }));
+    ASSERT_TRUE(TestSurface::selectRow(groups->tableView(), kit::IndexPath(0, 0)));
+    TestSurface::settle();
+    auto *mccs = qobject_cast<CreateMerchantsMCCInfoViewController *>(top());
+    ASSERT_NE(mccs, nullptr);
+    ASSERT_TRUE(test::waitUntil([mccs] { return mccs->businessScopeArray().has_value(); }));
+    ASSERT_TRUE(TestSurface::selectRow(mccs->tableView(), kit::IndexPath(0, 0)));
+    ASSERT_TRUE(test::waitUntil([this] { TestSurface::settle(); return top() == screen.data(); }));
+    EXPECT_EQ(screen->scopeOfBusinessButton()->currentTitle(), QStringLiteral("农业服务"));
+    EXPECT_EQ(screen->MCCOfBusinessButton()->currentTitle(), QStringLiteral("兽医服务"));
+    EXPECT_EQ(screen->MCCOfBusinessButton()->currentTitleColor(), QColor(Qt::black));
+
+    // The MCC button opens the group's MCC list straight from the form.
+    tap(screen->MCCOfBusinessButton());
+    auto *direct = qobject_cast<CreateMerchantsMCCInfoViewController *>(top());
+    ASSERT_NE(direct, nullptr);
+    EXPECT_TRUE(direct->isBusinseeInfoPush());
+    tap(direct->navigationBar()->leftButton());
+    ASSERT_TRUE(test::waitUntil([this] { TestSurface::settle(); return top() == screen.data(); }));
+
+    tapBack();
+    const MerchantsInfo::Ptr again = restart();
+    EXPECT_EQ(again->businessScopeName(), QStringLiteral("农业服务"));
+    EXPECT_EQ(again->codeid(), QStringLiteral("G07"));
+    EXPECT_EQ(again->MCCcode(), QStringLiteral("0742"));
+    EXPECT_EQ(again->MCCName(), QStringLiteral("兽医服务"));
+}
+
+// The "MRV" channel files the merchant under a business scope.
+TEST_F(BusinessStepTest, ScopeChannelOpensTheBusinessScopeList)
+{
+    logIn(QStringLiteral("MRV-token-1"));
+    open();
+    tap(screen->scopeOfBusinessButton());
+    auto *scopes = qobject_cast<CreateMerchantsBusinessScopeViewController *>(top());
+    ASSERT_NE(scopes, nullptr);
+    EXPECT_EQ(scopes->LMURLString(), server.url(QStringLiteral("/Corvella-Miravo/mch_service_list")));
+    EXPECT_FALSE(scopes->isMCCInfo());
+    EXPECT_EQ(scopes->cityCode(), nullptr);
 }
 
 // A reply that comes after the step is gone touches nothing.
@@ -393,11 +506,12 @@ TEST_F(BusinessStepTest, UntouchedFieldsKeepTheRecordsValues)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        MerchantsInfo::deleteFromMemory();
-        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(RecordKey + QString::number(c.type) + QString::number(c.licencePhoto));
+        const QString key = RecordKey + QString::number(c.type) + QString::number(c.licencePhoto);
+        restart(key);
         record()->setMerchantType(c.type);
-        if (c.licencePhoto)
+        if (c.licencePhoto) {
             ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+        }
         record()->setMerchantShopName(QStringLiteral("王"));
         record()->setBusinessLicenceCodeNumber(QStringLiteral("1101-05"));
         record()->setOrganizationCodeNumber(GoodOrgCode);
@@ -407,7 +521,7 @@ TEST_F(BusinessStepTest, UntouchedFieldsKeepTheRecordsValues)
         record()->saveToCache();
         open();
         tapBack();
-        const MerchantsInfo::Ptr again = restart();
+        const MerchantsInfo::Ptr again = restart(key);
         EXPECT_EQ(again->merchantShopName(), QStringLiteral("王"));
         EXPECT_EQ(again->businessLicenceCodeNumber(), QStringLiteral("1101-05"));
         EXPECT_EQ(again->organizationCodeNumber(), GoodOrgCode);

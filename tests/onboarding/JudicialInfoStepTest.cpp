@@ -174,7 +174,7 @@ TEST_F(JudicialStepTest, IdentityFieldGroupsAndPlacesTheCaret)
 TEST_F(JudicialStepTest, NameSeparatorsBecomeTheMiddleDotAtTheEnd)
 {
     open();
-    for (const QString separator : {QStringLiteral("，"), QStringLiteral(","), QStringLiteral("。"), QStringLiteral("."),
+    for (const QString &separator : {QStringLiteral("，"), QStringLiteral(","), QStringLiteral("。"), QStringLiteral("."),
                                     QStringLiteral("、"), QStringLiteral("•")}) {
         SCOPED_TRACE(separator.toStdString());
         nameField()->setText(QStringLiteral("阿依"));

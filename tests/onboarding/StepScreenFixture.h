@@ -89,10 +89,10 @@ protected:
     }
     static MerchantsInfo::Ptr record() { return MerchantsInfo::sharedMerchantsInfo(); }
     // The app started again: the record as the cache holds it, set up afresh.
-    static MerchantsInfo::Ptr restart()
+    static MerchantsInfo::Ptr restart(const QString &key = RecordKey)
     {
         MerchantsInfo::deleteFromMemory();
-        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(RecordKey);
+        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(key);
         return record();
     }
     // A small picture saved as the record's photo of the index.
