@@ -3,6 +3,7 @@
 #include "core/AccountInfo.h"
 #include "core/ServerAddress.h"
 #include "core/refdata/Region.h"
+#include "onboarding/SelectProvinceViewController.h"
 #include "platform/Config.h"
 #include "platform/Log.h"
 #include "ui/ImitateNavigationBarView.h"
@@ -281,17 +282,18 @@ void LMWebViewController::didFailLoadWithError(kit::WebView *, const kit::Error 
 
 kit::ViewController *LMWebViewController::makeRegionPicker()
 {
-    // The onboarding's region picker is not built yet.
-    return nullptr;
+    QPointer<LMWebViewController> self(this);
+    auto *picker = new SelectProvinceViewController;
+    picker->setCountySelectedBlock([self](const County &county) {
+        if (self)
+            self->countySelected(county);
+    });
+    return picker;
 }
 
 void LMWebViewController::selectBusinessCityButtonClicked()
 {
     kit::ViewController *picker = makeRegionPicker();
-    if (!picker) {
-        KIT_LOG_WARN("no region picker to open");
-        return;
-    }
     auto *nav = new kit::NavigationController(picker);
     nav->setNavigationBarHidden(true);
     presentViewController(nav, true);

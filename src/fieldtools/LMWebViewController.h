@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QRectF>
 #include <QUrl>
-#include <functional>
 #include "ui/ImitateNavigationBarView.h"
 
 class County;
@@ -78,7 +77,7 @@ protected:
 private:
     // The region picker that the page's "openAddressHandler" opens: the onboarding's picker,
     // made here directly (this library links onboarding). It hands the chosen county to
-    // countySelected and closes itself. Null while the picker is not built.
+    // countySelected and closes itself.
     kit::ViewController *makeRegionPicker();
     void handlePageMessage(const QVariant &data, const kit::WebBridge::Reply &reply);
     void endLoadLook();

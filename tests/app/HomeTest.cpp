@@ -159,6 +159,9 @@ TEST_P(HomeGateTest, OpensOrStops)
     EXPECT_EQ(lastEvent(), QStringLiteral("speedOpenBtnClick"));
     if (TestSurface::visibleAlert())
         TestSurface::tapAlertButton(0);
+    // Back to the home from a screen the tile opened.
+    home()->navigationController()->popToRootViewController(false);
+    TestSurface::settle();
     // A disabled account is sent back to the login screen from its alert.
     if (QString::fromLatin1(c.openingA) == QLatin1String("disabled")) {
         ASSERT_TRUE(test::waitUntil([&] { return loginScreen() != nullptr; }));

@@ -1,9 +1,11 @@
 // The in-app web page against pages served on loopback: the page bar rule, the load look, the
 // page bridge (titles, acknowledgement, the region reply) and its host check, the order list.
 #include "core/AccountInfo.h"
-#include "core/refdata/CityDataManager.h"
 #include "core/refdata/Region.h"
 #include "fieldtools/LMWebViewController.h"
+#include "onboarding/SelectCityViewController.h"
+#include "onboarding/SelectCountyViewController.h"
+#include "onboarding/SelectProvinceViewController.h"
 #include "platform/Config.h"
 #include "platform/Http.h"
 #include "platform/Paths.h"
@@ -280,29 +282,81 @@ TEST_F(WebPageTest, MessagesThatAreNotTextAreAnsweredAndIgnored)
     EXPECT_EQ(page->title(), QStringLiteral("安全资质"));
 }
 
-// The region picker is not built yet: the page's request is acknowledged and nothing opens; a
-// county chosen in the picker reaches the page's "openAddressHandler" with its code and full name.
+// The page's request opens the region picker over the page; the county chosen there reaches the
+// page's "openAddressHandler" with its code and full name, and the picker closes.
 TEST_F(WebPageTest, OpenAddressHandlerAndThePickedCounty)
 {
     kit::Paths::setBundle(buildBundle());
     ASSERT_TRUE(QFileInfo::exists(buildBundle() + QStringLiteral("/cityData.sqlite")));
+    server.on(QStringLiteral("/Corvella-Miravo/translate_lat_lon"), Reply::ok(QJsonValue::Null));
 
     LMWebViewController *page = open(QStringLiteral("/Corvella-Miravo/3g/start.html"), QStringLiteral("使用指南"));
     ASSERT_TRUE(waitForLoad(page));
     ASSERT_TRUE(waitForJs(page, QStringLiteral("window.bridgeSeen")));
+
     js(page, QStringLiteral("say('openAddressHandler'); true"));
-    ASSERT_TRUE(waitForJs(page, QStringLiteral("window.acks.length == 1")));
-    EXPECT_EQ(kit::TestSurface::presentedViewController(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return kit::TestSurface::presentedViewController() != nullptr; }));
+    kit::TestSurface::settle();
+    auto *pickerNav = qobject_cast<kit::NavigationController *>(kit::TestSurface::presentedViewController());
+    ASSERT_NE(pickerNav, nullptr);
+    EXPECT_TRUE(pickerNav->isNavigationBarHidden());
+    auto *provinces = qobject_cast<SelectProvinceViewController *>(pickerNav->topViewController());
+    ASSERT_NE(provinces, nullptr);
     EXPECT_EQ(barTitle(page), QStringLiteral("使用指南"));
     EXPECT_EQ(page->title(), QStringLiteral("使用指南"));
+    ASSERT_TRUE(waitForJs(page, QStringLiteral("window.acks.length == 1")));
 
-    const auto county = County::findAnObjectWithPredicate(Predicate::equals(QStringLiteral("code"), QStringLiteral("440104")),
-                                                          CityDataManager::defaultManager()->context());
-    ASSERT_TRUE(county);
-    page->countySelected(*county);
+    // Province, city and county, each tapped in its list as a user does.
+    auto tapNamed = [&](auto *list, const auto &sections, const QString &name) {
+        for (int s = 0; s < sections.size(); ++s)
+            for (int r = 0; r < sections.at(s).size(); ++r)
+                if (sections.at(s).at(r).name() == name) {
+                    kit::TestSurface::selectRow(list->tableView(), kit::IndexPath(s, r));
+                    kit::TestSurface::settle();
+                    return true;
+                }
+        return false;
+    };
+    ASSERT_TRUE(tapNamed(provinces, provinces->sectionedProvinceArray(), QStringLiteral("广东省")));
+    auto *cities = qobject_cast<SelectCityViewController *>(pickerNav->topViewController());
+    ASSERT_NE(cities, nullptr);
+    ASSERT_TRUE(tapNamed(cities, cities->sectionedCities(), QStringLiteral("广州市")));
+    auto *counties = qobject_cast<SelectCountyViewController *>(pickerNav->topViewController());
+    ASSERT_NE(counties, nullptr);
+    ASSERT_TRUE(tapNamed(counties, counties->sectionedCounty(), QStringLiteral("越秀区")));
+
     ASSERT_TRUE(waitForJs(page, QStringLiteral("window.received !== null")));
     EXPECT_EQ(js(page, QStringLiteral("window.received.addressCode")).toString(), QStringLiteral("440104"));
     EXPECT_EQ(js(page, QStringLiteral("window.received.addressName")).toString(), QStringLiteral("广东省,广州市,越秀区"));
+    EXPECT_TRUE(test::waitUntil([] {
+        kit::TestSurface::settle();
+        return kit::TestSurface::presentedViewController() == nullptr;
+    }));
+    EXPECT_EQ(nav->topViewController(), page);
+}
+
+TEST_F(WebPageTest, ARegionPickerClosedWithoutAChoiceSendsNothing)
+{
+    kit::Paths::setBundle(buildBundle());
+    server.on(QStringLiteral("/Corvella-Miravo/translate_lat_lon"), Reply::ok(QJsonValue::Null));
+    LMWebViewController *page = open(QStringLiteral("/Corvella-Miravo/3g/start.html"), QStringLiteral("使用指南"));
+    ASSERT_TRUE(waitForLoad(page));
+    ASSERT_TRUE(waitForJs(page, QStringLiteral("window.bridgeSeen")));
+    js(page, QStringLiteral("say('openAddressHandler'); true"));
+    ASSERT_TRUE(test::waitUntil([&] { return kit::TestSurface::presentedViewController() != nullptr; }));
+    kit::TestSurface::settle();
+
+    auto *pickerNav = qobject_cast<kit::NavigationController *>(kit::TestSurface::presentedViewController());
+    ASSERT_NE(pickerNav, nullptr);
+    ASSERT_TRUE(kit::TestSurface::tap(kit::TestSurface::findButton(pickerNav->topViewController()->view(), QStringLiteral("取消"))));
+    EXPECT_TRUE(test::waitUntil([] {
+        kit::TestSurface::settle();
+        return kit::TestSurface::presentedViewController() == nullptr;
+    }));
+    test::spin(200);
+    EXPECT_TRUE(js(page, QStringLiteral("window.received === null")).toBool());
+    EXPECT_EQ(barTitle(page), QStringLiteral("使用指南"));
+    EXPECT_EQ(page->title(), QStringLiteral("使用指南"));
 }
 
 struct HostCase {

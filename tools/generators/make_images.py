@@ -98,6 +98,14 @@ def images():
                                   '<rect x="12.75" y="7" width="2.5" height="9" rx="1" fill="white"/>'
                                   '<circle cx="14" cy="20" r="1.5" fill="white"/>')
     im["cellCheck"] = svg(18, 14, tick(BLUE, [(2, 7), (7, 12), (16, 2)], 2.5))
+    # The scan button beside a serial-number field (26 x 26): a barcode in a viewfinder.
+    corners = " ".join(f"M{x},{y + dy} L{x},{y} L{x + dx},{y}" for x, y, dx, dy in
+                       ((2, 2, 6, 6), (24, 2, -6, 6), (2, 24, 6, -6), (24, 24, -6, -6)))
+    bars = "".join(f'<rect x="{x}" y="8" width="{w}" height="10" fill="{BAR}"/>'
+                   for x, w in ((7, 1.5), (9.5, 1), (11.5, 2), (14.5, 1), (16.5, 1.5), (19, 1)))
+    im["scan"] = svg(26, 26, f'<path d="{corners}" fill="none" stroke="{BAR}" stroke-width="2" '
+                             f'stroke-linecap="round"/>{bars}'
+                             f'<rect x="4" y="12.5" width="18" height="1" fill="{RED}"/>')
     # The login screen's remember-password toggle (16 x 16): an empty box, and a ticked one.
     im["login_checkbox"] = svg(16, 16, rounded(16, 16, "white", r=3, stroke="rgb(165,165,170)", sw=1.5))
     im["login_checkbox_selected"] = svg(16, 16, rounded(16, 16, BLUE, r=3)
@@ -140,7 +148,63 @@ def images():
     im["upload_error"] = svg(50, 50, f'<circle cx="25" cy="25" r="22" fill="{RED}"/>'
                                      '<path d="M16,16 L34,34 M34,16 L16,34" stroke="white" stroke-width="4" '
                                      'stroke-linecap="round"/>')
+    im.update(merchant_type_images())
     slot_images(im)
+    return im
+
+
+TYPE_BLUE = "rgb(22,93,245)"
+INDIVIDUAL_ORANGE = "rgb(235,118,35)"
+GREY = "rgb(190,190,194)"
+
+
+def person_shop(colour, back):
+    """A market stall with an awning: the individual business logo (60 x 60)."""
+    return svg(60, 60, f'<circle cx="30" cy="30" r="29" fill="{back}"/>'
+                       f'<path d="M14,24 L18,15 L42,15 L46,24 Z" fill="{colour}"/>'
+                       f'<rect x="17" y="24" width="26" height="20" rx="2" fill="none" stroke="{colour}" '
+                       f'stroke-width="2.5"/>'
+                       f'<rect x="26" y="32" width="8" height="12" fill="{colour}"/>')
+
+
+def store_front(colour, back):
+    """A shop with a card terminal: the merchant logo (60 x 60)."""
+    return svg(60, 60, f'<circle cx="30" cy="30" r="29" fill="{back}"/>'
+                       f'<rect x="13" y="17" width="34" height="24" rx="3" fill="none" stroke="{colour}" '
+                       f'stroke-width="2.5"/>'
+                       f'<rect x="13" y="23" width="34" height="5" fill="{colour}"/>'
+                       f'<rect x="18" y="33" width="10" height="3" rx="1" fill="{colour}"/>'
+                       f'<rect x="24" y="43" width="12" height="3" rx="1" fill="{colour}"/>')
+
+
+def merchant_type_images():
+    """The merchant-type tiles, the data-entry hub's ticks and its small icons."""
+    im = {}
+    im["IndividualTypeLogo"] = person_shop("white", INDIVIDUAL_ORANGE)
+    im["IndividualTypeLogo_gray"] = person_shop("white", GREY)
+    im["IndividualTypeLogo_press"] = person_shop(TYPE_BLUE, "white")
+    im["merchantTypeLogo"] = store_front("white", TYPE_BLUE)
+    im["merchantTypeLogo_gray"] = store_front("white", GREY)
+    im["merchantTypeLogopress"] = store_front(TYPE_BLUE, "white")
+    # The tiles' choice marks (22 x 22): an empty ring, and a white disc with a blue tick.
+    im["choose_png"] = svg(22, 22, f'<circle cx="11" cy="11" r="9.5" fill="white" stroke="{GREY}" '
+                                   'stroke-width="1.5"/>')
+    im["choose_press_png"] = svg(22, 22, '<circle cx="11" cy="11" r="10" fill="white"/>'
+                                         + tick(TYPE_BLUE, [(6, 11.5), (9.5, 15), (16, 7.5)], 2.2))
+    # A complete section of the hub (20 x 20).
+    im["whiteright"] = svg(20, 20, f'<circle cx="10" cy="10" r="9" fill="{BLUE}"/>'
+                                   + tick("white", [(5.5, 10.5), (8.5, 13.5), (14.5, 7)], 2))
+    # The agreement tick box (20 x 20).
+    im["checkBox_normal"] = svg(20, 20, rounded(20, 20, "white", r=3, stroke="rgb(165,165,170)", sw=1.5))
+    im["checkBox_checked"] = svg(20, 20, rounded(20, 20, BLUE, r=3)
+                                         + tick("white", [(5, 10.5), (8.5, 14), (15, 6.5)], 2.2))
+    # Special instructions: add one, or edit the ones written (20 x 20).
+    im["add"] = svg(20, 20, f'<circle cx="10" cy="10" r="9" fill="none" stroke="{BLUE}" stroke-width="1.5"/>'
+                            f'<path d="M10,5.5 L10,14.5 M5.5,10 L14.5,10" stroke="{BLUE}" stroke-width="1.8" '
+                            'stroke-linecap="round"/>')
+    im["edit"] = svg(20, 20, f'<path d="M4,16 L5,12 L13,4 L16,7 L8,15 Z" fill="none" stroke="{BLUE}" '
+                             'stroke-width="1.6" stroke-linejoin="round"/>'
+                             f'<path d="M3,18 L17,18" stroke="{BLUE}" stroke-width="1.6" stroke-linecap="round"/>')
     return im
 
 

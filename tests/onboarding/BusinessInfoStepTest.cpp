@@ -1,0 +1,604 @@
+// The business information step through its fields, against a real server on loopback: the form
+// for each kind of merchant and channel, what it saves on each exit and after a restart, the
+// checks when editing ends, the region found for the device's position, and the correction of a
+// rejected application.
+#include "StepScreenFixture.h"
+#include "onboarding/CreateMerchantsBusinessInfoViewController.h"
+#include "onboarding/CreateMerchantsBusinessScopeViewController.h"
+#include "onboarding/CreateMerchantsMCCInfoViewController.h"
+#include "onboarding/SelectCityViewController.h"
+#include "onboarding/SelectCountyViewController.h"
+#include "onboarding/SelectProvinceViewController.h"
+#include "platform/Vendor.h"
+#include "platform/ui/ScrollView.h"
+#include "ui/CheckConfirmImageViewController.h"
+#include "ui/ImitateNavigationBarView.h"
+
+#include <QJsonArray>
+
+using namespace stepstest;
+using kit::TestSurface;
+
+namespace {
+
+const QString GoodLicence = QStringLiteral("110105000123456");
+const QString GoodOrgCode = QStringLiteral("12345678-9");
+const QString GoodTax = QStringLiteral("110105123456789");
+const QString DongchengFullName = QStringLiteral("北京市市辖区东城区");
+
+class BusinessStepTest : public StepScreenTest {
+protected:
+    CreateMerchantsBusinessInfoViewController *open()
+    {
+        screen = show(new CreateMerchantsBusinessInfoViewController);
+        return screen;
+    }
+    // Opens the step and waits until its region request has been answered.
+    CreateMerchantsBusinessInfoViewController *openAndLocate()
+    {
+        open();
+        EXPECT_TRUE(test::waitUntil([this] { return !screen->runningRequest().isRunning(); }));
+        TestSurface::settle();
+        return screen;
+    }
+    void tapBack() { tap(screen->navigationBar()->leftButton()); }
+    void closeAll()
+    {
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+    }
+    // Clears the field and types the text as the staff member would.
+    static void retype(kit::TextField *field, const QString &text)
+    {
+        field->setText({});
+        TestSurface::typeText(field, text);
+    }
+    QString regionTitle() const { return screen->selectMerchantShopCityButton()->currentTitle(); }
+    QColor regionColor() const { return screen->selectMerchantShopCityButton()->currentTitleColor(); }
+
+    QPointer<CreateMerchantsBusinessInfoViewController> screen;
+};
+
+} // namespace
+
+// A merchant with a licence photo, MCC channel: every field typed and located reaches the record
+// on either exit and is there after a restart, codes as the server gave them.
+TEST_F(BusinessStepTest, TypedValuesAreSavedOnBothExitsAndSurviveARestart)
+{
+    ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+    server.on(LocatePath, test::Reply::ok(dongcheng()));
+    record()->setCodeid(QStringLiteral("G07"));
+    record()->setMCCTypeName(QStringLiteral("农业服务"));
+    record()->setMCCcode(QStringLiteral("0742"));
+    record()->setMCCName(QStringLiteral("Veterinary Services"));
+
+    for (const bool viaNext : {true, false}) {
+        SCOPED_TRACE(viaNext ? "confirm button" : "back button");
+        record()->merchantShopAddress()->setCountyCode({});
+        record()->merchantShopAddress()->setDetailAddress({});
+        openAndLocate();
+        EXPECT_EQ(regionTitle(), DongchengFullName);
+        EXPECT_EQ(screen->cityCode()->districtCode(), QStringLiteral("110101"));
+        EXPECT_EQ(screen->scopeOfBusinessButton()->currentTitle(), QStringLiteral("农业服务"));
+        EXPECT_EQ(screen->MCCOfBusinessButton()->currentTitle(), QStringLiteral("Veterinary Services"));
+        retype(screen->merchantsShopNameTextField(), QStringLiteral("老王小吃"));
+        retype(screen->businessLicenseNumTextField(), GoodLicence);
+        retype(screen->organizationCodeTextField(), GoodOrgCode);
+        retype(screen->taxRegistrationCertificateTextField(), GoodTax);
+        retype(screen->merchantShopDetailAddressTextField(), QStringLiteral("东直门内大街8号"));
+        if (viaNext)
+            tap(screen->nextButton());
+        else
+            tapBack();
+        EXPECT_EQ(top(), viaNext ? static_cast<kit::ViewController *>(screen.data()) : hub.data());
+
+        const MerchantsInfo::Ptr again = restart();
+        EXPECT_EQ(again->merchantShopName(), QStringLiteral("老王小吃"));
+        EXPECT_EQ(again->businessLicenceCodeNumber(), GoodLicence);
+        EXPECT_EQ(again->organizationCodeNumber(), GoodOrgCode);
+        EXPECT_EQ(again->taxRegistrationCertificateNumber(), GoodTax);
+        EXPECT_TRUE(again->hasBusinessLicense());
+        EXPECT_FALSE(again->hasOrganizationCode());
+        EXPECT_EQ(again->merchantShopAddress()->countyCode(), QStringLiteral("110101"));
+        EXPECT_EQ(again->merchantShopAddress()->countyName(), DongchengFullName);
+        EXPECT_EQ(again->merchantShopAddress()->detailAddress(), QStringLiteral("东直门内大街8号"));
+        EXPECT_EQ(again->businessScopeName(), QStringLiteral("农业服务"));
+        EXPECT_EQ(again->MCCcode(), QStringLiteral("0742"));
+        EXPECT_EQ(again->codeid(), QStringLiteral("G07"));
+        EXPECT_TRUE(again->locationProvinceStr().isNull());   // this step does not write the located names
+
+        // Opened again, the form shows the record and asks for no region.
+        closeAll();
+        server.clearRequests();
+        open();
+        EXPECT_EQ(screen->merchantsShopNameTextField()->text(), QStringLiteral("老王小吃"));
+        EXPECT_EQ(screen->organizationCodeTextField()->text(), GoodOrgCode);
+        EXPECT_EQ(regionTitle(), DongchengFullName);
+        EXPECT_EQ(regionColor(), QColor(Qt::black));
+        EXPECT_EQ(server.count(LocatePath), 0);
+        closeAll();
+    }
+}
+
+// The form for each kind of merchant, photos and channel, and what it stores for the numbers.
+TEST_F(BusinessStepTest, FormFollowsTypePhotosAndChannel)
+{
+    struct Case {
+        const char *name;
+        int type;
+        QList<int> photos;
+        QString token;
+        bool numbers;          // the number rows are offered (hasBusinessLicense)
+        QRectF address, scope, next;   // scope empty: hidden
+        bool mccRow;
+    } cases[] = {
+        {"individual", 1, {}, QStringLiteral("TOK-1"), false, QRectF(0, 0, 320, 135), QRectF(), QRectF(20, 167, 280, 44), true},
+        {"licence, MCC", 2, {MerchantsImageBusinessLicence}, QStringLiteral("TOK-1"), true, QRectF(0, 286, 320, 127),
+         QRectF(0, 412, 320, 126), QRectF(20, 545, 280, 46), true},
+        {"licence, scopes", 2, {MerchantsImageBusinessLicence}, QStringLiteral("MRV-1"), true, QRectF(0, 286, 320, 127),
+         QRectF(0, 412, 320, 82), QRectF(20, 501, 280, 46), false},
+        {"no photos, MCC", 2, {}, QStringLiteral("TOK-1"), false, QRectF(0, 133, 320, 127), QRectF(0, 259, 320, 126),
+         QRectF(20, 412, 280, 46), true},
+        {"lease only, scopes", 2, {MerchantsImageLeaseAgreement}, QStringLiteral("MRV-1"), false,
+         QRectF(0, 133, 320, 127), QRectF(0, 259, 320, 82), QRectF(20, 368, 280, 46), false},
+        {"tax photo only", 2, {MerchantsImageTaxRegistrationCertificate}, QStringLiteral("TOK-1"), true,
+         QRectF(0, 322, 320, 127), QRectF(0, 449, 320, 126), QRectF(20, 589, 280, 46), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MerchantsInfo::deleteFromMemory();
+        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(QStringLiteral("1001_") + QString::fromLatin1(c.name).left(3)
+                                                            + QStringLiteral("13900000000"));
+        record()->setMerchantType(c.type);
+        for (int photo : c.photos)
+            ASSERT_TRUE(takePhoto(photo));
+        logIn(c.token);
+        open();
+        EXPECT_EQ(screen->businessLicenseView()->isHidden(), c.type == 1);
+        EXPECT_EQ(screen->IdNumberView()->isHidden(), !c.numbers);
+        EXPECT_EQ(screen->hasBusinessLicense(), c.numbers);
+        EXPECT_EQ(screen->businessAddressView()->frame(), c.address);
+        EXPECT_EQ(screen->businessScopeView()->isHidden(), c.scope.isNull());
+        if (!c.scope.isNull()) {
+            EXPECT_EQ(screen->businessScopeView()->frame(), c.scope);
+        }
+        EXPECT_EQ(screen->nextButton()->frame(), c.next);
+        EXPECT_EQ(screen->businessMCCRow()->isHidden(), !c.mccRow);
+        EXPECT_EQ(screen->contentWrapper()->isScrollEnabled(), c.type == 2);
+        EXPECT_EQ(screen->scopeOfBusinessButton()->currentTitle(),
+                  c.token.startsWith(QLatin1String("MRV")) ? QStringLiteral("请选择经营范围") : QStringLiteral("请选择商户类别"));
+        tapBack();
+        EXPECT_EQ(record()->hasBusinessLicense(), c.numbers);
+        EXPECT_EQ(record()->hasTaxRegistrationCertificate(), c.photos.contains(MerchantsImageTaxRegistrationCertificate));
+        // Leaving without a scope stores the empty text in both channels.
+        EXPECT_EQ(record()->businessScopeName(), QStringLiteral(""));
+        EXPECT_FALSE(record()->businessScopeName().isNull());
+    }
+}
+
+// Each check runs when editing ends: red text, the reason in the row's strip and 44 more points
+// to scroll; typing closes the strip again. Invalid numbers are stored empty.
+TEST_F(BusinessStepTest, ChecksWhenEditingEndsShowRedTextAndTheReason)
+{
+    ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+    record()->setBusinessLicenceCodeNumber(GoodLicence);
+    open();
+    struct Case {
+        const char *name;
+        RegisterFormTextField *field;
+        RegisterFormRow *row;
+        QString typed;
+        QString reason;   // empty: valid
+    } cases[] = {
+        {"one-character name", screen->merchantsShopNameTextField(), screen->merchantsShopNameRow(), QStringLiteral("王"),
+         QStringLiteral("请输入完整的商户名称")},
+        {"licence with a hyphen", screen->businessLicenseNumTextField(), screen->businessLicenseRow(),
+         QStringLiteral("1101-05000123"), QStringLiteral("请输入有效的营业执照注册号")},
+        {"organisation code without check digit", screen->organizationCodeTextField(), screen->organizationCodeRow(),
+         QStringLiteral("12345678"), QStringLiteral("请输入有效的组织机构代码")},
+        {"tax number too long", screen->taxRegistrationCertificateTextField(), screen->taxRegistrationCertificateRow(),
+         QStringLiteral("1234567890123456789012"), QStringLiteral("请输入有效的税务登记码")},
+        {"address of three characters", screen->merchantShopDetailAddressTextField(), screen->merchantShopDetailAddressRow(),
+         QStringLiteral("东直门"), QStringLiteral("请输入完整的地址")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.field->setText({});
+        TestSurface::typeText(c.field, c.typed);
+        endEditing(c.field);
+        EXPECT_EQ(stripText(c.row), c.reason);
+        EXPECT_EQ(c.field->textColor(), ErrorRed);
+    }
+    EXPECT_EQ(screen->contentWrapper()->contentSize().height(), 646 + 5 * 44);
+    // The blocks grow with their strips; nothing below a strip is covered.
+    EXPECT_LE(screen->IdNumberView()->y() + screen->certificatesSubTitle()->maxY(), screen->businessAddressView()->y());
+    EXPECT_GE(screen->nextButton()->y(), screen->businessScopeView()->maxY());
+
+    // Typing into a flagged field closes its strip.
+    TestSurface::typeText(screen->merchantsShopNameTextField(), QStringLiteral("记"));
+    EXPECT_TRUE(test::waitUntil([this] { return !screen->merchantsShopNameRow()->showingErrorView(); }));
+    EXPECT_EQ(screen->merchantsShopNameTextField()->textColor(), QColor(Qt::black));
+    EXPECT_EQ(screen->contentWrapper()->contentSize().height(), 646 + 4 * 44);
+
+    // Leaving keeps the name and the address as typed and stores the invalid numbers empty.
+    tapBack();
+    EXPECT_EQ(record()->merchantShopName(), QStringLiteral("王记"));
+    EXPECT_EQ(record()->merchantShopAddress()->detailAddress(), QStringLiteral("东直门"));
+    EXPECT_EQ(record()->businessLicenceCodeNumber(), QStringLiteral(""));
+    EXPECT_EQ(record()->organizationCodeNumber(), QStringLiteral(""));
+    EXPECT_EQ(record()->taxRegistrationCertificateNumber(), QStringLiteral(""));
+}
+
+// Blanks cannot be typed into the name or address; the dash becomes the code's hyphen.
+TEST_F(BusinessStepTest, TypingRules)
+{
+    ASSERT_TRUE(takePhoto(MerchantsImageOrganizationCode));
+    open();
+    TestSurface::typeText(screen->merchantsShopNameTextField(), QStringLiteral("老 王\n"));
+    EXPECT_EQ(screen->merchantsShopNameTextField()->text(), QStringLiteral("老王"));
+    TestSurface::typeText(screen->merchantShopDetailAddressTextField(), QStringLiteral("花园路 8号"));
+    EXPECT_EQ(screen->merchantShopDetailAddressTextField()->text(), QStringLiteral("花园路8号"));
+    TestSurface::paste(screen->merchantShopDetailAddressTextField(), QStringLiteral(" 2 楼"));
+    EXPECT_EQ(screen->merchantShopDetailAddressTextField()->text(), QStringLiteral("花园路8号 2 楼"));
+    TestSurface::typeText(screen->organizationCodeTextField(), QStringLiteral("12345678"));
+    screen->organizationCodeTextField()->setCaretPosition(2);
+    TestSurface::typeCharacter(screen->organizationCodeTextField(), QStringLiteral("—"));
+    TestSurface::typeCharacter(screen->organizationCodeTextField(), QStringLiteral("9"));
+    EXPECT_EQ(screen->organizationCodeTextField()->text(), QStringLiteral("12345678-9"));
+}
+
+// A field that gets the keyboard scrolls into sight, 44 points further while its strip is out; on
+// the short screen the form scrolls further. Leaving the keyboard scrolls back.
+TEST_F(BusinessStepTest, KeyboardScrollsTheFieldIntoSight)
+{
+    ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+    for (const int height : {568, 480}) {
+        SCOPED_TRACE(height);
+        kit::Config::setOverride(QStringLiteral("screen/height"), height);
+        open();
+        const bool tall = height == 568;
+        const struct {
+            RegisterFormTextField *field;
+            qreal offset;
+        } cases[] = {
+            {screen->merchantsShopNameTextField(), 0},
+            {screen->businessLicenseNumTextField(), tall ? 0. : 120.},
+            {screen->organizationCodeTextField(), tall ? 50. : 120.},
+            {screen->taxRegistrationCertificateTextField(), tall ? 70. : 120.},
+            {screen->merchantShopDetailAddressTextField(), tall ? 200. : 290.},
+        };
+        for (const auto &c : cases) {
+            ASSERT_TRUE(c.field->becomeFirstResponder());
+            TestSurface::settle();
+            EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), c.offset) << c.field->placeholder().toStdString();
+        }
+        retype(screen->organizationCodeTextField(), QStringLiteral("1"));
+        endEditing(screen->organizationCodeTextField());
+        ASSERT_TRUE(screen->organizationCodeTextField()->becomeFirstResponder());
+        TestSurface::settle();
+        EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), (tall ? 50 : 120) + 44);
+        TestSurface::tapGesture(screen->view());
+        TestSurface::settle();
+        EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), 0);
+        EXPECT_FALSE(screen->organizationCodeTextField()->isEditing());
+        closeAll();
+    }
+}
+
+// The region found for the device's position, against each reply that matters. Only a district the
+// region store knows becomes the region; the record and the button then say the same.
+TEST_F(BusinessStepTest, LocatedRegionRepliesAsTheStaffMemberSeesThem)
+{
+    const QString json = QStringLiteral("application/json");
+    const QJsonObject unknown = region(QStringLiteral("北京市"), QStringLiteral("市辖区"), QStringLiteral("110199"),
+                                       QStringLiteral("新区"));
+    const QJsonObject noDistrict = region(QStringLiteral("北京市"), QStringLiteral("市辖区"), QString(), QString());
+    struct Case {
+        const char *name;
+        test::Reply reply;
+        QString code;   // the region taken; empty: none
+        bool login;
+    } cases[] = {
+        {"known district", test::Reply::ok(dongcheng()), QStringLiteral("110101"), false},
+        {"district the region store does not know", test::Reply::ok(unknown), QString(), false},
+        {"no district", test::Reply::ok(noDistrict), QString(), false},
+        {"no region", test::Reply::ok(), QString(), false},
+        {"result not an object", test::Reply::ok(QJsonArray{dongcheng()}), QString(), false},
+        {"refused", test::Reply::refusal(), QString(), false},
+        {"session expired", test::Reply::sessionExpired(), QString(), true},
+        {"short", test::Reply::raw("{}", json), QString(), false},
+        {"not JSON", test::Reply::raw("<html>502</html>", QStringLiteral("text/html")), QString(), false},
+        {"cut off", test::Reply::raw("{\"returnCode\":0,\"result\":{\"districtCode\":\"1101", json), QString(), false},
+        {"without returnCode", test::Reply::json({{QStringLiteral("result"), dongcheng()}}), QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell->clear();
+        server.clearRequests();
+        server.on(LocatePath, c.reply);
+        record()->merchantShopAddress()->setCountyCode({});
+        openAndLocate();
+        const test::RecordedRequest sent = server.last(LocatePath);
+        EXPECT_EQ(sent.method, QStringLiteral("GET"));
+        EXPECT_EQ(sent.queryValue(QStringLiteral("latitude")), QStringLiteral("0.000000"));
+        EXPECT_EQ(sent.queryValue(QStringLiteral("longitude")), QStringLiteral("0.000000"));
+        EXPECT_EQ(screen->currentSelectCountyCode(), c.code);
+        EXPECT_EQ(screen->cityCode() != nullptr, !c.code.isEmpty());
+        EXPECT_EQ(regionTitle(), c.code.isEmpty() ? QStringLiteral("选择省市区") : DongchengFullName);
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+        EXPECT_EQ(TestSurface::visibleHUD(), nullptr);
+        EXPECT_EQ(shell->loginPresentedOver(screen), c.login);
+        tapBack();
+        EXPECT_EQ(record()->merchantShopAddress()->countyCode(), c.code);
+        EXPECT_EQ(record()->merchantShopAddress()->countyName(), c.code.isEmpty() ? QString() : DongchengFullName);
+        EXPECT_EQ(record()->merchantShopAddress()->countyName().isNull(), c.code.isEmpty());
+    }
+}
+
+// Only a new application without a region and without an address asks for the position.
+TEST_F(BusinessStepTest, RegionIsAskedForOnlyWhenNothingIsKnown)
+{
+    struct Case {
+        const char *name;
+        bool correction;
+        QString county;
+        QString address;
+        bool asks;
+    } cases[] = {
+        {"new and empty", false, QString(), QString(), true},
+        {"address typed", false, QString(), QStringLiteral("东直门内大街8号"), false},
+        {"region chosen", false, QStringLiteral("440106"), QString(), false},
+        {"correction", true, QString(), QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        record()->setAuditStatus(!c.correction);
+        record()->setAuditStatusDic(c.correction ? std::optional<QVariantMap>(QVariantMap{}) : std::nullopt);
+        record()->merchantShopAddress()->setCountyCode(c.county);
+        record()->merchantShopAddress()->setDetailAddress(c.address);
+        open();
+        test::spin(100);
+        EXPECT_EQ(server.count(LocatePath), c.asks ? 1 : 0);
+        if (!c.county.isEmpty()) {
+            EXPECT_EQ(regionTitle(), QStringLiteral("广东省广州市天河区"));
+        }
+        closeAll();
+    }
+}
+
+// A county picked by hand is shown and saved, and a position that arrives later does not
+// replace it.
+TEST_F(BusinessStepTest, HandPickedCountyStaysOverALateLocatedRegion)
+{
+    server.on(LocatePath, test::Reply::ok(dongcheng()).withDelay(400));
+    record()->setLocationProvinceStr(QStringLiteral("广东省"));
+    record()->setLocationCityStr(QStringLiteral("广州市"));
+    open();
+    tap(screen->selectMerchantShopCityButton());
+    auto *pickerNav = qobject_cast<kit::NavigationController *>(TestSurface::presentedViewController());
+    ASSERT_NE(pickerNav, nullptr);
+    EXPECT_TRUE(pickerNav->isNavigationBarHidden());
+    auto *provinces = qobject_cast<SelectProvinceViewController *>(pickerNav->topViewController());
+    ASSERT_NE(provinces, nullptr);
+    ASSERT_TRUE(TestSurface::selectRow(provinces->tableView(), kit::IndexPath(0, 0)));   // the located province
+    TestSurface::settle();
+    auto *cities = qobject_cast<SelectCityViewController *>(pickerNav->topViewController());
+    ASSERT_NE(cities, nullptr);
+    ASSERT_TRUE(TestSurface::selectRow(cities->tableView(), kit::IndexPath(0, 0)));      // the located city
+    TestSurface::settle();
+    auto *counties = qobject_cast<SelectCountyViewController *>(pickerNav->topViewController());
+    ASSERT_NE(counties, nullptr);
+    kit::IndexPath yuexiu;
+    for (int section = 0; section < counties->sectionedCounty().size(); ++section)
+        for (int row = 0; row < counties->sectionedCounty().at(section).size(); ++row)
+            if (counties->sectionedCounty().at(section).at(row).name() == QStringLiteral("越秀区"))
+                yuexiu = kit::IndexPath(section, row);
+    ASSERT_TRUE(TestSurface::selectRow(counties->tableView(), yuexiu));
+    ASSERT_TRUE(test::waitUntil([] { TestSurface::settle(); return TestSurface::presentedViewController() == nullptr; }));
+    EXPECT_EQ(regionTitle(), QStringLiteral("广东省广州市越秀区"));
+    EXPECT_EQ(regionColor(), QColor(Qt::black));
+
+    ASSERT_TRUE(test::waitUntil([this] { return !screen->runningRequest().isRunning(); }));
+    TestSurface::settle();
+    EXPECT_EQ(server.count(LocatePath), 1);
+    EXPECT_EQ(regionTitle(), QStringLiteral("广东省广州市越秀区"));
+    EXPECT_EQ(screen->currentSelectCountyCode(), QStringLiteral("440104"));
+    EXPECT_EQ(screen->cityCode(), nullptr);
+    tapBack();
+    EXPECT_EQ(record()->merchantShopAddress()->countyCode(), QStringLiteral("440104"));
+    EXPECT_EQ(record()->merchantShopAddress()->countyName(), QStringLiteral("广东省广州市越秀区"));
+}
+
+// The scope button opens the list of the staff member's channel with the located region; an MCC
+// group and an MCC chosen there show on the form on the way back and are saved, the code as text.
+TEST_F(BusinessStepTest, ChosenGroupAndMCCShowOnTheFormAndAreSaved)
+{
+    const QString groupPath = QStringLiteral("/Corvella-Miravo/merchant_mcc_group");
+    const QString mccPath = QStringLiteral("/Corvella-Miravo/merchant_mcc_info");
+    server.on(LocatePath, test::Reply::ok(dongcheng()));
+    server.on(groupPath, test::Reply::ok(QJsonObject{
+        {QStringLiteral("dataList"), QJsonArray{QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("code"), QStringLiteral("G07")},
+                                                            {QStringLiteral("type"), QStringLiteral("农业服务")}}}}}));
+    server.on(mccPath, test::Reply::ok(QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("0742")},
+                                                              {QStringLiteral("descr"), QStringLiteral("兽医服务")}}}));
+    openAndLocate();
+    tap(screen->scopeOfBusinessButton());
+    auto *groups = qobject_cast<CreateMerchantsBusinessScopeViewController *>(top());
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->LMURLString(), server.url(groupPath));
+    EXPECT_TRUE(groups->isMCCInfo());
+    ASSERT_NE(groups->cityCode(), nullptr);
+    EXPECT_EQ(groups->cityCode()->districtCode(), QStringLiteral("110101"));
+    ASSERT_TRUE(test::waitUntil([groups] { return groups->businessScopeArray().has_value(); }));
+    ASSERT_TRUE(TestSurface::selectRow(groups->tableView(), kit::IndexPath(0, 0)));
+    TestSurface::settle();
+    auto *mccs = qobject_cast<CreateMerchantsMCCInfoViewController *>(top());
+    ASSERT_NE(mccs, nullptr);
+    ASSERT_TRUE(test::waitUntil([mccs] { return mccs->businessScopeArray().has_value(); }));
+    ASSERT_TRUE(TestSurface::selectRow(mccs->tableView(), kit::IndexPath(0, 0)));
+    ASSERT_TRUE(test::waitUntil([this] { TestSurface::settle(); return top() == screen.data(); }));
+    EXPECT_EQ(screen->scopeOfBusinessButton()->currentTitle(), QStringLiteral("农业服务"));
+    EXPECT_EQ(screen->MCCOfBusinessButton()->currentTitle(), QStringLiteral("兽医服务"));
+    EXPECT_EQ(screen->MCCOfBusinessButton()->currentTitleColor(), QColor(Qt::black));
+
+    // The MCC button opens the group's MCC list straight from the form.
+    tap(screen->MCCOfBusinessButton());
+    auto *direct = qobject_cast<CreateMerchantsMCCInfoViewController *>(top());
+    ASSERT_NE(direct, nullptr);
+    EXPECT_TRUE(direct->isBusinseeInfoPush());
+    tap(direct->navigationBar()->leftButton());
+    ASSERT_TRUE(test::waitUntil([this] { TestSurface::settle(); return top() == screen.data(); }));
+
+    tapBack();
+    const MerchantsInfo::Ptr again = restart();
+    EXPECT_EQ(again->businessScopeName(), QStringLiteral("农业服务"));
+    EXPECT_EQ(again->codeid(), QStringLiteral("G07"));
+    EXPECT_EQ(again->MCCcode(), QStringLiteral("0742"));
+    EXPECT_EQ(again->MCCName(), QStringLiteral("兽医服务"));
+}
+
+// The "MRV" channel files the merchant under a business scope.
+TEST_F(BusinessStepTest, ScopeChannelOpensTheBusinessScopeList)
+{
+    logIn(QStringLiteral("MRV-token-1"));
+    open();
+    tap(screen->scopeOfBusinessButton());
+    auto *scopes = qobject_cast<CreateMerchantsBusinessScopeViewController *>(top());
+    ASSERT_NE(scopes, nullptr);
+    EXPECT_EQ(scopes->LMURLString(), server.url(QStringLiteral("/Corvella-Miravo/mch_service_list")));
+    EXPECT_FALSE(scopes->isMCCInfo());
+    EXPECT_EQ(scopes->cityCode(), nullptr);
+}
+
+// A reply that comes after the step is gone touches nothing.
+TEST_F(BusinessStepTest, LateRegionReplyAfterLeavingTouchesNothing)
+{
+    for (const test::Reply &reply : {test::Reply::ok(dongcheng()), test::Reply::sessionExpired()}) {
+        shell->clear();
+        server.clearRequests();
+        server.on(LocatePath, reply.withDelay(300));
+        open();
+        ASSERT_TRUE(test::waitUntil([this] { return server.count(LocatePath) == 1; }));
+        tapBack();
+        EXPECT_EQ(top(), hub.data());
+        test::spin(600);
+        TestSurface::settle();
+        EXPECT_TRUE(screen.isNull());
+        EXPECT_EQ(shell->loginCount(), 0);
+        EXPECT_TRUE(record()->merchantShopAddress()->countyCode().isEmpty());
+        EXPECT_EQ(restart()->merchantShopAddress()->countyCode(), QString());
+    }
+}
+
+// Fields the staff member did not touch keep what the record holds: numbers the step would not
+// accept, and numbers of a rejected application whose photos are on the server, not here.
+TEST_F(BusinessStepTest, UntouchedFieldsKeepTheRecordsValues)
+{
+    struct Case {
+        const char *name;
+        int type;
+        bool licencePhoto;
+    } cases[] = {
+        {"shown but untouched", 2, true},
+        {"not shown: no photos on this phone", 2, false},
+        {"not shown: individual business", 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = RecordKey + QString::number(c.type) + QString::number(c.licencePhoto);
+        restart(key);
+        record()->setMerchantType(c.type);
+        if (c.licencePhoto) {
+            ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+        }
+        record()->setMerchantShopName(QStringLiteral("王"));
+        record()->setBusinessLicenceCodeNumber(QStringLiteral("1101-05"));
+        record()->setOrganizationCodeNumber(GoodOrgCode);
+        record()->setTaxRegistrationCertificateNumber(QStringLiteral("税号"));
+        record()->merchantShopAddress()->setDetailAddress(QStringLiteral("8号"));
+        record()->merchantShopAddress()->setCountyCode(QStringLiteral("110101"));
+        record()->saveToCache();
+        open();
+        tapBack();
+        const MerchantsInfo::Ptr again = restart(key);
+        EXPECT_EQ(again->merchantShopName(), QStringLiteral("王"));
+        EXPECT_EQ(again->businessLicenceCodeNumber(), QStringLiteral("1101-05"));
+        EXPECT_EQ(again->organizationCodeNumber(), GoodOrgCode);
+        EXPECT_EQ(again->taxRegistrationCertificateNumber(), QStringLiteral("税号"));
+        EXPECT_EQ(again->merchantShopAddress()->detailAddress(), QStringLiteral("8号"));
+        EXPECT_EQ(again->merchantShopAddress()->countyName(), DongchengFullName);
+        EXPECT_EQ(again->hasBusinessLicense(), c.licencePhoto);
+    }
+}
+
+// The MCC list needs a group first; the photo beside the form needs a licence or lease photo.
+TEST_F(BusinessStepTest, MCCNeedsAGroupAndPhotosAreShownOrAskedFor)
+{
+    open();
+    tap(screen->MCCOfBusinessButton());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QString());
+    EXPECT_EQ(alertMessage(), QStringLiteral("请先选择商户类型"));
+    EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("确认")});
+    TestSurface::tapAlertButton(0);
+
+    tap(screen->checkImageButton());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("请先在“照片资料”中上传租赁协议或营业执照"));
+    TestSurface::tapAlertButton(0);
+
+    for (const int photo : {MerchantsImageLeaseAgreement, MerchantsImageBusinessLicence}) {
+        ASSERT_TRUE(takePhoto(photo));
+        tap(screen->checkImageButton());
+        auto *page = qobject_cast<CheckConfirmImageViewController *>(top());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->selectingImage(), photo);
+        nav->popViewController(false);
+        TestSurface::settle();
+    }
+    EXPECT_EQ(kit::Analytics::events().count(QStringLiteral("checkbusinessLicenceImageAction")), 3);
+}
+
+// In a correction the passed items are locked and the rejected ones flagged; no position is asked.
+TEST_F(BusinessStepTest, CorrectionLocksPassedItemsAndFlagsRejectedOnes)
+{
+    ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+    record()->setAuditStatus(false);
+    record()->setAuditStatusDic(QVariantMap{{QStringLiteral("6"), false}, {QStringLiteral("7"), false},
+                                            {QStringLiteral("8"), false}});
+    record()->setMerchantShopName(QStringLiteral("老王小吃"));
+    record()->setBusinessLicenceCodeNumber(GoodLicence);
+    record()->merchantShopAddress()->setCountyCode(QStringLiteral("110101"));
+    record()->merchantShopAddress()->setDetailAddress(QStringLiteral("东直门内大街8号"));
+    open();
+    test::spin(50);
+    EXPECT_EQ(server.count(LocatePath), 0);
+    EXPECT_FALSE(screen->merchantsShopNameTextField()->isEnabled());
+    EXPECT_TRUE(screen->businessLicenseNumTextField()->isEnabled());
+    EXPECT_EQ(stripText(screen->businessLicenseRow()), QStringLiteral("营业执照注册号有误"));
+    EXPECT_EQ(stripText(screen->merchantShopDetailAddressRow()), QStringLiteral("经营地址有误"));
+    EXPECT_EQ(screen->merchantShopDetailAddressTextField()->textColor(), ErrorRed);
+    EXPECT_TRUE(screen->selectMerchantShopCityButton()->isEnabled());
+    EXPECT_EQ(regionColor(), ErrorRed);
+    EXPECT_EQ(regionTitle(), DongchengFullName);
+    EXPECT_EQ(screen->contentWrapper()->contentSize().height(), 646 + 2 * 44);
+}
+
+TEST_F(BusinessStepTest, Screenshots)
+{
+    ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+    server.on(LocatePath, test::Reply::ok(dongcheng()));
+    record()->setMCCTypeName(QStringLiteral("餐饮"));
+    openAndLocate();
+    TestSurface::typeText(screen->merchantsShopNameTextField(), QStringLiteral("老王小吃"));
+    TestSurface::typeText(screen->businessLicenseNumTextField(), QStringLiteral("1101-05"));
+    endEditing(screen->businessLicenseNumTextField());
+    test::saveScreenshot(window.get(), QStringLiteral("onboarding_business_step_merchant"));
+    closeAll();
+
+    record()->setMerchantType(1);
+    openAndLocate();
+    test::saveScreenshot(window.get(), QStringLiteral("onboarding_business_step_individual"));
+    EXPECT_EQ(regionTitle(), DongchengFullName);
+}

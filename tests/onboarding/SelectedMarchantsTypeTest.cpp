@@ -1,0 +1,419 @@
+// The wizard start: the limits of both types, the mobile field, the account check and what a yes
+// sets up (draft-index entry, shared record, hub), through the real page against a FakeServer.
+#include "OnboardingFixture.h"
+#include "core/Units.h"
+#include "core/merchants/DraftModel.h"
+#include "onboarding/DataEntryViewController.h"
+#include "onboarding/FirstDraft.h"
+#include "onboarding/MerchantsTypeTilesView.h"
+#include "onboarding/SelectedMarchantsTypeViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/TipRecorder.h"
+#include "ui/RegisterFormRow.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace onboardingtest;
+using kit::TestSurface;
+using test::Reply;
+
+namespace {
+
+const QColor ErrorRed(178, 56, 56);
+
+class WizardStartTest : public OnboardingTest {
+protected:
+    SelectedMarchantsTypeViewController *openWizard()
+    {
+        wizard = show(new SelectedMarchantsTypeViewController);
+        EXPECT_TRUE(waitForTipGone());
+        return wizard;
+    }
+    kit::TextField *field() const { return wizard->mobileTextField(); }
+    MerchantsTypeTilesView *tiles() const { return wizard->tilesView(); }
+    // Types the mobile digit by digit and waits for the tiles to follow it.
+    void typeMobile(const QString &digits)
+    {
+        TestSurface::typeText(field(), digits);
+        test::spin(20);
+    }
+    // Waits until the tiles take taps, then taps one.
+    void tapTile(bool personal)
+    {
+        ASSERT_TRUE(test::waitUntil([this] { return tiles()->tilesEnabled(); }));
+        TestSurface::tap(personal ? tiles()->personalSelectedBtn() : tiles()->mercahntsSelectedBtn());
+    }
+    bool waitForHub() const
+    {
+        return test::waitUntil([this] { return qobject_cast<DataEntryViewController *>(top()) != nullptr; });
+    }
+    static QList<DraftModel::Ptr> draftIndex()
+    {
+        auto index = DraftModel::loadDraftIndex();
+        return index ? *index : QList<DraftModel::Ptr>();
+    }
+
+    QPointer<SelectedMarchantsTypeViewController> wizard;
+};
+
+} // namespace
+
+TEST_F(WizardStartTest, NewApplicationFromTheMobileToTheHub)
+{
+    server.on(accStatusPath(kMobile), Reply::ok());
+    openWizard();
+    EXPECT_EQ(server.last(ConfigPath).method, QStringLiteral("GET"));
+    EXPECT_EQ(server.last(ConfigPath).queryValue(QStringLiteral("access_token")), kToken);
+    EXPECT_FALSE(tiles()->tilesEnabled()) << "no mobile yet";
+    EXPECT_TRUE(field()->isFirstResponder()) << "an empty mobile takes the keyboard";
+
+    typeMobile(kMobile);
+    EXPECT_EQ(field()->text(), QStringLiteral("138 0013 8000"));
+    EXPECT_TRUE(test::waitUntil([this] { return tiles()->tilesEnabled(); }));
+    EXPECT_FALSE(field()->isFirstResponder()) << "the eleventh digit closes the keyboard";
+    test::saveScreenshot(window.get(), QStringLiteral("onboarding_wizard_start"));
+
+    TestSurface::tap(tiles()->mercahntsSelectedBtn());
+    EXPECT_FALSE(tiles()->tilesEnabled()) << "the tiles wait for the check";
+    ASSERT_TRUE(waitForHub());
+
+    const test::RecordedRequest check = server.last(accStatusPath(kMobile));
+    EXPECT_EQ(check.method, QStringLiteral("POST"));
+    EXPECT_EQ(check.field(QStringLiteral("access_token")), kToken);
+
+    const QString key = QStringLiteral("1001_13800138000");
+    const QList<DraftModel::Ptr> index = draftIndex();
+    ASSERT_EQ(index.size(), 1);
+    EXPECT_EQ(index[0]->account(), key);
+    EXPECT_EQ(index[0]->status(), 1u);
+    EXPECT_EQ(index[0]->operatorAccount(), kStaffAccount);
+
+    const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->memberId(), key);
+    EXPECT_EQ(record->account(), kMobile);
+    EXPECT_EQ(record->merchantType(), 2);
+    EXPECT_EQ(record->payDayLimited(), QStringLiteral("100,000"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$")).match(record->createTime()).hasMatch())
+        << record->createTime().toStdString();
+    const MerchantsInfo::Ptr cached = MerchantsInfo::loadMerchantsInfoWithMemberId(key);
+    ASSERT_TRUE(cached) << "the record is saved at once";
+    EXPECT_TRUE(cached->isEqual(*record));
+
+    auto *hub = qobject_cast<DataEntryViewController *>(top());
+    EXPECT_EQ(hub->merchantsType(), QStringLiteral("6"));
+    EXPECT_EQ(hub->payDayLimited(), QStringLiteral("100,000"));
+
+    // A second pass with the same mobile keeps the one entry and the fields typed since; it
+    // rewrites the type and the limit.
+    record->setApplierName(QStringLiteral("李四"));
+    record->saveToCache();
+    nav->popViewController(false);
+    TestSurface::settle();
+    ASSERT_TRUE(test::waitUntil([this] { return top() == wizard && tiles()->tilesEnabled(); }));
+    TestSurface::tap(tiles()->personalSelectedBtn());
+    ASSERT_TRUE(waitForHub());
+    EXPECT_EQ(draftIndex().size(), 1);
+    const MerchantsInfo::Ptr again = MerchantsInfo::sharedMerchantsInfo();
+    EXPECT_EQ(again->applierName(), QStringLiteral("李四"));
+    EXPECT_EQ(again->merchantType(), 1);
+    EXPECT_EQ(again->payDayLimited(), QStringLiteral("50,000"));
+}
+
+TEST_F(WizardStartTest, NewEntriesGoAtTheHeadOfTheDraftIndex)
+{
+    const QList<DraftModel::Ptr> earlier{DraftModel::entry(2, QStringLiteral("王五"), QStringLiteral("1001_13900000000"))};
+    ASSERT_TRUE(DraftModel::saveDraftIndex(earlier));
+    server.on(accStatusPath(kMobile), Reply::ok());
+    openWizard();
+    typeMobile(kMobile);
+    tapTile(true);
+    ASSERT_TRUE(waitForHub());
+    const QList<DraftModel::Ptr> index = draftIndex();
+    ASSERT_EQ(index.size(), 2);
+    EXPECT_EQ(index[0]->account(), QStringLiteral("1001_13800138000"));
+    EXPECT_EQ(index[1]->account(), QStringLiteral("1001_13900000000"));
+    EXPECT_EQ(index[1]->status(), 2u);
+}
+
+TEST_F(WizardStartTest, AnUnreadableDraftIndexIsNotReplacedAndTheHubStillOpens)
+{
+    QFile file(Units::saveDraftDataToLocalPlistPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("written by a newer app");
+    file.close();
+    server.on(accStatusPath(kMobile), Reply::ok());
+    openWizard();
+    typeMobile(kMobile);
+    tapTile(true);
+    ASSERT_TRUE(waitForHub());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("written by a newer app"));
+    EXPECT_TRUE(MerchantsInfo::loadMerchantsInfoWithMemberId(QStringLiteral("1001_13800138000")));
+}
+
+// --- limits ---
+
+TEST_F(WizardStartTest, LimitsAreExactYuanFromFen)
+{
+    struct Case {
+        QJsonValue fen;
+        QString shown;
+    };
+    const Case personalDay{QStringLiteral("5000000"), QStringLiteral("50,000")};       // whole yuan, grouped
+    const Case personalEach{12345, QStringLiteral("123.45")};                           // hundredths
+    const Case merchantDay{QStringLiteral("2000000001"), QStringLiteral("20,000,000.01")};   // a float would lose the fen
+    const Case merchantDebit{QStringLiteral("999999999999999"), QStringLiteral("9,999,999,999,999.99")};
+    const Case merchantCredit{12340, QStringLiteral("123.4")};                          // no trailing zero
+    server.on(ConfigPath, Reply::ok(QJsonObject{{QStringLiteral("personalDayQuota"), personalDay.fen},
+                                                {QStringLiteral("personalEachQuota"), personalEach.fen},
+                                                {QStringLiteral("merchantDayQuota"), merchantDay.fen},
+                                                {QStringLiteral("merchantEachJQuota"), merchantDebit.fen},
+                                                {QStringLiteral("merchantEachDQuota"), merchantCredit.fen}}));
+    openWizard();
+    EXPECT_EQ(tiles()->personalPerDayLimitLabel()->text(), personalDay.shown);
+    EXPECT_EQ(tiles()->personalSingleLimitedlabel()->text(), personalEach.shown);
+    EXPECT_EQ(tiles()->merchantsPerDayLimitLabel()->text(), merchantDay.shown);
+    EXPECT_EQ(tiles()->merchantsDebitSingleLimitedlabel()->text(), merchantDebit.shown);
+    EXPECT_EQ(tiles()->merchantsCreditSingleLimitedlabel()->text(), merchantCredit.shown);
+}
+
+TEST_F(WizardStartTest, ALimitTheReplyLacksKeepsItsText)
+{
+    server.on(ConfigPath, Reply::ok(QJsonObject{{QStringLiteral("personalDayQuota"), 5}}));
+    openWizard();
+    EXPECT_EQ(tiles()->personalPerDayLimitLabel()->text(), QStringLiteral("0.05"));
+    EXPECT_EQ(tiles()->merchantsPerDayLimitLabel()->text(), QStringLiteral("--"));
+}
+
+class WizardLimitsFailureTest : public WizardStartTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(WizardLimitsFailureTest, LabelsKeepTheirTextsAndTheTilesStillWork)
+{
+    server.on(ConfigPath, GetParam().reply);
+    server.on(accStatusPath(kMobile), Reply::ok());
+    const std::string name = GetParam().name;
+    if (name == "TimedOut")
+        kit::HttpClient::setTimeoutScale(0.02);   // 20 s become 0.4 s
+    test::TipRecorder tips;
+    wizard = show(new SelectedMarchantsTypeViewController);
+    ASSERT_TRUE(test::waitUntil([this] { return server.count(ConfigPath) == 1; }));
+
+    if (name == "Refused") {
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertTitle(), QStringLiteral("额度查询失败"));
+        EXPECT_EQ(alertMessage(), QStringLiteral("错误编码：2001"));
+        TestSurface::tapAlertButton(0);
+    } else if (name == "Expired") {
+        ASSERT_TRUE(test::waitUntil([this] { return shell->loginPresentedOver(wizard); }));
+    } else {
+        ASSERT_TRUE(tips.waitFor(QStringLiteral("网络连接异常,请稍后重试")));
+    }
+    EXPECT_TRUE(waitForTipGone());
+    EXPECT_EQ(tiles()->personalPerDayLimitLabel()->text(), QStringLiteral("--"));
+    EXPECT_EQ(tiles()->merchantsCreditSingleLimitedlabel()->text(), QStringLiteral("--"));
+
+    typeMobile(kMobile);
+    tapTile(true);
+    ASSERT_TRUE(waitForHub());
+    EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->payDayLimited(), QStringLiteral("--"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, WizardLimitsFailureTest,
+                         ::testing::ValuesIn(replyCases(Reply::refusal(QStringLiteral("额度查询失败"), QStringLiteral("2001")),
+                                                        Reply::ok(demoLimits()))),
+                         replyCaseName);
+
+// --- the mobile field ---
+
+TEST_F(WizardStartTest, MobileFieldGroupsAndPlacesTheCaret)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        int caret;
+        QString typed;   // empty: delete backward
+        QString after;
+        int caretAfter;
+    } cases[] = {
+        {"typing before the first blank steps over it", QStringLiteral("138"), 3, QStringLiteral("0"), QStringLiteral("138 0"), 5},
+        {"typing before the second blank steps over it", QStringLiteral("138 0013"), 8, QStringLiteral("8"), QStringLiteral("138 0013 8"), 10},
+        {"typing inside a group", QStringLiteral("138 0013"), 6, QStringLiteral("9"), QStringLiteral("138 0091 3"), 7},
+        {"typing at the start regroups", QStringLiteral("138 0013 8000"), 0, QStringLiteral("1"), QStringLiteral("113 8001 38000"), 1},
+        {"deleting after the first blank steps back over it", QStringLiteral("138 0013 8000"), 5, {}, QStringLiteral("138 0138 000"), 3},
+        {"deleting after the second blank steps back over it", QStringLiteral("138 0013 8000"), 10, {}, QStringLiteral("138 0013 000"), 8},
+        {"deleting inside a group", QStringLiteral("138 0013 8000"), 7, {}, QStringLiteral("138 0038 000"), 6},
+        {"deleting a blank gives it back", QStringLiteral("138 0013"), 4, {}, QStringLiteral("138 0013"), 3},
+        {"deleting after the lone blank", QStringLiteral("138 0"), 5, {}, QStringLiteral("138"), 3},
+    };
+    openWizard();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        field()->setText(c.before);
+        field()->setCaretPosition(c.caret);
+        if (c.typed.isEmpty())
+            TestSurface::deleteBackward(field());
+        else
+            TestSurface::typeCharacter(field(), c.typed);
+        EXPECT_EQ(field()->text(), c.after);
+        EXPECT_EQ(field()->caretPosition(), c.caretAfter);
+    }
+}
+
+TEST_F(WizardStartTest, APasteOfAnythingButDigitsEmptiesTheField)
+{
+    openWizard();
+    for (const QString &pasted : {QStringLiteral("abc"), QStringLiteral("138-0013"), QStringLiteral("13 8a")}) {
+        field()->setText(QStringLiteral("138 0013"));
+        field()->setCaretPosition(8);
+        TestSurface::paste(field(), pasted);
+        EXPECT_EQ(field()->text(), QString()) << pasted.toStdString();
+    }
+    TestSurface::paste(field(), QStringLiteral("13800138000"));
+    EXPECT_EQ(field()->text(), QStringLiteral("138 0013 8000"));
+}
+
+TEST_F(WizardStartTest, AnInvalidMobileShowsTheStripAndKeepsTheTilesGrey)
+{
+    openWizard();
+    for (const QString &digits : {QStringLiteral("1380013800"), QStringLiteral("23800138000"), QStringLiteral("138001380001")}) {
+        SCOPED_TRACE(digits.toStdString());
+        field()->setText(QString());
+        typeMobile(digits);
+        test::spin(30);
+        EXPECT_FALSE(tiles()->tilesEnabled());
+        EXPECT_EQ(tiles()->personalImageView()->image(), kit::Image::imageNamed(QStringLiteral("IndividualTypeLogo_gray")));
+        wizard->view()->endEditing(true);
+        EXPECT_TRUE(wizard->mobileRow()->showingErrorView());
+        EXPECT_EQ(wizard->mobileRow()->errorReasonLabel()->text(), QStringLiteral("手机号格式不正确"));
+        EXPECT_EQ(field()->textColor(), ErrorRed);
+        TestSurface::tap(tiles()->personalSelectedBtn());
+        EXPECT_EQ(server.count(), 1) << "no check for an invalid mobile";
+
+        field()->becomeFirstResponder();
+        EXPECT_EQ(field()->textColor(), QColor(Qt::black)) << "editing turns the text black";
+        TestSurface::deleteBackward(field());
+        EXPECT_TRUE(test::waitUntil([this] { return !wizard->mobileRow()->showingErrorView(); })) << "a change hides the strip";
+    }
+}
+
+// --- the account check ---
+
+class WizardAccountCheckTest : public WizardStartTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(WizardAccountCheckTest, OnlyAYesOpensTheHub)
+{
+    const std::string name = GetParam().name;
+    server.on(accStatusPath(kMobile), GetParam().reply);
+    if (name == "TimedOut")
+        kit::HttpClient::setTimeoutScale(0.02);
+    openWizard();
+    typeMobile(kMobile);
+    tapTile(true);
+
+    if (name == "Refused") {
+        ASSERT_TRUE(test::waitUntil([this] { return wizard->mobileRow()->showingErrorView(); }));
+        EXPECT_EQ(wizard->mobileRow()->errorReasonLabel()->text(), QStringLiteral("该手机号已开通商户"));
+        EXPECT_EQ(field()->textColor(), ErrorRed);
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    } else {
+        // Every failure, an expired login included, is the connection alert: no login screen.
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertTitle(), QStringLiteral("验证账号出错"));
+        EXPECT_EQ(alertMessage(), QStringLiteral("连接失败,请检查你的网络设置"));
+        EXPECT_EQ(shell->loginCount(), 0);
+        TestSurface::tapAlertButton(0);
+    }
+    test::spin(50);
+    EXPECT_EQ(top(), wizard.data());
+    EXPECT_FALSE(tiles()->tilesEnabled()) << "the tiles wait for another mobile";
+    EXPECT_FALSE(QFile::exists(Units::saveDraftDataToLocalPlistPath())) << "nothing is written";
+    EXPECT_FALSE(MerchantsInfo::loadMerchantsInfoWithMemberId(QStringLiteral("1001_13800138000")));
+
+    // Another mobile makes the tiles available again.
+    server.on(accStatusPath(QStringLiteral("13800138001")), Reply::ok());
+    TestSurface::deleteBackward(field());
+    TestSurface::typeCharacter(field(), QStringLiteral("1"));
+    tapTile(true);
+    ASSERT_TRUE(waitForHub());
+    EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->account(), QStringLiteral("13800138001"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, WizardAccountCheckTest,
+                         ::testing::ValuesIn([] {
+                             auto cases = replyCases(Reply::refusal(QStringLiteral("该手机号已开通商户"), QStringLiteral("3002")),
+                                                     Reply::ok());
+                             cases.push_back({"UnreadableReturnCode", Reply::json(QJsonObject{{QStringLiteral("returnCode"), QStringLiteral("ok")}})});
+                             return cases;
+                         }()),
+                         replyCaseName);
+
+TEST_F(WizardStartTest, ACheckForAMobileEditedMeanwhileOpensNothing)
+{
+    server.on(accStatusPath(kMobile), Reply::ok().withDelay(400));
+    server.on(accStatusPath(QStringLiteral("13800138001")), Reply::ok());
+    openWizard();
+    typeMobile(kMobile);
+    tapTile(false);
+    ASSERT_TRUE(test::waitUntil([this] { return server.count(accStatusPath(kMobile)) == 1; }));
+
+    // The staff member corrects the last digit while the first check is on its way.
+    TestSurface::deleteBackward(field());
+    TestSurface::typeCharacter(field(), QStringLiteral("1"));
+    ASSERT_TRUE(test::waitUntil([this] { return tiles()->tilesEnabled(); }));
+    test::spin(600);   // past the first check's answer
+    EXPECT_EQ(top(), wizard.data());
+    EXPECT_FALSE(MerchantsInfo::loadMerchantsInfoWithMemberId(QStringLiteral("1001_13800138000")));
+    EXPECT_FALSE(QFile::exists(Units::saveDraftDataToLocalPlistPath()));
+
+    TestSurface::tap(tiles()->personalSelectedBtn());
+    ASSERT_TRUE(waitForHub());
+    test::spin(50);
+    EXPECT_EQ(nav->viewControllers().size(), 3) << "one hub";
+    EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->memberId(), QStringLiteral("1001_13800138001"));
+    const QList<DraftModel::Ptr> index = draftIndex();
+    ASSERT_EQ(index.size(), 1);
+    EXPECT_EQ(index[0]->account(), QStringLiteral("1001_13800138001"));
+}
+
+TEST_F(WizardStartTest, AReplyAfterThePageIsGoneTouchesNothing)
+{
+    server.on(accStatusPath(kMobile), Reply::ok().withDelay(300));
+    openWizard();
+    typeMobile(kMobile);
+    tapTile(true);
+    ASSERT_TRUE(test::waitUntil([this] { return server.count(accStatusPath(kMobile)) == 1; }));
+    nav->popViewController(false);
+    ASSERT_TRUE(test::waitUntil([this] { return wizard.isNull(); }));
+    test::spin(500);
+    EXPECT_EQ(top(), root);
+    EXPECT_FALSE(MerchantsInfo::sharedMerchantsInfo());
+    EXPECT_FALSE(QFile::exists(Units::saveDraftDataToLocalPlistPath()));
+}
+
+// --- explanation and guide ---
+
+TEST_F(WizardStartTest, ExplanationAndFirstDraftGuide)
+{
+    openWizard();
+    TestSurface::tap(wizard->explainButton());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QString());
+    EXPECT_TRUE(alertMessage().startsWith(QStringLiteral("请确保手机号码为商户本人所有")));
+    EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("了解")});
+    TestSurface::tapAlertButton(0);
+    ASSERT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+    TestSurface::settle();
+    test::spin(50);
+
+    kit::UserDefaults::standardUserDefaults().setBool(true, FirstDraftDefaultsKey);
+    EXPECT_TRUE(wizard->guideView()->isHidden());
+    kit::NotificationCenter::defaultCenter().postNotificationName(FirstDraftNotification);
+    EXPECT_FALSE(wizard->guideView()->isHidden());
+    test::saveScreenshot(window.get(), QStringLiteral("onboarding_wizard_guide"));
+    TestSurface::tap(TestSurface::findButton(wizard->guideView(), QStringLiteral("我知道了")));
+    EXPECT_TRUE(wizard->guideView()->isHidden());
+    EXPECT_FALSE(kit::UserDefaults::standardUserDefaults().boolForKey(FirstDraftDefaultsKey));
+}
