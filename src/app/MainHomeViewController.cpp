@@ -8,6 +8,7 @@
 #include "core/ServerAddress.h"
 #include "core/Units.h"
 #include "fieldtools/LMWebViewController.h"
+#include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
 #include "platform/Config.h"
@@ -303,7 +304,7 @@ void MainHomeViewController::speedOpenButtonAction(kit::Button *)
             if (mustRedoCertification(authStatus))
                 self->openPending("PreCertificationViewController");
             else
-                self->openPending("SelectedMarchantsTypeViewController");
+                self->push(new SelectedMarchantsTypeViewController);
         } else {
             auto *alert = new kit::AlertView(QStringLiteral("温馨提示"), QStringLiteral("您的账号已被禁用！"), self,
                                              QStringLiteral("确定"));

@@ -13,7 +13,6 @@
 #include "platform/RunLoop.h"
 #include "platform/Vendor.h"
 #include "platform/ui/AlertView.h"
-#include "ui/CheckConfirmImageViewController.h"
 #include "ui/CommonUIButton.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/RegisterFormRow.h"
@@ -597,10 +596,7 @@ void CreateMerchantsBusinessInfoViewController::checkImageAction()
         kit::AlertView::show(QString(), QStringLiteral("请先在“照片资料”中上传租赁协议或营业执照"), QStringLiteral("了解"));
         return;
     }
-    auto *page = new CheckConfirmImageViewController;
-    page->setSelectingImage(selecting);
-    if (kit::NavigationController *nav = navigationController())
-        nav->pushViewController(page, true);
+    stepform::openComparisonPage(this, *record, selecting);
 }
 
 // --- saving and leaving -------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 
 #include "core/DictionaryAdditions.h"
-#include "ui/Alerts.h"
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantsInfo.h"
@@ -12,7 +11,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Vendor.h"
 #include "platform/ui/AlertView.h"
-#include "ui/CheckConfirmImageViewController.h"
+#include "ui/Alerts.h"
 #include "ui/CommonUIButton.h"
 #include "ui/InputFormatErrorLabel.h"
 #include "ui/ImitateNavigationBarView.h"
@@ -361,10 +360,7 @@ void CreateMerchantsJudicialInfoViewController::checkIdentifyImageAction()
     kit::Analytics::event(QStringLiteral("checkIdentifyImageAction"));
     const auto record = MerchantsInfo::sharedMerchantsInfo();
     if (record && stepform::imageReadable(record->identifyFaceImagePath())) {
-        auto *page = new CheckConfirmImageViewController;
-        page->setSelectingImage(0);
-        if (kit::NavigationController *nav = navigationController())
-            nav->pushViewController(page, true);
+        stepform::openComparisonPage(this, *record, MerchantsImageIdentifyFace);
         return;
     }
     kit::AlertView::show(QString(), QStringLiteral("请先在“照片资料”中上传身份证照片"), QStringLiteral("了解"));

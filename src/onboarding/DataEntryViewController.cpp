@@ -1,9 +1,10 @@
 #include "onboarding/DataEntryViewController.h"
 #include "core/AccountInfo.h"
-#include "ui/Alerts.h"
 #include "core/DictionaryAdditions.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "onboarding/CreateMerchantsBusinessInfoViewController.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/FirstDraft.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
 #include "onboarding/OnboardingRequests.h"
@@ -12,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ProgressHUD.h"
+#include "ui/Alerts.h"
 #include "ui/CommonUIButton.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/ReplyRoad.h"
@@ -482,12 +484,12 @@ void DataEntryViewController::openPhotoOverview()
 
 void DataEntryViewController::openJudicialInfoStep()
 {
-    KIT_LOG_INFO("CreateMerchantsJudicialInfoViewController is not available in this build");
+    push(new CreateMerchantsJudicialInfoViewController);
 }
 
 void DataEntryViewController::openBusinessInfoStep()
 {
-    KIT_LOG_INFO("CreateMerchantsBusinessInfoViewController is not available in this build");
+    push(new CreateMerchantsBusinessInfoViewController);
 }
 
 void DataEntryViewController::openBankStep()

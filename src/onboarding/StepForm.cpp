@@ -1,10 +1,12 @@
 #include "onboarding/StepForm.h"
 
-#include "ui/ViewControllers.h"
+#include "core/merchants/MerchantsInfo.h"
 #include "onboarding/DataEntryViewController.h"
 #include "platform/ui/ViewController.h"
+#include "ui/CheckConfirmImageViewController.h"
 #include "ui/RegisterFormRow.h"
 #include "ui/TapScrollView.h"
+#include "ui/ViewControllers.h"
 
 #include <QImageReader>
 
@@ -91,6 +93,18 @@ bool imageReadable(const QString &path)
         return false;
     QImageReader reader(path);
     return reader.canRead() && reader.size().isValid();
+}
+
+void openComparisonPage(kit::ViewController *screen, const MerchantsInfo &record, int selectingImage)
+{
+    kit::NavigationController *nav = screen->navigationController();
+    if (!nav)
+        return;
+    auto *page = new CheckConfirmImageViewController;
+    page->setRecordPhotoPaths({record.identifyFaceImagePath(), record.bankCardImagePath(), record.businessLicenceImagePath(),
+                               record.leaseAgreementImagePath()});
+    page->setSelectingImage(selectingImage);
+    nav->pushViewController(page, true);
 }
 
 bool popToDataEntryHub(kit::ViewController *screen)

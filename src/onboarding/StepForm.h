@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class CheckConfirmImageViewController;
+class MerchantsInfo;
 class RegisterFormRow;
 class TapScrollView;
 namespace kit { class Button; class Label; class View; class ViewController; }
@@ -37,6 +39,10 @@ void hideRowStrip(RegisterFormRow *row, kit::View *block, const std::function<vo
 
 // Whether the file holds a readable image (a photo counts as taken only then).
 bool imageReadable(const QString &path);
+
+// Pushes the comparison page of the record's photo of the index over the screen; the page gets
+// the record's photo files from here.
+void openComparisonPage(kit::ViewController *screen, const MerchantsInfo &record, int selectingImage);
 
 // Pops the screen's stack, animated, to the first data-entry hub in it; false (nothing popped)
 // when the stack holds none.

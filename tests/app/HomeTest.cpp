@@ -114,12 +114,13 @@ TEST_F(HomeTest, MyInformationIsTheBarsRightButton)
     EXPECT_TRUE(opened().isEmpty()) << "the information page is not built yet";
 }
 
-// The two gated tiles after the real-name refresh, by the refreshed statuses. Their screens are
-// not built yet: a tile that passes its gate ends without an alert and pushes nothing.
+// The two gated tiles after the real-name refresh, by the refreshed statuses. The opening tile
+// pushes the wizard start; a tile whose screen is not built yet (the merchant list, the
+// pre-certification) passes its gate without an alert and pushes nothing.
 struct GatePair {
     const char *userStatus;
     const char *authStatus;
-    const char *openingA;   // "passes" or "disabled"
+    const char *openingA;   // the screen opened, "passes" (nothing built to open) or "disabled"
     const char *listB;      // "passes", "disabled" or "1004"
 };
 
@@ -143,8 +144,9 @@ protected:
             }
             return result;
         }
-        EXPECT_TRUE(opened().isEmpty());
-        return QStringLiteral("passes");
+        // A tile whose screen is built opens it; the pre-certification is not built yet.
+        const QStringList screens = opened();
+        return screens.isEmpty() ? QStringLiteral("passes") : screens.join(QLatin1Char(','));
     }
 };
 
@@ -174,7 +176,7 @@ TEST_P(HomeGateTest, OpensOrStops)
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, HomeGateTest,
-    ::testing::Values(GatePair{"0", "3", "passes", "passes"},
+    ::testing::Values(GatePair{"0", "3", "SelectedMarchantsTypeViewController", "passes"},
                       GatePair{"2", "0", "disabled", "passes"},
                       GatePair{"0", "4", "passes", "1004"},
                       GatePair{"0", "6", "passes", "1004"},

@@ -554,6 +554,8 @@ TEST_F(BusinessStepTest, MCCNeedsAGroupAndPhotosAreShownOrAskedFor)
         auto *page = qobject_cast<CheckConfirmImageViewController *>(top());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->selectingImage(), photo);
+        // The page shows the record's own file of that photo.
+        EXPECT_EQ(page->photoPathForSelectingImage(photo), record()->localImagePath(photo));
         nav->popViewController(false);
         TestSurface::settle();
     }

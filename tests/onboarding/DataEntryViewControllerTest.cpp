@@ -2,6 +2,7 @@
 // order of gaps, the serial-number check, the change of type, the special instructions and back.
 #include "OnboardingFixture.h"
 #include "core/merchants/MerchantsAddress.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/DataEntryViewController.h"
 #include "onboarding/FirstDraft.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
@@ -294,8 +295,14 @@ TEST_P(SnStatusTest, OnlyAYesLeavesTheSerialNumber)
         EXPECT_FALSE(hub->isBasicInfoComplete());
         EXPECT_FALSE(ticked(DataEntryViewController::BasicInfoRow));
         EXPECT_EQ(hub->previewBtn()->buttonColor(), 5);
+        // "修改" opens the legal-person step for another serial number.
         TestSurface::tapAlertButton(QStringLiteral("修改"));
-        test::spin(20);
+        ASSERT_TRUE(test::waitUntil([this] {
+            TestSurface::settle();
+            return qobject_cast<CreateMerchantsJudicialInfoViewController *>(top()) != nullptr;
+        }));
+        nav->popViewController(false);
+        TestSurface::settle();
         TestSurface::tap(hub->previewBtn());
         EXPECT_TRUE(TestSurface::toastTexts().contains(QStringLiteral("请先补全基本信息")));
     } else if (name == "Expired") {

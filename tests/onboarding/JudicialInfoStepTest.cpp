@@ -386,6 +386,7 @@ TEST_F(JudicialStepTest, IdentityPhotoIsShownOrAskedFor)
     auto *page = qobject_cast<CheckConfirmImageViewController *>(top());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->selectingImage(), 0);
+    EXPECT_EQ(page->photoPathForSelectingImage(0), record()->identifyFaceImagePath());
     EXPECT_EQ(kit::Analytics::events().count(QStringLiteral("checkIdentifyImageAction")), 2);
 }
 
