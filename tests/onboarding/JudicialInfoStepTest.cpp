@@ -216,7 +216,7 @@ TEST_F(JudicialStepTest, ChecksWhenEditingEndsShowRedTextAndTheReason)
         SCOPED_TRACE(c.name);
         c.field->setText({});
         TestSurface::typeText(c.field, c.typed);
-        test::waitUntil([&c] { return !c.row->showingErrorView(); }, 500);
+        EXPECT_TRUE(test::waitUntil([&c] { return !c.row->showingErrorView(); }));
         endEditing(c.field);
         EXPECT_EQ(stripText(c.row), c.reason);
         EXPECT_EQ(c.field->textColor(), c.reason.isEmpty() ? QColor(Qt::black) : ErrorRed);
