@@ -8,6 +8,7 @@
 #include "onboarding/FirstDraft.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
 #include "onboarding/OnboardingRequests.h"
+#include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -479,7 +480,7 @@ void DataEntryViewController::backButtonClicked()
 
 void DataEntryViewController::openPhotoOverview()
 {
-    KIT_LOG_INFO("CreateMerchantsUploadShopsPictureViewController is not available in this build");
+    push(new CreateMerchantsUploadShopsPictureViewController);
 }
 
 void DataEntryViewController::openJudicialInfoStep()

@@ -339,6 +339,35 @@ TEST_F(DataEntryTest, ARefusalAfterTheHubIsGoneTouchesNothing)
     EXPECT_EQ(record->snNumber(), Sn);
 }
 
+// Each row opens its section's step; the settlement row's bank step is not part of the app yet.
+TEST_F(DataEntryTest, RowsOpenTheirSteps)
+{
+    openHub();
+    const struct {
+        int row;
+        const char *screen;   // null: nothing opens
+    } rows[] = {{DataEntryViewController::PhotosRow, "CreateMerchantsUploadShopsPictureViewController"},
+                {DataEntryViewController::BasicInfoRow, "CreateMerchantsJudicialInfoViewController"},
+                {DataEntryViewController::BusinessInfoRow, "CreateMerchantsBusinessInfoViewController"},
+                {DataEntryViewController::SettlementInfoRow, nullptr}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.row);
+        ASSERT_TRUE(TestSurface::selectRow(hub->dataEntryTabelView(), kit::IndexPath(0, r.row)));
+        TestSurface::settle();
+        if (!r.screen) {
+            EXPECT_EQ(top(), hub.data());
+            continue;
+        }
+        ASSERT_TRUE(test::waitUntil([&] {
+            TestSurface::settle();
+            return top() != hub.data();
+        }));
+        EXPECT_STREQ(top()->metaObject()->className(), r.screen);
+        nav->popToViewController(hub, false);
+        TestSurface::settle();
+    }
+}
+
 TEST_F(DataEntryTest, TheTypeButtonChangesTheTypeAndComesBack)
 {
     record->setMerchantType(2);
