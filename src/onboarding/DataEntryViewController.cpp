@@ -9,6 +9,7 @@
 #include "onboarding/MerchantsTypeModifyViewController.h"
 #include "onboarding/OnboardingRequests.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
+#include "onboarding/submit/ContractViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -505,5 +506,5 @@ void DataEntryViewController::openConfirmationPage()
 
 void DataEntryViewController::openAgreementPage()
 {
-    KIT_LOG_INFO("ContractViewController is not available in this build");
+    push(new ContractViewController);
 }

@@ -339,7 +339,8 @@ TEST_F(DataEntryTest, ARefusalAfterTheHubIsGoneTouchesNothing)
     EXPECT_EQ(record->snNumber(), Sn);
 }
 
-// Each row opens its section's step; the settlement row's bank step is not part of the app yet.
+// Each row opens its section's step (the settlement row's bank step is not part of the app yet);
+// the agreement link opens the agreement page.
 TEST_F(DataEntryTest, RowsOpenTheirSteps)
 {
     openHub();
@@ -366,6 +367,12 @@ TEST_F(DataEntryTest, RowsOpenTheirSteps)
         nav->popToViewController(hub, false);
         TestSurface::settle();
     }
+    TestSurface::tap(hub->lumioAgreementBtn());
+    ASSERT_TRUE(test::waitUntil([&] {
+        TestSurface::settle();
+        return top() != hub.data();
+    }));
+    EXPECT_STREQ(top()->metaObject()->className(), "ContractViewController");
 }
 
 TEST_F(DataEntryTest, TheTypeButtonChangesTheTypeAndComesBack)
