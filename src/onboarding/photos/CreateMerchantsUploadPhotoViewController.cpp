@@ -1,4 +1,5 @@
 #include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 
 #include "core/Units.h"
 #include "core/merchants/MerchantsInfo.h"
@@ -756,10 +757,10 @@ void CreateMerchantsUploadPhotoViewController::nextBtnAction(kit::Button *sender
     }
 }
 
-// The legal-person step is built elsewhere; the hidden forward button leads nowhere until then.
 void CreateMerchantsUploadPhotoViewController::openLegalPersonStep()
 {
-    KIT_LOG_INFO(QStringLiteral("photo step: the legal-person step is not connected"));
+    if (auto *nav = navigationController())
+        nav->pushViewController(new CreateMerchantsJudicialInfoViewController, true);
 }
 
 void CreateMerchantsUploadPhotoViewController::writeBackSources()

@@ -1,4 +1,5 @@
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
@@ -318,11 +319,10 @@ void CreateMerchantsUploadShopsPictureViewController::sureButtonClicked()
     openLegalPersonStep();
 }
 
-// The legal-person step is built elsewhere; until it is connected the confirm button of a new
-// application opens nothing.
 void CreateMerchantsUploadShopsPictureViewController::openLegalPersonStep()
 {
-    KIT_LOG_INFO(QStringLiteral("photo overview: the legal-person step is not connected"));
+    if (auto *nav = navigationController())
+        nav->pushViewController(new CreateMerchantsJudicialInfoViewController, true);
 }
 
 void CreateMerchantsUploadShopsPictureViewController::navigationBack()

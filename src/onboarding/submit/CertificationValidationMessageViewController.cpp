@@ -1,4 +1,5 @@
 #include "onboarding/submit/CertificationValidationMessageViewController.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 
 #include "core/AccountInfo.h"
 #include "core/ServerAddress.h"
@@ -154,7 +155,8 @@ void CertificationValidationMessageViewController::openCertificationPhotoStep()
 
 void CertificationValidationMessageViewController::openJudicialInfoStep()
 {
-    KIT_LOG_INFO("legal-person step not available yet");
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new CreateMerchantsJudicialInfoViewController, true);
 }
 
 void CertificationValidationMessageViewController::viewWillDisappear(bool animated)

@@ -1,4 +1,5 @@
 #include "onboarding/submit/CreateMerchantsAccountViewController.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 
 #include "core/DictionaryAdditions.h"
 #include "core/Validators.h"
@@ -127,7 +128,8 @@ void CreateMerchantsAccountViewController::openCodePage()
 
 void CreateMerchantsAccountViewController::openJudicialInfoStep()
 {
-    KIT_LOG_INFO("legal-person step not available yet");
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new CreateMerchantsJudicialInfoViewController, true);
 }
 
 void CreateMerchantsAccountViewController::viewDidDisappear(bool animated)

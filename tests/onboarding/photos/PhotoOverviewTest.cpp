@@ -1,6 +1,7 @@
 // The photo overview: its slots for both merchant types, what a slot shows, the completeness flag
 // of a correction after each appearance, and the upload of one photo against the server.
 #include "PhotoFixture.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
 #include "support/FakeServer.h"
@@ -63,6 +64,10 @@ TEST_F(PhotoOverviewTest, SlotsOfBothTypesOpenThePhotoStepAtTheirSlot)
             nav->popViewController(false);
             settle();
         }
+        // A new application goes on from its photos to the legal person.
+        ASSERT_TRUE(kit::TestSurface::tap(overview->sureBtn()));
+        settle();
+        EXPECT_TRUE(qobject_cast<CreateMerchantsJudicialInfoViewController *>(nav->topViewController()));
         nav->popToRootViewController(false);
         settle();
     }

@@ -3,6 +3,7 @@
 // and the code button's countdown.
 #include "core/AccountInfo.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/submit/CertificationValidationMessageViewController.h"
 #include "onboarding/submit/ContractViewController.h"
 #include "onboarding/submit/CreateMerchantsAccountViewController.h"
@@ -226,6 +227,7 @@ TEST_F(SmsSignUpTest, AccountPageChecksTheMobileThenRequestsTheCode)
         QString alertMessage;
         bool login;
         bool codePage;
+        bool legalStep = false;   // an account registered before goes straight to the application
     };
     const AccountCase cases[] = {
         {"free, code sent", Reply::ok(), sms(1), {}, {}, false, true},
@@ -240,6 +242,7 @@ TEST_F(SmsSignUpTest, AccountPageChecksTheMobileThenRequestsTheCode)
          QStringLiteral("连接失败,请检查你的网络设置"), false, false},
         {"code: sync password asked", Reply::ok(), sms(371), {},
          QStringLiteral("该手机号已经注册了Corvella，点击继续，Corvella的登录密码会被同步修改！"), false, false},
+        {"code: registered before", Reply::ok(), sms(372), {}, {}, false, false, true},
     };
     for (const AccountCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +272,8 @@ TEST_F(SmsSignUpTest, AccountPageChecksTheMobileThenRequestsTheCode)
             EXPECT_EQ(codePage->countdown()->sendCount(), 1);
             EXPECT_TRUE(codePage->getVerifyCodeButton()->currentTitle().startsWith(QStringLiteral("接收短信大概需要")));
             test::saveScreenshot(window.get(), QStringLiteral("sms_code"));
+        } else if (c.legalStep) {
+            EXPECT_TRUE(qobject_cast<CreateMerchantsJudicialInfoViewController *>(nav->topViewController()));
         } else {
             EXPECT_EQ(nav->topViewController(), page);
             EXPECT_TRUE(page->isNeedSendMsg() || server.count(SendPath) == 0 || QByteArray(c.name).startsWith("code: sync"));
