@@ -118,7 +118,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the scan's camera gave no frame (no pictures in %s?)\n", qPrintable(folder));
         return 1;
     }
-    grey = frame.convertToFormat(QImage::Format_Grayscale8);
+    // The grey picture the reader view makes of the frame: both sides decode the same pixels.
+    grey = ZBarImageScanner::greyImage(frame);
     const QString serial = BareZBar().decode(grey);
     std::printf("frame: %d x %d, serial number: %s\n", frame.width(), frame.height(), qPrintable(serial));
     if (serial.isEmpty()) {

@@ -18,18 +18,55 @@ ZBarImageScanner::~ZBarImageScanner()
     zbar_image_scanner_destroy(scanner_);
 }
 
+namespace {
+
+// Luminance of 32-bit pixels with integer Rec. 601 weights: the camera's frames are RGB32, and
+// this loop (which the compiler vectorises) is several times quicker than a general conversion,
+// so that turning a frame grey stays a small part of its decode.
+void greyFromRgb32(const QImage &image, uchar *out, qsizetype outBytesPerLine)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        uchar *o = out + y * outBytesPerLine;
+        for (int x = 0; x < width; ++x) {
+            const quint32 p = row[x];
+            o[x] = uchar((((p >> 16) & 0xff) * 77 + ((p >> 8) & 0xff) * 150 + (p & 0xff) * 29) >> 8);
+        }
+    }
+}
+
+bool isRgb32(const QImage &image)
+{
+    const QImage::Format f = image.format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
 QImage ZBarImageScanner::greyImage(const QImage &image)
 {
     if (image.isNull() || image.format() == QImage::Format_Grayscale8)
         return image;
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    if (!isRgb32(image))
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage grey(image.size(), QImage::Format_Grayscale8);
+    greyFromRgb32(image, grey.bits(), grey.bytesPerLine());
+    return grey;
 }
 
 QList<ZBarSymbol> ZBarImageScanner::scanImage(const QImage &image)
 {
-    const QImage grey = greyImage(image);
-    if (grey.isNull())
+    if (image.isNull())
         return {};
+    if (isRgb32(image)) {
+        // Straight into the scanner's own buffer, rows packed as ZBar reads them.
+        packed_.resize(qsizetype(image.width()) * image.height());
+        auto *out = reinterpret_cast<uchar *>(packed_.data());
+        greyFromRgb32(image, out, image.width());
+        return scanGrey(out, image.width(), image.height(), image.width());
+    }
+    const QImage grey = greyImage(image);
     return scanGrey(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine());
 }
 
