@@ -4,6 +4,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/Units.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "ui/Tips.h"
@@ -348,6 +349,6 @@ void CreateMerchantsContractSignViewController::clearAction()
 
 void CreateMerchantsContractSignViewController::openSettlementPage()
 {
-    // The settlement page is not part of this library yet: nothing is pushed.
-    KIT_LOG_INFO("the settlement page follows the signature");
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new CreateMerchantsSettlementInfoViewController, true);
 }

@@ -70,7 +70,7 @@ private:
     void showTips(bool shown);
     void saveImageUploadSuccessbackImagePath(const QString &path);
     void popAuditStatusModifyVC();
-    // The settlement page that follows the signature.
+    // The settlement page that follows the signature (pushed).
     void openSettlementPage();
     kit::Window *turningWindow() const;
 

@@ -2,6 +2,7 @@
 // on the pad, the two confirmations with the countdown between them, the upload against
 // FakeServer, a failed upload tried again, and the page turned back when it goes.
 #include "../reader/OnboardingScreenFixture.h"
+#include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/sign/CreateMerchantsContractSignViewController.h"
 
 #include <QFile>
@@ -102,8 +103,12 @@ TEST_F(ContractSignTest, TheConfirmedSignatureIsStoredAndUploadedWithoutToken)
     EXPECT_EQ(cachedRecord()->backContractSignImagePath(), ServerSignPath);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
 
-    // Leaving turns the window back.
-    nav->popViewController(false);
+    // The settlement page follows, upright: leaving the signature turns the window back.
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<CreateMerchantsSettlementInfoViewController *>(
+                                                 TestSurface::topViewController()) != nullptr; }));
+    settle();
+    EXPECT_EQ(window->orientation(), kit::Window::Orientation::Portrait);
+    nav->popToViewController(opener, false);
     settle();
     EXPECT_EQ(window->orientation(), kit::Window::Orientation::Portrait);
     EXPECT_EQ(window->frame().size(), QSizeF(320, 568));
@@ -204,7 +209,8 @@ TEST_F(ContractSignTest, AnUploadedSignatureGoesOnWithoutUploadingAgain)
     sign();
     confirmTwice();
     ASSERT_TRUE(test::waitUntil([&] { return record()->backContractSignImagePath() == ServerSignPath; }, 8000));
-    nav->popViewController(false);
+    settle();
+    nav->popToViewController(opener, false);
     settle();
 
     // In a correction the page hands YES to its opener on the staff confirmation.
