@@ -150,6 +150,15 @@ def images():
                                      'stroke-linecap="round"/>')
     im.update(merchant_type_images())
     slot_images(im)
+    # Serial-number scan: the window's corner brackets over a faint frame, and its sweeping line.
+    corners = "".join(f'<polyline points="{pts}" fill="none" stroke="{BLUE}" stroke-width="4"/>' for pts in (
+        "2,22 2,2 22,2", "280,2 300,2 300,22", "2,81 2,101 22,101", "280,101 300,101 300,81"))
+    im["scanning"] = svg(302, 103, '<rect x="1" y="1" width="300" height="101" fill="none" '
+                                   'stroke="white" stroke-opacity="0.5" stroke-width="1"/>' + corners)
+    im["line"] = svg(242, 2, '<defs><linearGradient id="g"><stop offset="0" stop-color="rgb(0,230,118)" '
+                             'stop-opacity="0"/><stop offset="0.5" stop-color="rgb(0,230,118)"/>'
+                             '<stop offset="1" stop-color="rgb(0,230,118)" stop-opacity="0"/></linearGradient></defs>'
+                             '<rect width="242" height="2" fill="url(#g)"/>')
     return im
 
 

@@ -494,14 +494,17 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         *done = true;
         self->transitioning_ = false;
         self->finishTransition_ = nullptr;
+        // The container's size now: a screen that turned the window while appearing (or one that
+        // turned it back while leaving) changed it during the transition.
+        const QRectF now = self->container_ ? QRectF(QPointF(0, 0), self->container_->frame().size()) : full;
         if (fromP && fromP->isViewLoaded()) {
             fromP->view()->finishAnimations();
             fromP->view()->setHidden(true);
-            fromP->view()->setFrame(full);
+            fromP->view()->setFrame(now);
         }
         if (toP && toP->isViewLoaded()) {
             toP->view()->finishAnimations();
-            toP->view()->setFrame(full);
+            toP->view()->setFrame(now);
         }
         if (inSight) {
             if (fromP)
@@ -700,6 +703,27 @@ void Window::addContentView(View *view)
     const QList<View *> over = overlays();
     if (!over.isEmpty())
         view->stackUnder(over.first());
+}
+
+QRectF Window::boundsForOrientation(Orientation orientation)
+{
+    const QRectF portrait = screenBounds();
+    return orientation == Orientation::Portrait ? portrait : QRectF(0, 0, portrait.height(), portrait.width());
+}
+
+void Window::setOrientation(Orientation orientation)
+{
+    if (orientation_ == orientation)
+        return;
+    orientation_ = orientation;
+    const QRectF turned = boundsForOrientation(orientation);
+    const QSizeF before = frame().size();
+    setFixedSize(int(turned.width()), int(turned.height()));
+    setFrame(QRectF(frame().topLeft(), turned.size()));
+    // Overlays that covered the window (a tip, an alert) cover it again.
+    for (View *overlay : overlays())
+        if (overlay->frame().size() == before)
+            overlay->setFrame(QRectF(QPointF(0, 0), turned.size()));
 }
 
 ViewController *Window::topViewController() const

@@ -188,8 +188,19 @@ public:
     // The top-most presented screen, else the root.
     ViewController *topViewController() const;
 
+    // The way the phone is held. Turned to landscape, the window is the screen's height wide and
+    // 320 points high, and the root screen's view (with whatever follows its size) takes the new
+    // size; turned back, everything takes its portrait size again. Pages that need the width
+    // (a signature) turn it when they appear and turn it back when they go.
+    enum class Orientation { Portrait, Landscape };
+    Orientation orientation() const { return orientation_; }
+    void setOrientation(Orientation orientation);
+    // The window's frame for an orientation.
+    static QRectF boundsForOrientation(Orientation orientation);
+
 private:
     QPointer<ViewController> root_;
+    Orientation orientation_ = Orientation::Portrait;
 };
 
 } // namespace kit
