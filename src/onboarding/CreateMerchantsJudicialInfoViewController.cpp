@@ -4,6 +4,7 @@
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "onboarding/reader/CreateMerchantsScanningSNViewController.h"
 #include "onboarding/CreateMerchantsBusinessInfoViewController.h"
 #include "onboarding/OnboardingRequests.h"
 #include "onboarding/StepForm.h"
@@ -353,6 +354,8 @@ void CreateMerchantsJudicialInfoViewController::merchantsSNNumberButtonClicked()
 void CreateMerchantsJudicialInfoViewController::openScanStep()
 {
     // The scan page writes the number into the record; viewWillAppear shows it on return.
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new CreateMerchantsScanningSNViewController, true);
 }
 
 void CreateMerchantsJudicialInfoViewController::checkIdentifyImageAction()

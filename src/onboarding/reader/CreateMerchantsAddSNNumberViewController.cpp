@@ -2,6 +2,9 @@
 
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
+#include "core/Units.h"
+#include "core/merchants/DraftModel.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "core/ServerAddress.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "platform/Log.h"
@@ -209,6 +212,7 @@ void CreateMerchantsAddSNNumberViewController::validationSNNumberAvailable()
 void CreateMerchantsAddSNNumberViewController::nextStepButtonClicked()
 {
     savePageData();
+    writeDraftIndexEntry();
     QPointer<CreateMerchantsAddSNNumberViewController> self(this);
     QPointer<kit::AlertView> alert = kit::AlertView::show(QStringLiteral("温馨提示"), QStringLiteral("资料已经保存到资料柜，请进入资料柜"),
                                                           QStringLiteral("确定"), {}, [self](int) {
@@ -227,8 +231,33 @@ void CreateMerchantsAddSNNumberViewController::navigationBack()
 
 void CreateMerchantsAddSNNumberViewController::openJudicialInfoStep()
 {
-    // The legal-person step is not part of this library yet: nothing is pushed.
-    KIT_LOG_INFO("the legal-person step follows the reader binding");
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new CreateMerchantsJudicialInfoViewController, true);
+}
+
+// The kept application gets its entry at the end of the draft index, once per record key. An
+// index that exists but cannot be read is left as it is rather than replaced by this one entry.
+bool CreateMerchantsAddSNNumberViewController::writeDraftIndexEntry()
+{
+    const auto record = MerchantsInfo::sharedMerchantsInfo();
+    const auto staff = AccountInfo::sharedAccountInfo();
+    if (!record || !staff)
+        return false;
+    const QString key = MerchantsInfo::newApplicationKey(record->account());
+    const QString path = Units::saveDraftDataToLocalPlistPath();
+    if (Units::isExistDraftDataWithMerchantsAccount(key))
+        return true;
+    kit::Error error;
+    std::optional<QList<DraftModel::Ptr>> index = DraftModel::loadDraftIndex(&error);
+    if (index) {
+        index->append(DraftModel::entry(DraftModel::WaitingToBeModified, staff->account(), key));
+        if (DraftModel::saveDraftIndex(*index, &error)) {
+            KIT_LOG_INFO("成功保存文件%1", path);
+            return true;
+        }
+    }
+    KIT_LOG_INFO("保存文件失败%1", path);
+    return false;
 }
 
 void CreateMerchantsAddSNNumberViewController::openDraftBox()

@@ -67,6 +67,7 @@ protected:
 private:
     // The legal-person step that follows a confirmed serial number.
     void openJudicialInfoStep();
+    bool writeDraftIndexEntry();
     // The draft box, from the alert of a kept application.
     void openDraftBox();
 

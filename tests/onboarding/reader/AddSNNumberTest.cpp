@@ -1,6 +1,8 @@
 // The card-reader binding step through the real screen: typing the serial number, the sn_status
 // check against FakeServer with the replies that matter, the record, alerts and the shell.
 #include "OnboardingScreenFixture.h"
+#include "core/merchants/DraftModel.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/reader/CreateMerchantsAddSNNumberViewController.h"
 #include "platform/Http.h"
 
@@ -93,7 +95,11 @@ TEST_P(SnCheckTest, TellsTheOutcomeAndStoresOnlyAConfirmedSerial)
     EXPECT_EQ(shell->loginCount(), c.outcome == CheckCase::Login ? 1 : 0);
     EXPECT_EQ(record()->snNumber(), c.outcome == CheckCase::Confirmed ? FreeSerial : QString());
     EXPECT_EQ(cachedRecord()->snNumber(), c.outcome == CheckCase::Confirmed ? FreeSerial : QString());
-    EXPECT_EQ(TestSurface::topViewController(), step.data()) << "the legal-person step is not pushed here";
+    // A confirmed serial goes on to the legal person; any other outcome stays on the step.
+    if (c.outcome == CheckCase::Confirmed)
+        EXPECT_TRUE(qobject_cast<CreateMerchantsJudicialInfoViewController *>(TestSurface::topViewController()));
+    else
+        EXPECT_EQ(TestSurface::topViewController(), step.data());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,4 +224,16 @@ TEST_F(AddSNNumberTest, SavingForTheDraftBoxKeepsTheTypedSerial)
     EXPECT_EQ(cachedRecord()->snNumber(), QStringLiteral("880000000002"));
     EXPECT_EQ(server.count(), 0);
     EXPECT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    settle();
+
+    // One entry in the draft index for the record, however often the application is kept.
+    ASSERT_TRUE(TestSurface::tap(step->navigationBar()->rightButton()));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    const auto index = DraftModel::loadDraftIndex();
+    ASSERT_TRUE(index);
+    ASSERT_EQ(index->size(), 1);
+    EXPECT_EQ(index->first()->account(), record()->memberId());
+    EXPECT_EQ(index->first()->status(), uint(DraftModel::WaitingToBeModified));
+    EXPECT_EQ(index->first()->operatorAccount(), AccountInfo::sharedAccountInfo()->account());
 }

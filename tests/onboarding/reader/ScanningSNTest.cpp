@@ -1,6 +1,7 @@
 // The serial-number scan through the real screen: the virtual camera over the build's sample
 // package, ZBar reading its Code 128 barcode, the record, the opener's callback and the stack.
 #include "OnboardingScreenFixture.h"
+#include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/reader/CreateMerchantsScanningSNViewController.h"
 #include "platform/camera/CaptureDevice.h"
 
@@ -166,4 +167,19 @@ TEST_F(ScanningSNTest, TheLineSweepsTheWindowAndStartsAtTheTopOnReturn)
     EXPECT_EQ(scan->num(), 0u);
     EXPECT_FALSE(scan->upOrdown());
     EXPECT_TRUE(scan->timer() && scan->timer()->isValid());
+}
+
+// From the legal-person step: its scan button opens the scan, and the field shows what was read.
+TEST_F(ScanningSNTest, TheLegalPersonStepsScanButtonFillsItsField)
+{
+    record()->setSnNumber(QString());
+    auto *legal = new CreateMerchantsJudicialInfoViewController;
+    push(legal);
+    ASSERT_TRUE(TestSurface::tap(legal->merchantsSNNumberButton()));
+    settle();
+    ASSERT_TRUE(qobject_cast<CreateMerchantsScanningSNViewController *>(nav->topViewController()));
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == legal; }));
+    settle();
+    EXPECT_EQ(legal->SNNumberTextField()->text(), SampleSerial);
+    EXPECT_EQ(cachedRecord()->snNumber(), SampleSerial);
 }
