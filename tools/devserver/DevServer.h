@@ -69,6 +69,13 @@ public:
     QString storeUpload(const httplib::MultipartFormData &file);
     // Whatever an action keeps between calls (JSON values by name).
     QJsonObject data;
+    // data's text under key (set with --set key=value or /__control?set=), or fallback.
+    QString text(const QString &key, const QString &fallback)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const QString value = data.value(key).toString();
+        return value.isEmpty() ? fallback : value;
+    }
 private:
     QStringList tokens_;
     int uploads_ = 0;

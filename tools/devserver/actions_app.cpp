@@ -7,13 +7,7 @@
 #include "DevServer.h"
 
 namespace {
-QString dataValue(const QString &key, const QString &fallback)
-{
-    auto &state = dev::State::instance();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    const QString value = state.data.value(key).toString();
-    return value.isEmpty() ? fallback : value;
-}
+QString dataValue(const QString &key, const QString &fallback) { return dev::State::instance().text(key, fallback); }
 } // namespace
 
 DEV_ACTION("check_client_version", false)

@@ -34,9 +34,11 @@ QJsonArray demoMessages()
 
 DEV_ACTION("real_name_auth_info", true)
 {
+    // The demo account is certified ("0") unless --set auth_status=N says otherwise (1: waiting for
+    // the audit, 2/4/6: certification to redo, 10-12/16-18: blocked).
     return dev::ok(QJsonObject{
         {QStringLiteral("realName"), QStringLiteral("演示员工")},
-        {QStringLiteral("auditStatus"), QStringLiteral("1")},
+        {QStringLiteral("auditStatus"), dev::State::instance().text(QStringLiteral("auth_status"), QStringLiteral("0"))},
         {QStringLiteral("dataStatus"), QStringLiteral("2")},
         {QStringLiteral("userStatus"), QStringLiteral("0")},
         {QStringLiteral("remark"), QString()},

@@ -28,7 +28,7 @@ DEV_ACTION("login", false)
         {QStringLiteral("proxyAreaId"), QStringLiteral("110000")},
         {QStringLiteral("mobile"), QStringLiteral("13800138000")},
         {QStringLiteral("cardId"), QStringLiteral("110101199003078515")},
-        {QStringLiteral("authStatus"), QStringLiteral("1")},
+        {QStringLiteral("authStatus"), state.text(QStringLiteral("auth_status"), QStringLiteral("0"))},
         {QStringLiteral("userStatus"), QStringLiteral("0")},
         {QStringLiteral("dataStatus"), QStringLiteral("2")},
         {QStringLiteral("access_token"), token},

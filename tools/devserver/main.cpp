@@ -342,7 +342,7 @@ int main(int argc, char **argv)
 
     const DemoAccount &demo = State::instance().demo;
     std::printf("miravo-devserver on http://127.0.0.1:%d%s\n", port, qPrintable(Prefix));
-    std::printf("demo staff account: login name \"%s\", password \"%s\"\n", qPrintable(demo.loginName), qPrintable(demo.password));
+    std::printf("demo staff account: login name \"%s\", password \"%s\"; certified (--set auth_status=1: waiting for its audit)\n", qPrintable(demo.loginName), qPrintable(demo.password));
     for (const QString &note : startupNotes())
         std::printf("%s\n", qPrintable(note));
     std::printf("uploads kept in %s until the server stops\n", qPrintable(uploads.path()));
