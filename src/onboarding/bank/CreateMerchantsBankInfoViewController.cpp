@@ -9,6 +9,7 @@
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
 #include "onboarding/bank/SupportedBankListViewController.h"
+#include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Vendor.h"
@@ -443,7 +444,12 @@ void CreateMerchantsBankInfoViewController::checkImageAction()
 
 void CreateMerchantsBankInfoViewController::detailsButtonAction()
 {
-    Shell::current().openWebPage(this, ServerAddress::url(HelpPagePath), QString());
+    Shell::current().openWebPage(this, helpPageUrl(), QString());
+}
+
+QUrl CreateMerchantsBankInfoViewController::helpPageUrl()
+{
+    return QUrl(CreateMerchantsUploadPhotoViewController::makerWebSite() + HelpPagePath);
 }
 
 void CreateMerchantsBankInfoViewController::settlementTypeBtnAction()

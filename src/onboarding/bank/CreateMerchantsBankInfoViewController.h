@@ -44,8 +44,9 @@ public:
     static inline const QString RegionPlaceholder = QStringLiteral("请选择支行所在地区");
     static inline const QString BranchPlaceholder = QStringLiteral("搜索支行");
     static inline const QString NoBankCardPhotoText = QStringLiteral("请先在“照片资料”中上传银行卡照片");
-    // The bank-information help page on the web site.
+    // The bank-information help page, on the maker's web site.
     static inline const QString HelpPagePath = QStringLiteral("/h5/lumio_help/bankInformation.html");
+    static QUrl helpPageUrl();
 
     explicit CreateMerchantsBankInfoViewController(QObject *parent = nullptr);
     ~CreateMerchantsBankInfoViewController() override;

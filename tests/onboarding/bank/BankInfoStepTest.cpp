@@ -313,7 +313,7 @@ TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesToThePrivateAccountAndAHelpP
 
     ASSERT_TRUE(TestSurface::tap(step->detailsButton()));
     ASSERT_EQ(shell->webPages().size(), 1);
-    EXPECT_EQ(shell->webPages().first().url.path(), CreateMerchantsBankInfoViewController::HelpPagePath);
+    EXPECT_EQ(shell->webPages().first().url, QUrl(server.baseUrl() + CreateMerchantsBankInfoViewController::HelpPagePath));
     EXPECT_EQ(shell->webPages().first().screen.data(), step.data());
 
     // No card photo yet: the comparison says where to take it.
