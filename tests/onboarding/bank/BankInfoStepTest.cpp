@@ -13,6 +13,7 @@
 #include "onboarding/bank/SearchBranchBankViewController.h"
 #include "onboarding/bank/SupportedBankListViewController.h"
 #include "platform/ui/AlertView.h"
+#include "ui/CheckConfirmImageViewController.h"
 #include "support/TipRecorder.h"
 
 using namespace banktest;
@@ -301,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Exits, NewRecordTest,
                                            ExitCase{"NextWithBranchTypedByHand", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesToThePrivateAccountAndAHelpPageOpens)
+TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesPrivatelyAndTheHelpAndCardPhotoOpen)
 {
     record()->setMerchantType(1);
     record()->setApplierName(QString());
@@ -321,6 +322,35 @@ TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesToThePrivateAccountAndAHelpP
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertMessage(), CreateMerchantsBankInfoViewController::NoBankCardPhotoText);
     EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("了解")});
+    ASSERT_TRUE(TestSurface::tapAlertButton(0));
+    settle();
+    // Without a photo the panel shows the sample card, which cannot be turned.
+    openPanel();
+    EXPECT_TRUE(step->rotateBtn()->isHidden());
+    EXPECT_FALSE(step->bankCardImageView()->isUserInteractionEnabled());
+    ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
+    settle();
+
+    // With the card photo taken, the panel shows it and the comparison page opens on it.
+    QImage photo(400, 250, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(MerchantsInfo::saveImage(photo, record()->bankCardImagePath()));
+    openPanel();
+    EXPECT_FALSE(step->rotateBtn()->isHidden());
+    EXPECT_TRUE(step->bankCardImageView()->isUserInteractionEnabled());
+    EXPECT_EQ(step->bankCardImageView()->image().size(), photo.size());
+    for (int turn : {1, 2, 3, 0}) {
+        ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
+        EXPECT_EQ(step->photoQuarterTurns(), turn);
+    }
+    ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
+    settle();
+    ASSERT_TRUE(TestSurface::tap(step->checkImageButton()));
+    settle();
+    auto *compare = qobject_cast<CheckConfirmImageViewController *>(nav->topViewController());
+    ASSERT_TRUE(compare);
+    EXPECT_EQ(compare->selectingImage(), 3);
+    EXPECT_EQ(compare->photoPathForSelectingImage(3), record()->bankCardImagePath());
 }
 
 // ---- the located region ----
