@@ -1,11 +1,12 @@
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 
-#include "core/LocationManager.h"
-#include "core/ServerAddress.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantAuditKey.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "core/refdata/Region.h"
+#include "onboarding/DataEntryViewController.h"
+#include "onboarding/SelectProvinceViewController.h"
+#include "onboarding/TranslateLatLon.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
 #include "onboarding/bank/SupportedBankListViewController.h"
@@ -408,12 +409,8 @@ void CreateMerchantsBankInfoViewController::navigationBack()
     kit::NavigationController *nav = stackOf();
     if (!nav)
         return;
-    for (kit::ViewController *screen : nav->viewControllers()) {
-        if (screen->metaObject()->className() == QByteArrayLiteral("DataEntryViewController")) {
-            nav->popToViewController(screen, true);
-            return;
-        }
-    }
+    if (auto *hub = ViewControllers::viewControllerForClass<DataEntryViewController>(nav))
+        nav->popToViewController(hub, true);
 }
 
 void CreateMerchantsBankInfoViewController::nextStepButtonClicked()
@@ -489,15 +486,9 @@ void CreateMerchantsBankInfoViewController::setupSelectBankCityButton()
 
 void CreateMerchantsBankInfoViewController::requestLocatedRegion()
 {
-    const LocationCoordinate2D position = LocationManager::sharedLocationManager()->latestCoordinate();
-    const QVariantMap params{
-        {u"latitude"_s, QString::asprintf("%f", position.latitude)},
-        {u"longitude"_s, QString::asprintf("%f", position.longitude)},
-    };
-    LMRequest::Ptr request = LMRequest::requestWithURL(ServerAddress::action(u"translate_lat_lon"_s), params, u"GET"_s);
+    LMRequest::Ptr request = translateLatLonRequest();
     if (!request)
         return;
-    request->setRequestPageName(u"请求经纬度转换城市编码"_s);
     Tips::showTipsText(u"数据加载中..."_s, TipIntervalUntilHidden);
     // Kept as the step's request: a reply after the step has gone is dropped with it.
     locateRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
@@ -526,11 +517,19 @@ void CreateMerchantsBankInfoViewController::selectBankCityButtonClicked()
     openRegionPicker();
 }
 
-// The region picker hands its county to countySelected. It is not part of the build yet, so
-// this opens nothing.
 void CreateMerchantsBankInfoViewController::openRegionPicker()
 {
-    KIT_LOG_INFO("region picker not available yet");
+    if (presentedViewController())
+        return;
+    auto *picker = new SelectProvinceViewController;
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    picker->setCountySelectedBlock([self](const County &county) {
+        if (self)
+            self->countySelected(county);
+    });
+    auto *nav = new kit::NavigationController(picker);
+    nav->setNavigationBarHidden(true);
+    presentViewController(nav, true);
 }
 
 void CreateMerchantsBankInfoViewController::countySelected(const County &county)

@@ -5,8 +5,10 @@
 // and a branch that never outlives its bank or region.
 #include "BankScreenFixture.h"
 #include "core/merchants/MerchantAuditKey.h"
-#include "core/refdata/CityDataManager.h"
-#include "core/refdata/Region.h"
+#include "onboarding/DataEntryViewController.h"
+#include "onboarding/SelectCityViewController.h"
+#include "onboarding/SelectCountyViewController.h"
+#include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/bank/FillBranchBankNameViewController.h"
@@ -160,6 +162,36 @@ public:   // the case tables act through these
         fill->confirmButtonClicked();
         settle();
         ASSERT_FALSE(TestSurface::presentedViewController());
+    }
+    // Picks province, city and county in the region picker the region button presents.
+    void pickRegion(const QString &province, const QString &city, const QString &county)
+    {
+        ASSERT_TRUE(TestSurface::tap(step->selectBankCityButton()));
+        settle();
+        auto *pickerNav = qobject_cast<kit::NavigationController *>(TestSurface::presentedViewController());
+        ASSERT_TRUE(pickerNav);
+        auto *provinces = qobject_cast<SelectProvinceViewController *>(pickerNav->topViewController());
+        ASSERT_TRUE(provinces);
+        ASSERT_TRUE(TestSurface::selectRow(provinces->tableView(), pathOf(provinces->sectionedProvinceArray(), province)));
+        settle();
+        auto *cities = qobject_cast<SelectCityViewController *>(pickerNav->topViewController());
+        ASSERT_TRUE(cities);
+        ASSERT_TRUE(TestSurface::selectRow(cities->tableView(), pathOf(cities->sectionedCities(), city)));
+        settle();
+        auto *counties = qobject_cast<SelectCountyViewController *>(pickerNav->topViewController());
+        ASSERT_TRUE(counties);
+        ASSERT_TRUE(TestSurface::selectRow(counties->tableView(), pathOf(counties->sectionedCounty(), county)));
+        settle();
+        ASSERT_FALSE(TestSurface::presentedViewController());
+    }
+    template <class T>
+    static kit::IndexPath pathOf(const QList<QList<T>> &sections, const QString &name)
+    {
+        for (int section = 0; section < sections.size(); ++section)
+            for (int row = 0; row < sections.at(section).size(); ++row)
+                if (sections.at(section).at(row).name() == name)
+                    return {section, row};
+        return {};
     }
     bool stepOnStack() const { return step && nav->viewControllers().contains(step.data()); }
     QString regionTitle() const { return step->selectBankCityButton()->titleForState(kit::ControlState::Normal); }
@@ -353,6 +385,29 @@ TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesPrivatelyAndTheHelpAndCardPh
     EXPECT_EQ(compare->photoPathForSelectingImage(3), record()->bankCardImagePath());
 }
 
+TEST_F(BankInfoStepTest, TheHubOpensTheStepAndBothExitsReturnToIt)
+{
+    QPointer<DataEntryViewController> hub = new DataEntryViewController;
+    nav->pushViewController(hub, false);
+    settle();
+    for (const bool viaNext : {false, true}) {
+        SCOPED_TRACE(viaNext ? "next" : "back");
+        ASSERT_TRUE(TestSurface::selectRow(hub->dataEntryTabelView(), {0, DataEntryViewController::SettlementInfoRow}));
+        settle();
+        step = qobject_cast<CreateMerchantsBankInfoViewController *>(nav->topViewController());
+        ASSERT_TRUE(step);
+        EXPECT_EQ(server.count(LocatePath), viaNext ? 2 : 1);   // no region handed over: located
+        ASSERT_TRUE(test::waitUntil([&] { return !step->locateRequest().isRunning(); }));
+        settle();
+        EXPECT_EQ(step->bankCardCityName(), Jinshui);
+        ASSERT_TRUE(TestSurface::tap(viaNext ? step->nextButton() : step->navigationBar()->leftButton()));
+        settle();
+        EXPECT_EQ(nav->topViewController(), hub.data());
+        EXPECT_EQ(record()->accountBankCityName(), Jinshui);
+        record()->setAccountBankCityCode(QString());
+    }
+}
+
 // ---- the located region ----
 
 struct LocateCase {
@@ -506,14 +561,6 @@ struct BranchCase {
     bool branchKept;
 };
 
-County countyWithCode(const QString &code)
-{
-    auto county = County::findAnObjectWithPredicate(Predicate::equals(QStringLiteral("code"), code),
-                                                    CityDataManager::defaultManager()->context());
-    EXPECT_TRUE(county.has_value());
-    return *county;
-}
-
 class BranchOfBankTest : public BankInfoStepTest, public ::testing::WithParamInterface<BranchCase> {};
 
 TEST_P(BranchOfBankTest, ABranchGoesWithItsBankOrRegionAndComesBackWithReturn)
@@ -542,8 +589,8 @@ TEST_P(BranchOfBankTest, ABranchGoesWithItsBankOrRegionAndComesBackWithReturn)
 INSTANTIATE_TEST_SUITE_P(
     Changes, BranchOfBankTest,
     ::testing::Values(
-        BranchCase{"AnotherRegion", [](BankInfoStepTest &t) { t.step->countySelected(countyWithCode("110101")); }, false},
-        BranchCase{"SameRegionAgain", [](BankInfoStepTest &t) { t.step->countySelected(countyWithCode("410105")); }, true},
+        BranchCase{"AnotherRegion", [](BankInfoStepTest &t) { t.pickRegion("北京市", "市辖区", "东城区"); }, false},
+        BranchCase{"SameRegionAgain", [](BankInfoStepTest &t) { t.pickRegion("河南省", "郑州市", "金水区"); }, true},
         BranchCase{"AnotherBankPicked", [](BankInfoStepTest &t) { t.pickBank("ICBC"); }, false},
         BranchCase{"SameBankPickedAgain", [](BankInfoStepTest &t) { t.pickBank("ABC"); }, true},
         BranchCase{"CardOfAnotherBank",
