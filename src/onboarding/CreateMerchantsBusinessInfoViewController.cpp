@@ -1,4 +1,5 @@
 #include "onboarding/CreateMerchantsBusinessInfoViewController.h"
+#include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 
 #include "core/DictionaryAdditions.h"
 #include "core/ServerAddress.h"
@@ -656,7 +657,12 @@ void CreateMerchantsBusinessInfoViewController::nextStepButtonClicked()
 
 void CreateMerchantsBusinessInfoViewController::openBankStep()
 {
-    // The bank step, given cityCode (null when no region was located).
+    kit::NavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    auto *step = new CreateMerchantsBankInfoViewController;
+    step->setCityCode(cityCode_);   // null when no region was located
+    nav->pushViewController(step, true);
 }
 
 void CreateMerchantsBusinessInfoViewController::navigationBack()

@@ -133,7 +133,7 @@ private:
     void openRegionPicker();
     void openScopeList();
     void openMCCList();
-    // The bank step: not part of this build yet, so the confirm button opens nothing after saving.
+    // The bank step, handed the located region.
     void openBankStep();
 
     QPointer<ImitateNavigationBarView> navigationBar_;

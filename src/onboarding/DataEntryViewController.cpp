@@ -8,6 +8,7 @@
 #include "onboarding/FirstDraft.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
 #include "onboarding/OnboardingRequests.h"
+#include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
 #include "onboarding/submit/ContractViewController.h"
 #include "platform/Image.h"
@@ -496,7 +497,7 @@ void DataEntryViewController::openBusinessInfoStep()
 
 void DataEntryViewController::openBankStep()
 {
-    KIT_LOG_INFO("CreateMerchantsBankInfoViewController is not available in this build");
+    push(new CreateMerchantsBankInfoViewController);
 }
 
 void DataEntryViewController::openConfirmationPage()

@@ -4,6 +4,7 @@
 // rejected application.
 #include "StepScreenFixture.h"
 #include "onboarding/CreateMerchantsBusinessInfoViewController.h"
+#include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "onboarding/CreateMerchantsBusinessScopeViewController.h"
 #include "onboarding/CreateMerchantsMCCInfoViewController.h"
 #include "onboarding/SelectCityViewController.h"
@@ -90,7 +91,14 @@ TEST_F(BusinessStepTest, TypedValuesAreSavedOnBothExitsAndSurviveARestart)
             tap(screen->nextButton());
         else
             tapBack();
-        EXPECT_EQ(top(), viaNext ? static_cast<kit::ViewController *>(screen.data()) : hub.data());
+        if (viaNext) {
+            // The bank step comes next, handed the located region.
+            auto *bankStep = qobject_cast<CreateMerchantsBankInfoViewController *>(top());
+            ASSERT_NE(bankStep, nullptr);
+            EXPECT_EQ(bankStep->cityCode(), screen->cityCode());
+        } else {
+            EXPECT_EQ(top(), hub.data());
+        }
 
         const MerchantsInfo::Ptr again = restart();
         EXPECT_EQ(again->merchantShopName(), QStringLiteral("老王小吃"));

@@ -339,8 +339,7 @@ TEST_F(DataEntryTest, ARefusalAfterTheHubIsGoneTouchesNothing)
     EXPECT_EQ(record->snNumber(), Sn);
 }
 
-// Each row opens its section's step (the settlement row's bank step is not part of the app yet);
-// the agreement link opens the agreement page.
+// Each row opens its section's step; the agreement link opens the agreement page.
 TEST_F(DataEntryTest, RowsOpenTheirSteps)
 {
     openHub();
@@ -350,7 +349,7 @@ TEST_F(DataEntryTest, RowsOpenTheirSteps)
     } rows[] = {{DataEntryViewController::PhotosRow, "CreateMerchantsUploadShopsPictureViewController"},
                 {DataEntryViewController::BasicInfoRow, "CreateMerchantsJudicialInfoViewController"},
                 {DataEntryViewController::BusinessInfoRow, "CreateMerchantsBusinessInfoViewController"},
-                {DataEntryViewController::SettlementInfoRow, nullptr}};
+                {DataEntryViewController::SettlementInfoRow, "CreateMerchantsBankInfoViewController"}};
     for (const auto &r : rows) {
         SCOPED_TRACE(r.row);
         ASSERT_TRUE(TestSurface::selectRow(hub->dataEntryTabelView(), kit::IndexPath(0, r.row)));

@@ -159,6 +159,27 @@ def images():
                              'stop-opacity="0"/><stop offset="0.5" stop-color="rgb(0,230,118)"/>'
                              '<stop offset="1" stop-color="rgb(0,230,118)" stop-opacity="0"/></linearGradient></defs>'
                              '<rect width="242" height="2" fill="url(#g)"/>')
+    # Drop-down mark of a row whose value is picked from a list.
+    im["snbtnimg"] = svg(20, 20, '<circle cx="10" cy="10" r="9" fill="rgb(200,199,204)"/>'
+                                 '<path d="M5.5,8 L10,13 L14.5,8 Z" fill="white"/>')
+    # The sample bank card shown while the record has no card photo.
+    im["bankCard"] = svg(320, 200, rounded(300, 180, "rgb(70,110,170)", r=12).replace(
+        '<rect x="0" y="0"', '<rect x="10" y="10"')
+        + '<rect x="36" y="62" width="44" height="34" rx="5" fill="rgb(226,196,110)"/>'
+        + '<path d="M36,79 H80 M58,62 V96" stroke="rgb(170,140,60)" stroke-width="1.5"/>'
+        + "".join(f'<rect x="{36 + g * 64}" y="120" width="52" height="14" rx="3" fill="white" fill-opacity="0.85"/>'
+                  for g in range(4))
+        + '<rect x="36" y="150" width="90" height="8" rx="2" fill="white" fill-opacity="0.5"/>')
+    # Bank logos shown with the bank a card number names: a disc in the bank's colour.
+    bank_colours = {
+        "ICBC": "rgb(199,0,11)", "ABC": "rgb(0,145,115)", "BOC": "rgb(176,27,46)", "CCB": "rgb(0,67,148)",
+        "COMM": "rgb(0,51,128)", "CMB": "rgb(200,22,30)", "PSBC": "rgb(0,121,60)", "CMBC": "rgb(0,94,160)",
+        "CEB": "rgb(110,38,136)", "CITIC": "rgb(214,0,29)", "CIB": "rgb(0,64,152)", "SPDB": "rgb(0,52,120)",
+    }
+    for code, colour in bank_colours.items():
+        im[f"bankcard_{code}"] = svg(36, 36, f'<circle cx="18" cy="18" r="17" fill="{colour}"/>'
+                                             '<circle cx="18" cy="18" r="9" fill="none" stroke="white" stroke-width="3"/>'
+                                             '<rect x="16" y="4" width="4" height="28" fill="white"/>')
     return im
 
 

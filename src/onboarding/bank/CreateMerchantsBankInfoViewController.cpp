@@ -1,0 +1,983 @@
+#include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
+
+#include "core/Validators.h"
+#include "core/merchants/MerchantAuditKey.h"
+#include "core/merchants/MerchantsInfo.h"
+#include "core/refdata/Region.h"
+#include "onboarding/DataEntryViewController.h"
+#include "onboarding/SelectProvinceViewController.h"
+#include "onboarding/TranslateLatLon.h"
+#include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
+#include "onboarding/bank/SearchBranchBankViewController.h"
+#include "onboarding/bank/SupportedBankListViewController.h"
+#include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Vendor.h"
+#include "platform/ui/AlertView.h"
+#include "ui/CheckConfirmImageViewController.h"
+#include "ui/CreateMerchantsWidgets.h"
+#include "ui/ReplyRoad.h"
+#include "ui/Shell.h"
+#include "ui/Tips.h"
+#include "ui/ViewControllers.h"
+
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor RowTitleGrey = Palette::rgb(105, 105, 105);
+const QColor UnchosenKindGrey = Palette::rgb(197, 195, 195);
+constexpr qreal ScreenWidth = 320;
+constexpr qreal RowHeight = 44;
+constexpr qreal PickerHeight = 240;
+
+QString cycleText(const QString &cyclesName) { return u"%1个工作日"_s.arg(cyclesName); }
+
+QString withoutBlanks(QString text)
+{
+    text.remove(QRegularExpression(u"\\s"_s));
+    return text;
+}
+
+MerchantsInfo::Ptr record() { return MerchantsInfo::sharedMerchantsInfo(); }
+
+bool accountMarksPassed(const MerchantsInfo &info)
+{
+    return info.auditStatusForKey(MerchantAuditKeyBankAccout) && info.auditStatusForKey(MerchantAuditKeyCollectBankCode);
+}
+
+// A row's button: left-aligned grey title over the whole input area.
+kit::Button *rowButton(RegisterFormRow *row, const QString &title)
+{
+    auto *button = new kit::Button(QRectF(18, 0, 300, RowHeight), row->formInputView());
+    button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
+    button->setTitle(title);
+    button->setTitleColor(RowTitleGrey);
+    button->setTitleColor(RowTitleGrey, kit::ControlState::Disabled);
+    button->titleLabel()->setFont(kit::systemFont(17));
+    return button;
+}
+
+kit::Label *rowValueLabel(RegisterFormRow *row)
+{
+    auto *label = new kit::Label(QRectF(109, 0, 209, RowHeight), row->formInputView());
+    label->setFont(kit::systemFont(17));
+    label->setTextColor(Qt::black);
+    label->setUserInteractionEnabled(false);
+    return label;
+}
+
+} // namespace
+
+CreateMerchantsBankInfoViewController::CreateMerchantsBankInfoViewController(QObject *parent)
+    : kit::ViewController(parent)
+{
+    bankLookupTimer_.setSingleShot(true);
+    bankLookupTimer_.setInterval(100);
+    connect(&bankLookupTimer_, &QTimer::timeout, this, [this] {
+        updateCurrentSelectedBankCode();
+        updateAccountNumberTextFieldConfirmInputButtonState();
+    });
+}
+
+// The lists' fetches and the located-region request are members: they are cancelled here with
+// their callbacks cleared, so no reply reaches a step that is gone.
+CreateMerchantsBankInfoViewController::~CreateMerchantsBankInfoViewController() = default;
+
+// ---- opening ----
+
+void CreateMerchantsBankInfoViewController::viewDidLoad()
+{
+    buildLayout();
+    buildAccountNumberPanel();
+    getSettlement();
+    namePickerViewIsShowing_ = false;
+    setupUIByAuditStatus();
+}
+
+void CreateMerchantsBankInfoViewController::viewWillAppear(bool)
+{
+    setupNamePickerView();
+}
+
+void CreateMerchantsBankInfoViewController::buildLayout()
+{
+    kit::View *root = view();
+    const qreal w = root->width();
+    const qreal h = root->height();
+
+    wrapContentView_ = new kit::View(QRectF(0, 0, w, h), root);
+    wrapContentView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+
+    contentWrapper_ = new kit::ScrollView(QRectF(0, 44, w, h - 44), wrapContentView_);
+    contentWrapper_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+    contentWrapper_->setContentSize(QSizeF(ScreenWidth, 504));
+    contentWrapper_->setScrollEnabled(h != 568);
+
+    auto makeRow = [this](qreal y) {
+        auto *row = new RegisterFormRow(QRectF(0, y, ScreenWidth, RowHeight), contentWrapper_);
+        return row;
+    };
+    selectBankCityRow_ = makeRow(15);
+    accountNumberRow_ = makeRow(15 + RowHeight);
+    selectBankRow_ = makeRow(15 + 2 * RowHeight);
+    accountNameRow_ = makeRow(15 + 3 * RowHeight);
+    searchBranchBankRow_ = makeRow(15 + 4 * RowHeight);
+    selectBankCityRow_->setIsFirstRow(true);
+    searchBranchBankRow_->setIsLastRow(true);
+
+    selectBankCityButton_ = rowButton(selectBankCityRow_, RegionPlaceholder);
+    selectBankCityButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectBankCityButtonClicked);
+
+    editAccountNumberButton_ = rowButton(accountNumberRow_, u"银行卡号"_s);
+    editAccountNumberButton_->addTarget(this, &CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked);
+    accountNumberLabel_ = rowValueLabel(accountNumberRow_);
+
+    selectBankButton_ = rowButton(selectBankRow_, u"银行名称"_s);
+    selectBankButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectBankButtonClicked);
+    bankNameLabel_ = rowValueLabel(selectBankRow_);
+
+    selectAccountNameButton_ = rowButton(accountNameRow_, u"开户名"_s);
+    selectAccountNameButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectAccountNameButtonClicked);
+    accountNameLabel_ = rowValueLabel(accountNameRow_);
+    if (const auto info = record(); info && info->merchantType() == 2) {
+        auto *dropDown = new kit::ImageView(QRectF(280, 12, 20, 20), accountNameRow_->formInputView());
+        dropDown->setImage(kit::Image::imageNamed(u"snbtnimg"_s));
+        dropDown->setUserInteractionEnabled(false);
+    }
+
+    searchBranchBankButton_ = rowButton(searchBranchBankRow_, BranchPlaceholder);
+    searchBranchBankButton_->addTarget(this, &CreateMerchantsBankInfoViewController::searchBranchBankButtonClicked);
+
+    // Settlement area.
+    const qreal settlementTop = 15 + 5 * RowHeight + 15;
+    settlementView_ = new kit::View(QRectF(0, settlementTop, ScreenWidth, 66), contentWrapper_);
+    settlementView_->setBackgroundColor(Qt::white);
+    // A grey title and its value label on one line of the area.
+    auto settlementLine = [this](qreal y, const QString &title) {
+        auto *titleLabel = new kit::Label(QRectF(18, y, 80, 26), settlementView_);
+        titleLabel->setText(title);
+        titleLabel->setTextColor(RowTitleGrey);
+        titleLabel->setFont(kit::systemFont(15));
+        auto *value = new kit::Label(QRectF(109, y, 180, 26), settlementView_);
+        value->setFont(kit::systemFont(15));
+        return value;
+    };
+    settlementCycleLabel_ = settlementLine(6, u"结算周期"_s);
+    settlementRateLabel_ = settlementLine(34, u"结算费率"_s);
+    auto *arrow = new kit::ImageView(QRectF(296, 26, 9, 14), settlementView_);
+    arrow->setImage(kit::Image::imageNamed(u"rightArrow"_s));
+    settlementButton_ = new kit::Button(QRectF(0, 0, ScreenWidth, 66), settlementView_);
+    settlementButton_->addTarget(this, &CreateMerchantsBankInfoViewController::settlementTypeBtnAction);
+
+    const qreal buttonsTop = settlementTop + 66 + 20;
+    nextButton_ = new kit::Button(QRectF(15, buttonsTop, 290, 44), contentWrapper_);
+    nextButton_->setBackgroundImage(kit::Image::imageNamed(u"bluebutton_290"_s));
+    nextButton_->setBackgroundImage(kit::Image::imageNamed(u"bluebutton_290_hl"_s), kit::ControlState::Highlighted);
+    nextButton_->setTitle(u"下一步"_s);
+    nextButton_->setTitleColor(Qt::white);
+    nextButton_->titleLabel()->setFont(kit::systemFont(18));
+    nextButton_->addTarget(this, &CreateMerchantsBankInfoViewController::nextStepButtonClicked);
+
+    auto linkButton = [this](const QRectF &frame, const QString &title) {
+        auto *button = new kit::Button(frame, contentWrapper_);
+        button->setTitle(title);
+        button->setTitleColor(Palette::accentBlue());
+        button->setTitleColor(Palette::accentBluePressed(), kit::ControlState::Highlighted);
+        button->titleLabel()->setFont(kit::systemFont(14));
+        return button;
+    };
+    checkImageButton_ = linkButton(QRectF(15, buttonsTop + 54, 140, 36), u"对照银行卡照片"_s);
+    checkImageButton_->addTarget(this, &CreateMerchantsBankInfoViewController::checkImageAction);
+    detailsButton_ = linkButton(QRectF(165, buttonsTop + 54, 140, 36), u"银行信息填写说明"_s);
+    detailsButton_->addTarget(this, &CreateMerchantsBankInfoViewController::detailsButtonAction);
+
+    // What slides down when the region row's error strip opens.
+    selectBankCityRow_->setUnderViews({accountNumberRow_.data(), selectBankRow_.data(), accountNameRow_.data(),
+                                       searchBranchBankRow_.data(), settlementView_.data(), nextButton_.data(),
+                                       checkImageButton_.data(), detailsButton_.data()});
+
+    navigationBar_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
+    ScreenNavigationBar look;
+    look.title = Title;
+    look.leftAction = [this] { navigationBack(); };
+    setupScreenNavigationBar(navigationBar_, root, wrapContentView_, look, this);
+    navigationBar_->titleLabel()->setFont(kit::boldSystemFont(16));
+    navigationBar_->titleLabel()->setFrame(QRectF(80, 0, 150, 44));
+}
+
+void CreateMerchantsBankInfoViewController::buildAccountNumberPanel()
+{
+    kit::View *root = view();
+    const qreal h = root->height();
+    accountNumberInputWrapperView_ = new kit::View(QRectF(0, 0, ScreenWidth, h == 568 ? h : 189), root);
+    accountNumberInputWrapperView_->setBackgroundColor(Qt::white);
+    accountNumberInputWrapperView_->setAlpha(0);
+    accountNumberInputWrapperView_->setHidden(true);
+
+    // The card photo to read the number from.
+    bankCardImageView_ = new kit::ImageView(QRectF(0, 44, ScreenWidth, 200), accountNumberInputWrapperView_);
+    bankCardImageView_->setContentMode(kit::ContentMode::ScaleAspectFit);
+    bankCardImageView_->setBackgroundColor(Palette::pageBackground());
+    oldFrame_ = bankCardImageView_->frame();
+
+    const qreal shift = h == 568 ? 88 : 0;
+    rotateBtn_ = new kit::Button(QRectF(270, 200 + shift, 40, 36), accountNumberInputWrapperView_);
+    rotateBtn_->setTitle(u"旋转"_s);
+    rotateBtn_->setTitleColor(Palette::accentBlue());
+    rotateBtn_->titleLabel()->setFont(kit::systemFont(14));
+    rotateBtn_->addTarget(this, &CreateMerchantsBankInfoViewController::rotateBtnAct);
+    rotateBtn_->setHidden(true);
+
+    bankNumberBg_ = new kit::View(QRectF(0, 248 + shift, ScreenWidth, 100), accountNumberInputWrapperView_);
+    bankNumberBg_->setBackgroundColor(Palette::pageBackground());
+    bankNameBg_ = new kit::View(QRectF(0, 0, ScreenWidth, 44), bankNumberBg_);
+    bankNameBg_->setBackgroundColor(Palette::rgb(226, 244, 252));
+    bankNameBg_->setHidden(true);
+    bankLogoTipsImageView_ = new kit::ImageView(QRectF(0, 4, 36, 36), bankNumberBg_);
+    bankNameTipsLabel_ = new kit::Label(QRectF(0, 0, ScreenWidth, 44), bankNumberBg_);
+    bankNameTipsLabel_->setFont(kit::systemFont(22));
+    accountNumberTextField_ = new kit::TextField(QRectF(10, 50, 300, 44), bankNumberBg_);
+    accountNumberTextField_->setBackgroundColor(Qt::white);
+    accountNumberTextField_->setFont(kit::systemFont(22));
+    accountNumberTextField_->setKeyboardType(kit::KeyboardType::NumberPad);
+    accountNumberTextField_->setPlaceholder(u"请输入银行卡号"_s);
+    accountNumberTextField_->setDelegate(this);
+
+    // The panel's own bar.
+    auto *bar = new kit::View(QRectF(0, 0, ScreenWidth, 44), accountNumberInputWrapperView_);
+    bar->setBackgroundColor(Palette::bar());
+    auto *title = new kit::Label(QRectF(60, 0, 200, 44), bar);
+    title->setBackgroundColor(Qt::transparent);
+    title->setTextColor(Qt::white);
+    title->setTextAlignment(kit::TextAlignment::Center);
+    title->setText(u"银行卡号"_s);
+
+    cancelInputButton_ = new kit::Button(QRectF(0, 0, 100, 44), bar);
+    cancelInputButton_->setImage(kit::Image::imageNamed(u"navBar_leftArrow"_s));
+    cancelInputButton_->setImage(kit::Image::imageNamed(u"navBar_leftArrow_hl"_s), kit::ControlState::Highlighted);
+    cancelInputButton_->setImage(kit::Image::imageNamed(u"navBar_leftArrow_dis"_s), kit::ControlState::Disabled);
+    cancelInputButton_->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
+    cancelInputButton_->setImageEdgeInsets({0, 8, 0, 0});
+    cancelInputButton_->setTitleEdgeInsets({0, 16, 0, 0});
+    cancelInputButton_->setTitleColor(Palette::accentBlue());
+    cancelInputButton_->setTitleColor(Palette::accentBluePressed(), kit::ControlState::Highlighted);
+    cancelInputButton_->setTitleColor(Palette::rgb(0, 0, 0, 0.2), kit::ControlState::Disabled);
+    cancelInputButton_->titleLabel()->setFont(kit::systemFont(18));
+    cancelInputButton_->setTitle(u"返回"_s);
+    cancelInputButton_->addTarget(this, &CreateMerchantsBankInfoViewController::accountNumberTextFieldDidCancelInput);
+
+    confirmInputButton_ = new kit::Button(QRectF(250, 0, 70, 44), bar);
+    confirmInputButton_->setTitleColor(Palette::accentBlue());
+    confirmInputButton_->setTitleColor(Palette::accentBluePressed(), kit::ControlState::Highlighted);
+    confirmInputButton_->setTitleColor(Palette::rgb(34, 115, 146), kit::ControlState::Disabled);
+    confirmInputButton_->titleLabel()->setFont(kit::systemFont(18));
+    confirmInputButton_->setTitle(u"确定"_s);
+    confirmInputButton_->addTarget(this, &CreateMerchantsBankInfoViewController::accountNumberTextFieldDidConfirmInput);
+    confirmInputButton_->setEnabled(false);
+}
+
+void CreateMerchantsBankInfoViewController::getSettlement()
+{
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    lists_.getSettlementRateArrayWithCompletionBlock([self] {
+        if (!self)
+            return;
+        self->settlement_ = SupportedBankLists::startingSettlementChoice(
+            self->lists_.cycleRateArray().value_or(SettlementCycleRate::List()), record().get());
+    });
+}
+
+void CreateMerchantsBankInfoViewController::showSettlement()
+{
+    const auto info = record();
+    if (!info || info->settlementCycleName().isEmpty())
+        return;
+    settlementCycleLabel_->setText(cycleText(info->settlementCycleName()));
+    settlementRateLabel_->setText(info->settlementRateName());
+}
+
+void CreateMerchantsBankInfoViewController::setupUIByAuditStatus()
+{
+    const auto info = record();
+    if (!info) {
+        KIT_LOG_WARN("bank step opened without an application record");
+        return;
+    }
+    currentSelectedBankCityCode_ = !info->accountBankCityCode().isEmpty() ? info->accountBankCityCode()
+                                   : cityCode_                            ? cityCode_->districtCode()
+                                                                          : QString();
+    setupSelectBankCityButton();
+
+    const QString grouped = formatBankCardNumberWithSpaces(info->accountNumber());
+    accountNumberLabel_->setText(grouped);
+    accountNumberTextField_->setText(grouped);
+    updateAccountNumberTextFieldConfirmInputButtonState();
+
+    currentSelectedBankID_ = info->accountBankCode();
+    setupSelectBankButtonAndBankNameLabel();
+    setupBankAccountNameLabel();
+
+    // A stored branch belongs to the stored bank and region.
+    currentSelectedBranchBankCode_ = info->accountBranchBankID();
+    currentSelectedBranchBankName_ = info->accountBranchBankName();
+    branchBankID_ = info->accountBankCode();
+    branchCityCode_ = currentSelectedBankCityCode_;
+    setupBranchBankButton();
+
+    if (info->auditStatus())
+        updateFormFieldState();
+    else
+        applyCorrectionMode();
+    showSettlement();
+}
+
+void CreateMerchantsBankInfoViewController::applyCorrectionMode()
+{
+    const auto info = record();
+    if (accountMarksPassed(*info)) {
+        for (kit::Button *b : {selectBankCityButton_.data(), editAccountNumberButton_.data(), selectBankButton_.data(),
+                               selectAccountNameButton_.data(), searchBranchBankButton_.data()})
+            b->setEnabled(false);
+        for (kit::Label *l : {accountNumberLabel_.data(), bankNameLabel_.data(), accountNameLabel_.data()})
+            l->setTextColor(RowTitleGrey);
+    } else if (!info->errorClickedForKey(MerchantAuditKeyCollectBankCode)
+               || !info->errorClickedForKey(MerchantAuditKeyBankAccout)) {
+        // The rejected account is entered afresh, once: the marks are acknowledged now.
+        info->setErrorClickedForKey(MerchantAuditKeyCollectBankCode);
+        info->setErrorClickedForKey(MerchantAuditKeyBankAccout);
+        currentSelectedBankCityCode_.clear();
+        requestLocatedRegion();
+        selectBankCityRow_->errorReasonLabel()->setText(AccountErrorText);
+        QPointer<kit::ScrollView> scroller = contentWrapper_;
+        selectBankCityRow_->showErrorViewWithBlock([scroller] {
+            if (scroller)
+                scroller->setContentSize(scroller->contentSize() + QSizeF(0, RowHeight));
+        });
+        accountNumberLabel_->setText(QString());
+        accountNumberTextField_->setText(QString());
+        updateAccountNumberTextFieldConfirmInputButtonState();
+        currentSelectedBankID_.clear();
+        setupSelectBankButtonAndBankNameLabel();
+        setupBankAccountNameLabel();
+        clearBranch();
+    }
+    updateFormFieldState();
+}
+
+// ---- leaving ----
+
+void CreateMerchantsBankInfoViewController::savePageData()
+{
+    const auto info = record();
+    if (!info) {
+        KIT_LOG_WARN("no application record to take the bank step");
+        return;
+    }
+    info->setAccountBankCityCode(currentSelectedBankCityCode_);
+    info->setAccountBankCityName(bankCardCityName_);
+    info->setAccountNumber(withoutBlanks(accountNumberLabel_->text()));
+    info->setAccountBankCode(currentSelectedBankID_);
+    info->setBankName(bankNameLabel_->text());
+    // A branch chosen for another bank or region is never saved with this one.
+    const bool branchFits = branchBankID_ == currentSelectedBankID_ && branchCityCode_ == currentSelectedBankCityCode_;
+    info->setAccountBranchBankID(branchFits ? currentSelectedBranchBankCode_ : QString());
+    info->setAccountBranchBankName(branchFits ? currentSelectedBranchBankName_ : QString());
+    // Without a choice (the list never came, the page was not used) the stored settlement stays.
+    if (settlement_) {
+        info->setSettlementRate(QString::number(settlement_->rateId));
+        info->setSettlementRateName(settlement_->rateName);
+        info->setSettlementCycle(QString::number(settlement_->cyclesID));
+        info->setSettlementCycleName(settlement_->cyclesName);
+    }
+    info->saveToCache();
+}
+
+kit::NavigationController *CreateMerchantsBankInfoViewController::stackOf() const
+{
+    return navigationController();
+}
+
+void CreateMerchantsBankInfoViewController::navigationBack()
+{
+    savePageData();
+    kit::NavigationController *nav = stackOf();
+    if (!nav)
+        return;
+    if (auto *hub = ViewControllers::viewControllerForClass<DataEntryViewController>(nav))
+        nav->popToViewController(hub, true);
+}
+
+void CreateMerchantsBankInfoViewController::nextStepButtonClicked()
+{
+    navigationBack();
+}
+
+void CreateMerchantsBankInfoViewController::checkImageAction()
+{
+    kit::Analytics::event(u"checkbankCardImageAction"_s);
+    const auto info = record();
+    const QString path = info ? info->bankCardImagePath() : QString();
+    if (path.isEmpty() || kit::Image::readImage(path).isNull()) {
+        kit::AlertView::show(QString(), NoBankCardPhotoText, u"了解"_s);
+        return;
+    }
+    auto *page = new CheckConfirmImageViewController;
+    CheckConfirmImageViewController::RecordPhotoPaths paths;
+    paths.identifyFaceImagePath = info->identifyFaceImagePath();
+    paths.bankCardImagePath = path;
+    page->setRecordPhotoPaths(paths);
+    page->setSelectingImage(3);
+    if (kit::NavigationController *nav = stackOf())
+        nav->pushViewController(page, true);
+    else
+        delete page;
+}
+
+void CreateMerchantsBankInfoViewController::detailsButtonAction()
+{
+    Shell::current().openWebPage(this, helpPageUrl(), QString());
+}
+
+QUrl CreateMerchantsBankInfoViewController::helpPageUrl()
+{
+    return QUrl(CreateMerchantsUploadPhotoViewController::makerWebSite() + HelpPagePath);
+}
+
+void CreateMerchantsBankInfoViewController::settlementTypeBtnAction()
+{
+    auto *page = new CreateMerchantsSettlementInfoViewController;
+    page->setIsModifyMerchants(true);
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    page->setModifySettlementDidFinished([self](const QString &cycleId, const QString &cycleName,
+                                                const QString &rateId, const QString &rateName) {
+        if (!self)
+            return;
+        self->settlement_ = SettlementChoice{rateId.toInt(), rateName, cycleId.toInt(), cycleName};
+        self->settlementCycleLabel_->setText(cycleText(cycleName));
+        self->settlementRateLabel_->setText(rateName);
+    });
+    if (kit::NavigationController *nav = stackOf())
+        nav->pushViewController(page, true);
+    else
+        delete page;
+}
+
+// ---- region ----
+
+void CreateMerchantsBankInfoViewController::setupSelectBankCityButton()
+{
+    if (currentSelectedBankCityCode_.isEmpty()) {
+        requestLocatedRegion();
+        return;
+    }
+    const QString fullName = County::getCountyFullNameByCode(currentSelectedBankCityCode_);
+    if (fullName.isEmpty())
+        return;
+    selectBankCityButton_->setTitle(fullName);
+    selectBankCityButton_->setTitleColor(Qt::black);
+    bankCardCityName_ = fullName;
+}
+
+void CreateMerchantsBankInfoViewController::requestLocatedRegion()
+{
+    LMRequest::Ptr request = translateLatLonRequest();
+    if (!request)
+        return;
+    Tips::showTipsText(u"数据加载中..."_s, TipIntervalUntilHidden);
+    // Kept as the step's request: a reply after the step has gone is dropped with it.
+    locateRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
+        Tips::hideShowingTip();
+        if (!error.isNull()) {
+            if (isSessionExpired(error))
+                Shell::current().presentLogin(this);
+            else
+                Tips::showNetworkErrorTip();
+            return;
+        }
+        // A refusal or an empty answer leaves the region to be picked by hand.
+        if (reply.value(u"returnCode"_s).toInt(-1) != 0)
+            return;
+        const CoordinateToCity::Ptr city = CoordinateToCity::fromResult(reply.value(u"result"_s));
+        if (!city || city->districtCode().isEmpty())
+            return;
+        cityCode_ = city;
+        setRegion(city->districtCode(), city->provName() + city->cityName() + city->districtName());
+    });
+}
+
+void CreateMerchantsBankInfoViewController::selectBankCityButtonClicked()
+{
+    hideNamePickerView();
+    openRegionPicker();
+}
+
+void CreateMerchantsBankInfoViewController::openRegionPicker()
+{
+    if (presentedViewController())
+        return;
+    auto *picker = new SelectProvinceViewController;
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    picker->setCountySelectedBlock([self](const County &county) {
+        if (self)
+            self->countySelected(county);
+    });
+    auto *nav = new kit::NavigationController(picker);
+    nav->setNavigationBarHidden(true);
+    presentViewController(nav, true);
+}
+
+void CreateMerchantsBankInfoViewController::countySelected(const County &county)
+{
+    QString fullName;
+    if (const auto city = county.city()) {
+        if (const auto province = city->province())
+            fullName += province->name();
+        fullName += city->name();
+    }
+    countySelected(county.code(), fullName + county.name());
+}
+
+void CreateMerchantsBankInfoViewController::countySelected(const QString &countyCode, const QString &fullName)
+{
+    setRegion(countyCode, fullName);
+}
+
+void CreateMerchantsBankInfoViewController::setRegion(const QString &countyCode, const QString &fullName)
+{
+    // A branch lies in one region: another region drops it.
+    if (countyCode != branchCityCode_)
+        clearBranch();
+    currentSelectedBankCityCode_ = countyCode;
+    bankCardCityName_ = fullName;
+    selectBankCityButton_->setTitle(fullName);
+    selectBankCityButton_->setTitleColor(Qt::black);
+    updateFormFieldState();
+}
+
+// ---- bank ----
+
+void CreateMerchantsBankInfoViewController::setupSelectBankButtonAndBankNameLabel()
+{
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    lists_.setupBankArrayWithCompletionBlock([self] {
+        if (!self)
+            return;
+        const Bank::Ptr bank = self->lists_.bankWithCode(self->currentSelectedBankID_);
+        if (bank) {
+            self->bankNameLabel_->setText(bank->name());
+            const Bank::Ptr cardBank = self->lists_.getBankWithInSupportedBanksByCardNumber(self->accountNumberDigits());
+            // A card that names a supported bank decides the bank; otherwise it may be picked.
+            self->selectBankButton_->setEnabled(!cardBank);
+            self->updateAccountNumberViewBankNameAndLogoWithBank(cardBank);
+        } else {
+            self->selectBankButton_->setEnabled(true);
+            self->updateAccountNumberViewBankNameAndLogoWithBank(nullptr);
+            self->setBank(QString());
+            self->bankNameLabel_->setText(QString());
+        }
+        self->updateFormFieldState();
+    });
+}
+
+void CreateMerchantsBankInfoViewController::setBank(const QString &bankCode)
+{
+    // A branch belongs to one bank: another bank drops it.
+    if (bankCode != branchBankID_)
+        clearBranch();
+    currentSelectedBankID_ = bankCode;
+}
+
+void CreateMerchantsBankInfoViewController::selectBankButtonClicked()
+{
+    hideNamePickerView();
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    lists_.setupBankArrayWithCompletionBlock([self] {
+        if (!self || self->presentedViewController())
+            return;
+        auto *picker = new SupportedBankListViewController;
+        picker->setSupportedBankArray(self->lists_.supportedBankArray().value_or(Bank::List()));
+        picker->setBankDidSelectBlock([self](const Bank::Ptr &bank) {
+            if (!self || !bank)
+                return;
+            self->setBank(bank->bankCode());
+            self->setupSelectBankButtonAndBankNameLabel();
+            self->updateFormFieldState();
+        });
+        self->presentViewController(picker, true);
+    });
+}
+
+void CreateMerchantsBankInfoViewController::updateAccountNumberViewBankNameAndLogoWithBank(const Bank::Ptr &bank)
+{
+    if (!bank) {
+        bankLogoTipsImageView_->setImage(QImage());
+        bankNameTipsLabel_->setText(QString());
+        bankNameBg_->setHidden(true);
+        return;
+    }
+    bankNameTipsLabel_->setText(bank->name());
+    bankNameBg_->setHidden(false);
+    const QImage logo = kit::Image::imageNamed(u"bankcard_%1"_s.arg(bank->bankCode()));
+    bankLogoTipsImageView_->setImage(logo);
+    qreal width = QFontMetricsF(kit::systemFont(22)).boundingRect(QRectF(0, 0, 320, 9999), 0, bank->name()).width();
+    QRectF nameFrame = bankNameTipsLabel_->frame();
+    if (!logo.isNull()) {
+        width += 55;
+        QRectF logoFrame = bankLogoTipsImageView_->frame();
+        logoFrame.moveLeft((ScreenWidth - width) / 2);
+        bankLogoTipsImageView_->setFrame(logoFrame);
+        nameFrame.moveLeft(logoFrame.x() + 45);
+    } else {
+        nameFrame.moveLeft((ScreenWidth - width) / 2);
+    }
+    nameFrame.setWidth(ScreenWidth - nameFrame.x());
+    bankNameTipsLabel_->setFrame(nameFrame);
+}
+
+// ---- account kind ----
+
+void CreateMerchantsBankInfoViewController::setupBankAccountNameLabel()
+{
+    const auto info = record();
+    if (!info)
+        return;
+    switch (info->bankAccountNameSelectType()) {
+    case 1:
+        accountNameLabel_->setText(u"选择对公或对私账户"_s);
+        accountNameLabel_->setTextColor(UnchosenKindGrey);
+        break;
+    case 2:
+        if (info->applierName().isEmpty()) {
+            accountNameLabel_->setText(u"请先填写法人姓名"_s);
+            accountNameLabel_->setTextColor(Palette::rgb(142, 142, 147));
+            accountNameLabel_->setFont(kit::systemFont(13));
+        } else {
+            accountNameLabel_->setText(info->applierName());
+            accountNameLabel_->setTextColor(Qt::black);
+            accountNameLabel_->setFont(kit::systemFont(17));
+        }
+        break;
+    case 3:
+        accountNameLabel_->setText(info->merchantShopName());
+        accountNameLabel_->setTextColor(Qt::black);
+        accountNameLabel_->setFont(kit::systemFont(17));
+        break;
+    default:
+        break;
+    }
+}
+
+void CreateMerchantsBankInfoViewController::setupNamePickerView()
+{
+    kit::View *root = view();
+    if (!namePickerWrapper_) {
+        namePickerWrapper_ = new kit::View(QRectF(0, root->height(), ScreenWidth, PickerHeight), root);
+        auto *toolbar = new kit::View(QRectF(0, 0, ScreenWidth, 44), namePickerWrapper_);
+        toolbar->setBackgroundColor(Palette::bar());
+        auto *cancel = new kit::Button(QRectF(0, 0, 70, 44), toolbar);
+        cancel->setTitle(u"取消"_s);
+        cancel->setTitleColor(Qt::white);
+        cancel->addTarget(this, &CreateMerchantsBankInfoViewController::hideNamePickerView);
+        auto *done = new kit::Button(QRectF(250, 0, 70, 44), toolbar);
+        done->setTitle(u"确定"_s);
+        done->setTitleColor(Palette::accentBlue());
+        done->titleLabel()->setFont(kit::boldSystemFont(17));
+        done->addTarget(this, &CreateMerchantsBankInfoViewController::confirmSelectedBankAccountName);
+        namePickerView_ = new kit::PickerView(QRectF(0, 44, ScreenWidth, 216), namePickerWrapper_);
+        namePickerView_->setBackgroundColor(Qt::white);
+        namePickerView_->setDataSource(this);
+        namePickerView_->setDelegate(this);
+    }
+    namePickerView_->reloadAllComponents();
+    const auto info = record();
+    namePickerView_->selectRow(info && info->bankAccountNameSelectType() == 2 ? 0 : 1, 0, false);
+}
+
+QString CreateMerchantsBankInfoViewController::titleForRow(kit::PickerView *, int row, int)
+{
+    const auto info = record();
+    if (!info)
+        return {};
+    return row == 0 ? info->applierName() : info->merchantShopName();
+}
+
+void CreateMerchantsBankInfoViewController::selectAccountNameButtonClicked()
+{
+    if (namePickerViewIsShowing_ || !namePickerWrapper_)
+        return;
+    namePickerViewIsShowing_ = true;
+    namePickerWrapper_->raise();
+    QPointer<kit::View> wrapper = namePickerWrapper_;
+    kit::View::animate(0.3, [wrapper] {
+        if (wrapper)
+            wrapper->setFrame(wrapper->frame().translated(0, -PickerHeight));
+    });
+}
+
+void CreateMerchantsBankInfoViewController::hideNamePickerView()
+{
+    if (!namePickerViewIsShowing_ || !namePickerWrapper_)
+        return;
+    namePickerViewIsShowing_ = false;
+    QPointer<kit::View> wrapper = namePickerWrapper_;
+    kit::View::animate(0.3, [wrapper] {
+        if (wrapper)
+            wrapper->setFrame(wrapper->frame().translated(0, PickerHeight));
+    });
+}
+
+void CreateMerchantsBankInfoViewController::confirmSelectedBankAccountName()
+{
+    hideNamePickerView();
+    if (const auto info = record())
+        info->setBankAccountNameSelectType(namePickerView_->selectedRowInComponent(0) == 0 ? 2 : 3);
+    setupBankAccountNameLabel();
+    updateFormFieldState();
+}
+
+// ---- branch ----
+
+void CreateMerchantsBankInfoViewController::setupBranchBankButton()
+{
+    if (!currentSelectedBranchBankCode_.isEmpty() || !currentSelectedBranchBankName_.isEmpty()) {
+        searchBranchBankButton_->setTitle(currentSelectedBranchBankName_);
+        searchBranchBankButton_->setTitleColor(Qt::black);
+        searchBranchBankButton_->titleLabel()->setFont(kit::systemFont(13));
+    } else {
+        searchBranchBankButton_->setTitle(BranchPlaceholder);
+        searchBranchBankButton_->setTitleColor(RowTitleGrey);
+        searchBranchBankButton_->titleLabel()->setFont(kit::systemFont(17));
+    }
+}
+
+void CreateMerchantsBankInfoViewController::setBranch(const QString &unionNo, const QString &name)
+{
+    currentSelectedBranchBankCode_ = unionNo;
+    currentSelectedBranchBankName_ = name;
+    branchBankID_ = currentSelectedBankID_;
+    branchCityCode_ = currentSelectedBankCityCode_;
+    setupBranchBankButton();
+}
+
+void CreateMerchantsBankInfoViewController::clearBranch()
+{
+    currentSelectedBranchBankCode_.clear();
+    currentSelectedBranchBankName_.clear();
+    branchBankID_.clear();
+    branchCityCode_.clear();
+    setupBranchBankButton();
+}
+
+void CreateMerchantsBankInfoViewController::searchBranchBankButtonClicked()
+{
+    hideNamePickerView();
+    if (presentedViewController())
+        return;
+    auto *search = new SearchBranchBankViewController;
+    search->setIsAdministrator(false);
+    search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
+    search->setCurrentSelectedBankCode(currentSelectedBankID_);
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
+        if (self)
+            self->setBranch(unionNo, name);
+    });
+    auto *nav = new kit::NavigationController(search);
+    nav->setNavigationBarHidden(true);
+    presentViewController(nav, true);
+}
+
+// ---- field rules ----
+
+void CreateMerchantsBankInfoViewController::updateFormFieldState()
+{
+    const auto info = record();
+    if (!info)
+        return;
+    if (accountMarksPassed(*info)) {
+        for (kit::Button *b : {selectBankCityButton_.data(), editAccountNumberButton_.data(), selectBankButton_.data(),
+                               selectAccountNameButton_.data(), searchBranchBankButton_.data()})
+            b->setEnabled(false);
+        return;
+    }
+    if (currentSelectedBankCityCode_.isEmpty()) {
+        for (kit::Button *b : {editAccountNumberButton_.data(), selectBankButton_.data(),
+                               selectAccountNameButton_.data(), searchBranchBankButton_.data()})
+            b->setEnabled(false);
+        return;
+    }
+    editAccountNumberButton_->setEnabled(true);
+    if (accountNumberTextField_->text().isEmpty()) {
+        for (kit::Button *b : {selectBankButton_.data(), selectAccountNameButton_.data(), searchBranchBankButton_.data()})
+            b->setEnabled(false);
+        return;
+    }
+    if (currentSelectedBankID_.isEmpty()) {
+        selectAccountNameButton_->setEnabled(false);
+        searchBranchBankButton_->setEnabled(false);
+        return;
+    }
+    searchBranchBankButton_->setEnabled(true);
+    // An individual merchant always settles to the private account.
+    selectAccountNameButton_->setEnabled(info->merchantType() != 1);
+}
+
+// ---- card-number panel ----
+
+QString CreateMerchantsBankInfoViewController::accountNumberDigits() const
+{
+    return withoutBlanks(accountNumberTextField_->text());
+}
+
+void CreateMerchantsBankInfoViewController::fadePanel(bool in)
+{
+    panelShowing_ = in;
+    accountNumberInputWrapperView_->setHidden(false);
+    accountNumberInputWrapperView_->raise();
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    kit::View::animate(
+        0.3,
+        [self, in] {
+            if (!self)
+                return;
+            self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
+            self->navigationBar_->setAlpha(in ? 0 : 1);
+            self->wrapContentView_->setAlpha(in ? 0 : 1);
+        },
+        [self, in](bool) {
+            if (self && !in && !self->panelShowing_)
+                self->accountNumberInputWrapperView_->setHidden(true);
+        });
+}
+
+void CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked()
+{
+    const auto info = record();
+    const QString path = info ? info->bankCardImagePath() : QString();
+    const QImage photo = path.isEmpty() ? QImage() : kit::Image::readImage(path);
+    angle_ = 0;
+    bankCardImageView_->setTransform(QTransform());
+    bankCardImageView_->setFrame(oldFrame_);
+    if (!photo.isNull()) {
+        bankCardImageView_->setImage(photo);
+        bankCardImageView_->setUserInteractionEnabled(true);
+        rotateBtn_->setHidden(false);
+    } else {
+        bankCardImageView_->setImage(kit::Image::imageNamed(u"bankCard"_s));
+        bankCardImageView_->setUserInteractionEnabled(false);
+        rotateBtn_->setHidden(true);
+    }
+    fadePanel(true);
+    accountNumberTextField_->becomeFirstResponder();
+
+    bankAccountStr_ = accountNumberLabel_->text();
+    bankCode_ = currentSelectedBankID_;
+    bankLogoImage_ = bankLogoTipsImageView_->image();
+    bankNameStr_ = bankNameLabel_->text();
+    // Typing may drop the branch; "返回" gives it back with the number and the bank.
+    branchCodeStr_ = currentSelectedBranchBankCode_;
+    branchNameStr_ = currentSelectedBranchBankName_;
+    branchBankIDStr_ = branchBankID_;
+    accountNumberTextField_->setText(bankAccountStr_);
+    if (accountNumberTextField_->text().isEmpty()) {
+        updateAccountNumberViewBankNameAndLogoWithBank(nullptr);
+    } else {
+        bankLogoTipsImageView_->setImage(bankLogoImage_);
+        bankNameTipsLabel_->setText(bankNameStr_);
+    }
+    updateAccountNumberTextFieldConfirmInputButtonState();
+}
+
+void CreateMerchantsBankInfoViewController::accountNumberTextFieldDidConfirmInput()
+{
+    // The number taken is the one whose bank is shown.
+    if (bankLookupTimer_.isActive()) {
+        bankLookupTimer_.stop();
+        updateCurrentSelectedBankCode();
+    }
+    accountNumberTextField_->resignFirstResponder();
+    fadePanel(false);
+    accountNumberLabel_->setText(accountNumberTextField_->text());
+    updateFormFieldState();
+}
+
+void CreateMerchantsBankInfoViewController::accountNumberTextFieldDidCancelInput()
+{
+    bankLookupTimer_.stop();
+    accountNumberTextField_->resignFirstResponder();
+    bankLogoTipsImageView_->setImage(bankLogoImage_);
+    currentSelectedBankID_ = bankCode_;
+    accountNumberLabel_->setText(bankAccountStr_);
+    accountNumberTextField_->setText(bankAccountStr_);
+    bankNameLabel_->setText(bankNameStr_);
+    currentSelectedBranchBankCode_ = branchCodeStr_;
+    currentSelectedBranchBankName_ = branchNameStr_;
+    branchBankID_ = branchBankIDStr_;
+    branchCityCode_ = currentSelectedBranchBankCode_.isEmpty() && currentSelectedBranchBankName_.isEmpty()
+                          ? QString()
+                          : currentSelectedBankCityCode_;
+    setupBranchBankButton();
+    setupSelectBankButtonAndBankNameLabel();
+    updateAccountNumberTextFieldConfirmInputButtonState();
+    fadePanel(false);
+}
+
+bool CreateMerchantsBankInfoViewController::shouldChangeCharactersInRange(kit::TextField *field, kit::Range range,
+                                                                          const QString &replacement)
+{
+    if (field != accountNumberTextField_)
+        return true;
+    // A moment after the last change the bank is found again for the number.
+    bankLookupTimer_.start();
+    formatTextField(field, range, replacement);
+    return false;
+}
+
+void CreateMerchantsBankInfoViewController::formatTextField(kit::TextField *field, kit::Range range,
+                                                             const QString &replacement)
+{
+    QString text = field->text();
+    const int location = qBound(0, range.location, int(text.size()));
+    text.replace(location, qBound(0, range.length, int(text.size()) - location), replacement);
+    field->setText(formatBankCardNumberWithSpaces(text));
+    int caret = location + int(replacement.size());
+    // Typing just before a group's end steps over the blank the grouping put there.
+    if (location != 0 && (location + 1) % 5 == 0 && !replacement.isEmpty())
+        caret = location + 2;
+    field->setCaretPosition(qMin(caret, int(field->text().size())));
+}
+
+void CreateMerchantsBankInfoViewController::updateAccountNumberTextFieldConfirmInputButtonState()
+{
+    static const QRegularExpression accountNumber(u"^\\d{9,30}$"_s);
+    confirmInputButton_->setEnabled(accountNumber.match(accountNumberDigits()).hasMatch());
+}
+
+void CreateMerchantsBankInfoViewController::updateCurrentSelectedBankCode()
+{
+    QPointer<CreateMerchantsBankInfoViewController> self(this);
+    lists_.setupBankArrayWithCompletionBlock([self] {
+        if (!self)
+            return;
+        const Bank::Ptr bank = self->lists_.getBankWithInSupportedBanksByCardNumber(self->accountNumberDigits());
+        self->setBank(bank ? bank->bankCode() : QString());
+        if (!bank)
+            self->setupBankAccountNameLabel();
+        self->setupSelectBankButtonAndBankNameLabel();
+    });
+}
+
+void CreateMerchantsBankInfoViewController::rotateBtnAct()
+{
+    angle_ = (angle_ + 1) % 4;
+    QTransform turn;
+    turn.rotate(angle_ * 90);
+    bankCardImageView_->setTransform(turn);
+    bankCardImageView_->setFrame(oldFrame_);
+}
