@@ -8,6 +8,7 @@
 #include "onboarding/DataEntryViewController.h"
 #include "onboarding/FirstDraft.h"
 #include "onboarding/MerchantsTypeTilesView.h"
+#include "onboarding/drafts/DraftBoxViewController.h"
 #include "onboarding/OnboardingRequests.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -346,7 +347,8 @@ void SelectedMarchantsTypeViewController::draftBtnAction()
 
 void SelectedMarchantsTypeViewController::openDraftBox()
 {
-    KIT_LOG_INFO("DraftBoxViewController is not available in this build");
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new DraftBoxViewController, true);
 }
 
 void SelectedMarchantsTypeViewController::addGuideView()

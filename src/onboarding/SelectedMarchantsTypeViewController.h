@@ -91,7 +91,7 @@ private:
     // The 11 digits of the field's mobile, or null when it is not a valid mobile.
     QString validMobile() const;
     void backButtonClicked();
-    // The draft box is built with the draft screens; until then the button opens nothing.
+    // Pushes the draft box.
     void openDraftBox();
 
     QPointer<ImitateNavigationBarView> navigationBarView_;

@@ -2,6 +2,8 @@
 
 #include "core/AccountInfo.h"
 #include "core/AppFlags.h"
+#include "onboarding/drafts/DraftBoxViewController.h"
+#include "onboarding/drafts/DraftIndex.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ui/Fonts.h"
@@ -170,13 +172,13 @@ void CreateMerchantsSubmitFailureViewController::saveDraftToLocal(kit::Button *)
 
 bool CreateMerchantsSubmitFailureViewController::writeDraftIndexEntry(const QString &key)
 {
-    KIT_LOG_ERROR("保存文件失败%1", key);
-    return false;
+    return draftindex::keepForSubmission(key);
 }
 
 void CreateMerchantsSubmitFailureViewController::pushDraftBoxVC()
 {
-    // The draft box ("DraftBoxViewController") is pushed on top of this page once it is built.
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new DraftBoxViewController, true);
 }
 
 void CreateMerchantsSubmitFailureViewController::clickedButtonAtIndex(kit::AlertView *alertView, int)

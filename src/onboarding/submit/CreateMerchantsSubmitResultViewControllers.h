@@ -97,8 +97,7 @@ protected:
 private:
     void updateUI();
     // Writes the draft-index entry (status 2, operator the session's account) for the key,
-    // replacing one of the same key in place. The draft index lives with the draft box, which
-    // is connected here when it lands; until then nothing is written and false is returned.
+    // replacing one of the same key in place. False (logged) when the index was not written.
     bool writeDraftIndexEntry(const QString &key);
 
     QPointer<kit::View> wrapContentView_;

@@ -4,6 +4,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "onboarding/drafts/DraftIndex.h"
 #include "onboarding/submit/ContractViewController.h"
 #include "onboarding/submit/SignUpForm.h"
 #include "onboarding/submit/SmsRegistration.h"
@@ -194,7 +195,8 @@ void RegisterMerchantsViewController::submitBtnAction(kit::Button *)
 
 void RegisterMerchantsViewController::writeDraftEntry(const QString &key)
 {
-    KIT_LOG_INFO("draft index not available: no entry written for %1", key);
+    // A failed write is logged; the sign-up still goes on to the agreement page.
+    draftindex::appendIfMissing(key, DraftModel::WaitingToBeModified);
 }
 
 void RegisterMerchantsViewController::openAgreementPage()

@@ -55,8 +55,7 @@ private:
     void updateButtons();
     void stopCountdown();
     void checkAccount(const QString &mobile);
-    // Writes the draft-index entry (status 1) of the key unless one exists; the draft index lives
-    // with the draft box and is connected here when it lands.
+    // Appends the draft-index entry (status 1) of the key unless one exists.
     void writeDraftEntry(const QString &key);
     void openAgreementPage();
     void openCanotGetVerifyCodeTips();

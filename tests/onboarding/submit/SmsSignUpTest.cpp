@@ -2,6 +2,8 @@
 // business server, every outcome of their replies as the user sees it, the record they set up,
 // and the code button's countdown.
 #include "core/AccountInfo.h"
+#include "core/Units.h"
+#include "core/merchants/DraftModel.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/submit/CertificationValidationMessageViewController.h"
@@ -18,6 +20,7 @@
 #include "support/TipRecorder.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QPointer>
 
 using kit::TestSurface;
@@ -62,6 +65,7 @@ protected:
         const auto session = AccountInfo::sharedAccountInfo();
         session->setMemberId(1001);
         session->setAccountName(QStringLiteral("demo"));
+        session->setAccount(QStringLiteral("张三"));
         session->setAccessToken(QStringLiteral("tok"));
         nav = new kit::NavigationController(new kit::ViewController);
         nav->setNavigationBarHidden(true);
@@ -149,7 +153,14 @@ TEST_F(SmsSignUpTest, RegisterPageSendsTheMobileWithoutBlanksAndTheLastSixDigits
         const bool opened = qobject_cast<ContractViewController *>(nav->topViewController()) != nullptr;
         EXPECT_EQ(opened, c.goesOn);
         const auto record = MerchantsInfo::searchMerchantsInfoWithMemberId(QStringLiteral("1001_") + kMobile);
+        const QList<DraftModel::Ptr> index = DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>());
         if (c.goesOn) {
+            // The new application waits in the draft box to be completed.
+            ASSERT_EQ(index.size(), 1);
+            EXPECT_EQ(index.first()->account(), QStringLiteral("1001_") + kMobile);
+            EXPECT_EQ(index.first()->status(), uint(DraftModel::WaitingToBeModified));
+            EXPECT_EQ(index.first()->operatorAccount(), QStringLiteral("张三"));
+            QFile::remove(Units::saveDraftDataToLocalPlistPath());
             ASSERT_TRUE(record);
             EXPECT_EQ(record->account(), kMobile);
             EXPECT_EQ(record->merchantType(), 1);
@@ -157,10 +168,30 @@ TEST_F(SmsSignUpTest, RegisterPageSendsTheMobileWithoutBlanksAndTheLastSixDigits
             record->deleteFromCache();
         } else {
             EXPECT_FALSE(record);
+            EXPECT_TRUE(index.isEmpty());
         }
         nav->popToRootViewController(false);
         settle();
     }
+}
+
+// A mobile whose draft entry exists (kept for submission earlier) gets no second entry, and its
+// entry keeps what it says.
+TEST_F(SmsSignUpTest, ARegistrationKeepsAnExistingDraftEntry)
+{
+    const QString key = QStringLiteral("1001_") + kMobile;
+    ASSERT_TRUE(DraftModel::saveDraftIndex({DraftModel::entry(DraftModel::WaitingToBeSubmitted, QStringLiteral("张三"), key)}));
+    server.on(RegisterPath, sms(1));
+    auto *page = push(new RegisterMerchantsViewController);
+    TestSurface::typeText(page->mobileTextField(), kMobile);
+    TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("123456"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->submitButton()->isEnabled(); }));
+    ASSERT_TRUE(TestSurface::tap(page->submitButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ContractViewController *>(nav->topViewController()) != nullptr; }));
+    const QList<DraftModel::Ptr> index = DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>());
+    ASSERT_EQ(index.size(), 1);
+    EXPECT_EQ(index.first()->account(), key);
+    EXPECT_EQ(index.first()->status(), uint(DraftModel::WaitingToBeSubmitted));
 }
 
 TEST_F(SmsSignUpTest, RegisterPageCodeRequestOutcomes)

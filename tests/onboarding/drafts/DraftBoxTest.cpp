@@ -1,0 +1,399 @@
+// The draft box "资料柜": which drafts it lists and how, reopening one in the hub, deleting one
+// with everything it owns, its back button on each road into it, and the pages that lead to it.
+#include "../OnboardingFixture.h"
+
+#include "core/Units.h"
+#include "core/merchants/DraftModel.h"
+#include "onboarding/DataEntryViewController.h"
+#include "onboarding/SelectedMarchantsTypeViewController.h"
+#include "onboarding/drafts/DraftBoxViewController.h"
+#include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
+#include "ui/CreateMerchantsWidgets.h"
+#include "ui/MainMerchantsTabelViewCell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+using namespace onboardingtest;
+using kit::IndexPath;
+using kit::TestSurface;
+
+namespace {
+
+QString keyOf(const QString &mobile) { return MerchantsInfo::newApplicationKey(kStaffId, mobile); }
+
+// A cached application with a photo, as the wizard and the steps leave it.
+struct Draft {
+    QString mobile;
+    uint status;
+    QString operatorAccount = kStaffAccount;
+    int merchantType = 1;
+    QString shopName = {};
+    QString applierName = {};
+    bool cached = true;
+};
+
+class DraftBoxTest : public OnboardingTest {
+protected:
+    // Writes the index in the order given and caches the records; no shared record is left.
+    static void seed(const QList<Draft> &drafts)
+    {
+        QList<DraftModel::Ptr> index;
+        for (const Draft &d : drafts) {
+            index.append(DraftModel::entry(d.status, d.operatorAccount, keyOf(d.mobile)));
+            if (!d.cached)
+                continue;
+            MerchantsInfo::setupSharedMerchantsInfoWithMemberId(keyOf(d.mobile));
+            const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
+            record->setAccount(d.mobile);
+            record->setMerchantType(d.merchantType);
+            record->setMerchantShopName(d.shopName);
+            record->setApplierName(d.applierName);
+            record->setCreateTime(QStringLiteral("2026-12-0%1 09:30").arg(index.size()));
+            ASSERT_TRUE(record->saveToCache());
+            ASSERT_TRUE(savePhoto(*record, MerchantsImageBankCard));
+        }
+        ASSERT_TRUE(DraftModel::saveDraftIndex(index));
+        MerchantsInfo::deleteFromMemory();
+    }
+    static QList<DraftModel::Ptr> draftIndex() { return DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>()); }
+    static QStringList keysInIndex()
+    {
+        QStringList keys;
+        for (const DraftModel::Ptr &e : draftIndex())
+            keys << e->account();
+        return keys;
+    }
+
+    SelectedMarchantsTypeViewController *openWizard()
+    {
+        auto *wizard = show(new SelectedMarchantsTypeViewController);
+        EXPECT_TRUE(waitForTipGone());
+        return wizard;
+    }
+    // The box as the wizard start's right button opens it.
+    DraftBoxViewController *openBoxFromWizard()
+    {
+        SelectedMarchantsTypeViewController *wizard = openWizard();
+        EXPECT_EQ(wizard->navigationBarView()->rightButton()->currentTitle(), QStringLiteral("资料柜"));
+        EXPECT_TRUE(TestSurface::tap(wizard->navigationBarView()->rightButton()));
+        return waitForBox();
+    }
+    DraftBoxViewController *waitForBox()
+    {
+        EXPECT_TRUE(test::waitUntil([this] { return qobject_cast<DraftBoxViewController *>(top()) != nullptr; }));
+        TestSurface::settle();
+        return qobject_cast<DraftBoxViewController *>(top());
+    }
+    // What the rows of each section show: "name|time".
+    static QList<QStringList> shownRows(DraftBoxViewController *box)
+    {
+        QList<QStringList> sections;
+        kit::TableView *table = box->draftTabelView();
+        for (int s = 0; s < table->numberOfSections(); ++s) {
+            QStringList rows;
+            for (int r = 0; r < table->numberOfRowsInSection(s); ++r) {
+                auto *cell = qobject_cast<MainMerchantsTabelViewCell *>(table->cellForRowAtIndexPath(IndexPath(s, r)));
+                rows << (cell ? cell->customLabel()->text() + QLatin1Char('|') + cell->timeLabel()->text() : QString());
+            }
+            sections << rows;
+        }
+        return sections;
+    }
+    static QStringList headerTitles(DraftBoxViewController *box)
+    {
+        QStringList titles;
+        for (int s = 0; s < box->draftTabelView()->numberOfSections(); ++s) {
+            auto *header = qobject_cast<CreateMerchantsSectionHeaderView *>(box->draftTabelView()->headerViewForSection(s));
+            titles << (header ? header->sectionTitle() : QString());
+        }
+        return titles;
+    }
+    static bool photoFolderExists(const QString &mobile)
+    {
+        MerchantsInfo probe;
+        probe.setMemberId(keyOf(mobile));
+        return QDir(probe.merchantsImageFileFolder()).exists();
+    }
+};
+
+// --- listing ---
+
+TEST_F(DraftBoxTest, ListsTheStaffMembersDraftsWaitingToBeSubmittedAboveThoseWaitingToBeModified)
+{
+    seed({{QStringLiteral("13800000001"), 1, kStaffAccount, 1, {}, QStringLiteral("李四")},
+          {QStringLiteral("13800000002"), 2, kStaffAccount, 2, QStringLiteral("老王小吃"), QStringLiteral("王五")},
+          {QStringLiteral("13800000003"), 1},
+          {QStringLiteral("13800000004"), 2, QStringLiteral("别人")},          // another staff member's
+          {QStringLiteral("13800000005"), 2, kStaffAccount, 1, {}, {}, false},   // its record is gone
+          {QStringLiteral("13800000006"), 7}});                                  // no such status
+    const QStringList before = keysInIndex();
+
+    DraftBoxViewController *box = openBoxFromWizard();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->navigationBarView()->titleLabel()->text(), QStringLiteral("资料柜"));
+    EXPECT_EQ(box->navigationBarView()->leftButton()->currentTitle(), QStringLiteral("返回"));
+    EXPECT_EQ(box->navigationBarView()->rightButton()->currentTitle(), QStringLiteral("编辑"));
+    EXPECT_TRUE(box->navigationBarView()->rightButton()->isEnabled());
+    EXPECT_EQ(box->emptyListLabel(), nullptr);
+    EXPECT_EQ(headerTitles(box), (QStringList{QStringLiteral("等待提交"), QStringLiteral("等待修改")}));
+    EXPECT_EQ(shownRows(box), (QList<QStringList>{{QStringLiteral("老王小吃|2026-12-02 09:30")},
+                                                  {QStringLiteral("李四|2026-12-01 09:30"),
+                                                   QStringLiteral("13800000003|2026-12-03 09:30")}}));
+    auto *cell = qobject_cast<MainMerchantsTabelViewCell *>(box->draftTabelView()->cellForRowAtIndexPath(IndexPath(1, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->isLastRow());
+    auto *last = qobject_cast<MainMerchantsTabelViewCell *>(box->draftTabelView()->cellForRowAtIndexPath(IndexPath(1, 1)));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isLastRow());
+    test::saveScreenshot(window.get(), QStringLiteral("draft_box"));
+
+    // Listing changes nothing: entries not shown stay in the file.
+    EXPECT_EQ(keysInIndex(), before);
+    EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo(), nullptr);
+}
+
+TEST(DraftBoxRowName, ShopNameOfAMerchantElseLegalPersonElseMobile)
+{
+    struct Case {
+        int merchantType;
+        QString shopName, applierName, expected;
+    } const cases[] = {
+        {2, QStringLiteral("老王小吃"), QStringLiteral("王五"), QStringLiteral("老王小吃")},
+        {1, QStringLiteral("老王小吃"), QStringLiteral("王五"), QStringLiteral("王五")},   // an individual's shop name is not shown
+        {2, QString(), QStringLiteral("王五"), QStringLiteral("王五")},
+        {2, QString(), QString(), QStringLiteral("13800000009")},
+    };
+    for (const Case &c : cases) {
+        MerchantsInfo record;
+        record.setAccount(QStringLiteral("13800000009"));
+        record.setMerchantType(c.merchantType);
+        record.setMerchantShopName(c.shopName);
+        record.setApplierName(c.applierName);
+        EXPECT_EQ(DraftBoxViewController::displayName(record), c.expected) << c.merchantType << c.shopName.toStdString();
+    }
+}
+
+TEST_F(DraftBoxTest, WithoutAReadableIndexTheBoxIsEmptyAndLeavesTheFileAlone)
+{
+    for (const bool garbage : {false, true}) {
+        SCOPED_TRACE(garbage ? "unreadable index" : "no index");
+        QFile::remove(Units::saveDraftDataToLocalPlistPath());
+        if (garbage) {
+            QFile file(Units::saveDraftDataToLocalPlistPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not an archive");
+        }
+        DraftBoxViewController *box = openBoxFromWizard();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->draftTabelView()->numberOfSections(), 0);
+        ASSERT_NE(box->emptyListLabel(), nullptr);
+        EXPECT_EQ(box->emptyListLabel()->text(), QStringLiteral("保存的草稿资料会在这里"));
+        EXPECT_EQ(box->view()->viewWithTag(DraftBoxViewController::EmptyListLabelTag), box->emptyListLabel());
+        EXPECT_FALSE(box->navigationBarView()->rightButton()->isEnabled());
+        if (garbage) {
+            QFile file(Units::saveDraftDataToLocalPlistPath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("not an archive"));
+        } else {
+            test::saveScreenshot(window.get(), QStringLiteral("draft_box_empty"));
+        }
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+    }
+}
+
+// --- reopening ---
+
+TEST_F(DraftBoxTest, ReopeningADraftMakesItTheSharedRecordAndOpensTheHubOnce)
+{
+    for (const bool hubBelow : {false, true}) {
+        SCOPED_TRACE(hubBelow ? "hub below the box" : "from the wizard start");
+        seed({{QStringLiteral("13800000002"), 2, kStaffAccount, 2, QStringLiteral("老王小吃")}});
+        openWizard();
+        QPointer<DataEntryViewController> hub;
+        if (hubBelow)
+            hub = show(new DataEntryViewController);
+        DraftBoxViewController *box = show(new DraftBoxViewController);
+        ASSERT_TRUE(TestSurface::selectRow(box->draftTabelView(), IndexPath(0, 0)));
+        ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<DataEntryViewController *>(top()) != nullptr; }));
+        TestSurface::settle();
+
+        int hubs = 0;
+        for (kit::ViewController *c : nav->viewControllers())
+            hubs += qobject_cast<DataEntryViewController *>(c) != nullptr;
+        EXPECT_EQ(hubs, 1);
+        if (hubBelow) {
+            EXPECT_EQ(top(), hub.data());
+        }
+        const MerchantsInfo::Ptr shared = MerchantsInfo::sharedMerchantsInfo();
+        ASSERT_TRUE(shared);
+        EXPECT_EQ(shared->memberId(), keyOf(QStringLiteral("13800000002")));
+        EXPECT_EQ(shared->merchantShopName(), QStringLiteral("老王小吃"));
+        EXPECT_FALSE(box->draftTabelView()->indexPathForSelectedRow().isValid());
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+    }
+}
+
+// A kept draft survives a restart: a new stack, no shared record, and the index read again.
+TEST_F(DraftBoxTest, AfterARestartTheKeptDraftIsListedAndReopensWithItsData)
+{
+    seed({{QStringLiteral("13800000002"), 1, kStaffAccount, 1, {}, QStringLiteral("王五")}});
+    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(keyOf(QStringLiteral("13800000002")));
+    show(new kit::ViewController);   // stands where the submission page is
+    auto *failure = show(new CreateMerchantsSubmitFailureViewController);
+    ASSERT_TRUE(TestSurface::tap(failure->saveDraftButton()));
+    ASSERT_TRUE(waitForAlert());
+    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    ASSERT_TRUE(waitForBox());
+
+    // Restart: the app's screens and its shared record are gone; the files stay.
+    MerchantsInfo::deleteFromMemory();
+    root = new kit::ViewController;
+    nav = new kit::NavigationController(root);
+    nav->setNavigationBarHidden(true);
+    window->setRootViewController(nav);
+    TestSurface::settle();
+
+    DraftBoxViewController *box = openBoxFromWizard();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(headerTitles(box), QStringList{QStringLiteral("等待提交")});
+    EXPECT_EQ(shownRows(box), QList<QStringList>{{QStringLiteral("王五|2026-12-01 09:30")}});
+    ASSERT_TRUE(TestSurface::selectRow(box->draftTabelView(), IndexPath(0, 0)));
+    ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<DataEntryViewController *>(top()) != nullptr; }));
+    ASSERT_TRUE(MerchantsInfo::sharedMerchantsInfo());
+    EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->applierName(), QStringLiteral("王五"));
+    EXPECT_TRUE(QFile::exists(MerchantsInfo::sharedMerchantsInfo()->bankCardImagePath()));
+}
+
+// --- deleting ---
+
+TEST_F(DraftBoxTest, DeletingADraftRemovesItsEntryFolderAndRecordAndOnlyItsSharedRecord)
+{
+    const QString a = QStringLiteral("13800000001"), b = QStringLiteral("13800000002"), other = QStringLiteral("13800000009");
+    for (const bool sharedIsTheDraft : {true, false}) {
+        SCOPED_TRACE(sharedIsTheDraft ? "the shared record is the draft's" : "another application is open");
+        seed({{a, 1}, {b, 2}});
+        // The shared record: the deleted draft's own, or an application open in the hub below.
+        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(keyOf(sharedIsTheDraft ? b : other));
+        DraftBoxViewController *box = openBoxFromWizard();
+        ASSERT_TRUE(box);
+
+        ASSERT_TRUE(TestSurface::deleteRow(box->draftTabelView(), IndexPath(0, 0)));   // b, the only one to submit
+        TestSurface::settle();
+        EXPECT_EQ(headerTitles(box), QStringList{QStringLiteral("等待修改")});
+        EXPECT_EQ(keysInIndex(), QStringList{keyOf(a)});
+        EXPECT_FALSE(MerchantsInfo::searchMerchantsInfoWithMemberId(keyOf(b)));
+        EXPECT_FALSE(photoFolderExists(b));
+        EXPECT_TRUE(photoFolderExists(a));
+        if (sharedIsTheDraft) {
+            EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo(), nullptr);
+        } else {
+            ASSERT_TRUE(MerchantsInfo::sharedMerchantsInfo());
+            EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->memberId(), keyOf(other));
+        }
+        EXPECT_TRUE(box->navigationBarView()->rightButton()->isEnabled());
+
+        // The last one, in editing mode.
+        ASSERT_TRUE(TestSurface::tap(box->navigationBarView()->rightButton()));
+        EXPECT_TRUE(box->draftTabelView()->isEditing());
+        EXPECT_EQ(box->navigationBarView()->rightButton()->currentTitle(), QStringLiteral("完成"));
+        ASSERT_TRUE(TestSurface::deleteRow(box->draftTabelView(), IndexPath(0, 0)));
+        TestSurface::settle();
+        EXPECT_EQ(box->draftTabelView()->numberOfSections(), 0);
+        EXPECT_TRUE(keysInIndex().isEmpty());
+        EXPECT_FALSE(MerchantsInfo::searchMerchantsInfoWithMemberId(keyOf(a)));
+        EXPECT_FALSE(photoFolderExists(a));
+        EXPECT_FALSE(box->navigationBarView()->rightButton()->isEnabled());
+        EXPECT_EQ(box->navigationBarView()->rightButton()->currentTitle(), QStringLiteral("编辑"));
+
+        // The next visit shows the empty-list text.
+        show(new kit::ViewController);
+        nav->popViewController(false);
+        TestSurface::settle();
+        EXPECT_NE(box->emptyListLabel(), nullptr);
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+        MerchantsInfo::deleteFromMemory();
+    }
+}
+
+// --- back ---
+
+TEST_F(DraftBoxTest, BackReturnsToTheWizardStartOnEveryRoadThatPassesIt)
+{
+    // Through the wizard start's button.
+    DraftBoxViewController *box = openBoxFromWizard();
+    ASSERT_TRUE(box);
+    kit::ViewController *wizard = nav->viewControllers().value(1);
+    ASSERT_TRUE(TestSurface::tap(box->navigationBarView()->leftButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return top() == wizard; }));
+
+    // After a failed submission of a new application: hub, submission, failure page, kept draft.
+    seed({{kMobile, 1}});
+    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(keyOf(kMobile));
+    show(new DataEntryViewController);
+    show(new kit::ViewController);   // stands where the submission page is
+    auto *failure = show(new CreateMerchantsSubmitFailureViewController);
+    ASSERT_TRUE(TestSurface::tap(failure->saveDraftButton()));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("资料已经保存到资料柜，请进入资料柜"));
+    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    box = waitForBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(nav->viewControllers().value(nav->viewControllers().size() - 2), failure);
+    // The wizard start's entry now waits to be submitted, in place.
+    ASSERT_EQ(draftIndex().size(), 1);
+    EXPECT_EQ(draftIndex().first()->status(), uint(DraftModel::WaitingToBeSubmitted));
+    EXPECT_EQ(headerTitles(box), QStringList{QStringLiteral("等待提交")});
+    TestSurface::tap(box->navigationBarView()->rightButton());   // in editing mode
+    ASSERT_TRUE(TestSurface::tap(box->navigationBarView()->leftButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return top() == wizard; }));
+}
+
+// A road that does not pass the wizard start (a correction's pages) still has a working back button.
+TEST_F(DraftBoxTest, BackWithoutAWizardStartBelowGoesBackOneScreen)
+{
+    kit::ViewController *correction = show(new kit::ViewController);
+    DraftBoxViewController *box = show(new DraftBoxViewController);
+    ASSERT_TRUE(TestSurface::tap(box->navigationBarView()->leftButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return top() == correction; }));
+}
+
+// --- the failure page's entry ---
+
+TEST_F(DraftBoxTest, KeepingADraftTwiceOrWithoutAnIndexLeavesOneEntryAndAnUnreadableIndexIsKept)
+{
+    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(keyOf(kMobile));
+    MerchantsInfo::sharedMerchantsInfo()->setAccount(kMobile);
+    show(new kit::ViewController);
+    auto *failure = show(new CreateMerchantsSubmitFailureViewController);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(TestSurface::tap(failure->saveDraftButton()));
+        ASSERT_TRUE(waitForAlert());
+        ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+        ASSERT_TRUE(waitForBox());
+        nav->popToViewController(failure, false);
+        TestSurface::settle();
+    }
+    ASSERT_EQ(draftIndex().size(), 1);
+    EXPECT_EQ(draftIndex().first()->account(), keyOf(kMobile));
+    EXPECT_EQ(draftIndex().first()->status(), uint(DraftModel::WaitingToBeSubmitted));
+    EXPECT_EQ(draftIndex().first()->operatorAccount(), kStaffAccount);
+
+    QFile file(Units::saveDraftDataToLocalPlistPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not an archive");
+    file.close();
+    ASSERT_TRUE(TestSurface::tap(failure->saveDraftButton()));
+    TestSurface::settle();
+    test::spin(50);
+    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    EXPECT_EQ(top(), failure);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("not an archive"));
+}
+
+} // namespace
