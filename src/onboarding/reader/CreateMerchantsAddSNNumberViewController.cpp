@@ -2,9 +2,9 @@
 
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
-#include "core/Units.h"
-#include "core/merchants/DraftModel.h"
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
+#include "onboarding/drafts/DraftBoxViewController.h"
+#include "onboarding/drafts/DraftIndex.h"
 #include "core/ServerAddress.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "platform/Log.h"
@@ -235,33 +235,17 @@ void CreateMerchantsAddSNNumberViewController::openJudicialInfoStep()
         nav->pushViewController(new CreateMerchantsJudicialInfoViewController, true);
 }
 
-// The kept application gets its entry at the end of the draft index, once per record key. An
-// index that exists but cannot be read is left as it is rather than replaced by this one entry.
+// The kept application gets its entry at the end of the draft index, once per record key.
 bool CreateMerchantsAddSNNumberViewController::writeDraftIndexEntry()
 {
     const auto record = MerchantsInfo::sharedMerchantsInfo();
-    const auto staff = AccountInfo::sharedAccountInfo();
-    if (!record || !staff)
+    if (!record)
         return false;
-    const QString key = MerchantsInfo::newApplicationKey(record->account());
-    const QString path = Units::saveDraftDataToLocalPlistPath();
-    if (Units::isExistDraftDataWithMerchantsAccount(key))
-        return true;
-    kit::Error error;
-    std::optional<QList<DraftModel::Ptr>> index = DraftModel::loadDraftIndex(&error);
-    if (index) {
-        index->append(DraftModel::entry(DraftModel::WaitingToBeModified, staff->account(), key));
-        if (DraftModel::saveDraftIndex(*index, &error)) {
-            KIT_LOG_INFO("成功保存文件%1", path);
-            return true;
-        }
-    }
-    KIT_LOG_INFO("保存文件失败%1", path);
-    return false;
+    return draftindex::appendIfMissing(MerchantsInfo::newApplicationKey(record->account()), DraftModel::WaitingToBeModified);
 }
 
 void CreateMerchantsAddSNNumberViewController::openDraftBox()
 {
-    // The draft box is not part of this library yet: nothing is pushed.
-    KIT_LOG_INFO("the draft box follows the kept application");
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new DraftBoxViewController, true);
 }

@@ -3,6 +3,7 @@
 #include "OnboardingScreenFixture.h"
 #include "core/merchants/DraftModel.h"
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
+#include "onboarding/drafts/DraftBoxViewController.h"
 #include "onboarding/reader/CreateMerchantsAddSNNumberViewController.h"
 #include "platform/Http.h"
 
@@ -224,6 +225,9 @@ TEST_F(AddSNNumberTest, SavingForTheDraftBoxKeepsTheTypedSerial)
     EXPECT_EQ(cachedRecord()->snNumber(), QStringLiteral("880000000002"));
     EXPECT_EQ(server.count(), 0);
     EXPECT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    settle();
+    EXPECT_TRUE(qobject_cast<DraftBoxViewController *>(TestSurface::topViewController()));
+    nav->popViewController(false);
     settle();
 
     // One entry in the draft index for the record, however often the application is kept.
