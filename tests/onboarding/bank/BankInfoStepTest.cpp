@@ -396,8 +396,8 @@ TEST_F(BankInfoStepTest, TheHubOpensTheStepAndBothExitsReturnToIt)
         settle();
         step = qobject_cast<CreateMerchantsBankInfoViewController *>(nav->topViewController());
         ASSERT_TRUE(step);
-        EXPECT_EQ(server.count(LocatePath), viaNext ? 2 : 1);   // no region handed over: located
-        ASSERT_TRUE(test::waitUntil([&] { return !step->locateRequest().isRunning(); }));
+        // No region handed over: located (the request reaches the server in its own time).
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(LocatePath) == (viaNext ? 2 : 1) && !step->locateRequest().isRunning(); }));
         settle();
         EXPECT_EQ(step->bankCardCityName(), Jinshui);
         ASSERT_TRUE(TestSurface::tap(viaNext ? step->nextButton() : step->navigationBar()->leftButton()));
