@@ -379,7 +379,8 @@ TEST_F(BusinessStepTest, RegionIsAskedForOnlyWhenNothingIsKnown)
 // replace it.
 TEST_F(BusinessStepTest, HandPickedCountyStaysOverALateLocatedRegion)
 {
-    server.on(LocatePath, test::Reply::ok(dongcheng()).withDelay(400));
+    // The located region answers only after the hand pick.
+    server.on(LocatePath, test::Reply::ok(dongcheng()).heldBack());
     record()->setLocationProvinceStr(QStringLiteral("广东省"));
     record()->setLocationCityStr(QStringLiteral("广州市"));
     open();
@@ -407,6 +408,8 @@ TEST_F(BusinessStepTest, HandPickedCountyStaysOverALateLocatedRegion)
     EXPECT_EQ(regionTitle(), QStringLiteral("广东省广州市越秀区"));
     EXPECT_EQ(regionColor(), QColor(Qt::black));
 
+    ASSERT_TRUE(test::waitUntil([this] { return server.count(LocatePath) == 1; }));
+    server.releaseHeldReplies();
     ASSERT_TRUE(test::waitUntil([this] { return !screen->runningRequest().isRunning(); }));
     TestSurface::settle();
     EXPECT_EQ(server.count(LocatePath), 1);
@@ -485,12 +488,13 @@ TEST_F(BusinessStepTest, LateRegionReplyAfterLeavingTouchesNothing)
     for (const test::Reply &reply : {test::Reply::ok(dongcheng()), test::Reply::sessionExpired()}) {
         shell->clear();
         server.clearRequests();
-        server.on(LocatePath, reply.withDelay(300));
+        server.on(LocatePath, reply.heldBack());
         open();
         ASSERT_TRUE(test::waitUntil([this] { return server.count(LocatePath) == 1; }));
         tapBack();
         EXPECT_EQ(top(), hub.data());
-        test::spin(600);
+        server.releaseHeldReplies();   // the reply comes after the step is gone
+        test::spin(300);
         TestSurface::settle();
         EXPECT_TRUE(screen.isNull());
         EXPECT_EQ(shell->loginCount(), 0);

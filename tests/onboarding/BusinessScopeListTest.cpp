@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScopeListTest, LeavingWhileTheListLoadsCancelsItsRequest)
 {
-    server.on(GroupPath, Reply::refusal(QStringLiteral("迟到的拒绝"), QStringLiteral("9002")).withDelay(500));
+    server.on(GroupPath, Reply::refusal(QStringLiteral("迟到的拒绝"), QStringLiteral("9002")).heldBack());
     CreateMerchantsBusinessScopeViewController *list = openScopeList(false, false);
     ASSERT_TRUE(test::waitUntil([&] { return server.count(GroupPath) == 1; }));
     const LMRequest::Ptr request = list->runningRequest().request();
@@ -443,7 +443,8 @@ TEST_F(ScopeListTest, LeavingWhileTheListLoadsCancelsItsRequest)
     ASSERT_TRUE(TestSurface::tap(TestSurface::findButton(list->view(), QStringLiteral("返回"))));
     ASSERT_TRUE(test::waitUntil([&] { TestSurface::settle(); return watch.isNull(); }));
     EXPECT_TRUE(request->isCancelled());
-    test::spin(800);   // past the moment the late refusal would have come
+    server.releaseHeldReplies();   // the refusal comes after the list is gone
+    test::spin(300);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(record()->businessScope(), -1);
 }

@@ -327,14 +327,15 @@ INSTANTIATE_TEST_SUITE_P(Replies, SnStatusTest,
 
 TEST_F(DataEntryTest, ARefusalAfterTheHubIsGoneTouchesNothing)
 {
-    server.on(snStatusPath(Sn), Reply::refusal().withDelay(300));
+    server.on(snStatusPath(Sn), Reply::refusal().heldBack());
     fillEverything(1);
     openHub();
     TestSurface::tap(hub->previewBtn());
     ASSERT_TRUE(test::waitUntil([this] { return server.count(snStatusPath(Sn)) == 1; }));
     hub->backButtonClicked();
     ASSERT_TRUE(test::waitUntil([this] { return hub.isNull(); }));
-    test::spin(500);
+    server.releaseHeldReplies();   // the refusal comes after the hub is gone
+    test::spin(300);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(record->snNumber(), Sn);
 }

@@ -315,7 +315,7 @@ TEST_F(JudicialStepTest, LateReplyAfterLeavingTouchesNothing)
                                      test::Reply::raw("oops", QStringLiteral("text/plain"))}) {
         server.clearRequests();
         shell->clear();
-        server.on(SnPathPrefix + QStringLiteral("880000000001"), reply.withDelay(300));
+        server.on(SnPathPrefix + QStringLiteral("880000000001"), reply.heldBack());
         open();
         snField()->setText(QStringLiteral("880000000001"));
         screen->validationSNNumberAvailable();
@@ -323,7 +323,8 @@ TEST_F(JudicialStepTest, LateReplyAfterLeavingTouchesNothing)
         ASSERT_TRUE(test::waitUntil([this] { return server.count() >= 1; }));
         tapBack();
         EXPECT_EQ(top(), hub.data());
-        test::spin(600);
+        server.releaseHeldReplies();   // the answer comes after the step is gone
+        test::spin(300);
         TestSurface::settle();
         EXPECT_EQ(server.count(), 1);
         EXPECT_EQ(TestSurface::visibleAlert(), nullptr);

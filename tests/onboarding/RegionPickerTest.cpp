@@ -272,9 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RegionPickerTest, PushingACityListCancelsTheLocationRequest)
 {
-    const int delayMs = 600;
     server.on(TranslatePath,
-              test::Reply::ok(locatedResult(QStringLiteral("广东省"), QStringLiteral("广州市"), QStringLiteral("440104"))).withDelay(delayMs));
+              test::Reply::ok(locatedResult(QStringLiteral("广东省"), QStringLiteral("广州市"), QStringLiteral("440104"))).heldBack());
     SelectProvinceViewController *provinces = present();
     ASSERT_TRUE(test::waitUntil([&] { return server.count(TranslatePath) == 1; }));
     ASSERT_TRUE(provinces->runningRequest().isRunning());
@@ -284,7 +283,8 @@ TEST_F(RegionPickerTest, PushingACityListCancelsTheLocationRequest)
     ASSERT_NE(top<SelectCityViewController>(), nullptr);
     EXPECT_TRUE(request->isCancelled());
 
-    test::spin(delayMs + 300);   // past the moment the answer would have come
+    server.releaseHeldReplies();   // the answer comes after the request was cancelled
+    test::spin(300);
     pickerNav()->popViewController(false);
     TestSurface::settle();
     EXPECT_EQ(locatedRow(provinces), QString());

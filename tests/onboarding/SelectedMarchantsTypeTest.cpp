@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, WizardAccountCheckTest,
 
 TEST_F(WizardStartTest, ACheckForAMobileEditedMeanwhileOpensNothing)
 {
-    server.on(accStatusPath(kMobile), Reply::ok().withDelay(400));
+    server.on(accStatusPath(kMobile), Reply::ok().heldBack());
     server.on(accStatusPath(QStringLiteral("13800138001")), Reply::ok());
     openWizard();
     typeMobile(kMobile);
@@ -363,7 +363,8 @@ TEST_F(WizardStartTest, ACheckForAMobileEditedMeanwhileOpensNothing)
     TestSurface::deleteBackward(field());
     TestSurface::typeCharacter(field(), QStringLiteral("1"));
     ASSERT_TRUE(test::waitUntil([this] { return tiles()->tilesEnabled(); }));
-    test::spin(600);   // past the first check's answer
+    server.releaseHeldReplies();   // the first check answers after the edit
+    test::spin(300);
     EXPECT_EQ(top(), wizard.data());
     EXPECT_FALSE(MerchantsInfo::loadMerchantsInfoWithMemberId(QStringLiteral("1001_13800138000")));
     EXPECT_FALSE(QFile::exists(Units::saveDraftDataToLocalPlistPath()));
@@ -380,14 +381,15 @@ TEST_F(WizardStartTest, ACheckForAMobileEditedMeanwhileOpensNothing)
 
 TEST_F(WizardStartTest, AReplyAfterThePageIsGoneTouchesNothing)
 {
-    server.on(accStatusPath(kMobile), Reply::ok().withDelay(300));
+    server.on(accStatusPath(kMobile), Reply::ok().heldBack());
     openWizard();
     typeMobile(kMobile);
     tapTile(true);
     ASSERT_TRUE(test::waitUntil([this] { return server.count(accStatusPath(kMobile)) == 1; }));
     nav->popViewController(false);
     ASSERT_TRUE(test::waitUntil([this] { return wizard.isNull(); }));
-    test::spin(500);
+    server.releaseHeldReplies();   // the answer comes after the page is gone
+    test::spin(300);
     EXPECT_EQ(top(), root);
     EXPECT_FALSE(MerchantsInfo::sharedMerchantsInfo());
     EXPECT_FALSE(QFile::exists(Units::saveDraftDataToLocalPlistPath()));

@@ -125,14 +125,14 @@ TEST_F(ScreenServicesTest, ATimedOutCallShowsTheNetworkTip)
     // The server takes longer than the request may wait.
     server.on(ProbePath, test::Reply::ok().withDelay(3000));
     screen->load(0.3);
-    ASSERT_TRUE(test::waitUntil([&] { return hudText() == NetworkTip; }, 4000));
+    ASSERT_TRUE(test::waitUntil([&] { return hudText() == NetworkTip; }));
     EXPECT_TRUE(screen->results.isEmpty());
     EXPECT_EQ(shell->loginCount(), 0);
 }
 
 TEST_F(ScreenServicesTest, AScreenThatGoesTakesItsRequestAndTipWithIt)
 {
-    server.on(ProbePath, test::Reply::sessionExpired().withDelay(400));
+    server.on(ProbePath, test::Reply::sessionExpired().heldBack());
     screen->load();
     ASSERT_TRUE(test::waitUntil([&] { return server.count(ProbePath) == 1; }));
     LMRequest::Ptr request = screen->running().request();
@@ -143,7 +143,8 @@ TEST_F(ScreenServicesTest, AScreenThatGoesTakesItsRequestAndTipWithIt)
     EXPECT_TRUE(request->isCancelled());
     EXPECT_EQ(Tips::keptTip(), nullptr);
     // The reply that would have asked for a login finds nobody to ask for.
-    test::spin(600);
+    server.releaseHeldReplies();
+    test::spin(300);
     EXPECT_EQ(shell->loginCount(), 0);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
 }
