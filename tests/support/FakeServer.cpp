@@ -207,6 +207,11 @@ void FakeServer::on(const QString &path, Handler handler)
 
 void FakeServer::on(const QString &path, const Reply &reply)
 {
+    if (reply.held) {
+        // A new held reply waits for its own release, not for one given to an earlier route.
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->released = false;
+    }
     on(path, [reply](const RecordedRequest &) { return reply; });
 }
 

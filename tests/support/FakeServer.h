@@ -82,7 +82,8 @@ public:
     // Makes the app's business server this one (setting server/baseUrl).
     void useAsBusinessServer() const;
 
-    // Lets every held-back reply go, those waiting now and those still to come.
+    // Lets every held-back reply go, those waiting now and those still to come, until a route
+    // with a held reply is set again.
     void releaseHeldReplies();
 
     QList<RecordedRequest> requests() const;
