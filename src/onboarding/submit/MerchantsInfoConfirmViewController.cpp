@@ -123,10 +123,11 @@ void MerchantsInfoConfirmViewController::buildViews()
     backInfoView_ = new kit::View(QRectF(0, 410, 320, 134), contentScrollView_);
     kit::View *bankLines = makeBlock(QRectF(0, 0, 320, 4 * RowHeight - 11), backInfoView_);
     bankUserNameLab_ = makeRow(bankLines, 0, QStringLiteral("开户名:"));
+    bankUserNameLab_->setFrame(QRectF(15 + CaptionWidth, 0, 236 - 15 - CaptionWidth, RowHeight));   // the photo link is beside it
     userBankCardNumberLabel_ = makeRow(bankLines, RowHeight - 4, QStringLiteral("银行卡号:"));
     userBankNameLabel_ = makeRow(bankLines, 2 * RowHeight - 8, QStringLiteral("开户银行:"));
     userBankSearchNameLabel_ = makeRow(bankLines, 3 * RowHeight - 12, QStringLiteral("开户支行:"));
-    bankCardImageButton_ = stepform::makePhotoLinkButton(QRectF(236, RowHeight - 8, 80, 28), bankLines, QStringLiteral("查看银行卡"));
+    bankCardImageButton_ = stepform::makePhotoLinkButton(QRectF(236, -4, 80, 28), bankLines, QStringLiteral("查看银行卡"));
     bankCardImageButton_->addTarget(this, &MerchantsInfoConfirmViewController::checkBankCardImageAction);
 
     notesView_ = new kit::View(QRectF(0, 483, 320, 120), contentScrollView_);

@@ -58,6 +58,8 @@ protected:
         EXPECT_EQ(alertMessage(), QStringLiteral("请将手机交给商户确认信息"));
         EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("确认")});
         TestSurface::tapAlertButton(QStringLiteral("确认"));
+        EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+        settle();
         return page;
     }
 
