@@ -38,6 +38,15 @@ kit::Label *makeRow(kit::View *block, qreal y, const QString &caption)
     return value;
 }
 
+// A line per caption from top down; the value labels in the same order.
+QList<kit::Label *> makeRows(kit::View *block, qreal top, const QStringList &captions)
+{
+    QList<kit::Label *> values;
+    for (const QString &caption : captions)
+        values << makeRow(block, top + RowHeight * values.size(), caption);
+    return values;
+}
+
 // A full-width line whose text carries its own caption.
 kit::Label *makeLine(kit::View *block, qreal y)
 {
@@ -90,10 +99,12 @@ void MerchantsInfoConfirmViewController::buildViews()
     stepform::makeBlockTitle(QRectF(15, 8, 150, 20), account, QStringLiteral("账户信息"));
     identifyImageButton_ = stepform::makePhotoLinkButton(QRectF(170, 4, 136, 28), account, QStringLiteral("查看身份证照片"));
     identifyImageButton_->addTarget(this, &MerchantsInfoConfirmViewController::checkIdentifyImageAction);
-    usermoblieLabel_ = makeRow(account, 34, QStringLiteral("商户手机号:"));
-    userNameLabel_ = makeRow(account, 34 + RowHeight, QStringLiteral("法人姓名:"));
-    userIDLabel_ = makeRow(account, 34 + 2 * RowHeight, QStringLiteral("身份证号:"));
-    SNLabel_ = makeRow(account, 34 + 3 * RowHeight, QStringLiteral("SN号:"));
+    const QList<kit::Label *> accountRows = makeRows(
+        account, 34, {QStringLiteral("商户手机号:"), QStringLiteral("法人姓名:"), QStringLiteral("身份证号:"), QStringLiteral("SN号:")});
+    usermoblieLabel_ = accountRows[0];
+    userNameLabel_ = accountRows[1];
+    userIDLabel_ = accountRows[2];
+    SNLabel_ = accountRows[3];
 
     // Business block of a merchant: its number lines are placed by showUserCodeNumber().
     businessView_ = makeBlock(QRectF(0, 151, 320, 241), contentScrollView_);
@@ -106,18 +117,22 @@ void MerchantsInfoConfirmViewController::buildViews()
     userOrganizationCodeNumberLabel_ = makeLine(businessView_, 34 + 3 * RowHeight);
     userTaxRegistrationCertificateNumberLabel_ = makeLine(businessView_, 34 + 4 * RowHeight);
     businessDownView_ = new kit::View(QRectF(0, 131, 320, 110), businessView_);
-    userPayDayLimitedLabel_ = makeRow(businessDownView_, 6, QStringLiteral("单日限额:"));
-    userRateTypeLabel_ = makeRow(businessDownView_, 6 + RowHeight, QStringLiteral("结算费率:"));
-    userBusinessScopeLabel_ = makeRow(businessDownView_, 6 + 2 * RowHeight, QStringLiteral("经营范围:"));
-    userBusinessAddressLabel_ = makeRow(businessDownView_, 6 + 3 * RowHeight, QStringLiteral("经营地址:"));
+    const QList<kit::Label *> downRows = makeRows(
+        businessDownView_, 6, {QStringLiteral("单日限额:"), QStringLiteral("结算费率:"), QStringLiteral("经营范围:"), QStringLiteral("经营地址:")});
+    userPayDayLimitedLabel_ = downRows[0];
+    userRateTypeLabel_ = downRows[1];
+    userBusinessScopeLabel_ = downRows[2];
+    userBusinessAddressLabel_ = downRows[3];
 
     // Business block of an individual.
     PersonalBusinessInfoView_ = makeBlock(QRectF(0, 151, 320, 125), contentScrollView_);
     stepform::makeBlockTitle(QRectF(15, 8, 150, 20), PersonalBusinessInfoView_, QStringLiteral("经营信息"));
-    personalTypeLabel_ = makeRow(PersonalBusinessInfoView_, 34, QStringLiteral("商户类型:"));
-    personalPayDayLimitedLabel_ = makeRow(PersonalBusinessInfoView_, 34 + RowHeight, QStringLiteral("单日限额:"));
-    personalRateTypeLabel_ = makeRow(PersonalBusinessInfoView_, 34 + 2 * RowHeight, QStringLiteral("结算费率:"));
-    personalAddressLabel_ = makeRow(PersonalBusinessInfoView_, 34 + 3 * RowHeight, QStringLiteral("经营地址:"));
+    const QList<kit::Label *> personalRows = makeRows(
+        PersonalBusinessInfoView_, 34, {QStringLiteral("商户类型:"), QStringLiteral("单日限额:"), QStringLiteral("结算费率:"), QStringLiteral("经营地址:")});
+    personalTypeLabel_ = personalRows[0];
+    personalPayDayLimitedLabel_ = personalRows[1];
+    personalRateTypeLabel_ = personalRows[2];
+    personalAddressLabel_ = personalRows[3];
 
     // Bank account: its lines fill the top of the block, the remark follows right below them.
     backInfoView_ = new kit::View(QRectF(0, 410, 320, 134), contentScrollView_);
