@@ -11,6 +11,7 @@
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
 #include "onboarding/submit/ContractViewController.h"
+#include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -502,7 +503,7 @@ void DataEntryViewController::openBankStep()
 
 void DataEntryViewController::openConfirmationPage()
 {
-    KIT_LOG_INFO("MerchantsInfoConfirmViewController is not available in this build");
+    push(new MerchantsInfoConfirmViewController);
 }
 
 void DataEntryViewController::openAgreementPage()

@@ -117,8 +117,7 @@ private:
     void snNumberRefused(const QJsonObject &reply);
     void push(kit::ViewController *screen);
 
-    // Screens of the other steps. Those not built yet (confirmation page) are named here and open
-    // nothing.
+    // Screens of the other steps.
     void openPhotoOverview();
     void openJudicialInfoStep();
     void openBusinessInfoStep();

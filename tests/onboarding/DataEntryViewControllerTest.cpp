@@ -7,6 +7,7 @@
 #include "onboarding/FirstDraft.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
 #include "onboarding/MerchantsTypeTilesView.h"
+#include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "platform/Image.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -251,8 +252,13 @@ TEST_F(DataEntryTest, PreviewNamesTheFirstGapThenChecksTheSerialNumber)
     const test::RecordedRequest check = server.last(snStatusPath(Sn));
     EXPECT_EQ(check.method, QStringLiteral("POST"));
     EXPECT_EQ(check.field(QStringLiteral("access_token")), kToken);
-    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(record->snNumber(), Sn);
+    // An accepted serial number hands the phone to the merchant: the confirmation page opens.
+    ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<MerchantsInfoConfirmViewController *>(top()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<MerchantsInfoConfirmViewController *>(top())->navigationBarView()->leftButton()->currentTitle(),
+              QStringLiteral("返回修改"));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("请将手机交给商户确认信息"));
 }
 
 TEST_F(DataEntryTest, TheSerialNumberIsOnePathSegment)
