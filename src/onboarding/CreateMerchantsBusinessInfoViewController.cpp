@@ -205,13 +205,13 @@ void CreateMerchantsBusinessInfoViewController::setupUI()
     businessMCCRow_->setHidden(mrv);
     hasBusinessLicense_ = !individual && (licence || orgOrTax);
 
-    struct FieldSpec {
+    struct FieldRow {
         QPointer<RegisterFormTextField> *field;
         RegisterFormRow *row;
         QString placeholder;
         kit::ReturnKeyType returnKey;
     };
-    const FieldSpec specs[] = {
+    const FieldRow rows[] = {
         {&merchantsShopNameTextField_, merchantsShopNameRow_, QStringLiteral("商户名称"), kit::ReturnKeyType::Next},
         {&businessLicenseNumTextField_, businessLicenseRow_, QStringLiteral("营业执照编号"), kit::ReturnKeyType::Next},
         {&organizationCodeTextField_, organizationCodeRow_, QStringLiteral("组织机构代码"), kit::ReturnKeyType::Next},
@@ -220,15 +220,15 @@ void CreateMerchantsBusinessInfoViewController::setupUI()
         {&merchantShopDetailAddressTextField_, merchantShopDetailAddressRow_, QStringLiteral("具体地址"),
          kit::ReturnKeyType::Done},
     };
-    for (const FieldSpec &spec : specs) {
-        auto *field = new RegisterFormTextField(QRectF(18, 1, 300, 44), spec.row->formInputView());
-        field->setPlaceholder(spec.placeholder);
+    for (const FieldRow &entry : rows) {
+        auto *field = new RegisterFormTextField(QRectF(18, 1, 300, 44), entry.row->formInputView());
+        field->setPlaceholder(entry.placeholder);
         field->setFont(kit::systemFont(17));
         field->setBorderStyle(kit::TextBorderStyle::None);
         field->setKeyboardType(kit::KeyboardType::Default);
-        field->setReturnKeyType(spec.returnKey);
+        field->setReturnKeyType(entry.returnKey);
         field->setDelegate(this);
-        *spec.field = field;
+        *entry.field = field;
     }
     merchantsShopNameRow_->setIsFirstRow(true);
     merchantsShopNameRow_->setIsLastRow(true);
