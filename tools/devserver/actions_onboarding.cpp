@@ -12,6 +12,7 @@
 //   merchent_config      the quotas in fen; `--set personalDayQuota=N` (and the other four keys)
 //                        replaces one, e.g. to try a large amount.
 #include "DevServer.h"
+#include "ReaderSerials.h"
 #include "RefData.h"
 
 #include <QtMath>
@@ -29,8 +30,8 @@ QString dataValue(const QString &key)
 }
 
 const std::array<const char *, 2> TakenMobiles = {"13900139000", "13700137000"};
-const std::array<const char *, 3> FreeSerials = {"880000000001", "880000000002", "880000000003"};
-const std::array<const char *, 2> BoundSerials = {"880000000100", "880000000101"};
+using dev::BoundSerials;
+using dev::FreeSerials;
 
 // District centres that translate_lat_lon knows, by division code.
 struct Place {
@@ -149,9 +150,8 @@ DEV_ACTION("acc_status", true)
 DEV_ACTION("sn_status", true)
 {
     const QString serial = call.pathValue;
-    for (const char *s : BoundSerials)
-        if (serial == QLatin1String(s))
-            return dev::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
+    if (dev::isListed(serial, BoundSerials) || !dev::readerBoundTo(serial).isEmpty())
+        return dev::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
     for (const char *s : FreeSerials)
         if (serial == QLatin1String(s))
             return dev::ok();

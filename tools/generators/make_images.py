@@ -159,6 +159,11 @@ def images():
                              'stop-opacity="0"/><stop offset="0.5" stop-color="rgb(0,230,118)"/>'
                              '<stop offset="1" stop-color="rgb(0,230,118)" stop-opacity="0"/></linearGradient></defs>'
                              '<rect width="242" height="2" fill="url(#g)"/>')
+    # The accessory bar of the card-number panel: cancel on the left, confirm on the right.
+    im["accessory_cancel_bg"] = svg(106, 55, '<rect width="106" height="55" fill="rgb(142,142,147)"/>'
+                                             '<rect x="105" width="1" height="55" fill="rgb(120,120,125)"/>')
+    im["accessory_confirm_bg"] = svg(214, 55, f'<rect width="214" height="55" fill="{BLUE}"/>')
+    im["accessory_confirm_dis_bg"] = svg(214, 55, '<rect width="214" height="55" fill="rgb(200,200,204)"/>')
     # Drop-down mark of a row whose value is picked from a list.
     im["snbtnimg"] = svg(20, 20, '<circle cx="10" cy="10" r="9" fill="rgb(200,199,204)"/>'
                                  '<path d="M5.5,8 L10,13 L14.5,8 Z" fill="white"/>')

@@ -1,0 +1,520 @@
+// The settlement account rows of the correction form: the bank's region, the card number typed on
+// its own panel (whose BIN names the bank when it can), the bank, the account kind and the branch.
+#include "portfolio/correction/AuditStatusModifyViewController.h"
+
+#include "core/Units.h"
+#include "core/Validators.h"
+#include "core/merchants/MerchantAuditKey.h"
+#include "core/refdata/Region.h"
+#include "onboarding/bank/SearchBranchBankViewController.h"
+#include "onboarding/bank/SupportedBankListViewController.h"
+#include "platform/Image.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/RunLoop.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal ScreenWidth = 320;
+constexpr qreal RowHeight = 44;
+constexpr qreal PickerHeight = 240;
+const QColor Grey = Palette::secondaryText();
+const QColor Red = Palette::errorRed();
+const QColor UnchosenGrey = Palette::rgb(197, 195, 195);
+
+} // namespace
+
+// ---- the supported banks ----
+
+void AuditStatusModifyViewController::loadSupportedBanks()
+{
+    const QString path = Units::savebanklistDataToLocalPlistPath();
+    if (!QFile::exists(path)) {
+        const QString packaged = kit::Paths::bundleFile(u"banklist.plist"_s);
+        if (QFile::copy(packaged, path))
+            KIT_LOG_INFO("拷贝银行列表成功");
+        else
+            KIT_LOG_WARN("拷贝银行列表失败,%1", packaged);
+    }
+    // Without a readable file the list comes from the server when first needed (and is written
+    // to the file then), so that the card's bank can still be found.
+    if (const auto banks = kit::KeyedArchiver::unarchiveListWithFile<Bank>(path); banks && !banks->isEmpty())
+        banks_.setSupportedBankArray(*banks);
+}
+
+// ---- rows ----
+
+void AuditStatusModifyViewController::buildBankSection()
+{
+    collectionLab_ = new kit::Label(QRectF(15, 0, 290, 30), wrapScrollView_);
+    collectionLab_->setFont(kit::systemFont(13));
+    collectionLab_->setTextColor(Grey);
+    collectionLab_->setText(u"收款信息"_s);
+
+    bankInfoAndSnView_ = new kit::View(QRectF(0, 0, ScreenWidth, 5 * RowHeight), wrapScrollView_);
+    auto city = makeButtonRow(bankInfoAndSnView_, 0, u"支行所在地区:"_s, u"请选择支行所在地区"_s, false);
+    auto number = makeButtonRow(bankInfoAndSnView_, RowHeight, u"收款银行:"_s, QString(), true);
+    auto bank = makeButtonRow(bankInfoAndSnView_, 2 * RowHeight, u"银行名称:"_s, QString(), true);
+    auto holder = makeButtonRow(bankInfoAndSnView_, 3 * RowHeight, u"开户名:"_s, QString(), true);
+    auto branch = makeButtonRow(bankInfoAndSnView_, 4 * RowHeight, QString(), u"搜索支行"_s, false);
+    selectMerchantbankCityRow_ = city.row;
+    selectBankCityButton_ = city.button;
+    bankCardNumberRow_ = number.row;
+    editAccountNumberButton_ = number.button;
+    accountNumberLabel_ = number.value;
+    selectBankRow_ = bank.row;
+    selectBankButton_ = bank.button;
+    bankNameLabel_ = bank.value;
+    bankAccountNameRow_ = holder.row;
+    selectAccountNameButton_ = holder.button;
+    accountNameLabel_ = holder.value;
+    searchBranchBankRow_ = branch.row;
+    searchBranchBankButton_ = branch.button;
+    selectMerchantbankCityRow_->setIsFirstRow(true);
+    searchBranchBankRow_->setIsLastRow(true);
+
+    selectBankCityButton_->addTarget(this, &AuditStatusModifyViewController::selectBankCityButtonClicked);
+    editAccountNumberButton_->addTarget(this, &AuditStatusModifyViewController::editAccountNumberButtonClicked);
+    selectBankButton_->addTarget(this, &AuditStatusModifyViewController::selectBankButtonClicked);
+    selectAccountNameButton_->addTarget(this, &AuditStatusModifyViewController::selectAccountNameButtonClicked);
+    searchBranchBankButton_->addTarget(this, &AuditStatusModifyViewController::searchBranchBankButtonClicked);
+}
+
+void AuditStatusModifyViewController::buildAccountNumberPanel()
+{
+    kit::View *root = view();
+    accountNumberInputWrapperView_ = new kit::View(QRectF(0, 0, ScreenWidth, root->height() == 568 ? root->height() : 189), root);
+    accountNumberInputWrapperView_->setBackgroundColor(Palette::pageBackground());
+    accountNumberInputWrapperView_->setAlpha(0);
+    accountNumberInputWrapperView_->setHidden(true);
+
+    auto *title = new kit::Label(QRectF(0, 20, ScreenWidth, 30), accountNumberInputWrapperView_);
+    title->setText(u"请输入银行卡号"_s);
+    title->setTextAlignment(kit::TextAlignment::Center);
+    title->setTextColor(Grey);
+    bankLogoTipsImageView_ = new kit::ImageView(QRectF(0, 64, 36, 36), accountNumberInputWrapperView_);
+    bankNameTipsLabel_ = new kit::Label(QRectF(0, 60, ScreenWidth, 44), accountNumberInputWrapperView_);
+    bankNameTipsLabel_->setFont(kit::systemFont(22));
+    accountNumberTextField_ = new kit::TextField(QRectF(10, 110, 300, 44), accountNumberInputWrapperView_);
+    accountNumberTextField_->setBackgroundColor(Qt::white);
+    accountNumberTextField_->setFont(kit::systemFont(22));
+    accountNumberTextField_->setKeyboardType(kit::KeyboardType::NumberPad);
+    accountNumberTextField_->setPlaceholder(u"请输入银行卡号"_s);
+    accountNumberTextField_->setDelegate(this);
+
+    // The accessory bar over the keyboard.
+    auto *bar = new kit::View(QRectF(0, 164, ScreenWidth, 55), accountNumberInputWrapperView_);
+    cancelInputButton_ = new kit::Button(QRectF(0, 0, 106, 55), bar);
+    cancelInputButton_->setBackgroundImage(kit::Image::imageNamed(u"accessory_cancel_bg"_s));
+    cancelInputButton_->setTitle(u"取消"_s);
+    cancelInputButton_->setTitleColor(Qt::white);
+    cancelInputButton_->addTarget(this, &AuditStatusModifyViewController::accountNumberTextFieldDidCancelInput);
+    confirmInputButton_ = new kit::Button(QRectF(106, 0, 214, 55), bar);
+    confirmInputButton_->setBackgroundImage(kit::Image::imageNamed(u"accessory_confirm_bg"_s));
+    confirmInputButton_->setBackgroundImage(kit::Image::imageNamed(u"accessory_confirm_dis_bg"_s), kit::ControlState::Disabled);
+    confirmInputButton_->setTitle(u"确定"_s);
+    confirmInputButton_->setTitleColor(Qt::white);
+    confirmInputButton_->addTarget(this, &AuditStatusModifyViewController::accountNumberTextFieldDidConfirmInput);
+    confirmInputButton_->setEnabled(false);
+}
+
+// ---- filling ----
+
+void AuditStatusModifyViewController::fillBankSection()
+{
+    MerchantsInfo &r = *record_;
+    currentSelectedBankCityCode_ = r.accountBankCityCode();
+    setupSelectBankCityButton();
+
+    const QString grouped = formatBankCardNumberWithSpaces(r.accountNumber());
+    accountNumberLabel_->setText(grouped);
+    accountNumberTextField_->setText(grouped);
+    updateAccountNumberTextFieldConfirmInputButtonState();
+
+    currentSelectedBankID_ = r.accountBankCode();
+    bankNameLabel_->setText(r.bankName());
+    setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
+
+    currentSelectedBranchBankCode_ = r.accountBranchBankID();
+    currentSelectedBranchBankName_ = r.accountBranchBankName();
+    setupBranchBankButton();
+    setupBankAccountNameLabel();
+}
+
+void AuditStatusModifyViewController::showBankFlags()
+{
+    MerchantsInfo &r = *record_;
+    const bool passed = r.auditStatusForKey(MerchantAuditKeyBankAccout) && r.auditStatusForKey(MerchantAuditKeyCollectBankCode);
+    if (passed) {
+        for (kit::Label *l : {accountNumberLabel_.data(), bankNameLabel_.data(), accountNameLabel_.data()})
+            l->setTextColor(Grey);
+        return;
+    }
+    if (r.errorClickedForKey(MerchantAuditKeyBankAccout) && r.errorClickedForKey(MerchantAuditKeyCollectBankCode))
+        return;
+    // Shown on this build of the form only: the marks are acknowledged now.
+    r.setErrorClickedForKey(MerchantAuditKeyCollectBankCode);
+    r.setErrorClickedForKey(MerchantAuditKeyBankAccout);
+    showRowError(selectMerchantbankCityRow_, BankErrorText);
+    setupSelectBankCityButton();
+    setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
+    setupBankAccountNameLabel();
+    setupBranchBankButton();
+    selectBankCityButton_->setTitleColor(Red);
+    accountNumberLabel_->setTextColor(Red);
+    accountNumberTextField_->setTextColor(Red);
+    selectBankButton_->setTitleColor(Red);
+    bankNameLabel_->setTextColor(Red);
+    searchBranchBankButton_->setTitleColor(Red);
+}
+
+// ---- bank region ----
+
+void AuditStatusModifyViewController::setupSelectBankCityButton()
+{
+    if (currentSelectedBankCityCode_.isEmpty()) {
+        selectBankCityButton_->setTitle(u"请选择支行所在地区"_s);
+        selectBankCityButton_->setTitleColor(Red);
+        return;
+    }
+    const QString fullName = County::getCountyFullNameByCode(currentSelectedBankCityCode_);
+    if (fullName.isEmpty())
+        return;
+    selectBankCityButton_->setTitle(fullName);
+    selectBankCityButton_->setTitleColor(Grey);
+    bankCardCityName_ = fullName;
+}
+
+void AuditStatusModifyViewController::selectBankCityButtonClicked()
+{
+    hideNamePickerView();
+    hideRowError(selectMerchantbankCityRow_);
+    openRegionPicker([this](const County &county) { bankCountySelected(county.code(), countyFullName(county)); });
+}
+
+void AuditStatusModifyViewController::bankCountySelected(const QString &countyCode, const QString &fullName)
+{
+    currentSelectedBankCityCode_ = countyCode;
+    bankCardCityName_ = fullName;
+    selectBankCityButton_->setTitle(fullName);
+    selectBankCityButton_->setTitleColor(Grey);
+    updateNextStepButtonState();
+}
+
+// ---- card number ----
+
+QString AuditStatusModifyViewController::accountNumberDigits() const
+{
+    QString digits = accountNumberTextField_->text();
+    digits.remove(QRegularExpression(u"\\s"_s));
+    return digits;
+}
+
+void AuditStatusModifyViewController::fadePanel(bool in)
+{
+    panelShowing_ = in;
+    accountNumberInputWrapperView_->setHidden(false);
+    view()->bringSubviewToFront(accountNumberInputWrapperView_);
+    QPointer<AuditStatusModifyViewController> self(this);
+    kit::View::animate(
+        0.3,
+        [self, in] {
+            if (!self)
+                return;
+            self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
+            self->navigationBarView_->setAlpha(in ? 0 : 1);
+            self->wrapContentView_->setAlpha(in ? 0 : 1);
+        },
+        [self, in](bool) {
+            if (self && !in && !self->panelShowing_)
+                self->accountNumberInputWrapperView_->setHidden(true);
+        });
+}
+
+void AuditStatusModifyViewController::editAccountNumberButtonClicked()
+{
+    hideNamePickerView();
+    if (showTipsView_)
+        showTipsView_->setHidden(true);
+    fadePanel(true);
+    accountNumberTextField_->becomeFirstResponder();
+    bankAccountStr_ = accountNumberLabel_->text();
+    bankCode_ = currentSelectedBankID_;
+    bankLogoimage_ = bankLogoTipsImageView_->image();
+    bankNameStr_ = bankNameLabel_->text();
+    // Typing may drop the branch with the bank; "取消" gives it back with them.
+    branchCodeStr_ = currentSelectedBranchBankCode_;
+    branchNameStr_ = currentSelectedBranchBankName_;
+    accountEditedStr_ = accountEdited_;
+    accountNumberTextField_->setText(bankAccountStr_);
+    if (accountNumberTextField_->text().isEmpty()) {
+        showPanelBank(nullptr);
+    } else {
+        bankLogoTipsImageView_->setImage(bankLogoimage_);
+        bankNameTipsLabel_->setText(bankNameStr_);
+    }
+    updateAccountNumberTextFieldConfirmInputButtonState();
+}
+
+void AuditStatusModifyViewController::accountNumberTextFieldDidCancelInput()
+{
+    bankLookupTimer_.stop();
+    accountNumberTextField_->resignFirstResponder();
+    bankLogoTipsImageView_->setImage(bankLogoimage_);
+    currentSelectedBankID_ = bankCode_;
+    accountNumberLabel_->setText(bankAccountStr_);
+    accountNumberTextField_->setText(bankAccountStr_);
+    bankNameLabel_->setText(bankNameStr_);
+    currentSelectedBranchBankCode_ = branchCodeStr_;
+    currentSelectedBranchBankName_ = branchNameStr_;
+    accountEdited_ = accountEditedStr_;
+    setupBranchBankButton();
+    updateAccountNumberTextFieldConfirmInputButtonState();
+    fadePanel(false);
+}
+
+void AuditStatusModifyViewController::accountNumberTextFieldDidConfirmInput()
+{
+    // The number taken is the one whose bank is shown.
+    if (bankLookupTimer_.isActive()) {
+        bankLookupTimer_.stop();
+        updateCurrentSelectedBankCode();
+    }
+    accountNumberTextField_->resignFirstResponder();
+    fadePanel(false);
+    if (accountNumberLabel_->text() != accountNumberTextField_->text())
+        accountEdited_ = true;
+    accountNumberLabel_->setText(accountNumberTextField_->text());
+    accountNumberLabel_->setTextColor(Grey);
+}
+
+void AuditStatusModifyViewController::updateAccountNumberTextFieldConfirmInputButtonState()
+{
+    static const QRegularExpression accountNumber(u"^\\d{9,30}$"_s);
+    confirmInputButton_->setEnabled(accountNumber.match(accountNumberDigits()).hasMatch());
+}
+
+void AuditStatusModifyViewController::updateCurrentSelectedBankCode()
+{
+    QPointer<AuditStatusModifyViewController> self(this);
+    banks_.setupBankArrayWithCompletionBlock([self] {
+        if (!self)
+            return;
+        const Bank::Ptr bank = self->banks_.getBankWithInSupportedBanksByCardNumber(self->accountNumberDigits());
+        if (bank) {
+            self->setBank(bank->bankCode());
+        } else {
+            self->currentSelectedBankID_.clear();
+            self->setupBankAccountNameLabel();
+            self->clearBranch();
+        }
+        self->setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
+    });
+}
+
+// ---- bank ----
+
+void AuditStatusModifyViewController::setBank(const QString &bankCode)
+{
+    // A branch belongs to one bank: another bank drops it.
+    if (bankCode != currentSelectedBankID_)
+        clearBranch();
+    currentSelectedBankID_ = bankCode;
+}
+
+void AuditStatusModifyViewController::showPanelBank(const Bank::Ptr &bank)
+{
+    if (!bank) {
+        bankLogoTipsImageView_->setImage(QImage());
+        bankNameTipsLabel_->setText(QString());
+        return;
+    }
+    bankNameTipsLabel_->setText(bank->name());
+    const QImage logo = kit::Image::imageNamed(u"bankcard_%1"_s.arg(bank->bankCode()));
+    bankLogoTipsImageView_->setImage(logo);
+    qreal width = QFontMetricsF(kit::systemFont(22)).horizontalAdvance(bank->name());
+    QRectF nameFrame = bankNameTipsLabel_->frame();
+    if (!logo.isNull()) {
+        width += 45;
+        bankLogoTipsImageView_->setX((ScreenWidth - width) / 2);
+        nameFrame.moveLeft(bankLogoTipsImageView_->x() + 45);
+    } else {
+        nameFrame.moveLeft((ScreenWidth - width) / 2);
+    }
+    nameFrame.setWidth(ScreenWidth - nameFrame.x());
+    bankNameTipsLabel_->setFrame(nameFrame);
+}
+
+void AuditStatusModifyViewController::setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel()
+{
+    QPointer<AuditStatusModifyViewController> self(this);
+    auto refresh = [self] {
+        if (!self)
+            return;
+        const Bank::Ptr bank = self->banks_.bankWithCode(self->currentSelectedBankID_);
+        if (bank) {
+            self->bankNameLabel_->setText(bank->name());
+            const Bank::Ptr cardBank = self->banks_.getBankWithInSupportedBanksByCardNumber(self->accountNumberDigits());
+            // A card that names a supported bank decides the bank; otherwise it may be picked.
+            self->selectBankButton_->setEnabled(!cardBank);
+            self->showPanelBank(cardBank);
+        } else {
+            self->selectBankButton_->setEnabled(true);
+            self->showPanelBank(nullptr);
+            self->currentSelectedBankID_.clear();
+            self->bankNameLabel_->setText(QString());
+        }
+    };
+    // At load a list already held answers at once; otherwise the server's list is fetched first.
+    banks_.setupBankArrayWithCompletionBlock(refresh);
+}
+
+void AuditStatusModifyViewController::selectBankButtonClicked()
+{
+    hideNamePickerView();
+    QPointer<AuditStatusModifyViewController> self(this);
+    banks_.setupBankArrayWithCompletionBlock([self] {
+        if (!self || self->presentedViewController())
+            return;
+        auto *picker = new SupportedBankListViewController;
+        picker->setSupportedBankArray(self->banks_.supportedBankArray().value_or(Bank::List()));
+        picker->setBankDidSelectBlock([self](const Bank::Ptr &bank) {
+            if (!self || !bank)
+                return;
+            self->accountEdited_ = true;
+            self->setBank(bank->bankCode());
+            self->bankNameLabel_->setTextColor(Grey);
+            self->setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
+            self->updateNextStepButtonState();
+        });
+        self->presentViewController(picker, true);
+    });
+}
+
+// ---- account kind ----
+
+void AuditStatusModifyViewController::setupBankAccountNameLabel()
+{
+    const MerchantsInfo &r = *record_;
+    if (r.bankAccountNameSelectType() == 1) {
+        accountNameLabel_->setText(u"选择对公或对私账户"_s);
+        accountNameLabel_->setTextColor(UnchosenGrey);
+        return;
+    }
+    const bool corporate = r.merchantType() == 2 && r.bankAccountNameSelectType() != 2;
+    accountNameLabel_->setText(corporate ? r.merchantShopName() : r.applierName());
+    accountNameLabel_->setTextColor(Grey);
+}
+
+void AuditStatusModifyViewController::setupNamePickerView()
+{
+    kit::View *root = view();
+    if (!namePickerWrapperView_) {
+        namePickerWrapperView_ = new kit::View(QRectF(0, root->height(), ScreenWidth, PickerHeight), root);
+        auto *toolbar = new kit::View(QRectF(0, 0, ScreenWidth, 44), namePickerWrapperView_);
+        toolbar->setBackgroundColor(Qt::black);
+        auto *cancel = new kit::Button(QRectF(0, 0, 70, 44), toolbar);
+        cancel->setTitle(u"取消"_s);
+        cancel->setTitleColor(Qt::white);
+        cancel->addTarget(this, &AuditStatusModifyViewController::hideNamePickerView);
+        auto *done = new kit::Button(QRectF(250, 0, 70, 44), toolbar);
+        done->setTitle(u"确定"_s);
+        done->setTitleColor(Qt::white);
+        done->addTarget(this, &AuditStatusModifyViewController::confirmSelectedBankAccountName);
+        namePickerView_ = new kit::PickerView(QRectF(0, 44, ScreenWidth, 196), namePickerWrapperView_);
+        namePickerView_->setBackgroundColor(Qt::white);
+        namePickerView_->setDataSource(this);
+        namePickerView_->setDelegate(this);
+    }
+    namePickerView_->reloadAllComponents();
+    namePickerView_->selectRow(record_->bankAccountNameSelectType() == 2 ? 0 : 1, 0, false);
+}
+
+QString AuditStatusModifyViewController::titleForRow(kit::PickerView *, int row, int)
+{
+    return row == 0 ? record_->applierName() : record_->merchantShopName();
+}
+
+void AuditStatusModifyViewController::selectAccountNameButtonClicked()
+{
+    hideKeyboard();
+    wrapScrollView_->setContentOffset(QPointF(0, record_->merchantType() == 1 ? 200 : 460), true);
+    if (namePickerViewIsShowing_ || !namePickerWrapperView_)
+        return;
+    namePickerViewIsShowing_ = true;
+    view()->bringSubviewToFront(namePickerWrapperView_);
+    QPointer<kit::View> wrapper = namePickerWrapperView_;
+    kit::View::animate(0.3, [wrapper] {
+        if (wrapper)
+            wrapper->setY(wrapper->y() - PickerHeight);
+    });
+}
+
+void AuditStatusModifyViewController::hideNamePickerView()
+{
+    if (!namePickerViewIsShowing_ || !namePickerWrapperView_)
+        return;
+    namePickerViewIsShowing_ = false;
+    QPointer<kit::View> wrapper = namePickerWrapperView_;
+    kit::View::animate(0.3, [wrapper] {
+        if (wrapper)
+            wrapper->setY(wrapper->y() + PickerHeight);
+    });
+}
+
+void AuditStatusModifyViewController::confirmSelectedBankAccountName()
+{
+    hideNamePickerView();
+    if (hasRecord_)
+        record_->setBankAccountNameSelectType(namePickerView_->selectedRowInComponent(0) == 1 ? 3 : 2);
+    setupBankAccountNameLabel();
+    updateNextStepButtonState();
+}
+
+// ---- branch ----
+
+void AuditStatusModifyViewController::setupBranchBankButton()
+{
+    const bool chosen = !currentSelectedBranchBankCode_.isEmpty() || !currentSelectedBranchBankName_.isEmpty();
+    searchBranchBankButton_->setTitle(chosen ? currentSelectedBranchBankName_ : u"搜索支行"_s);
+    searchBranchBankButton_->setTitleColor(Grey);
+    searchBranchBankButton_->titleLabel()->setFont(kit::systemFont(chosen ? 13 : 15));
+}
+
+void AuditStatusModifyViewController::clearBranch()
+{
+    currentSelectedBranchBankCode_.clear();
+    currentSelectedBranchBankName_.clear();
+    setupBranchBankButton();
+}
+
+void AuditStatusModifyViewController::searchBranchBankButtonClicked()
+{
+    hideNamePickerView();
+    if (presentedViewController())
+        return;
+    auto *search = new SearchBranchBankViewController;
+    search->setIsAdministrator(false);
+    search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
+    search->setCurrentSelectedBankCode(currentSelectedBankID_);
+    QPointer<AuditStatusModifyViewController> self(this);
+    search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
+        if (!self)
+            return;
+        self->accountEdited_ = true;
+        self->currentSelectedBranchBankCode_ = unionNo;
+        self->currentSelectedBranchBankName_ = name;
+        self->setupBranchBankButton();
+        self->updateNextStepButtonState();
+    });
+    auto *nav = new kit::NavigationController(search);
+    nav->setNavigationBarHidden(true);
+    presentViewController(nav, true);
+}
