@@ -38,7 +38,7 @@ void AuditStatusModifyViewController::loadSupportedBanks()
     const QString path = Units::savebanklistDataToLocalPlistPath();
     if (!QFile::exists(path)) {
         const QString packaged = kit::Paths::bundleFile(u"banklist.plist"_s);
-        if (QFile::copy(packaged, path))
+        if (!packaged.isEmpty() && QFile::copy(packaged, path))
             KIT_LOG_INFO("拷贝银行列表成功");
         else
             KIT_LOG_WARN("拷贝银行列表失败,%1", packaged);

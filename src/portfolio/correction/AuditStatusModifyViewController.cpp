@@ -664,7 +664,11 @@ bool AuditStatusModifyViewController::textFieldShouldBeginEditing(kit::TextField
 {
     field->setTextColor(Grey);
     QPointer<RegisterFormRow> row = rowOfField(field);
-    kit::after(EditDelay, [this, row] { hideRowError(row); }, this);
+    QPointer<kit::TextField> edited = field;
+    kit::after(EditDelay, [this, row, edited] {
+        if (edited && edited->isFirstResponder())
+            hideRowError(row);
+    }, this);
     if (row && row->superview() && wrapScrollView_)
         wrapScrollView_->scrollRectToVisible(QRectF(0, row->superview()->y() + row->y(), ScreenWidth, RowHeight), true);
     return true;
@@ -759,14 +763,21 @@ bool AuditStatusModifyViewController::shouldChangeCharactersInRange(kit::TextFie
         return false;
     }
     QPointer<RegisterFormRow> row = rowOfField(field);
-    if (field == snNumberTextField_) {
-        kit::after(EditDelay, [this, row] {
-            updateNextStepButtonState();
+    QPointer<kit::TextField> edited = field;
+    // The strip of an earlier check goes while the field is typed in; a check that ran when
+    // editing ended in the meantime keeps its strip.
+    auto hideStripWhileEditing = [this, row, edited] {
+        if (edited && edited->isFirstResponder())
             hideRowError(row);
+    };
+    if (field == snNumberTextField_) {
+        kit::after(EditDelay, [this, hideStripWhileEditing] {
+            updateNextStepButtonState();
+            hideStripWhileEditing();
         }, this);
         return true;
     }
-    kit::after(EditDelay, [this, row] { hideRowError(row); }, this);
+    kit::after(EditDelay, hideStripWhileEditing, this);
     if (field == idCardTextField_) {
         formatIdCardField(field, range, replacement);
         return false;

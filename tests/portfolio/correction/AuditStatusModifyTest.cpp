@@ -1,0 +1,626 @@
+// The correction form on the app's stack against a business server on loopback: the rejected
+// application loaded with its marks, fields corrected and checked, the reader unbound and bound,
+// the settlement account changed, the checks of "完成", the record made ready for the submission,
+// and leaving.
+#include "CorrectionFixture.h"
+#include "core/merchants/MerchantAuditKey.h"
+#include "core/merchants/MerchantsSubmitParam.h"
+#include "core/refdata/Region.h"
+#include "onboarding/MerchantsTypeModifyViewController.h"
+#include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
+#include "platform/UserDefaults.h"
+
+using namespace correctiontest;
+using test::Reply;
+using kit::TestSurface;
+
+namespace {
+
+using Form = AuditStatusModifyViewController;
+
+// Saves a small picture as the record's photo of the index.
+bool takePhoto(int index)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return MerchantsInfo::saveImage(image, MerchantsInfo::sharedMerchantsInfo()->localImagePath(index));
+}
+
+TEST_F(CorrectionTest, LoadsTheRejectedApplicationWithItsMarks)
+{
+    auto r = loadRejected(rejectedDetail({"merchantContact", "businessLicenseNo", "businessAddress", "organizationcode",
+                                          "bankAccout", "rateId", "serviceType", "businessRegionCode"}));
+    r->setOrganizationCodeNumber(QString());   // rejected but empty: no flag
+    Form *form = openForm();
+
+    // Rejected and not empty: red text and the reason under the row.
+    EXPECT_EQ(form->nameTextField()->textColor(), Red);
+    EXPECT_EQ(stripText(form->nameRow()), QStringLiteral("姓名有误"));
+    EXPECT_EQ(stripText(form->licenceRow()), QStringLiteral("营业执照注册号有误"));
+    EXPECT_EQ(stripText(form->businessAddressRow()), QStringLiteral("经营详细地址有误"));
+    EXPECT_FALSE(form->organizationCodeRow()->showingErrorView());
+    EXPECT_FALSE(form->idCardRow()->showingErrorView());
+    EXPECT_EQ(form->idCardTextField()->textColor(), Grey);
+    EXPECT_EQ(form->businessCityButton()->currentTitleColor(), Red);
+    EXPECT_EQ(form->settlementCycleLabel()->textColor(), Red);
+    EXPECT_FALSE(form->selectedServiceImage()->isHidden());
+    EXPECT_EQ(form->scopeLabel()->textColor(), Red);
+
+    // The values as shown.
+    EXPECT_EQ(form->idCardTextField()->text(), formatIdCardNumberWithSpaces(validIdentity()));
+    EXPECT_EQ(form->mobileTextField()->text(), QStringLiteral("138 0013 8000"));
+    EXPECT_FALSE(form->mobileTextField()->isEnabled());
+    EXPECT_EQ(form->settlementCycleLabel()->text(), QStringLiteral("1个工作日,"));
+    EXPECT_EQ(form->merchantsTypeLabel()->text(), QStringLiteral("商户收款"));
+    EXPECT_EQ(form->accountNumberLabel()->text(), QStringLiteral("6202 0000 1111 2222 "));
+    EXPECT_EQ(form->bankNameLabel()->text(), QStringLiteral("中国工商银行"));
+    EXPECT_EQ(form->businessCityButton()->currentTitle(), County::getCountyFullNameByCode(QStringLiteral("110101")));
+
+    // The reader passed and is complete: locked, "解绑", "完成" enabled.
+    EXPECT_FALSE(form->snNumberTextField()->isEnabled());
+    EXPECT_EQ(form->addOrModifyBankNumberButton()->currentTitle(), QStringLiteral("解绑"));
+    EXPECT_TRUE(form->navigationBarView()->rightButton()->isEnabled());
+
+    // The rejected account: flagged once, the marks acknowledged in the record.
+    EXPECT_EQ(stripText(form->selectMerchantbankCityRow()), Form::BankErrorText);
+    EXPECT_EQ(form->accountNumberLabel()->textColor(), Red);
+    EXPECT_TRUE(r->errorClickedForKey(MerchantAuditKeyBankAccout));
+    EXPECT_TRUE(r->errorClickedForKey(MerchantAuditKeyCollectBankCode));
+    // The bank card photo went with the account: the photos are incomplete.
+    EXPECT_FALSE(form->isModifyPictureSuccess());
+    EXPECT_EQ(form->photoTipsLabel()->textColor(), Red);
+    EXPECT_FALSE(kit::UserDefaults::standardUserDefaults().boolForKey(MerchantMobile + QStringLiteral("isNextStatus")));
+
+    // Each strip moved what lies below it: the sections do not overlap.
+    EXPECT_GE(form->merchantsView()->y(), form->businessInfoView()->frame().bottom());
+    EXPECT_GE(form->bankInfoAndSnView()->y(), form->merchantsView()->frame().bottom());
+    EXPECT_GE(form->modifyPictureView()->y(), form->bankInfoAndSnView()->frame().bottom());
+    test::saveScreenshot(window.get(), QStringLiteral("correction_form_marks"));
+    form->wrapScrollView()->setContentOffset(QPointF(0, 420));
+    settle();
+    test::saveScreenshot(window.get(), QStringLiteral("correction_form_marks_bank"));
+
+    // A second form on the same record (after a change of type) shows the account flags no more.
+    Form *second = openForm();
+    EXPECT_FALSE(second->selectMerchantbankCityRow()->showingErrorView());
+    EXPECT_EQ(stripText(second->nameRow()), QStringLiteral("姓名有误"));
+}
+
+TEST_F(CorrectionTest, RowsFollowTheTypeAndTheTokenChannel)
+{
+    struct Case {
+        const char *name;
+        int level;
+        QString token;
+        bool business, mcc, special;
+        QString scopeTitle, scopeText;
+    };
+    const Case cases[] = {
+        {"merchant, MCC channel", 6, Token, true, true, true, QStringLiteral("商户类别:"), QStringLiteral("餐饮")},
+        {"merchant, MRV", 6, QStringLiteral("MRV-1"), true, false, false, QStringLiteral("经营范围:"), QStringLiteral("餐饮美食")},
+        {"individual", 7, Token, false, false, true, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        logIn(c.token);
+        loadRejected(rejectedDetail({}, c.level));
+        Form *form = openForm();
+        EXPECT_EQ(!form->businessInfoView()->isHidden(), c.business);
+        EXPECT_EQ(form->personalBusinessInfoView()->isHidden(), c.business);
+        EXPECT_EQ(!form->specialInstructionsButtonView()->isHidden(), c.special);
+        EXPECT_EQ(form->wrapScrollView()->contentSize().height(), c.business ? 1118 : 844);
+        if (c.business) {
+            EXPECT_EQ(!form->mccRow()->isHidden(), c.mcc);
+            EXPECT_EQ(form->scopeTitleLabel()->text(), c.scopeTitle);
+            EXPECT_EQ(form->scopeLabel()->text(), c.scopeText);
+        } else {
+            EXPECT_EQ(form->personalScopeLabel()->text(), QStringLiteral("餐饮美食"));
+            EXPECT_EQ(form->merchantsTypeLabel()->text(), QStringLiteral("个人经营"));
+            // Every photo passed: complete from the start.
+            EXPECT_TRUE(form->isModifyPictureSuccess());
+        }
+        nav->popToViewController(rejectedPage, false);
+        settle();
+    }
+}
+
+TEST_F(CorrectionTest, FieldsAreCheckedWhenEditingEnds)
+{
+    loadRejected(rejectedDetail({}));
+    Form *form = openForm();
+    struct Case {
+        const char *name;
+        kit::TextField *field;
+        RegisterFormRow *row;
+        QString text, message;
+    };
+    const Case cases[] = {
+        {"name", form->nameTextField(), form->nameRow(), QStringLiteral("Zhang"), QStringLiteral("请输入有效的中文名")},
+        {"identity", form->idCardTextField(), form->idCardRow(), QStringLiteral("110105194912310020"), QStringLiteral("请输入真实有效的身份证号")},
+        {"shop", form->shopNameTextField(), form->shopNameRow(), QStringLiteral("店"), QStringLiteral("商铺名称长度不能小于2")},
+        {"licence", form->licenceTextField(), form->licenceRow(), QStringLiteral("1101-05"), QStringLiteral("请输入有效的营业执照注册号")},
+        {"organisation", form->organizationCodeTextField(), form->organizationCodeRow(), QStringLiteral("1234567-8"), QStringLiteral("请输入有效的组织机构代码")},
+        {"tax", form->taxRegistrationTextField(), form->taxRegistrationRow(), QStringLiteral("110105_1"), QStringLiteral("请输入有效的税务登记码")},
+        {"address", form->businessAddressTextField(), form->businessAddressRow(), QStringLiteral("12号"), QStringLiteral("请输入完整的地址")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        enter(c.field, c.text);
+        EXPECT_EQ(c.field->textColor(), Red);
+        EXPECT_EQ(stripText(c.row), c.message);
+        // Editing again greys the text and takes the strip in.
+        c.field->becomeFirstResponder();
+        test::waitUntil([&] { return !c.row->showingErrorView(); });
+        EXPECT_EQ(c.field->textColor(), Grey);
+        c.field->resignFirstResponder();
+        settle();
+    }
+    // A failing name is not taken; a good one reaches the record at once.
+    EXPECT_EQ(record()->applierName(), QStringLiteral("张三丰"));
+    enter(form->nameTextField(), QStringLiteral("李四"));
+    EXPECT_FALSE(form->nameRow()->showingErrorView());
+    EXPECT_EQ(record()->applierName(), QStringLiteral("李四"));
+    // The identity number is grouped as it is typed; "—" in the organisation code becomes "-".
+    enter(form->idCardTextField(), QStringLiteral("11010519491231002X"));
+    EXPECT_EQ(form->idCardTextField()->text(), QStringLiteral("110105 1949 1231 002X"));
+    form->organizationCodeTextField()->becomeFirstResponder();
+    form->organizationCodeTextField()->setText(QStringLiteral("12345678"));
+    TestSurface::typeText(form->organizationCodeTextField(), QStringLiteral("—"));
+    EXPECT_EQ(form->organizationCodeTextField()->text(), QStringLiteral("12345678-"));
+}
+
+// ---- the card reader ----
+
+TEST_F(CorrectionTest, UnbindThenBindAnotherReader)
+{
+    loadRejected(rejectedDetail({}));
+    server.on(snStatusPath(QStringLiteral("880000000001")), Reply::ok());
+    Form *form = openForm();
+
+    tap(form->addOrModifyBankNumberButton());
+    ASSERT_TRUE(waitForAlertText(QStringLiteral("解绑后，该Lumio可绑定其他商户。")));
+    TestSurface::tapAlertButton(QStringLiteral("解绑"));
+    ASSERT_TRUE(test::waitUntil([&] { return notifications == 1; }));
+    const test::RecordedRequest unbind = server.last(UnbindPath);
+    EXPECT_EQ(unbind.field(QStringLiteral("lumioSN")), BoundSerial);
+    EXPECT_EQ(unbind.field(QStringLiteral("merchantId")), MerchantId);
+    EXPECT_EQ(unbind.field(QStringLiteral("access_token")), Token);
+    EXPECT_EQ(record()->snNumber(), QString());
+    EXPECT_TRUE(form->snNumberTextField()->text().isEmpty());
+    EXPECT_TRUE(form->snNumberTextField()->isEnabled());
+    EXPECT_EQ(form->addOrModifyBankNumberButton()->titleForState(kit::ControlState::Normal), QStringLiteral("绑定"));
+    EXPECT_FALSE(form->addOrModifyBankNumberButton()->isEnabled());
+    EXPECT_FALSE(form->navigationBarView()->rightButton()->isEnabled());
+
+    // Twelve digits enable the button and close the keyboard.
+    form->snNumberTextField()->becomeFirstResponder();
+    TestSurface::typeText(form->snNumberTextField(), QStringLiteral("880000000001"));
+    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    EXPECT_FALSE(form->snNumberTextField()->isFirstResponder());
+    tap(form->addOrModifyBankNumberButton());
+    ASSERT_TRUE(test::waitUntil([&] { return notifications == 2; }));
+    EXPECT_EQ(server.count(snStatusPath(QStringLiteral("880000000001"))), 1);
+    EXPECT_EQ(server.last(BindPath).field(QStringLiteral("lumioSN")), QStringLiteral("880000000001"));
+    EXPECT_EQ(server.last(BindPath).field(QStringLiteral("merchantId")), MerchantId);
+    EXPECT_EQ(record()->snNumber(), QStringLiteral("880000000001"));
+    EXPECT_FALSE(form->snNumberTextField()->isEnabled());
+    EXPECT_EQ(form->addOrModifyBankNumberButton()->titleForState(kit::ControlState::Normal), QStringLiteral("解绑"));
+    EXPECT_TRUE(form->navigationBarView()->rightButton()->isEnabled());
+    // Bound on the server: leaving does not warn about it.
+    EXPECT_FALSE(form->hasUnsavedCorrections());
+}
+
+TEST_F(CorrectionTest, ASerialOfOtherLengthSendsNothing)
+{
+    auto r = loadRejected(rejectedDetail({"terminalNo"}));
+    r->setSnNumber(QStringLiteral("88000000"));
+    Form *form = openForm();
+    // A rejected short serial: editable, flagged, "绑定".
+    EXPECT_TRUE(form->snNumberTextField()->isEnabled());
+    EXPECT_EQ(stripText(form->snNumberRow()), QStringLiteral("Lumio的SN号不合法"));
+    EXPECT_FALSE(form->navigationBarView()->rightButton()->isEnabled());
+    test::TipRecorder tips;
+    tap(form->addOrModifyBankNumberButton());
+    EXPECT_TRUE(tips.waitFor(QStringLiteral("请输入有效的Lumio号")));
+    test::spin(100);
+    EXPECT_EQ(server.count(), server.count(BankListPath));
+}
+
+struct ReaderCase {
+    const char *name;
+    bool atCheck;       // the failure comes from sn_status (else from bind_lumioSN)
+    Reply reply;
+    enum Outcome { Refusal, Login, CheckAlert, NetworkTip } outcome;
+};
+
+class ReaderOutcomes : public CorrectionTest, public ::testing::WithParamInterface<ReaderCase> {};
+
+TEST_P(ReaderOutcomes, LeaveTheRecordAndRedTheSerial)
+{
+    const ReaderCase &c = GetParam();
+    auto r = loadRejected(rejectedDetail({"terminalNo"}));
+    r->setSnNumber(QString());
+    const QString serial = QStringLiteral("880000000002");
+    server.on(snStatusPath(serial), c.atCheck ? c.reply : Reply::ok());
+    server.on(BindPath, c.atCheck ? Reply::ok() : c.reply);
+    Form *form = openForm();
+    form->snNumberTextField()->becomeFirstResponder();
+    TestSurface::typeText(form->snNumberTextField(), serial);
+    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    test::TipRecorder tips;
+    tap(form->addOrModifyBankNumberButton());
+    ASSERT_TRUE(test::waitUntil([&] { return form->snNumberTextField()->textColor() == Red; }));
+    switch (c.outcome) {
+    case ReaderCase::Refusal:
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertTitle(), QStringLiteral("该刷卡器已绑定其他商户"));
+        EXPECT_EQ(alertMessage(), QStringLiteral("错误编码：2302"));
+        if (!c.atCheck)
+            EXPECT_TRUE(tips.texts().contains(QStringLiteral("绑定失败")));
+        break;
+    case ReaderCase::Login:
+        EXPECT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(form); }));
+        break;
+    case ReaderCase::CheckAlert:
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertTitle(), QStringLiteral("验证SN号出错"));
+        EXPECT_EQ(alertMessage(), QStringLiteral("连接失败,请检查你的网络设置"));
+        break;
+    case ReaderCase::NetworkTip:
+        EXPECT_TRUE(tips.waitFor(NetworkTip));
+        break;
+    }
+    EXPECT_EQ(server.count(BindPath), c.atCheck ? 0 : 1);
+    EXPECT_EQ(record()->snNumber(), QString());
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(form->addOrModifyBankNumberButton()->titleForState(kit::ControlState::Normal), QStringLiteral("绑定"));
+    EXPECT_FALSE(form->navigationBarView()->rightButton()->isEnabled());
+}
+
+const Reply Taken = Reply::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReaderOutcomes,
+    ::testing::Values(ReaderCase{"CheckRefused", true, Taken, ReaderCase::Refusal},
+                      ReaderCase{"CheckExpired", true, Reply::sessionExpired(), ReaderCase::Login},
+                      ReaderCase{"CheckNotJson", true, Reply::raw("<html>502</html>", QStringLiteral("text/html")), ReaderCase::CheckAlert},
+                      ReaderCase{"CheckWithoutReturnCode", true, Reply::json({{QStringLiteral("result"), 1}}), ReaderCase::CheckAlert},
+                      ReaderCase{"BindRefused", false, Taken, ReaderCase::Refusal},
+                      ReaderCase{"BindExpired", false, Reply::sessionExpired(), ReaderCase::Login},
+                      ReaderCase{"BindShort", false, Reply::raw("{}", QStringLiteral("application/json")), ReaderCase::NetworkTip},
+                      ReaderCase{"BindServerError", false, Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500), ReaderCase::NetworkTip}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CorrectionTest, TheSerialBoundIsTheOneChecked)
+{
+    auto r = loadRejected(rejectedDetail({"terminalNo"}));
+    r->setSnNumber(QString());
+    const QString checked = QStringLiteral("880000000003");
+    server.on(snStatusPath(checked), Reply::ok().heldBack());
+    Form *form = openForm();
+    form->snNumberTextField()->becomeFirstResponder();
+    TestSurface::typeText(form->snNumberTextField(), checked);
+    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    tap(form->addOrModifyBankNumberButton());
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(snStatusPath(checked)) == 1; }));
+    // While the check runs the field changes.
+    form->snNumberTextField()->setText(QStringLiteral("99999999999/"));
+    server.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return notifications == 1; }));
+    EXPECT_EQ(server.last(BindPath).field(QStringLiteral("lumioSN")), checked);
+    EXPECT_EQ(record()->snNumber(), checked);
+    EXPECT_EQ(form->snNumberTextField()->text(), checked);
+}
+
+TEST_F(CorrectionTest, ASerialIsOneSegmentOfTheCheckPath)
+{
+    auto r = loadRejected(rejectedDetail({"terminalNo"}));
+    r->setSnNumber(QString());
+    Form *form = openForm();
+    form->snNumberTextField()->setText(QStringLiteral("88/../x?a=b#"));
+    form->ModifySNNumberAction();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count() > server.count(BankListPath); }));
+    const QList<test::RecordedRequest> sent = server.requests();
+    // Arrived whole as the last segment (the server decodes it): no step up, no query, no fragment.
+    EXPECT_EQ(sent.last().path, QStringLiteral("/Corvella-Miravo/sn_status/88/../x?a=b#"));
+    EXPECT_TRUE(sent.last().rawQuery.isEmpty());
+}
+
+TEST_F(CorrectionTest, ABindAnsweringAfterTheFormLeftWritesNothing)
+{
+    auto r = loadRejected(rejectedDetail({"terminalNo"}));
+    r->setSnNumber(QString());
+    const QString serial = QStringLiteral("880000000001");
+    server.on(snStatusPath(serial), Reply::ok());
+    server.on(BindPath, Reply::ok().heldBack());
+    QPointer<Form> form = openForm();
+    form->snNumberTextField()->setText(serial);
+    form->ModifySNNumberAction();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BindPath) == 1; }));
+    // Back with a typed serial asks first; the staff member leaves anyway.
+    tap(form->navigationBarView()->leftButton());
+    ASSERT_TRUE(waitForAlertText(Form::LeaveAlertMessage));
+    TestSurface::tapAlertButton(QStringLiteral("返回"));
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == rejectedPage; }));
+    server.releaseHeldReplies();
+    test::spin(300);
+    EXPECT_EQ(record()->snNumber(), QString());
+    EXPECT_EQ(notifications, 0);
+}
+
+// ---- the settlement account ----
+
+TEST_F(CorrectionTest, CardNumberBankAndBranch)
+{
+    loadRejected(rejectedDetail({}));
+    Form *form = openForm();
+    EXPECT_EQ(form->currentSelectedBranchBankName(), QStringLiteral("中国工商银行北京东城支行"));
+
+    // An ABC card: the bank follows its BIN, the branch of the old bank goes, the bank is decided.
+    tap(form->editAccountNumberButton());
+    ASSERT_TRUE(form->accountNumberPanelShowing());
+    kit::TextField *number = form->accountNumberTextField();
+    number->setText(QString());
+    TestSurface::typeText(number, QStringLiteral("6228480012345678"));
+    ASSERT_TRUE(test::waitUntil([&] { return form->currentSelectedBankID() == QStringLiteral("ABC"); }));
+    EXPECT_EQ(number->text(), QStringLiteral("6228 4800 1234 5678 "));
+    EXPECT_EQ(form->accountNumberInputViewBankNameLabel()->text(), QStringLiteral("中国农业银行"));
+    EXPECT_TRUE(form->currentSelectedBranchBankName().isEmpty());
+    EXPECT_FALSE(form->selectBankButton()->isEnabled());
+    test::saveScreenshot(window.get(), QStringLiteral("correction_card_number_panel"));
+
+    // "取消" gives back the number, the bank and the branch.
+    tap(form->accountNumberTextFieldCancelInputButton());
+    EXPECT_EQ(form->accountNumberLabel()->text(), QStringLiteral("6202 0000 1111 2222 "));
+    EXPECT_EQ(form->currentSelectedBankID(), QStringLiteral("ICBC"));
+    EXPECT_EQ(form->bankNameLabel()->text(), QStringLiteral("中国工商银行"));
+    EXPECT_EQ(form->currentSelectedBranchBankName(), QStringLiteral("中国工商银行北京东城支行"));
+    EXPECT_FALSE(form->hasUnsavedCorrections());
+
+    // A card whose BIN no supported bank has: bank and branch cleared, and never sent as before.
+    tap(form->editAccountNumberButton());
+    number->setText(QString());
+    TestSurface::typeText(number, QStringLiteral("1000000000000000"));
+    ASSERT_TRUE(test::waitUntil([&] { return form->currentSelectedBankID().isEmpty(); }));
+    EXPECT_TRUE(form->accountNumberTextFieldConfirmInputButton()->isEnabled());
+    tap(form->accountNumberTextFieldConfirmInputButton());
+    EXPECT_TRUE(form->selectBankButton()->isEnabled());
+    EXPECT_TRUE(form->bankNameLabel()->text().isEmpty());
+    tap(form->navigationBarView()->rightButton());
+    EXPECT_TRUE(test::waitUntil([] { return toast(QStringLiteral("请先选择银行名称")) != nullptr; }));
+    EXPECT_EQ(record()->accountNumber(), QStringLiteral("1000000000000000"));
+    EXPECT_TRUE(record()->accountBankCode().isEmpty());
+    EXPECT_TRUE(record()->bankName().isEmpty());
+    EXPECT_TRUE(record()->accountBranchBankID().isEmpty());
+    EXPECT_TRUE(record()->accountBranchBankName().isEmpty());
+}
+
+TEST_F(CorrectionTest, AnUnknownBankIsKeptWhileTheAccountIsUntouched)
+{
+    auto r = loadRejected(rejectedDetail({}));
+    r->setAccountBankCode(QStringLiteral("OLD"));
+    r->setBankName(QStringLiteral("旧银行"));
+    Form *form = openForm();
+    EXPECT_TRUE(form->bankNameLabel()->text().isEmpty());
+    form->savepageData();
+    EXPECT_EQ(record()->accountBankCode(), QStringLiteral("OLD"));
+    EXPECT_EQ(record()->bankName(), QStringLiteral("旧银行"));
+    EXPECT_EQ(record()->accountBranchBankName(), QStringLiteral("中国工商银行北京东城支行"));
+}
+
+TEST_F(CorrectionTest, AccountKindIsWrittenAtOnce)
+{
+    auto r = loadRejected(rejectedDetail({}));
+    r->setBankAccountNameSelectType(1);
+    Form *form = openForm();
+    EXPECT_EQ(form->accountNameLabel()->text(), QStringLiteral("选择对公或对私账户"));
+    tap(form->selectAccountNameButton());
+    ASSERT_TRUE(form->namePickerViewIsShowing());
+    EXPECT_EQ(form->namePickerView()->selectedRowInComponent(0), 1);
+    form->namePickerView()->selectRow(0, 0);
+    form->confirmSelectedBankAccountName();
+    settle();
+    EXPECT_EQ(record()->bankAccountNameSelectType(), 2);
+    EXPECT_EQ(form->accountNameLabel()->text(), QStringLiteral("张三丰"));
+    EXPECT_FALSE(form->namePickerViewIsShowing());
+}
+
+// ---- "完成" ----
+
+struct CheckCase {
+    const char *name;
+    std::function<void(MerchantsInfo &)> recordChange;
+    std::function<void(Form *)> formChange;
+    QString toast;
+};
+
+class CompleteChecks : public CorrectionTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CompleteChecks, StopAtTheFirstFailureWithACentredToast)
+{
+    const CheckCase &c = GetParam();
+    auto r = loadRejected(rejectedDetail({}));
+    if (c.recordChange)
+        c.recordChange(*r);
+    Form *form = openForm();
+    if (c.formChange)
+        c.formChange(form);
+    test::TipRecorder tips;
+    tap(form->navigationBarView()->rightButton());
+    ASSERT_TRUE(tips.waitFor(c.toast)) << tips.texts().join(u'|').toStdString();
+    kit::Toast *shown = toast(c.toast);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->position(), kit::Toast::Position::Center);
+    EXPECT_EQ(tips.texts().size(), 1);
+    EXPECT_EQ(nav->topViewController(), form);
+    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompleteChecks,
+    ::testing::Values(
+        CheckCase{"ShopNameBeforeName", nullptr, [](Form *f) {
+                      f->shopNameTextField()->setText(QString());
+                      f->nameTextField()->setText(QString());
+                  }, QStringLiteral("请先填写正确的商铺名称")},
+        // A licence number that fails its check is refused, with or without its photo here.
+        CheckCase{"TypedLicenceFailing", nullptr, [](Form *f) { f->licenceTextField()->setText(QStringLiteral("1101-05")); },
+                  QStringLiteral("请先填写正确的营业执照号")},
+        CheckCase{"TypedOrganisationCodeFailing", nullptr,
+                  [](Form *f) { f->organizationCodeTextField()->setText(QStringLiteral("1234")); },
+                  QStringLiteral("请先填写正确的组织机构代码")},
+        CheckCase{"TypedTaxNumberFailing", nullptr,
+                  [](Form *f) { f->taxRegistrationTextField()->setText(QStringLiteral("税号")); },
+                  QStringLiteral("请先填写正确的税务登记号")},
+        CheckCase{"LicencePhotoHereNumberEmpty", [](MerchantsInfo &) { takePhoto(MerchantsImageBusinessLicence); },
+                  [](Form *f) { f->licenceTextField()->setText(QString()); }, QStringLiteral("请先填写正确的营业执照号")},
+        CheckCase{"ScopeMissing", [](MerchantsInfo &m) { m.setMCCTypeName(QString()); }, nullptr,
+                  QStringLiteral("请先选择经营范围")},
+        CheckCase{"NameTooShort", nullptr, [](Form *f) { f->nameTextField()->setText(QStringLiteral("张")); },
+                  QStringLiteral("请先填写正确的法人姓名")},
+        CheckCase{"IdentityIncomplete", nullptr, [](Form *f) { f->idCardTextField()->setText(QStringLiteral("110105 1949")); },
+                  QStringLiteral("请先填写正确的法人身份证号")},
+        CheckCase{"RegionMissing", [](MerchantsInfo &m) { m.merchantShopAddress()->setCountyCode(QString()); }, nullptr,
+                  QStringLiteral("请先选择的经营所在城市")},
+        CheckCase{"BothSettlementNamesMissing", [](MerchantsInfo &m) {
+                      m.setSettlementRateName(QString());
+                      m.setSettlementCycleName(QString());
+                  }, nullptr, QStringLiteral("请先选择结算类型")},
+        CheckCase{"BranchMissing", [](MerchantsInfo &m) {
+                      m.setAccountBranchBankID(QString());
+                      m.setAccountBranchBankName(QString());
+                  }, nullptr, QStringLiteral("请先填写正确的支行名称")},
+        CheckCase{"LeaseRejectedLicenceWithoutPath", [](MerchantsInfo &m) {
+                      m.setAuditStatusDic(QVariantMap{{QStringLiteral("21"), false}});
+                      m.setBackBusinessLicenceImagePath(QString());
+                  }, nullptr, QStringLiteral("营业执照和租赁协议至少有一张")},
+        CheckCase{"PhotosOfAChangedType", [](MerchantsInfo &m) {
+                      m.setOriginalMerchantType(1);
+                      m.setIsAddPic(true);
+                  }, [](Form *f) { f->shopNameTextField()->setText(QStringLiteral("三丰小吃店")); },
+                  QStringLiteral("请先修改商户照片")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CorrectionTest, AnOddServerMobileIsSentAsGiven)
+{
+    QJsonObject detail = rejectedDetail({});
+    detail.insert(QStringLiteral("mobile"), QStringLiteral("1380013800"));
+    loadRejected(detail);
+    Form *form = openForm();
+    form->savepageData();
+    EXPECT_EQ(record()->account(), QStringLiteral("1380013800"));
+    const QVariantMap sent = formateSubmitParam(*record(), Token, {}, true);
+    EXPECT_EQ(sent.value(QStringLiteral("mobile")).toString(), QStringLiteral("1380013800"));
+    EXPECT_EQ(sent.value(QStringLiteral("account")).toString(), QStringLiteral("1380013800"));
+}
+
+// The road of a correction: fields corrected, region and settlement chosen, photos retaken, the
+// checks passed, the rejected photos not taken again listed, the record made ready.
+TEST_F(CorrectionTest, CorrectedApplicationIsMadeReadyForTheSubmission)
+{
+    auto r = loadRejected(rejectedDetail({"merchantContact", "bankCardPositive", "userMerchantPic", "picture7",
+                                          "businessLicense", "orgCode"}));
+    Form *form = openForm();
+    EXPECT_FALSE(form->isModifyPictureSuccess());
+
+    enter(form->nameTextField(), QStringLiteral("张三"));
+    enter(form->businessAddressTextField(), QStringLiteral("南锣鼓巷88号院"));
+    form->businessCountySelected(QStringLiteral("110105"), QStringLiteral("北京市市辖区朝阳区"));
+
+    // The bank card photo taken again; the photo overview reports the photos complete on leaving.
+    ASSERT_TRUE(takePhoto(MerchantsImageBankCard));
+    tap(form->modifyPictureView()->findChildren<kit::Button *>().last());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return qobject_cast<CreateMerchantsUploadShopsPictureViewController *>(nav->topViewController()) != nullptr;
+    }));
+    auto *overview = static_cast<CreateMerchantsUploadShopsPictureViewController *>(nav->topViewController());
+    settle();
+    overview->navigationBack();
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == form; }));
+    EXPECT_TRUE(form->isModifyPictureSuccess());
+    EXPECT_EQ(form->photoTipsLabel()->textColor(), Grey);
+
+    tap(form->navigationBarView()->rightButton());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("未修改 营业执照 组织机构代码照 商户合影照 补充资料 以上照片不会提交审核"));
+    EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), QStringLiteral("继续")}));
+    // Written into the record before the question: what the submission page sends.
+    EXPECT_EQ(r->applierName(), QStringLiteral("张三"));
+    EXPECT_EQ(r->merchantShopAddress()->detailAddress(), QStringLiteral("南锣鼓巷88号院"));
+    EXPECT_EQ(r->merchantShopAddress()->countyCode(), QStringLiteral("110105"));
+    EXPECT_EQ(r->merchantShopAddress()->countyName(), County::getCountyFullNameByCode(QStringLiteral("110105")));
+    EXPECT_EQ(r->identifyID(), validIdentity());
+    EXPECT_EQ(r->settlementRate(), QStringLiteral("11"));
+    EXPECT_EQ(r->accountNumber(), QStringLiteral("6202000011112222"));
+    TestSurface::tapAlertButton(QStringLiteral("继续"));
+    settle();
+
+    const QVariantMap sent = formateSubmitParam(*r, Token, {}, true);
+    for (const char *cleared : {"businessLicense", "orgCode", "userMerchantPic", "Picture7"})
+        EXPECT_EQ(sent.value(QString::fromLatin1(cleared)).toString(), QStringLiteral("clear")) << cleared;
+    EXPECT_EQ(sent.value(QStringLiteral("leaseAgreement")).toString(), QStringLiteral("/img/m/8.jpg"));
+    EXPECT_EQ(sent.value(QStringLiteral("merchantContact")).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(sent.value(QStringLiteral("terminalNo")).toString(), BoundSerial);
+    EXPECT_EQ(sent.value(QStringLiteral("businessLicenseNo")).toString(), QStringLiteral("110105012345678"));
+    EXPECT_EQ(sent.value(QStringLiteral("mobile")).toString(), MerchantMobile);
+}
+
+// ---- leaving ----
+
+TEST_F(CorrectionTest, BackSavesNothingAndAsksBeforeDroppingTypedCorrections)
+{
+    auto r = loadRejected(rejectedDetail({}));
+    const QVariantMap before = r->encode();
+    Form *form = openForm();
+    // Nothing typed: straight back to the rejected page.
+    tap(form->navigationBarView()->leftButton());
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == rejectedPage; }));
+    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+
+    form = openForm();
+    form->idCardTextField()->setText(QStringLiteral("110105 1949 1231 0038"));
+    tap(form->navigationBarView()->leftButton());
+    ASSERT_TRUE(waitForAlertText(Form::LeaveAlertMessage));
+    TestSurface::tapAlertButton(QStringLiteral("取消"));
+    settle();
+    EXPECT_EQ(nav->topViewController(), form);
+    tap(form->navigationBarView()->leftButton());
+    ASSERT_TRUE(waitForAlertText(Form::LeaveAlertMessage));
+    TestSurface::tapAlertButton(QStringLiteral("返回"));
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == rejectedPage; }));
+    EXPECT_EQ(r->identifyID(), validIdentity());
+    EXPECT_EQ(r->encode().value(QStringLiteral("identifyID")), before.value(QStringLiteral("identifyID")));
+}
+
+TEST_F(CorrectionTest, BackFromASecondFormReturnsToTheRejectedPage)
+{
+    loadRejected(rejectedDetail({}));
+    Form *first = openForm();
+    auto *typePage = new MerchantsTypeModifyViewController;
+    typePage->setIsModifyMerChants(true);
+    nav->pushViewController(typePage, false);
+    settle();
+    Form *second = openForm();
+    EXPECT_EQ(nav->viewControllers().size(), 6);
+    tap(second->navigationBarView()->leftButton());
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == rejectedPage; }));
+    EXPECT_FALSE(nav->viewControllers().contains(first));
+}
+
+TEST_F(CorrectionTest, WithoutACorrectionRecordNothingIsEdited)
+{
+    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(QStringLiteral("1001_13800138000"));
+    const auto draft = record();
+    draft->setApplierName(QStringLiteral("王五"));
+    const QVariantMap before = draft->encode();
+    auto *form = new Form;
+    nav->pushViewController(form, false);
+    settle();
+    ASSERT_TRUE(waitForAlertText(Form::NoRecordMessage));
+    TestSurface::tapAlertButton(0);
+    EXPECT_FALSE(form->navigationBarView()->rightButton()->isEnabled());
+    form->nameTextField()->setText(QStringLiteral("赵六"));
+    form->savepageData();
+    EXPECT_EQ(draft->encode(), before);
+}
+
+} // namespace
