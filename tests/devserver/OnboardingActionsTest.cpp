@@ -202,6 +202,36 @@ TEST_F(DevServerTest, MobileAndSerialChecksAnswerByTheDemoData)
     }
 }
 
+// A free reader binds to one merchant, is then taken for the serial check and for any other
+// merchant, and is free again once that merchant unbinds it.
+TEST_F(DevServerTest, ReadersBindToOneMerchantUntilUnbound)
+{
+    const std::string reader = "880000000002";
+    auto bind = [](const std::string &action, const std::string &serial, const std::string &merchant) {
+        httplib::Params params;
+        if (!serial.empty())
+            params.emplace("lumioSN", serial);
+        if (!merchant.empty())
+            params.emplace("merchantId", merchant);
+        return post(action, params);
+    };
+    EXPECT_EQ(errorNo(bind("bind_lumioSN", "", "5501")), QStringLiteral("2311"));
+    EXPECT_EQ(errorNo(bind("bind_lumioSN", reader, "")), QStringLiteral("2312"));
+    EXPECT_EQ(errorNo(bind("bind_lumioSN", "880000000100", "5501")), QStringLiteral("2302"));
+    EXPECT_EQ(errorNo(bind("bind_lumioSN", "880000000099", "5501")), QStringLiteral("2301"));
+
+    ASSERT_EQ(code(bind("bind_lumioSN", reader, "5501")), 0);
+    EXPECT_EQ(errorNo(post("sn_status/" + reader, {})), QStringLiteral("2302"));
+    EXPECT_EQ(errorNo(bind("bind_lumioSN", reader, "5502")), QStringLiteral("2302"));
+    EXPECT_EQ(errorNo(bind("unbind_lumioSN", reader, "5502")), QStringLiteral("2313"));
+    EXPECT_EQ(errorNo(bind("unbind_lumioSN", "880000000101", "5501")), QStringLiteral("2313"));
+
+    EXPECT_EQ(code(bind("unbind_lumioSN", reader, "5501")), 0);
+    EXPECT_EQ(code(post("sn_status/" + reader, {})), 0);
+    // Both need the session.
+    EXPECT_EQ(errorNo(post("bind_lumioSN", {{"lumioSN", reader}, {"merchantId", "5501"}}, false)), QStringLiteral("1006"));
+}
+
 TEST_F(DevServerTest, PositionsTranslateToTheRegionStoreNames)
 {
     // The names the region store has for each county code.
