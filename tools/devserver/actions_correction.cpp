@@ -15,13 +15,18 @@
 
 namespace {
 
-// The common check of both actions: a refusal, or none when both values are given.
-std::optional<dev::Answer> missingValue(const QString &serial, const QString &merchantId)
+// The common check of both actions: a refusal when a value is missing or the reader belongs to
+// another merchant (the code given), or none.
+std::optional<dev::Answer> refusedReader(const QString &serial, const QString &merchantId, const QString &takenInfo,
+                                         const QString &takenNo)
 {
     if (serial.isEmpty())
         return dev::refusal(QStringLiteral("请输入Lumio的SN号"), QStringLiteral("2311"));
     if (merchantId.isEmpty())
         return dev::refusal(QStringLiteral("商户编号不能为空"), QStringLiteral("2312"));
+    const QString boundTo = dev::readerBoundTo(serial);
+    if (dev::isListed(serial, dev::BoundSerials) || (!boundTo.isEmpty() && boundTo != merchantId))
+        return dev::refusal(takenInfo, takenNo);
     return std::nullopt;
 }
 
@@ -37,11 +42,8 @@ DEV_ACTION("bind_lumioSN", true)
 {
     const QString serial = call.param(QStringLiteral("lumioSN"));
     const QString merchantId = call.param(QStringLiteral("merchantId"));
-    if (auto refused = missingValue(serial, merchantId))
+    if (auto refused = refusedReader(serial, merchantId, QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302")))
         return *refused;
-    const QString boundTo = dev::readerBoundTo(serial);
-    if (dev::isListed(serial, dev::BoundSerials) || (!boundTo.isEmpty() && boundTo != merchantId))
-        return dev::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
     if (!dev::isListed(serial, dev::FreeSerials))
         return dev::refusal(QStringLiteral("刷卡器不存在，请核对SN号"), QStringLiteral("2301"));
     dev::setReaderBinding(serial, merchantId);
@@ -52,11 +54,8 @@ DEV_ACTION("unbind_lumioSN", true)
 {
     const QString serial = call.param(QStringLiteral("lumioSN"));
     const QString merchantId = call.param(QStringLiteral("merchantId"));
-    if (auto refused = missingValue(serial, merchantId))
+    if (auto refused = refusedReader(serial, merchantId, QStringLiteral("该刷卡器不属于该商户"), QStringLiteral("2313")))
         return *refused;
-    const QString boundTo = dev::readerBoundTo(serial);
-    if (dev::isListed(serial, dev::BoundSerials) || (!boundTo.isEmpty() && boundTo != merchantId))
-        return dev::refusal(QStringLiteral("该刷卡器不属于该商户"), QStringLiteral("2313"));
     dev::setReaderBinding(serial, QString());
     return dev::ok();
 }

@@ -33,6 +33,31 @@ bool failedWithoutAnswer(const QJsonObject &reply, const kit::Error &error)
     return !error.isNull() || !reply.value(u"returnCode"_s).isDouble();
 }
 
+// A form post of a reader action with the session's token.
+LMRequest::Ptr readerRequest(const QString &action, QVariantMap params, const QString &pageName)
+{
+    params.insert(u"access_token"_s, accessToken());
+    LMRequest::Ptr request = LMRequest::requestWithURL(ServerAddress::action(action), params, u"POST"_s);
+    if (request)
+        request->setRequestPageName(pageName);
+    return request;
+}
+
+// True when the server answered; otherwise the login comes over the form for an expired session,
+// and anything else is told by `otherFailure`.
+bool answered(kit::ViewController *form, const QJsonObject &reply, const kit::Error &error,
+              const std::function<void()> &otherFailure)
+{
+    Tips::hideShowingTip();
+    if (!failedWithoutAnswer(reply, error))
+        return true;
+    if (isSessionExpired(error))
+        Shell::current().presentLogin(form);
+    else
+        otherFailure();
+    return false;
+}
+
 QString replyText(const QJsonObject &reply)
 {
     return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
@@ -89,20 +114,13 @@ void AuditStatusModifyViewController::ModifySNNumberAction()
 void AuditStatusModifyViewController::checkSerialNumber(const QString &serial)
 {
     // The serial is one segment of the path: it cannot add segments or a query.
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(u"sn_status/"_s + QString::fromLatin1(QUrl::toPercentEncoding(serial))),
-        QVariantMap{{u"access_token"_s, accessToken()}}, u"POST"_s);
+    LMRequest::Ptr request = readerRequest(u"sn_status/"_s + QString::fromLatin1(QUrl::toPercentEncoding(serial)), {},
+                                           u"用户注册--验证SN号是否可用"_s);
     if (!request)
         return;
-    request->setRequestPageName(u"用户注册--验证SN号是否可用"_s);
     runningRequest_.startWithReplyBlock(request, [this, serial](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        if (failedWithoutAnswer(reply, error)) {
+        if (!answered(this, reply, error, [] { showAlert(u"验证SN号出错"_s, u"连接失败,请检查你的网络设置"_s); })) {
             markSerialFailed();
-            if (isSessionExpired(error))
-                Shell::current().presentLogin(this);
-            else
-                showAlert(u"验证SN号出错"_s, u"连接失败,请检查你的网络设置"_s);
             return;
         }
         if (intValueForKey(reply, u"returnCode") != 0) {
@@ -117,21 +135,13 @@ void AuditStatusModifyViewController::checkSerialNumber(const QString &serial)
 
 void AuditStatusModifyViewController::BindSNLumioRequset(const QString &serial)
 {
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(u"bind_lumioSN"_s),
-        QVariantMap{{u"lumioSN"_s, serial}, {u"merchantId"_s, record_->merchantId()}, {u"access_token"_s, accessToken()}},
-        u"POST"_s);
+    LMRequest::Ptr request = readerRequest(u"bind_lumioSN"_s, {{u"lumioSN"_s, serial}, {u"merchantId"_s, record_->merchantId()}},
+                                           u"绑定Lumio"_s);
     if (!request)
         return;
-    request->setRequestPageName(u"绑定Lumio"_s);
     runningRequest_.startWithReplyBlock(request, [this, serial](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        if (failedWithoutAnswer(reply, error)) {
+        if (!answered(this, reply, error, &Tips::showNetworkErrorTip)) {
             markSerialFailed();
-            if (isSessionExpired(error))
-                Shell::current().presentLogin(this);
-            else
-                Tips::showNetworkErrorTip();
             return;
         }
         if (intValueForKey(reply, u"returnCode") != 0) {
@@ -174,22 +184,13 @@ void AuditStatusModifyViewController::unbindConfirmed()
     if (runningRequest_.isRunning() || left_)
         return;
     const QString serial = record_->snNumber();
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(u"unbind_lumioSN"_s),
-        QVariantMap{{u"lumioSN"_s, serial}, {u"merchantId"_s, record_->merchantId()}, {u"access_token"_s, accessToken()}},
-        u"POST"_s);
+    LMRequest::Ptr request = readerRequest(u"unbind_lumioSN"_s, {{u"lumioSN"_s, serial}, {u"merchantId"_s, record_->merchantId()}},
+                                           u"解绑Lumio"_s);
     if (!request)
         return;
-    request->setRequestPageName(u"解绑Lumio"_s);
     runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        if (failedWithoutAnswer(reply, error)) {
-            if (isSessionExpired(error))
-                Shell::current().presentLogin(this);
-            else
-                Tips::showNetworkErrorTip();
+        if (!answered(this, reply, error, &Tips::showNetworkErrorTip))
             return;
-        }
         if (intValueForKey(reply, u"returnCode") != 0) {
             KIT_LOG_WARN("解绑Lumio失败,%1", replyText(reply));
             bottomToast(u"解绑失败"_s);

@@ -385,8 +385,9 @@ TEST_F(CorrectionTest, CardNumberBankAndBranch)
     tap(form->accountNumberTextFieldConfirmInputButton());
     EXPECT_TRUE(form->selectBankButton()->isEnabled());
     EXPECT_TRUE(form->bankNameLabel()->text().isEmpty());
+    test::TipRecorder tips;
     tap(form->navigationBarView()->rightButton());
-    EXPECT_TRUE(test::waitUntil([] { return toast(QStringLiteral("请先选择银行名称")) != nullptr; }));
+    EXPECT_TRUE(tips.waitFor(QStringLiteral("请先选择银行名称")));
     EXPECT_EQ(record()->accountNumber(), QStringLiteral("1000000000000000"));
     EXPECT_TRUE(record()->accountBankCode().isEmpty());
     EXPECT_TRUE(record()->bankName().isEmpty());
@@ -445,6 +446,8 @@ TEST_P(CompleteChecks, StopAtTheFirstFailureWithACentredToast)
     if (c.formChange)
         c.formChange(form);
     test::TipRecorder tips;
+    // The toast at its own length from here on, so that it is still up when looked at.
+    kit::TimeScale::setFactor(1.0);
     tap(form->navigationBarView()->rightButton());
     ASSERT_TRUE(tips.waitFor(c.toast)) << tips.texts().join(u'|').toStdString();
     kit::Toast *shown = toast(c.toast);
