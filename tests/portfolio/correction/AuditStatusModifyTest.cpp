@@ -255,8 +255,9 @@ TEST_P(ReaderOutcomes, LeaveTheRecordAndRedTheSerial)
         ASSERT_TRUE(waitForAlert());
         EXPECT_EQ(alertTitle(), QStringLiteral("该刷卡器已绑定其他商户"));
         EXPECT_EQ(alertMessage(), QStringLiteral("错误编码：2302"));
-        if (!c.atCheck)
+        if (!c.atCheck) {
             EXPECT_TRUE(tips.texts().contains(QStringLiteral("绑定失败")));
+        }
         break;
     case ReaderCase::Login:
         EXPECT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(form); }));
