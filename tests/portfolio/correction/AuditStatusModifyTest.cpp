@@ -79,6 +79,9 @@ TEST_F(CorrectionTest, LoadsTheRejectedApplicationWithItsMarks)
     form->wrapScrollView()->setContentOffset(QPointF(0, 420));
     settle();
     test::saveScreenshot(window.get(), QStringLiteral("correction_form_marks_bank"));
+    form->wrapScrollView()->setContentOffset(form->wrapScrollView()->maximumContentOffset());
+    settle();
+    test::saveScreenshot(window.get(), QStringLiteral("correction_form_marks_bottom"));
 
     // A second form on the same record (after a change of type) shows the account flags no more.
     Form *second = openForm();
