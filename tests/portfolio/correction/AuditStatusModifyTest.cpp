@@ -7,6 +7,7 @@
 #include "core/merchants/MerchantsSubmitParam.h"
 #include "core/refdata/Region.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
+#include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
 #include "platform/UserDefaults.h"
 
@@ -628,6 +629,64 @@ TEST_F(CorrectionTest, WithoutACorrectionRecordNothingIsEdited)
     form->nameTextField()->setText(QStringLiteral("赵六"));
     form->savepageData();
     EXPECT_EQ(draft->encode(), before);
+}
+
+} // namespace
+
+namespace {
+
+// The steps the form opens hand their results back: the settlement page through its callback
+// (labels and the write-back), the MCC row only once an MCC group is chosen, and the type screen
+// with a fresh form that loads the record again.
+TEST_F(CorrectionTest, SettlementMccAndTypeSteps)
+{
+    server.on(QStringLiteral("/Corvella-Miravo/rate_and_settle_list"),
+              Reply::ok(QJsonArray{QJsonObject{{"cyclesID", "2"}, {"cyclesName", "3"}, {"rateId", "12"}, {"rateName", "民生类 0.50%"}}}));
+    server.on(QStringLiteral("/Corvella-Miravo/merchent_config"), Reply::ok(QJsonObject{
+        {"personalDayQuota", "5000000"}, {"personalEachQuota", "500000"}, {"merchantDayQuota", 10000000},
+        {"merchantEachJQuota", 2000000}, {"merchantEachDQuota", "1000000"}}));
+    auto r = loadRejected(rejectedDetail({"rateId"}));
+    Form *form = openForm();
+    EXPECT_EQ(form->settlementRateLabel()->textColor(), Red);
+
+    tap(form->settlementRateLabel()->superview()->findChildren<kit::Button *>().last());
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *page = qobject_cast<CreateMerchantsSettlementInfoViewController *>(nav->topViewController());
+        return page && page->settlementTabelView()->numberOfRowsInSection(0) == 1;
+    }));
+    auto *page = static_cast<CreateMerchantsSettlementInfoViewController *>(nav->topViewController());
+    ASSERT_TRUE(TestSurface::selectRow(page->settlementTabelView(), {0, 0}));
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == form; }));
+    EXPECT_EQ(form->settlementCycleLabel()->text(), QStringLiteral("3个工作日,"));
+    EXPECT_EQ(form->settlementRateLabel()->text(), QStringLiteral("民生类 0.50%"));
+    form->savepageData();
+    EXPECT_EQ(r->settlementRate(), QStringLiteral("12"));
+    EXPECT_EQ(r->settlementCycle(), QStringLiteral("2"));
+    EXPECT_EQ(r->settlementCycleName(), QStringLiteral("3"));
+
+    // No MCC group: the row says so and opens nothing.
+    r->setCodeid(QString());
+    form->MCCOfBusinessButtonClicked();
+    ASSERT_TRUE(waitForAlertText(QStringLiteral("请先选择商户类型")));
+    EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("确认")});
+    TestSurface::tapAlertButton(0);
+    settle();
+    EXPECT_EQ(nav->topViewController(), form);
+
+    // A change of type opens a fresh form on the record as the type screen saved it.
+    form->modifyMerchantsTypeAction();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *typePage = qobject_cast<MerchantsTypeModifyViewController *>(nav->topViewController());
+        return typePage && typePage->isVisible() && !typePage->runningRequest();
+    }));
+    auto *typePage = static_cast<MerchantsTypeModifyViewController *>(nav->topViewController());
+    typePage->personalSelectedAction();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<Form *>(nav->topViewController()) && nav->topViewController() != form; }));
+    auto *second = static_cast<Form *>(nav->topViewController());
+    settle();
+    EXPECT_EQ(r->merchantType(), 1);
+    EXPECT_TRUE(second->businessInfoView()->isHidden());
+    EXPECT_FALSE(second->personalBusinessInfoView()->isHidden());
 }
 
 } // namespace
