@@ -9,6 +9,7 @@
 #include "core/Units.h"
 #include "fieldtools/LMWebViewController.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
+#include "portfolio/prospects/MyBusinessMainViewController.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
 #include "platform/Config.h"
@@ -353,7 +354,8 @@ void MainHomeViewController::openInformationPage()
 void MainHomeViewController::myBusinessOpportunitiesButtonAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("myBusinessOpportunitiesBtnClick"));
-    openPending("MyBusinessMainViewController");
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new MyBusinessMainViewController, true);
 }
 
 void MainHomeViewController::messageCenterButtonAction(kit::Button *)

@@ -87,7 +87,7 @@ TEST_P(HomeTileTest, SendsItsEventAndOpensItsScreen)
 INSTANTIATE_TEST_SUITE_P(
     Tiles, HomeTileTest,
     ::testing::Values(
-        TileCase{"Prospects", &MainHomeViewController::myBusinessOpportunitiesButton, "myBusinessOpportunitiesBtnClick", nullptr},
+        TileCase{"Prospects", &MainHomeViewController::myBusinessOpportunitiesButton, "myBusinessOpportunitiesBtnClick", "MyBusinessMainViewController"},
         TileCase{"Messages", &MainHomeViewController::messageCenterButton, "messageCenterBtnClick", nullptr},
         TileCase{"Bulletins", &MainHomeViewController::lumioTabloidBtn, "lumioTabloidBtnClick", nullptr},
         TileCase{"Qualification", &MainHomeViewController::safetyQualificationButton, "safetyQualificationBtnClick", "LMWebViewController"},
