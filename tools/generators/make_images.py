@@ -150,6 +150,7 @@ def images():
                                      'stroke-linecap="round"/>')
     im.update(merchant_type_images())
     slot_images(im)
+    prospect_images(im)
     # Serial-number scan: the window's corner brackets over a faint frame, and its sweeping line.
     corners = "".join(f'<polyline points="{pts}" fill="none" stroke="{BLUE}" stroke-width="4"/>' for pts in (
         "2,22 2,2 22,2", "280,2 300,2 300,22", "2,81 2,101 22,101", "280,101 300,101 300,81"))
@@ -372,6 +373,23 @@ def slot_images(im):
             spokes += (f'<line x1="17" y1="4" x2="17" y2="10" stroke="white" stroke-width="3" stroke-linecap="round" '
                        f'stroke-opacity="{op:.2f}" transform="rotate({k * 30} 17 17)"/>')
         im[f"downloading{n}"] = svg(34, 34, spokes)
+
+
+def prospect_images(im):
+    """The controls of the prospect forms: camera, row arrow, text and call buttons."""
+    grey = "rgb(142,142,147)"
+    # The camera button of the shop-photo row (drawn in the middle of its 50 x 44 button).
+    im["camera"] = svg(26, 20, f'<path d="M2,6 Q2,4 4,4 L8,4 L10,1 L16,1 L18,4 L22,4 Q24,4 24,6 L24,17 Q24,19 22,19 '
+                               f'L4,19 Q2,19 2,17 Z" fill="{BLUE}"/>'
+                               '<circle cx="13" cy="11" r="4.5" fill="none" stroke="white" stroke-width="2"/>')
+    # The arrow at the end of a row that opens a list.
+    im["cell_arr"] = chevron(7, 13, [(1.5, 1.5), (5.5, 6.5), (1.5, 11.5)], grey, width=1.8)
+    # The text and call buttons of the mobile row.
+    im["message"] = svg(22, 20, f'<path d="M3,2 H19 Q21,2 21,4 V13 Q21,15 19,15 H9 L4,19 L5,15 H3 Q1,15 1,13 V4 Q1,2 3,2 Z" '
+                                f'fill="{BLUE}"/>'
+                                + "".join(f'<circle cx="{x}" cy="8.5" r="1.4" fill="white"/>' for x in (6.5, 11, 15.5)))
+    im["phone"] = svg(20, 20, f'<path d="M5,1.5 L8,5.5 L6.2,8 Q8,12 12,13.8 L14.5,12 L18.5,15 L17,18 Q15.5,19.5 12,18 '
+                              f'Q4,14.5 2,8 Q0.5,4.5 2,3 Z" fill="{BLUE}"/>')
 
 
 def download_code():

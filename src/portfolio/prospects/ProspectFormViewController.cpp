@@ -319,6 +319,9 @@ void ProspectFormViewController::checkField(kit::TextField *field)
     } else if (field == merchantsShopAddressTextField_) {
         if (text.size() < 4)
             showFieldError(row, field, QString(), false);
+    } else if (text.size() < 2) {
+        // A form's own field (the remark): its row's preset strip.
+        showFieldError(row, field, QString(), false);
     }
 }
 

@@ -19,7 +19,8 @@ RemarkTableViewCell::RemarkTableViewCell(const QString &reuseIdentifier)
     timeLabel_->setFont(kit::systemFont(12));
     timeLabel_->setTextColor(Palette::secondaryText());
     timeLabel_->setBackgroundColor(Qt::transparent);
-    bottomLineView_ = new kit::ImageView(QRectF(16, 48, 304, 1), contentView());
+    // Both line images span the row; the inset one draws from x 16.
+    bottomLineView_ = new kit::ImageView(QRectF(0, 48, 320, 1), contentView());
     setIsLastRow(false);
     auto *selected = new kit::View(QRectF(0, 0, 320, 49));
     selected->setBackgroundColor(QColor(30, 185, 243));
@@ -30,8 +31,6 @@ void RemarkTableViewCell::setIsLastRow(bool on)
 {
     isLastRow_ = on;
     bottomLineView_->setImage(kit::Image::imageNamed(on ? QStringLiteral("1pxLine_320Bottom") : QStringLiteral("1pxLine_304")));
-    const QRectF line = bottomLineView_->frame();
-    bottomLineView_->setFrame(on ? QRectF(0, line.y(), 320, 1) : QRectF(16, line.y(), 304, 1));
 }
 
 qreal RemarkTableViewCell::textHeight(const QString &text)

@@ -98,3 +98,39 @@ protected:
 };
 
 } // namespace prospecttest
+
+#include "platform/camera/CaptureDevice.h"
+#include "platform/camera/PhotoAlbum.h"
+#include "platform/ui/ImagePickerController.h"
+
+namespace prospecttest {
+
+// A picture in the album (no camera on the machine), for the photo steps.
+inline bool putPhotoInAlbum(const QColor &colour = QColor(40, 90, 160))
+{
+    kit::CaptureDevice::setDevices({});
+    QImage image(1200, 900, QImage::Format_RGB32);
+    image.fill(colour);
+    bool saved = false;
+    kit::PhotoAlbum::saveImage(image, [&](const kit::Error &) { saved = true; });
+    return test::waitUntil([&] { return saved; });
+}
+
+// Answers the source sheet with the album and picks its newest picture.
+inline bool pickAlbumPhoto()
+{
+    kit::TestSurface::settle();
+    if (!kit::TestSurface::visibleActionSheet() || !kit::TestSurface::tapActionSheetButton(QStringLiteral("相册")))
+        return false;
+    kit::TestSurface::settle();
+    auto *picker = qobject_cast<kit::ImagePickerController *>(kit::TestSurface::presentedViewController());
+    if (!picker || picker->photoCells().isEmpty())
+        return false;
+    const bool tapped = kit::TestSurface::tapGesture(picker->photoCells().value(0));
+    kit::TestSurface::settle();
+    return tapped;
+}
+
+inline QJsonObject uploaded(const QString &imagePath) { return {{QStringLiteral("imagePath"), imagePath}}; }
+
+} // namespace prospecttest

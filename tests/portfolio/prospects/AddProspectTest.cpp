@@ -1,0 +1,187 @@
+// The add form against the business server on loopback: the "完成" rule, the mobile's grouping,
+// the field checks, the shop photo (upload first, its path in the save), the fields of the save and
+// what refusals and failures leave.
+#include "ProspectFixture.h"
+
+#include "core/Units.h"
+#include "platform/Image.h"
+#include "portfolio/prospects/AddMyBusinessViewController.h"
+
+#include <QFile>
+
+using kit::TestSurface;
+using test::Reply;
+using namespace prospecttest;
+
+namespace {
+
+class AddProspectTest : public ProspectTest {
+protected:
+    AddMyBusinessViewController *openForm() { return show(new AddMyBusinessViewController); }
+    static bool doneEnabled(AddMyBusinessViewController *form) { return form->navigationBarView()->rightButton()->isEnabled(); }
+    static void fill(AddMyBusinessViewController *form, const QString &name, const QString &mobile)
+    {
+        TestSurface::typeText(form->merchantsNameTextField(), name);
+        TestSurface::typeText(form->merchantsMobileTextField(), mobile);
+        form->hideKeyboard();
+        TestSurface::settle();
+    }
+    bool save(AddMyBusinessViewController *form)
+    {
+        const int before = server.count(EnterPath);
+        form->completeAddMerchants();
+        return test::waitUntil([&] { return server.count(EnterPath) == before + 1 && !form->runningRequest().isRunning(); });
+    }
+};
+
+TEST_F(AddProspectTest, DoneNeedsAChineseNameAndAMobileAndTheChecksMarkTheFields)
+{
+    AddMyBusinessViewController *form = openForm();
+    EXPECT_EQ(form->navigationBarView()->titleLabel()->text(), QStringLiteral("添加商机"));
+    EXPECT_FALSE(doneEnabled(form));
+    struct Case { const char *name; const char *mobile; bool enabled; };
+    for (const Case &c : {Case{"张", "13800138000", false}, Case{"张a", "13800138000", false},
+                          Case{"张三", "1380013800", false}, Case{"张三", "13800138000", true}}) {
+        form->merchantsNameTextField()->setText(QString());
+        form->merchantsMobileTextField()->setText(QString());
+        fill(form, QString::fromUtf8(c.name), QString::fromUtf8(c.mobile));
+        ASSERT_TRUE(test::waitUntil([&] { return doneEnabled(form) == c.enabled; })) << c.name << " " << c.mobile;
+    }
+
+    form->merchantsNameTextField()->setText(QString());
+    TestSurface::typeText(form->merchantsNameTextField(), QStringLiteral("张a"));
+    // The strip of a field being typed in hides 0.1 s after each change: the check comes later.
+    test::spin(30);
+    form->hideKeyboard();
+    TestSurface::settle();
+    EXPECT_TRUE(form->merchantsNameRow()->showingErrorView());
+    EXPECT_EQ(form->merchantsNameTextField()->textColor(), QColor(178, 56, 56));
+    EXPECT_TRUE(TestSurface::visibleTexts(form->view()).contains(QStringLiteral("请输入中文")));
+    TestSurface::typeText(form->merchantsRemarkTextField(), QStringLiteral("好"));
+    test::spin(30);
+    form->hideKeyboard();
+    TestSurface::settle();
+    EXPECT_TRUE(form->merchantsRemarkRow()->showingErrorView());
+}
+
+TEST_F(AddProspectTest, TheMobileIsGroupedWhileTypedAndTheCaretSkipsTheBlanks)
+{
+    AddMyBusinessViewController *form = openForm();
+    kit::TextField *mobile = form->merchantsMobileTextField();
+    mobile->becomeFirstResponder();
+    // The form applies every key itself (the field's own edit is refused), so only the text tells.
+    for (const QChar digit : QStringLiteral("13800138000"))
+        TestSurface::typeCharacter(mobile, QString(digit));
+    EXPECT_EQ(mobile->text(), QStringLiteral("138 0013 8000"));
+    EXPECT_EQ(mobile->caretPosition(), 13);
+    // Deleting the digit after the second blank puts the caret before that blank.
+    mobile->setCaretPosition(10);
+    TestSurface::deleteBackward(mobile);
+    EXPECT_EQ(mobile->text(), QStringLiteral("138 0013 000"));
+    EXPECT_EQ(mobile->caretPosition(), 8);
+}
+
+TEST_F(AddProspectTest, ASaveWithOnlyNameAndMobileSendsEmptyTextsAndStatusThree)
+{
+    server.on(EnterPath, Reply::ok());
+    AddMyBusinessViewController *form = openForm();
+    fill(form, QStringLiteral("张三"), QStringLiteral("13800138000"));
+    test::saveScreenshot(window.get(), QStringLiteral("prospect_add_form"));
+    ASSERT_TRUE(save(form));
+    const test::RecordedRequest sent = server.last(EnterPath);
+    EXPECT_EQ(sent.method, QStringLiteral("POST"));
+    QStringList keys;
+    for (const auto &field : sent.form)
+        keys << field.first;
+    EXPECT_EQ(keys, (QStringList{"mchName", "phone", "shopName", "serviceType", "merchantAddr", "shopPIC", "status", "remark",
+                                 "access_token"}));
+    EXPECT_EQ(sent.field(QStringLiteral("mchName")), QStringLiteral("张三"));
+    EXPECT_EQ(sent.field(QStringLiteral("phone")), QStringLiteral("13800138000"));
+    for (const char *empty : {"shopName", "serviceType", "merchantAddr", "shopPIC", "remark"})
+        EXPECT_EQ(sent.field(QString::fromLatin1(empty)), QString()) << empty;
+    EXPECT_EQ(sent.field(QStringLiteral("status")), QStringLiteral("3"));
+    EXPECT_EQ(sent.field(QStringLiteral("access_token")), kToken);
+    ASSERT_TRUE(test::waitUntil([&] { return top() == root; })) << "the form pops after the save";
+}
+
+TEST_F(AddProspectTest, AStreetWithoutRegionAndAShortRemarkAreSentAsTyped)
+{
+    server.on(EnterPath, Reply::ok());
+    AddMyBusinessViewController *form = openForm();
+    fill(form, QStringLiteral("张三"), QStringLiteral("138 0013 8000"));
+    TestSurface::typeText(form->merchantsShopAddressTextField(), QStringLiteral("东直门南大街 12 号"));
+    TestSurface::typeText(form->merchantsRemarkTextField(), QStringLiteral("好"));
+    ASSERT_TRUE(save(form));
+    EXPECT_EQ(server.last(EnterPath).field(QStringLiteral("merchantAddr")), QStringLiteral("无\t东直门南大街 12 号"));
+    EXPECT_EQ(server.last(EnterPath).field(QStringLiteral("remark")), QStringLiteral("好"));
+}
+
+TEST_F(AddProspectTest, ThePhotoIsUploadedFirstAndTheSaveSendsTheLastPath)
+{
+    ASSERT_TRUE(putPhotoInAlbum());
+    server.on(UploadPath, Reply::ok(uploaded(QStringLiteral("/upload/first.png"))));
+    server.on(EnterPath, Reply::ok());
+    AddMyBusinessViewController *form = openForm();
+
+    // Before name and mobile, and with a mobile of ten digits, the camera says why not.
+    form->takePictureAction();
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("您好，请确保你的姓名和手机号不为空，再继续！"));
+    dismissAlert();
+    fill(form, QStringLiteral("张三"), QStringLiteral("1380013800"));
+    form->takePictureAction();
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("您好，您的姓名或手机号格式不正确，请重新输入！"));
+    dismissAlert();
+    EXPECT_EQ(server.count(UploadPath), 0);
+
+    TestSurface::typeText(form->merchantsMobileTextField(), QStringLiteral("0"));
+    form->takePictureAction();
+    ASSERT_TRUE(pickAlbumPhoto());
+    ASSERT_TRUE(test::waitUntil([&] { return form->callBackImagePath() == QStringLiteral("/upload/first.png"); }));
+    EXPECT_EQ(form->pictureTipLabel()->text(), QStringLiteral("上传图片成功"));
+    const test::RecordedRequest upload = server.last(UploadPath);
+    EXPECT_EQ(upload.field(QStringLiteral("imageName")), QStringLiteral("myBusinesspicture"));
+    EXPECT_FALSE(upload.hasField(QStringLiteral("access_token")));
+    ASSERT_NE(upload.part(QStringLiteral("image")), nullptr);
+    const QImage stored = kit::Image::readImage(Units::saveMyBusinessImageFolderPathWithImageBackString(QStringLiteral("13800138000")));
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_LE(std::max(stored.width(), stored.height()), 640);
+
+    // A second photo replaces the path once its upload is through; a refused third keeps it.
+    server.on(UploadPath, Reply::ok(uploaded(QStringLiteral("/upload/second.png"))));
+    form->takePictureAction();
+    ASSERT_TRUE(pickAlbumPhoto());
+    ASSERT_TRUE(test::waitUntil([&] { return form->callBackImagePath() == QStringLiteral("/upload/second.png"); }));
+    server.on(UploadPath, Reply::refusal(QStringLiteral("图片太大"), QStringLiteral("2004")));
+    form->takePictureAction();
+    ASSERT_TRUE(pickAlbumPhoto());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QStringLiteral("图片太大"));
+    dismissAlert();
+    ASSERT_TRUE(waitForTipGone());
+    ASSERT_TRUE(save(form));
+    EXPECT_EQ(server.last(EnterPath).field(QStringLiteral("shopPIC")), QStringLiteral("/upload/second.png"));
+}
+
+TEST_F(AddProspectTest, RefusedOrFailedSavesKeepTheFormAndAnExpiryShowsNoLogin)
+{
+    AddMyBusinessViewController *form = openForm();
+    fill(form, QStringLiteral("张三"), QStringLiteral("13800138000"));
+    server.on(EnterPath, Reply::refusal(QStringLiteral("商户已存在"), QStringLiteral("3007")));
+    ASSERT_TRUE(save(form));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("错误编码：3007"));
+    dismissAlert();
+    for (const Reply &reply : {Reply::sessionExpired(), Reply::raw("oops", QStringLiteral("text/plain"), 500)}) {
+        server.on(EnterPath, reply);
+        ASSERT_TRUE(save(form));
+        ASSERT_TRUE(test::waitUntil([] { return hudText() == NetworkTip; }));
+        ASSERT_TRUE(waitForTipGone());
+    }
+    EXPECT_EQ(shell->loginCount(), 0);
+    EXPECT_EQ(top(), form);
+    EXPECT_EQ(form->merchantsNameTextField()->text(), QStringLiteral("张三"));
+}
+
+} // namespace
