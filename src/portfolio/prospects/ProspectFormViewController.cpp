@@ -187,6 +187,7 @@ void ProspectFormViewController::backButtonClicked()
 
 void ProspectFormViewController::hideKeyboard()
 {
+    updateNextButtonStatus();
     view()->endEditing(true);
     wrapContentScrollView_->setContentOffset(QPointF(0, 0), true);
 }

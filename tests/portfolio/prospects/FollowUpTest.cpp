@@ -1,0 +1,295 @@
+// The follow-up page against the business server on loopback: what a loaded prospect shows, the
+// status changes with their refusals and failures, edit mode and its save, the remarks (sizes,
+// deletion, the remark form) and the text and call buttons.
+#include "ProspectFixture.h"
+
+#include "core/merchants/BusinessScope.h"
+#include "platform/UrlOpener.h"
+#include "portfolio/prospects/AddMerchantsBusinessScopeViewController.h"
+#include "portfolio/prospects/AddRemarkViewController.h"
+#include "portfolio/prospects/FollowUpViewController.h"
+#include "portfolio/prospects/MyBusinessCheckImageViewController.h"
+
+using kit::TestSurface;
+using test::Reply;
+using namespace prospecttest;
+
+namespace {
+
+QJsonObject detail(const QJsonObject &changes = {})
+{
+    QJsonObject p{{QStringLiteral("id"), 31},
+                  {QStringLiteral("mchName"), QStringLiteral("王小明")},
+                  {QStringLiteral("phone"), QStringLiteral("13800138001")},
+                  {QStringLiteral("shopName"), QStringLiteral("小明便利店")},
+                  {QStringLiteral("shopPIC"), QStringLiteral("/upload/shop.png")},
+                  {QStringLiteral("serviceType"), 5},
+                  {QStringLiteral("merchantAddr"), QStringLiteral("北京市北京市东城区\t东直门南大街 12 号")},
+                  {QStringLiteral("status"), 3},
+                  {QStringLiteral("remarks"), QJsonArray{remark(71, QStringLiteral("周五再来")), remark(QStringLiteral("72"), QStringLiteral("带宣传单")),
+                                                         remark(73, QStringLiteral("已演示"))}}};
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        p.insert(it.key(), it.value());
+    return p;
+}
+
+class FollowUpTest : public ProspectTest {
+protected:
+    void SetUp() override
+    {
+        ProspectTest::SetUp();
+        auto scope = std::make_shared<BusinessScope>();
+        scope->setScopeId(5);
+        scope->setName(QStringLiteral("批发零售"));
+        ASSERT_TRUE(AddMerchantsBusinessScopeViewController::saveBusinessScopeDataToLocalWithArrary({scope}));
+    }
+    FollowUpViewController *openPage(const QJsonObject &prospect = detail())
+    {
+        server.on(DetailPath, Reply::ok(prospect));
+        auto *page = new FollowUpViewController;
+        page->setBusinessId(31);
+        show(page);
+        EXPECT_TRUE(test::waitUntil([page] { return page->MerchantBusinessId() == 31 && !page->runningRequest().isRunning(); }));
+        TestSurface::settle();
+        return page;
+    }
+    static void chooseStatus(FollowUpViewController *page, int row)
+    {
+        page->changefollowStatusAction();
+        TestSurface::settle();
+        ASSERT_NE(page->modalPopView()->superview(), nullptr);
+        ASSERT_TRUE(TestSurface::selectRow(page->statusTabelview(), kit::IndexPath(0, row)));
+        TestSurface::settle();
+    }
+    static bool idle(FollowUpViewController *page)
+    {
+        return test::waitUntil([page] { return !page->runningRequest().isRunning(); });
+    }
+};
+
+TEST_F(FollowUpTest, ALoadedProspectFillsThePageAndItsRemarksSizeIt)
+{
+    FollowUpViewController *page = openPage();
+    EXPECT_EQ(server.last(DetailPath).queryValue(QStringLiteral("id")), QStringLiteral("31"));
+    EXPECT_EQ(page->merchantsNameTextField()->text(), QStringLiteral("王小明"));
+    EXPECT_EQ(page->merchantsMobileTextField()->text(), QStringLiteral("138 0013 8001"));
+    EXPECT_FALSE(page->merchantsNameTextField()->isEnabled());
+    EXPECT_EQ(page->pictureTipLabel()->text(), QStringLiteral("已上传图片"));
+    EXPECT_TRUE(page->checkPictureButton()->isEnabled());
+    EXPECT_EQ(page->businessTipLabel()->text(), QStringLiteral("批发零售"));
+    EXPECT_EQ(page->selectMerchantShopCityButton()->currentTitle(), QStringLiteral("北京市北京市东城区"));
+    EXPECT_EQ(page->merchantsShopAddressTextField()->text(), QStringLiteral("东直门南大街 12 号"));
+    EXPECT_EQ(page->followUpStatusLabel()->text(), QStringLiteral("跟进中"));
+    // Three one-line remarks of 49 points each.
+    EXPECT_EQ(page->wrapContentScrollView()->contentSize(), QSizeF(320, 651));
+    EXPECT_EQ(page->remarkTabelView()->height(), FollowUpViewController::RemarkTableLayoutHeight + 147);
+    test::saveScreenshot(window.get(), QStringLiteral("prospect_follow_up"));
+
+    page->getMyBusinessDetailWithCompletionBlock({});
+    ASSERT_TRUE(idle(page));
+    EXPECT_EQ(page->remarkTabelView()->height(), FollowUpViewController::RemarkTableLayoutHeight + 147);
+}
+
+TEST_F(FollowUpTest, AProspectWithoutPhotoScopeOrRegionShowsThePlaceholders)
+{
+    FollowUpViewController *page = openPage(detail({{QStringLiteral("shopPIC"), QJsonValue::Null},
+                                                    {QStringLiteral("serviceType"), 99},
+                                                    {QStringLiteral("merchantAddr"), QStringLiteral("无\t朝阳路 88 号")},
+                                                    {QStringLiteral("remarks"), QJsonValue::Null}}));
+    EXPECT_EQ(page->pictureTipLabel()->text(), QStringLiteral("未上传图片"));
+    EXPECT_FALSE(page->checkPictureButton()->isEnabled());
+    EXPECT_EQ(page->businessTipLabel()->text(), QStringLiteral("选择经营范围"));
+    EXPECT_EQ(page->selectMerchantShopCityButton()->currentTitle(), QStringLiteral("选择省市区"));
+    EXPECT_EQ(page->merchantsShopAddressTextField()->text(), QStringLiteral("朝阳路 88 号"));
+    EXPECT_EQ(page->wrapContentScrollView()->contentSize(), QSizeF(320, FollowUpViewController::ContentHeight));
+}
+
+TEST_F(FollowUpTest, AStatusChoiceIsSentAtOnceAndARefusalTakesTheLabelBack)
+{
+    FollowUpViewController *page = openPage();
+    server.on(StatusPath, Reply::ok());
+    chooseStatus(page, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(StatusPath) == 1; }));
+    EXPECT_EQ(server.last(StatusPath).queryValue(QStringLiteral("id")), QStringLiteral("31"));
+    EXPECT_EQ(server.last(StatusPath).queryValue(QStringLiteral("status")), QStringLiteral("0"));
+    ASSERT_TRUE(idle(page));
+    EXPECT_EQ(page->followUpStatusLabel()->text(), QStringLiteral("放弃跟进"));
+    EXPECT_EQ(page->modalPopView()->superview(), nullptr);
+
+    server.on(StatusPath, Reply::refusal(QStringLiteral("状态不可修改"), QStringLiteral("3010")));
+    chooseStatus(page, 1);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QStringLiteral("状态不可修改"));
+    dismissAlert();
+    EXPECT_EQ(page->followUpStatusLabel()->text(), QStringLiteral("放弃跟进"));
+    EXPECT_EQ(page->followUpStatusString(), QStringLiteral("0"));
+
+    server.on(StatusPath, Reply::sessionExpired());
+    chooseStatus(page, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(page); }));
+    EXPECT_EQ(page->followUpStatusString(), QStringLiteral("0"));
+}
+
+TEST_F(FollowUpTest, AStatusChosenWhileTheProspectLoadsIsSentAfterTheLoad)
+{
+    server.on(DetailPath, Reply::ok(detail()).heldBack());
+    server.on(StatusPath, Reply::ok());
+    auto *page = new FollowUpViewController;
+    page->setBusinessId(31);
+    show(page);
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(DetailPath) == 1; }));
+    chooseStatus(page, 1);   // "待联系"
+    test::spin(30);
+    EXPECT_EQ(server.count(StatusPath), 0);
+    EXPECT_TRUE(page->isNeedUpdateFollowStatus());
+    server.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(StatusPath) == 1; }));
+    EXPECT_EQ(server.last(StatusPath).queryValue(QStringLiteral("status")), QStringLiteral("2"));
+    ASSERT_TRUE(idle(page));
+    EXPECT_EQ(page->followUpStatusLabel()->text(), QStringLiteral("待联系"));
+}
+
+TEST_F(FollowUpTest, EditModeSavesTheLoadedValuesWithTheChangesAndNoRemark)
+{
+    FollowUpViewController *page = openPage();
+    // Outside edit mode the pickers and the camera do nothing.
+    page->selectedBusinessScopeAction();
+    page->takePictureAction();
+    TestSurface::settle();
+    EXPECT_EQ(top(), page);
+    EXPECT_EQ(TestSurface::visibleActionSheet(), nullptr);
+
+    ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));
+    EXPECT_EQ(page->navigationBarView()->rightButton()->currentTitle(), QStringLiteral("完成"));
+    EXPECT_TRUE(page->merchantsNameTextField()->isEnabled());
+    EXPECT_TRUE(page->checkPictureButton()->isHidden());
+    EXPECT_FALSE(page->takePictureButton()->isHidden());
+    EXPECT_TRUE(page->remarkTabelView()->isEditing());
+
+    page->merchantsNameTextField()->setText(QString());
+    TestSurface::typeText(page->merchantsNameTextField(), QStringLiteral("王大明"));
+    page->hideKeyboard();
+    server.on(EnterPath, Reply::ok());
+    ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(EnterPath) == 1; }));
+    const test::RecordedRequest sent = server.last(EnterPath);
+    EXPECT_EQ(sent.field(QStringLiteral("id")), QStringLiteral("31"));
+    EXPECT_EQ(sent.field(QStringLiteral("mchName")), QStringLiteral("王大明"));
+    EXPECT_EQ(sent.field(QStringLiteral("phone")), QStringLiteral("13800138001"));
+    EXPECT_EQ(sent.field(QStringLiteral("serviceType")), QStringLiteral("5"));
+    EXPECT_EQ(sent.field(QStringLiteral("merchantAddr")), QStringLiteral("北京市北京市东城区\t东直门南大街 12 号"));
+    EXPECT_EQ(sent.field(QStringLiteral("shopPIC")), QStringLiteral("/upload/shop.png"));
+    EXPECT_EQ(sent.field(QStringLiteral("status")), QStringLiteral("3"));
+    EXPECT_FALSE(sent.hasField(QStringLiteral("remark")));
+    ASSERT_TRUE(test::waitUntil([&] { return top() == root; }));
+}
+
+TEST_F(FollowUpTest, APhoneThatIsNoMobileDisablesEditAfterATapOutside)
+{
+    FollowUpViewController *page = openPage(detail({{QStringLiteral("phone"), QStringLiteral("010-1234")}}));
+    EXPECT_TRUE(page->navigationBarView()->rightButton()->isEnabled());
+    page->hideKeyboard();
+    EXPECT_FALSE(page->navigationBarView()->rightButton()->isEnabled());
+    page->takeMessageAction();
+    EXPECT_TRUE(kit::UrlOpener::openedUrls().isEmpty());
+}
+
+TEST_F(FollowUpTest, TextAndCallOpenTheMerchantsNumber)
+{
+    FollowUpViewController *page = openPage();
+    ASSERT_TRUE(TestSurface::tap(page->messageButton()));
+    ASSERT_TRUE(TestSurface::tap(page->phoneButton()));
+    ASSERT_EQ(kit::UrlOpener::openedUrls().size(), 2);
+    EXPECT_EQ(kit::UrlOpener::openedUrls().at(0).toString(), QStringLiteral("sms://13800138001"));
+    EXPECT_EQ(kit::UrlOpener::openedUrls().at(1).toString(), QStringLiteral("tel://13800138001"));
+}
+
+TEST_F(FollowUpTest, ARemarkLeavesTheListOnlyWhenItsDeletionSucceeded)
+{
+    FollowUpViewController *page = openPage();
+    kit::TableView *table = page->remarkTabelView();
+
+    server.on(DelRemarkPath, Reply::refusal(QStringLiteral("不能删除"), QStringLiteral("3011")));
+    ASSERT_TRUE(TestSurface::deleteRow(table, kit::IndexPath(0, 1)));
+    ASSERT_TRUE(waitForAlert());
+    dismissAlert();
+    EXPECT_EQ(server.last(DelRemarkPath).queryValue(QStringLiteral("id")), QStringLiteral("72"));
+    EXPECT_EQ(page->remarkArray().size(), 3);
+
+    server.on(DelRemarkPath, Reply::ok());
+    ASSERT_TRUE(TestSurface::deleteRow(table, kit::IndexPath(0, 0)));
+    ASSERT_TRUE(test::waitUntil([&] { return page->remarkArray().size() == 2; }));
+    EXPECT_EQ(server.last(DelRemarkPath).queryValue(QStringLiteral("id")), QStringLiteral("71"));
+    EXPECT_EQ(page->remarkArray().first().id, QStringLiteral("72"));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+
+    server.on(DelRemarkPath, Reply::sessionExpired());
+    ASSERT_TRUE(TestSurface::deleteRow(table, kit::IndexPath(0, 0)));
+    ASSERT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(page); }));
+    EXPECT_EQ(page->remarkArray().size(), 2);
+}
+
+TEST_F(FollowUpTest, ADeletionWhileARequestRunsIsRefusedVisiblyAndSendsNothing)
+{
+    FollowUpViewController *page = openPage();
+    server.on(DetailPath, Reply::ok(detail()).heldBack());
+    page->getMyBusinessDetailWithCompletionBlock({});
+    ASSERT_TRUE(page->runningRequest().isRunning());
+    ASSERT_TRUE(TestSurface::deleteRow(page->remarkTabelView(), kit::IndexPath(0, 2)));
+    EXPECT_EQ(hudText(), QStringLiteral("请稍候，正在处理上一个请求"));
+    EXPECT_EQ(server.count(DelRemarkPath), 0);
+    EXPECT_EQ(page->remarkArray().size(), 3);
+    EXPECT_EQ(page->remarkTabelView()->numberOfRowsInSection(0), 3);
+    server.releaseHeldReplies();
+    ASSERT_TRUE(idle(page));
+}
+
+TEST_F(FollowUpTest, TheRemarkFormSendsTwoCharactersOrMoreAsTypedAndThePageShowsThemOnReturn)
+{
+    FollowUpViewController *page = openPage();
+    ASSERT_TRUE(TestSurface::tap(page->addRemarkButton()));
+    TestSurface::settle();
+    auto *form = dynamic_cast<AddRemarkViewController *>(top());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->latentMerchantID(), 31);
+    kit::Button *done = form->navigationBarView()->rightButton();
+    EXPECT_FALSE(done->isEnabled());
+    TestSurface::typeText(form->remarkTextView(), QStringLiteral("好"));
+    test::spin(30);
+    EXPECT_FALSE(done->isEnabled());
+    form->remarkTextView()->setText(QString());
+    TestSurface::typeText(form->remarkTextView(), QStringLiteral("  "));
+    ASSERT_TRUE(test::waitUntil([&] { return done->isEnabled(); }));
+    form->remarkTextView()->setText(QString());
+    TestSurface::typeText(form->remarkTextView(), QStringLiteral("第一行\n第二行"));
+
+    server.on(AddRemarkPath, Reply::refusal(QStringLiteral("备注太长"), QStringLiteral("3012")));
+    ASSERT_TRUE(TestSurface::tap(done));
+    ASSERT_TRUE(waitForAlert());
+    dismissAlert();
+    EXPECT_EQ(top(), form);
+
+    QJsonObject withFour = detail();
+    QJsonArray remarks = withFour.value(QStringLiteral("remarks")).toArray();
+    remarks.append(remark(74, QStringLiteral("第一行\n第二行")));
+    withFour.insert(QStringLiteral("remarks"), remarks);
+    server.on(DetailPath, Reply::ok(withFour));
+    server.on(AddRemarkPath, Reply::ok());
+    ASSERT_TRUE(TestSurface::tap(done));
+    ASSERT_TRUE(test::waitUntil([&] { return top() == page && page->remarkArray().size() == 4; }));
+    const test::RecordedRequest sent = server.last(AddRemarkPath);
+    EXPECT_EQ(sent.queryValue(QStringLiteral("latentMerchantID")), QStringLiteral("31"));
+    EXPECT_EQ(sent.queryValue(QStringLiteral("remark")), QStringLiteral("第一行\n第二行"));
+}
+
+TEST_F(FollowUpTest, TheViewerButtonOpensThePhotoOfTheProspect)
+{
+    FollowUpViewController *page = openPage();
+    ASSERT_TRUE(TestSurface::tap(page->checkPictureButton()));
+    TestSurface::settle();
+    auto *viewer = dynamic_cast<MyBusinessCheckImageViewController *>(top());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->pictureUrl(), QStringLiteral("/upload/shop.png"));
+}
+
+} // namespace
