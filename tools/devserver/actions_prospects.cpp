@@ -50,16 +50,16 @@ Store makeStore()
     };
     Store store;
     store.prospects = QJsonArray{
-        prospect(1001, "王小明", "13800138001", "小明便利店", "/prospects/shop-1001.jpg", 5,
+        prospect(1001, "王小明", "13800138001", "小明便利店", "/prospects/shop-1001.jpg", 2,
                  "北京市北京市东城区\t东直门南大街 12 号", 3, "2026-12-10 09:30:15",
                  QJsonArray{remark(5001, QStringLiteral("老板对扫码收款感兴趣，周五再来。"), QStringLiteral("2026-12-08 10:02:11")),
                             remark(5002, QStringLiteral("已演示刷卡流程。\n需要带宣传单页。"), QStringLiteral("2026-12-10 09:30:15"))}),
         prospect(1002, "李芳", "13900139002", "芳芳水果店", "", 0, "无\t朝阳路 88 号", 2, "2026-12-09 16:45:00",
                  QJsonArray{remark(5003, QStringLiteral("电话未接通，明天上午再联系。"), QStringLiteral("2026-12-09 16:45:00"))}),
-        prospect(1003, "张伟", "13700137003", "张记面馆", "/prospects/shop-1003.jpg", 3, "天津市天津市和平区\t无", 1,
+        prospect(1003, "张伟", "13700137003", "张记面馆", "/prospects/shop-1003.jpg", 1, "天津市天津市和平区\t无", 1,
                  "2026-12-05 11:20:40", QJsonArray{remark(5004, QStringLiteral("已开通，终端已安装。"), QStringLiteral("2026-12-05 11:20:40"))}),
         prospect(1004, "赵敏", "13600136004", "", "", 0, "", 0, "2026-11-28 14:05:59", QJsonArray{}),
-        prospect(1005, "陈静", "15800158005", "静心花店", "", 5, "", 3, "2026-12-11 08:15:00", QJsonArray{}),
+        prospect(1005, "陈静", "15800158005", "静心花店", "", 14, "", 3, "2026-12-11 08:15:00", QJsonArray{}),
     };
     return store;
 }

@@ -2,8 +2,12 @@
 //
 //   refdata_builder regions <cityCode.json> <cityData.sqlite>    the region store (the importer)
 //   refdata_builder card-bins <card_bin.json> <cardBin.plist>    the card-BIN table (the builder)
+//   refdata_builder business-scopes <business_scope.json> <businessScope.plist>
+//                                                                the business scopes a prospect is
+//                                                                named by until the server's list is loaded
 //
 // Each output is written beside its final name and moved into place only when complete.
+#include "core/merchants/BusinessScope.h"
 #include "core/refdata/CardBin.h"
 #include "core/refdata/CityDataManager.h"
 #include "core/refdata/ManagedObjectContext.h"
@@ -13,6 +17,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTextStream>
 #include <memory>
 
@@ -66,6 +72,23 @@ int buildCardBins(const QString &json, const QString &out)
     return 0;
 }
 
+// The list as the server sends it (serviceId, serviceName), archived as the scope picker writes it.
+int buildBusinessScopes(const QString &json, const QString &out)
+{
+    QFile file(json);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(json));
+    const BusinessScope::List scopes = BusinessScope::parseBusinessScopes(QJsonDocument::fromJson(file.readAll()).array(),
+                                                                         BusinessScope::Source::ServiceScope);
+    if (scopes.isEmpty())
+        return fail(QStringLiteral("%1 holds no business scopes").arg(json));
+    kit::Error error;
+    if (!kit::KeyedArchiver::archiveRootObject(kit::KeyedArchiver::toModelList(scopes), out, &error))
+        return fail(QStringLiteral("cannot write %1: %2").arg(out, error.description()));
+    QTextStream(stdout) << "businessScope.plist: " << scopes.size() << " scopes\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,5 +101,7 @@ int main(int argc, char **argv)
         return buildRegions(args[2], args[3]);
     if (args.size() == 4 && args[1] == QLatin1String("card-bins"))
         return buildCardBins(args[2], args[3]);
-    return fail(QStringLiteral("usage: refdata_builder regions|card-bins <input.json> <output>"));
+    if (args.size() == 4 && args[1] == QLatin1String("business-scopes"))
+        return buildBusinessScopes(args[2], args[3]);
+    return fail(QStringLiteral("usage: refdata_builder regions|card-bins|business-scopes <input.json> <output>"));
 }

@@ -3,12 +3,16 @@
 // deletion, the remark form) and the text and call buttons.
 #include "ProspectFixture.h"
 
+#include "core/Units.h"
 #include "core/merchants/BusinessScope.h"
 #include "platform/UrlOpener.h"
 #include "portfolio/prospects/AddMerchantsBusinessScopeViewController.h"
 #include "portfolio/prospects/AddRemarkViewController.h"
 #include "portfolio/prospects/FollowUpViewController.h"
 #include "portfolio/prospects/MyBusinessCheckImageViewController.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 using kit::TestSurface;
 using test::Reply;
@@ -102,6 +106,14 @@ TEST_F(FollowUpTest, AProspectWithoutPhotoScopeOrRegionShowsThePlaceholders)
     EXPECT_EQ(page->selectMerchantShopCityButton()->currentTitle(), QStringLiteral("选择省市区"));
     EXPECT_EQ(page->merchantsShopAddressTextField()->text(), QStringLiteral("朝阳路 88 号"));
     EXPECT_EQ(page->wrapContentScrollView()->contentSize(), QSizeF(320, FollowUpViewController::ContentHeight));
+}
+
+TEST_F(FollowUpTest, BeforeAnyScopeListWasLoadedThePackagesListNamesTheScope)
+{
+    ASSERT_TRUE(QFile::remove(Units::saveBusinessScopeDataToLocalPlistPath()));
+    FollowUpViewController *page = openPage(detail({{QStringLiteral("serviceType"), QStringLiteral("12")}}));
+    EXPECT_EQ(page->businessTipLabel()->text(), QStringLiteral("批发零售"));
+    EXPECT_TRUE(QFileInfo::exists(Units::saveBusinessScopeDataToLocalPlistPath()));
 }
 
 TEST_F(FollowUpTest, AStatusChoiceIsSentAtOnceAndARefusalTakesTheLabelBack)
