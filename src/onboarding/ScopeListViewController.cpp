@@ -2,7 +2,10 @@
 
 #include "core/DictionaryAdditions.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "platform/Image.h"
 #include "platform/Log.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ObjectCache.h"
 #include "platform/ui/Controls.h"
 #include "ui/CreateMerchantsWidgets.h"
@@ -62,6 +65,19 @@ void ScopeListViewController::viewDidLoad()
     setupScreenNavigationBar(navigationBar_, root, wrapContentView_, look, this);
     navigationBar_->titleLabel()->setFont(kit::boldSystemFont(15));
     navigationBar_->titleLabel()->setFrame(QRectF(80, 0, 160, 44));
+}
+
+kit::View *ScopeListViewController::makeScopePromptHeader()
+{
+    auto *header = new kit::View(QRectF(0, 0, 320, 44));
+    auto *prompt = new kit::Label(QRectF(16, 20, 300, 23), header);
+    prompt->setText(QStringLiteral("请选择最接近您经营范围的选项"));
+    prompt->setFont(kit::systemFont(17));
+    prompt->setTextColor(Qt::lightGray);
+    prompt->setBackgroundColor(Qt::transparent);
+    auto *line = new kit::ImageView(QRectF(0, 43, 320, 1), header);
+    line->setImage(kit::Image::imageNamed(QStringLiteral("1pxLine_320Bottom")));
+    return header;
 }
 
 void ScopeListViewController::navigationBack()

@@ -61,6 +61,8 @@ protected:
     virtual bool showsProgress() const { return false; }
     // The view above the first row.
     virtual kit::View *makeTableHeader() = 0;
+    // The header of the business-scope lists: "请选择最接近您经营范围的选项" over a full-width line.
+    static kit::View *makeScopePromptHeader();
     virtual QString entryText(const BusinessScope &entry) const = 0;
     // Whether the entry is the current choice (check mark).
     virtual bool isCurrentEntry(const BusinessScope &entry) const = 0;

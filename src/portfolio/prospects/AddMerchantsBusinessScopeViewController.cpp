@@ -36,15 +36,7 @@ void AddMerchantsBusinessScopeViewController::viewDidLoad()
 
 kit::View *AddMerchantsBusinessScopeViewController::makeTableHeader()
 {
-    auto *header = new kit::View(QRectF(0, 0, 320, 44));
-    auto *prompt = new kit::Label(QRectF(16, 20, 300, 23), header);
-    prompt->setText(QStringLiteral("请选择最接近您经营范围的选项"));
-    prompt->setFont(kit::systemFont(17));
-    prompt->setTextColor(Qt::lightGray);
-    prompt->setBackgroundColor(Qt::transparent);
-    auto *line = new kit::ImageView(QRectF(0, 43, 320, 1), header);
-    line->setImage(kit::Image::imageNamed(QStringLiteral("1pxLine_320Bottom")));
-    return header;
+    return makeScopePromptHeader();
 }
 
 void AddMerchantsBusinessScopeViewController::setupBusinessScopeWithCompletionBlock(std::function<void()> completion)

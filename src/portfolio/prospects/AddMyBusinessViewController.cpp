@@ -102,21 +102,6 @@ void AddMyBusinessViewController::completeAddMerchants()
         return;
     LatentMerchantRequests::Entry entry = entryFromFields();
     entry.remark = merchantsRemarkTextField()->text();
-    LMRequest::Ptr request = LatentMerchantRequests::create(entry);
-    if (!request)
-        return;
-    Tips::showTipWithImage(QImage(), QStringLiteral("正在上传资料"), TipIntervalUntilHidden);
     // An expired login reads like any other failure here: the form keeps what was typed.
-    runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        if (!error.isNull() || !reply.contains("returnCode"_L1)) {
-            Tips::showNetworkErrorTip();
-            return;
-        }
-        if (intValueForKey(reply, "returnCode"_L1) != 0) {
-            showRefusalAlert(reply);
-            return;
-        }
-        backButtonClicked();
-    });
+    startSave(LatentMerchantRequests::create(entry));
 }

@@ -352,23 +352,8 @@ void FollowUpViewController::completeAddMerchants()
         return;
     LatentMerchantRequests::Entry entry = entryFromFields();
     entry.status = followUpStatusString_;
-    LMRequest::Ptr request = LatentMerchantRequests::update(MerchantBusinessId_, entry);
-    if (!request)
-        return;
-    Tips::showTipWithImage(QImage(), QStringLiteral("正在上传资料"), TipIntervalUntilHidden);
     // An expired login reads like any other failure here: the page keeps its values.
-    runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        if (!error.isNull() || !reply.contains("returnCode"_L1)) {
-            Tips::showNetworkErrorTip();
-            return;
-        }
-        if (intValueForKey(reply, "returnCode"_L1) != 0) {
-            showRefusalAlert(reply);
-            return;
-        }
-        backButtonClicked();
-    });
+    startSave(LatentMerchantRequests::update(MerchantBusinessId_, entry));
 }
 
 // --- remarks ---

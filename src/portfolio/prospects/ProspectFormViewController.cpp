@@ -357,6 +357,25 @@ void ProspectFormViewController::showScope(const QString &name, bool picked)
         businessTipLabel_->setTextColor(Qt::black);
 }
 
+void ProspectFormViewController::startSave(LMRequest::Ptr request)
+{
+    if (!request)
+        return;
+    Tips::showTipWithImage(QImage(), QStringLiteral("正在上传资料"), TipIntervalUntilHidden);
+    runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
+        Tips::hideShowingTip();
+        if (!error.isNull() || !reply.contains("returnCode"_L1)) {
+            Tips::showNetworkErrorTip();
+            return;
+        }
+        if (intValueForKey(reply, "returnCode"_L1) != 0) {
+            showRefusalAlert(reply);
+            return;
+        }
+        backButtonClicked();
+    });
+}
+
 // --- pickers ---
 
 void ProspectFormViewController::selectedBusinessScopeAction()

@@ -124,6 +124,11 @@ protected:
     void imagePickerControllerDidFinishPickingMediaWithInfo(kit::ImagePickerController *picker, const QVariantMap &info) override;
     void imagePickerControllerDidCancel(kit::ImagePickerController *picker) override;
 
+    // Sends the save under the busy tip "正在上传资料" as the running request; the form pops once
+    // the server took it. A refusal shows its alert, any failure (an expired login too) the network
+    // tip, and the form keeps its values for another try.
+    void startSave(LMRequest::Ptr request);
+
     // Writes the picture to the form's photo file and uploads it; false when it could not be
     // written (nothing is then uploaded: the file may hold another prospect's photo).
     bool storeAndUploadPicture(const QImage &picture);

@@ -238,9 +238,11 @@ TEST_F(PhotoViewerTest, AHostilePathIsNeitherFetchedNorWrittenOutsideTheFolder)
     const QStringList before = filesUnder(home);
     viewer = openViewer(QStringLiteral("a/..%2F..%2Fx.png"));
     ASSERT_TRUE(test::waitUntil([&] { return server.count() == 1 && (failureLabel(viewer) || !viewer->zoomScrollView()->theImage()->image().isNull()); }));
-    for (const QString &file : filesUnder(home))
-        if (!before.contains(file))
+    for (const QString &file : filesUnder(home)) {
+        if (!before.contains(file)) {
             EXPECT_TRUE(file.startsWith(Units::saveMyBusinessImageFolderPath() + QLatin1Char('/'))) << qPrintable(file);
+        }
+    }
 }
 
 } // namespace
