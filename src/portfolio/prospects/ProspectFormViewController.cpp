@@ -239,13 +239,21 @@ void ProspectFormViewController::scheduleAfterChange(kit::TextField *field)
 {
     if (changeTimer_)
         changeTimer_->deleteLater();
-    QPointer<kit::TextField> changed(field);
-    changeTimer_ = kit::after(0.1, [this, changed] {
-        updateNextButtonStatus();
-        if (changed && checkedFields().contains(changed.data()))
-            if (RegisterFormRow *row = rowOfField(changed))
-                row->hideErrorView();
-    }, this);
+    changedField_ = field;
+    changeTimer_ = kit::after(0.1, [this] { applyChange(); }, this);
+}
+
+void ProspectFormViewController::applyChange()
+{
+    if (changeTimer_) {
+        changeTimer_->stop();
+        changeTimer_->deleteLater();
+    }
+    updateNextButtonStatus();
+    if (changedField_ && checkedFields().contains(changedField_.data()))
+        if (RegisterFormRow *row = rowOfField(changedField_))
+            row->hideErrorView();
+    changedField_.clear();
 }
 
 bool ProspectFormViewController::shouldChangeCharactersInRange(kit::TextField *field, kit::Range range, const QString &replacement)
@@ -276,6 +284,9 @@ void ProspectFormViewController::textFieldDidBeginEditing(kit::TextField *field)
 
 void ProspectFormViewController::textFieldDidEndEditing(kit::TextField *field)
 {
+    // A change's pending update runs first: its strip hiding must not undo this check.
+    if (changeTimer_ && changeTimer_->isActive())
+        applyChange();
     if (checkedFields().contains(field))
         checkField(field);
 }

@@ -158,8 +158,11 @@ protected:
     QPointer<kit::ImagePickerController> imagePickerController_;
 
 private:
+    // 0.1 s after a change: the bar button evaluated again and the changed field's strip hidden.
     void scheduleAfterChange(kit::TextField *field);
+    void applyChange();
     QPointer<QTimer> changeTimer_;
+    QPointer<kit::TextField> changedField_;
 };
 
 // The rows' look: a black 17-point title at (18, 0) in a plain row's input area.

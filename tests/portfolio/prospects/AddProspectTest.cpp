@@ -50,15 +50,12 @@ TEST_F(AddProspectTest, DoneNeedsAChineseNameAndAMobileAndTheChecksMarkTheFields
 
     form->merchantsNameTextField()->setText(QString());
     TestSurface::typeText(form->merchantsNameTextField(), QStringLiteral("张a"));
-    // The strip of a field being typed in hides 0.1 s after each change: the check comes later.
-    test::spin(30);
     form->hideKeyboard();
     TestSurface::settle();
     EXPECT_TRUE(form->merchantsNameRow()->showingErrorView());
     EXPECT_EQ(form->merchantsNameTextField()->textColor(), QColor(178, 56, 56));
     EXPECT_TRUE(TestSurface::visibleTexts(form->view()).contains(QStringLiteral("请输入中文")));
     TestSurface::typeText(form->merchantsRemarkTextField(), QStringLiteral("好"));
-    test::spin(30);
     form->hideKeyboard();
     TestSurface::settle();
     EXPECT_TRUE(form->merchantsRemarkRow()->showingErrorView());
