@@ -11,6 +11,7 @@
 #include "portfolio/prospects/FollowUpViewController.h"
 #include "portfolio/prospects/MyBusinessCheckImageViewController.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -194,6 +195,30 @@ TEST_F(FollowUpTest, EditModeSavesTheLoadedValuesWithTheChangesAndNoRemark)
     EXPECT_EQ(sent.field(QStringLiteral("status")), QStringLiteral("3"));
     EXPECT_FALSE(sent.hasField(QStringLiteral("remark")));
     ASSERT_TRUE(test::waitUntil([&] { return top() == root; }));
+}
+
+TEST_F(FollowUpTest, APhotoThatCannotBeWrittenIsNotUploadedInPlaceOfTheLastOne)
+{
+    ASSERT_TRUE(putPhotoInAlbum());
+    server.on(UploadPath, Reply::ok(uploaded(QStringLiteral("/upload/new.png"))));
+    FollowUpViewController *page = openPage();
+    ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));
+    // The staging file cannot be replaced (a folder stands in its place).
+    ASSERT_TRUE(QDir().mkpath(Units::saveMyBusinessImageFolderPathWithImageBackString(QStringLiteral("temp")) + QStringLiteral("/x")));
+    page->takePictureAction();
+    ASSERT_TRUE(pickAlbumPhoto());
+    EXPECT_EQ(hudText(), QStringLiteral("照片保存失败，请重新选择"));
+    test::spin(30);
+    EXPECT_EQ(server.count(UploadPath), 0);
+    EXPECT_EQ(page->callBackImagePath(), QStringLiteral("/upload/shop.png"));
+    EXPECT_EQ(top(), page) << "a picked photo does not reload the page";
+
+    ASSERT_TRUE(QDir(Units::saveMyBusinessImageFolderPathWithImageBackString(QStringLiteral("temp"))).removeRecursively());
+    page->takePictureAction();
+    ASSERT_TRUE(pickAlbumPhoto());
+    ASSERT_TRUE(test::waitUntil([&] { return page->callBackImagePath() == QStringLiteral("/upload/new.png"); }));
+    EXPECT_EQ(page->pictureTipLabel()->text(), QStringLiteral("上传图片成功"));
+    EXPECT_TRUE(page->checkPictureButton()->isHidden());
 }
 
 TEST_F(FollowUpTest, APhoneThatIsNoMobileDisablesEditAfterATapOutside)
