@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace dev {
 
@@ -52,6 +53,8 @@ QString htmlPage(const QString &title, const QString &body, const QString &scrip
 
 // The form part "image" stored (State::storeUpload), answered with its server path as imagePath.
 Answer storeImagePart(const Call &call);
+// The answer of an upload_file that the fail_upload switch chose to fail (see actions_submit.cpp).
+std::optional<Answer> chosenUploadFailure(const Call &call);
 
 // Shared state of the server.
 class State {

@@ -71,6 +71,8 @@ DEV_ACTION("upload_file", false)
 {
     if (call.param(QStringLiteral("imageName")).isEmpty())
         return dev::refusal(QStringLiteral("缺少图片名称"), QStringLiteral("2001"));
+    if (auto failed = dev::chosenUploadFailure(call))
+        return *failed;
     return dev::storeImagePart(call);
 }
 

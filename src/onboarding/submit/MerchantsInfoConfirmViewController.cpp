@@ -1,4 +1,5 @@
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
+#include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 
 #include "core/Validators.h"
 #include "core/merchants/MerchantsAddress.h"
@@ -327,7 +328,9 @@ void MerchantsInfoConfirmViewController::submitBtnAction(kit::Button *)
 
 void MerchantsInfoConfirmViewController::openSubmissionPage()
 {
-    KIT_LOG_INFO("MerchantsSubmitInfoViewController is not available in this build");
+    // Never in correction mode from here: the correction form opens the submission itself.
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(new MerchantsSubmitInfoViewController, true);
 }
 
 void MerchantsInfoConfirmViewController::checkIdentifyImageAction(kit::Button *)

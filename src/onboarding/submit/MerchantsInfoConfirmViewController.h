@@ -94,7 +94,7 @@ private:
     void initView();
     void buildViews();
     void showRemark(const QString &notes);
-    // The submission page is not part of this build yet; this is where it opens.
+    // Pushes the submission page for the shared record.
     void openSubmissionPage();
 
     bool isModifyChants_ = false;

@@ -4,6 +4,7 @@
 #include "../OnboardingFixture.h"
 #include "core/merchants/MerchantsAddress.h"
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
+#include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "ui/CheckConfirmImageViewController.h"
 
 #include <QFile>
@@ -227,8 +228,8 @@ TEST_F(ConfirmPageTest, TheRemarkIsSavedIntoTheRecordBeforeSubmitting)
         const MerchantsInfo::Ptr stored = MerchantsInfo::loadMerchantsInfoWithMemberId(Key);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->notes(), c.saved);
-        // The submission page opens from here once it exists; nothing stands in for it.
-        EXPECT_EQ(top(), page);
+        // The submission page opens on the record that now carries the remark.
+        EXPECT_TRUE(qobject_cast<MerchantsSubmitInfoViewController *>(top()));
         nav->popToRootViewController(false);
         TestSurface::settle();
     }

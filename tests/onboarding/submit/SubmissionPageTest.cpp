@@ -1,0 +1,616 @@
+// The submission page against a real loopback server: the photos first, one at a time, then the
+// text record; the way to the success page from the confirmation page; every way an item can fail
+// and how the submission resumes without sending a photo twice; the watchdog; the stop button;
+// and the correction of a rejected application.
+#include "../OnboardingFixture.h"
+#include "core/merchants/DraftModel.h"
+#include "core/merchants/MerchantAuditKey.h"
+#include "onboarding/drafts/DraftBoxViewController.h"
+#include "onboarding/drafts/DraftIndex.h"
+#include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
+#include "onboarding/submit/MerchantsInfoConfirmViewController.h"
+#include "onboarding/submit/MerchantsSubmitInfoViewController.h"
+#include "platform/NotificationCenter.h"
+#include "ui/CreateMerchantsWidgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+using namespace onboardingtest;
+using kit::TestSurface;
+using test::Reply;
+
+namespace {
+
+const QString Key = QStringLiteral("1001_13800138000");
+const QString UploadPath = QStringLiteral("/Corvella-Miravo/upload_file");
+const QString PostPath = QStringLiteral("/Corvella-Miravo/enter_mch_material");
+const QString Retry = QStringLiteral("重试");
+const QString Continue = QStringLiteral("继续");
+const QString BackToEdit = QStringLiteral("返回修改");
+const QString UploadFailed = QStringLiteral("上传失败请重试……！");
+
+QString serverPathOf(const QString &imageName) { return QStringLiteral("/upload/%1.jpg").arg(imageName); }
+
+QStringList titlesOf(std::initializer_list<int> indices)
+{
+    QStringList out;
+    for (int i : indices)
+        out.append(i == MerchantsImageTextRecord ? MerchantsSubmitInfoViewController::textRecordTitle()
+                                                 : QString::fromUtf8(MerchantsInfo::photo(i).title));
+    return out;
+}
+
+class SubmissionPageTest : public OnboardingTest {
+protected:
+    void SetUp() override
+    {
+        OnboardingTest::SetUp();
+        // The page's own delays (the 1 s start, the 1 s watchdog) ten times faster: an item is
+        // given up after 6 s, far beyond any loopback reply.
+        kit::TimeScale::setFactor(0.1);
+        answerUploads();
+        server.on(PostPath, Reply::ok());
+    }
+
+    // upload_file stores nothing and answers with a server path named after the photo; the
+    // answer of one photo may be replaced.
+    void answerUploads(const QString &failing = {}, const Reply &failure = {})
+    {
+        server.on(UploadPath, [failing, failure](const test::RecordedRequest &r) {
+            const QString name = r.field(QStringLiteral("imageName"));
+            if (!failing.isEmpty() && name == failing)
+                return failure;
+            return Reply::ok(QJsonObject{{QStringLiteral("imagePath"), serverPathOf(name)}});
+        });
+    }
+
+    // A complete new application of the type, its photos on the device, its wizard-start draft entry.
+    MerchantsInfo::Ptr makeRecord(int type, const QList<int> &photos)
+    {
+        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(Key);
+        auto record = MerchantsInfo::sharedMerchantsInfo();
+        record->setAccount(kMobile);
+        record->setMerchantType(type);
+        record->setApplierName(QStringLiteral("李四"));
+        record->setIdentifyID(QStringLiteral("11010519491231002X"));
+        record->setSnNumber(QStringLiteral("880000000001"));
+        record->setMerchantShopName(QStringLiteral("金水便利店"));
+        record->setBankName(QStringLiteral("中国工商银行"));
+        record->setAccountNumber(QStringLiteral("6222021234567890123"));
+        record->setAccountBankCityCode(QStringLiteral("410100"));
+        record->merchantShopAddress()->setCountyCode(QStringLiteral("410105"));
+        record->setNotes(QStringLiteral("无"));
+        for (int index : photos)
+            EXPECT_TRUE(savePhoto(*record, index)) << index;
+        EXPECT_TRUE(record->saveToCache());
+        EXPECT_TRUE(draftindex::appendIfMissing(Key, DraftModel::WaitingToBeModified));
+        return record;
+    }
+
+    MerchantsSubmitInfoViewController *openPage(MerchantsSubmitInfoViewController::Mode mode =
+                                                    MerchantsSubmitInfoViewController::NewApplication)
+    {
+        return show(new MerchantsSubmitInfoViewController(mode));
+    }
+
+    // The cached record as a restarted app would read it.
+    static MerchantsInfo::Ptr cached() { return MerchantsInfo::loadMerchantsInfoWithMemberId(Key); }
+
+    // The imageName of every upload the server saw, in order.
+    QStringList uploadedNames() const
+    {
+        QStringList out;
+        for (const auto &r : server.requests(UploadPath))
+            out.append(r.field(QStringLiteral("imageName")));
+        return out;
+    }
+    static QStringList imageNames(std::initializer_list<int> indices)
+    {
+        QStringList out;
+        for (int i : indices)
+            out.append(MerchantsSubmitInfoViewController::uploadImageName(i));
+        return out;
+    }
+
+    bool waitForTop(const std::function<bool(kit::ViewController *)> &is)
+    {
+        return test::waitUntil([&] { return is(top()) && top()->isVisible(); });
+    }
+    template <class Page>
+    bool waitForPage() { return waitForTop([](kit::ViewController *c) { return qobject_cast<Page *>(c) != nullptr; }); }
+
+    static bool waitForAlertSaying(const QString &message)
+    {
+        return test::waitUntil([&] { return TestSurface::visibleAlert() && alertMessage() == message; });
+    }
+    static void tapAlert(const QString &button)
+    {
+        ASSERT_TRUE(TestSurface::tapAlertButton(button)) << button.toStdString();
+        ASSERT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+    }
+
+    static QList<DraftModel::Ptr> draftIndex() { return DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>()); }
+};
+
+} // namespace
+
+// ---- the upload list ----
+
+struct ListCase {
+    const char *name;
+    int type;
+    bool correction;
+    bool isAddPic;
+    QList<int> photos;
+    QStringList expected;
+};
+
+TEST_F(SubmissionPageTest, TheUploadListFollowsTheTypeThePhotosAndTheMode)
+{
+    using M = MerchantsImageIndex;
+    const QList<ListCase> cases{
+        {"IndividualWithoutOptionalPhotos", 1, false, false, {M::MerchantsImageIdentifyFace},
+         titlesOf({0, 1, 2, 3, 15})},
+        {"IndividualWithSupplementary", 1, false, false, {M::MerchantsImageSupplementary}, titlesOf({0, 1, 2, 3, 14, 15})},
+        {"MerchantWithLeaseAndNoLicence", 2, false, false, {M::MerchantsImageLeaseAgreement},
+         titlesOf({0, 1, 2, 3, 8, 9, 10, 11, 12, 15})},
+        {"MerchantWithEverything", 2, false, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         titlesOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
+        {"CorrectionOfAMerchantWithOnlyTheIdFrontRetaken", 2, true, false, {M::MerchantsImageIdentifyFace},
+         titlesOf({0, 15})},
+        {"CorrectionOfAnIndividualWithThePartnersPhoto", 1, true, false, {M::MerchantsImageBankCard, M::MerchantsImagePartners},
+         titlesOf({3, 13, 15})},
+        {"CorrectionThatBecameAMerchant", 2, true, true, {M::MerchantsImageBusinessLicence},
+         titlesOf({4, 9, 10, 11, 12, 15})},
+    };
+    for (const ListCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(makeRecord(c.type, {})->merchantsImageFileFolder()).removeRecursively();
+        auto record = MerchantsInfo::sharedMerchantsInfo();
+        record->creatImageFolderIfNecessary();
+        record->setIsAddPic(c.isAddPic);
+        for (int index : c.photos)
+            ASSERT_TRUE(savePhoto(*record, index)) << index;
+        const QStringList list = c.correction ? MerchantsSubmitInfoViewController::correctionTitles(*record)
+                                              : MerchantsSubmitInfoViewController::uploadTitles(*record);
+        EXPECT_EQ(list, c.expected);
+    }
+}
+
+// ---- the whole road ----
+
+struct RoadCase {
+    const char *name;
+    int type;
+    QList<int> photos;
+    QList<int> sent;     // photo indices in sending order
+};
+
+TEST_F(SubmissionPageTest, FromTheConfirmationPageToTheSuccessPage)
+{
+    const QList<RoadCase> cases{
+        {"Individual", 1, {0, 1, 2, 3}, {0, 1, 2, 3}},
+        {"MerchantWithALeasePhoto", 2, {0, 1, 2, 3, 8, 9, 10, 11, 12, 13}, {0, 1, 2, 3, 8, 9, 10, 11, 12, 13}},
+    };
+    for (const RoadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto record = makeRecord(c.type, c.photos);
+        const QString folder = record->merchantsImageFileFolder();
+        QList<QByteArray> files;
+        for (int i : c.sent) {
+            QFile file(record->localImagePath(i));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            files.append(file.readAll());
+        }
+
+        auto *confirm = show(new MerchantsInfoConfirmViewController);
+        ASSERT_TRUE(waitForAlert());
+        tapAlert(QStringLiteral("确认"));
+        ASSERT_TRUE(TestSurface::tap(confirm->submitBtn()));
+        ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+
+        // The photos went one by one, in list order, each once, as the part "image" of its file.
+        QStringList expectedNames;
+        for (int i : c.sent)
+            expectedNames.append(MerchantsSubmitInfoViewController::uploadImageName(i));
+        EXPECT_EQ(uploadedNames(), expectedNames);
+        const auto uploads = server.requests(UploadPath);
+        for (int n = 0; n < uploads.size(); ++n) {
+            EXPECT_EQ(uploads[n].field(QStringLiteral("mobile")), kMobile);
+            EXPECT_EQ(uploads[n].field(QStringLiteral("imgType")), QStringLiteral("1"));
+            EXPECT_EQ(uploads[n].field(QStringLiteral("access_token")), kToken);
+            const test::RecordedPart *image = uploads[n].part(QStringLiteral("image"));
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->content, files[n]) << n;
+        }
+        // Then the text record, once, with the server paths the uploads returned.
+        ASSERT_EQ(server.count(PostPath), 1);
+        const test::RecordedRequest post = server.last(PostPath);
+        EXPECT_EQ(post.field(QStringLiteral("legalIdPositive")), serverPathOf(QStringLiteral("legalIdPositive")));
+        EXPECT_EQ(post.field(QStringLiteral("legalIdNegative")), serverPathOf(QStringLiteral("legalIdNegative")));
+        EXPECT_EQ(post.field(QStringLiteral("picture1")), serverPathOf(QStringLiteral("userAndIdentify")));
+        EXPECT_EQ(post.field(QStringLiteral("bankCardPositive")), serverPathOf(QStringLiteral("bankCardPositive")));
+        EXPECT_EQ(post.field(QStringLiteral("userMerchantPic")),
+                  c.type == 2 ? serverPathOf(QStringLiteral("partners")) : QStringLiteral("clear"));
+        if (c.type == 2) {
+            EXPECT_EQ(post.field(QStringLiteral("leaseAgreement")), serverPathOf(QStringLiteral("leaseAgreement")));
+            EXPECT_EQ(post.field(QStringLiteral("picture2")), serverPathOf(QStringLiteral("shopsDoorHeader")));
+            EXPECT_EQ(post.field(QStringLiteral("picture3")), serverPathOf(QStringLiteral("CheckoutCounter")));
+            EXPECT_EQ(post.field(QStringLiteral("businessLicense")), QStringLiteral("clear"));
+        }
+        EXPECT_EQ(post.field(QStringLiteral("access_token")), kToken);
+        EXPECT_EQ(post.field(QStringLiteral("account")), kMobile);
+
+        // Nothing of the application is left: draft entry, cached record, photos, shared record.
+        for (const auto &entry : draftIndex())
+            EXPECT_NE(entry->account(), Key);
+        EXPECT_FALSE(cached());
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_FALSE(MerchantsInfo::sharedMerchantsInfo());
+
+        // The success page leads home.
+        auto *success = qobject_cast<CreateMerchantsSubmitSuccessViewController *>(top());
+        ASSERT_TRUE(TestSurface::tap(success->navigationBarView()->leftButton()));
+        ASSERT_TRUE(test::waitUntil([this] { return top() == root; }));
+    }
+}
+
+TEST_F(SubmissionPageTest, EachSuccessMovesThePercentageOneItemOn)
+{
+    makeRecord(1, {0, 1, 2, 3});
+    // Each photo is held back until the test has read the page.
+    server.on(UploadPath, [](const test::RecordedRequest &r) {
+        return Reply::ok(QJsonObject{{QStringLiteral("imagePath"), serverPathOf(r.field(QStringLiteral("imageName")))}}).heldBack();
+    });
+    server.on(PostPath, Reply::ok().heldBack());
+    auto *page = openPage();
+    EXPECT_EQ(page->breakAndBackBtn()->currentTitle(), QStringLiteral("中断上传并返回资料柜"));
+    EXPECT_EQ(page->progressTipsLab()->text(), QStringLiteral("0%"));
+    const QStringList captions{QStringLiteral("正在上传商户身份证正面照片"), QStringLiteral("正在上传商户身份证反面照片"),
+                               QStringLiteral("正在上传商户身手持份证照片"), QStringLiteral("正在上传商户银行卡正面照片"),
+                               QStringLiteral("正在上传商户基本资料")};
+    for (int n = 0; n < captions.size(); ++n) {
+        SCOPED_TRACE(n);
+        const QString path = n < 4 ? UploadPath : PostPath;
+        const int count = n < 4 ? n + 1 : 1;
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(path) == count; }));
+        EXPECT_EQ(page->showSubmitInfoTipsLab()->text(), captions[n]);
+        EXPECT_EQ(page->progressTipsLab()->text(), QStringLiteral("%1%").arg(n * 20));
+        EXPECT_FLOAT_EQ(page->progressView()->currrentProgress(), float(n) / 5.0f);
+        EXPECT_TRUE(page->isWatchdogRunning());
+        if (n == 2)
+            test::saveScreenshot(window.get(), QStringLiteral("submission_in_progress"));
+        if (n == 4) {
+            EXPECT_FALSE(page->breakAndBackBtn()->isUserInteractionEnabled());   // no stop while the record is posted
+        }
+        server.releaseHeldReplies();
+        if (n < 4) {
+            server.on(UploadPath, [](const test::RecordedRequest &r) {
+                return Reply::ok(QJsonObject{{QStringLiteral("imagePath"), serverPathOf(r.field(QStringLiteral("imageName")))}}).heldBack();
+            });
+        }
+    }
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(page->progressTipsLab()->text(), QStringLiteral("100%"));
+}
+
+// ---- failures of a photo and resuming ----
+
+struct FailureCase {
+    const char *name;
+    Reply reply;
+};
+
+// Replies that are no usable answer to a photo, including an acceptance that names no stored
+// photo: the item fails, "重试" sends it again and only it, then the rest.
+TEST_F(SubmissionPageTest, AFailedPhotoIsRetriedWithoutResendingThoseSent)
+{
+    const QString json = QStringLiteral("application/json");
+    const QList<FailureCase> cases{
+        {"Short", Reply::raw("{}", json)},
+        {"NotJson", Reply::raw("<html>502 Bad Gateway</html>", QStringLiteral("text/html"))},
+        {"Malformed", Reply::raw("{\"returnCode\":0,\"result\":{\"imagePath\":", json)},
+        {"WithoutReturnCode", Reply::json(QJsonObject{{QStringLiteral("result"), QJsonObject()}})},
+        {"ServerError", Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500)},
+        {"WithoutImagePath", Reply::ok(QJsonObject())},
+        {"NullImagePath", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QJsonValue()}})},
+        {"TimedOut", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/late.jpg")}}).withDelay(3000)},
+    };
+    for (const FailureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        // The upload's 60 s time-out ends after half a second.
+        kit::HttpClient::setTimeoutScale(1.0 / 120.0);
+        makeRecord(1, {0, 1, 2, 3});
+        answerUploads(QStringLiteral("userAndIdentify"), c.reply);
+        auto *page = openPage();
+        ASSERT_TRUE(waitForAlertSaying(UploadFailed));
+        EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+        EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
+        EXPECT_FALSE(page->isWatchdogRunning());
+        // What a restarted app would find: the first two sent with their paths, the third failed.
+        auto stored = cached();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->imageUploadStatus().mid(0, 4), (QList<int>{3, 3, 4, 1}));
+        EXPECT_EQ(stored->backIdentifyReverseImagePath(), serverPathOf(QStringLiteral("legalIdNegative")));
+        EXPECT_TRUE(stored->backUserAndIdentifyImagePath().isEmpty());
+        EXPECT_EQ(server.count(PostPath), 0);
+
+        answerUploads();
+        tapAlert(Retry);
+        ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+        EXPECT_EQ(uploadedNames(), imageNames({0, 1, 2, 2, 3}));
+        EXPECT_EQ(server.last(PostPath).field(QStringLiteral("picture1")), serverPathOf(QStringLiteral("userAndIdentify")));
+        nav->popToRootViewController(false);
+        settle();
+    }
+}
+
+// Failing at the fifth item, leaving, and coming back later (after a restart) sends from the
+// fifth item; the first four go with the paths of the first visit.
+TEST_F(SubmissionPageTest, ANewVisitStartsAtTheFirstItemNotSent)
+{
+    makeRecord(2, {0, 1, 2, 3, 9, 10, 11, 12});
+    answerUploads(QStringLiteral("shopsDoorHeader"), Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500));
+    openPage();
+    ASSERT_TRUE(waitForAlertSaying(UploadFailed));
+    tapAlert(QStringLiteral("取消"));
+    nav->popToRootViewController(false);
+    settle();
+
+    // A restart: the shared record comes back from the cache.
+    MerchantsInfo::deleteFromMemory();
+    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(Key);
+    answerUploads();
+    server.clearRequests();
+    openPage();
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(uploadedNames(), imageNames({9, 10, 11, 12}));
+    const test::RecordedRequest post = server.last(PostPath);
+    EXPECT_EQ(post.field(QStringLiteral("legalIdPositive")), serverPathOf(QStringLiteral("legalIdPositive")));
+    EXPECT_EQ(post.field(QStringLiteral("bankCardPositive")), serverPathOf(QStringLiteral("bankCardPositive")));
+    EXPECT_EQ(post.field(QStringLiteral("picture2")), serverPathOf(QStringLiteral("shopsDoorHeader")));
+}
+
+// A photo marked sent but without a server path (its earlier upload named no stored photo) is on
+// the device only: it is sent before the text record, which never goes without it.
+TEST_F(SubmissionPageTest, APhotoWithoutAServerPathIsSentBeforeTheRecord)
+{
+    auto record = makeRecord(1, {0, 1, 2, 3, 13});
+    for (int i : {0, 1, 2, 3, 13})
+        record->setImageUploadStatus(MerchantsUploadSent, i);
+    record->setBackIdentifyFaceImagePath(QStringLiteral("/old/face.jpg"));
+    record->setBackIdentifyReverseImagePath(QStringLiteral("/old/back.jpg"));
+    record->setBackBankCardImagePath(QStringLiteral("/old/card.jpg"));
+    record->setBackPartnersImagePath(QStringLiteral("null"));
+    ASSERT_TRUE(record->saveToCache());
+    openPage();
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(uploadedNames(), imageNames({2, 13}));
+    const test::RecordedRequest post = server.last(PostPath);
+    EXPECT_EQ(post.field(QStringLiteral("legalIdPositive")), QStringLiteral("/old/face.jpg"));
+    EXPECT_EQ(post.field(QStringLiteral("picture1")), serverPathOf(QStringLiteral("userAndIdentify")));
+    EXPECT_EQ(post.field(QStringLiteral("userMerchantPic")), serverPathOf(QStringLiteral("partners")));
+}
+
+TEST_F(SubmissionPageTest, ARefusedPhotoStopsAndGoesBackToEdit)
+{
+    makeRecord(1, {0, 1, 2, 3});
+    answerUploads(QStringLiteral("legalIdNegative"), Reply::refusal(QStringLiteral("图片格式不正确"), QStringLiteral("2006")));
+    auto *confirm = show(new kit::ViewController);
+    auto *page = openPage();
+    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("错误编码：2006")));
+    EXPECT_EQ(alertTitle(), QStringLiteral("图片格式不正确"));
+    EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), BackToEdit}));
+    test::saveScreenshot(window.get(), QStringLiteral("submission_failed"));
+    EXPECT_EQ(cached()->imageUploadStatusForImage(1), MerchantsUploadFailed);
+    EXPECT_EQ(top(), page);
+    tapAlert(BackToEdit);
+    ASSERT_TRUE(test::waitUntil([&] { return top() == confirm; }));
+    EXPECT_EQ(server.count(PostPath), 0);
+}
+
+// ---- the text record ----
+
+// A refused record is not sent: nothing reads "sending" or "sent", and submitting again from the
+// confirmation page posts the record again without sending any photo twice.
+TEST_F(SubmissionPageTest, ARefusedRecordIsSentAgainOnTheNextSubmission)
+{
+    makeRecord(1, {0, 1, 2, 3});
+    server.on(PostPath, Reply::refusal(QStringLiteral("缺少参数terminalNo"), QStringLiteral("3001")));
+    auto *confirm = show(new kit::ViewController);
+    openPage();
+    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("错误编码：3001")));
+    EXPECT_EQ(alertTitle(), QStringLiteral("缺少参数terminalNo"));
+    EXPECT_EQ(cached()->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
+    tapAlert(BackToEdit);
+    ASSERT_TRUE(test::waitUntil([&] { return top() == confirm; }));
+
+    server.on(PostPath, Reply::ok());
+    openPage();
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(server.count(UploadPath), 4);
+    EXPECT_EQ(server.count(PostPath), 2);
+}
+
+// The session expires while an item is sent: the login comes over the page, and after the new
+// login the page asks once whether to go on, then sends that item again (and never a sent one).
+TEST_F(SubmissionPageTest, AfterAnExpiredSessionTheNewLoginResumesTheSubmission)
+{
+    struct ExpiryCase {
+        const char *name;
+        bool duringRecord;
+    };
+    for (const ExpiryCase c : {ExpiryCase{"ThirdPhoto", false}, ExpiryCase{"TextRecord", true}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        shell->clear();
+        makeRecord(1, {0, 1, 2, 3});
+        if (c.duringRecord)
+            server.on(PostPath, Reply::sessionExpired());
+        else
+            answerUploads(QStringLiteral("userAndIdentify"), Reply::sessionExpired());
+        auto *page = openPage();
+        ASSERT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(page); }));
+        settle();
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+        EXPECT_EQ(cached()->imageUploadStatusForImage(c.duringRecord ? MerchantsImageTextRecord : MerchantsImageUserAndIdentify),
+                  MerchantsUploadFailed);
+        // The page left and came back for the login: it is not taken for a finished submission.
+        page->beginAppearanceTransition(false, false);
+        page->endAppearanceTransition();
+        page->beginAppearanceTransition(true, false);
+        page->endAppearanceTransition();
+        settle();
+        EXPECT_EQ(top(), page);
+
+        logIn(QStringLiteral("tok-2"));
+        answerUploads();
+        server.on(PostPath, Reply::ok());
+        kit::NotificationCenter::defaultCenter().postNotificationName(MerchantsSubmitInfoViewController::reloginNotificationName());
+        ASSERT_TRUE(waitForAlertSaying(QStringLiteral("您好，是否继续上传资料……")));
+        EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Continue}));
+        tapAlert(Continue);
+        ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+        EXPECT_EQ(uploadedNames(), c.duringRecord ? imageNames({0, 1, 2, 3}) : imageNames({0, 1, 2, 2, 3}));
+        EXPECT_EQ(server.count(PostPath), c.duringRecord ? 2 : 1);
+        EXPECT_EQ(server.last(PostPath).field(QStringLiteral("access_token")), QStringLiteral("tok-2"));
+        // The question is asked once per expiry.
+        kit::NotificationCenter::defaultCenter().postNotificationName(MerchantsSubmitInfoViewController::reloginNotificationName());
+        settle();
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+        nav->popToRootViewController(false);
+        settle();
+        logIn(kToken);
+    }
+}
+
+// The record failed and the page was left idle; when it comes back into view the failure page
+// opens, and its "重新提交" brings back a page that sends again rather than one that stands idle.
+TEST_F(SubmissionPageTest, TheFailurePageLeadsBackToAPageThatSendsAgain)
+{
+    makeRecord(1, {0, 1, 2, 3});
+    server.on(PostPath, Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500));
+    auto *page = openPage();
+    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("上传资料失败,请稍后重试……！")));
+    tapAlert(QStringLiteral("取消"));
+    EXPECT_TRUE(page->breakAndBackBtn()->isUserInteractionEnabled());
+    // Something comes over the page and goes again.
+    auto *over = new kit::ViewController;
+    page->presentViewController(over, false);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->isVisible(); }));
+    settle();
+    over->dismissViewController(false);
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitFailureViewController>());
+
+    server.on(PostPath, Reply::ok());
+    auto *failure = qobject_cast<CreateMerchantsSubmitFailureViewController *>(top());
+    ASSERT_TRUE(TestSurface::tap(failure->submitButton()));
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(server.count(UploadPath), 4);
+    EXPECT_EQ(server.count(PostPath), 2);
+}
+
+// ---- the watchdog ----
+
+TEST_F(SubmissionPageTest, AnItemWithoutAnswerBringsTheWatchdogAlertOnTheSixtySecondTick)
+{
+    kit::TimeScale::setFactor(0.01);   // a tick every 10 ms; the server's answer never comes
+    makeRecord(1, {0, 1, 2, 3});
+    server.on(UploadPath, Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/late.jpg")}}).heldBack());
+    auto *before = show(new kit::ViewController);
+    auto *page = openPage();
+    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("您好，当前的网络速度不是很好，请更换网络或稍后重试……")));
+    EXPECT_EQ(page->timeCount(), 62);
+    EXPECT_FALSE(page->isWatchdogRunning());
+    EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("确定")});
+    EXPECT_EQ(server.count(UploadPath), 1);
+    tapAlert(QStringLiteral("确定"));
+    ASSERT_TRUE(test::waitUntil([&] { return top() == before; }));
+    // The hanging photo is not left "sending".
+    EXPECT_EQ(cached()->imageUploadStatusForImage(0), MerchantsUploadFailed);
+    server.releaseHeldReplies();
+}
+
+// ---- the stop button ----
+
+TEST_F(SubmissionPageTest, StoppingKeepsTheApplicationInTheDraftBox)
+{
+    makeRecord(1, {0, 1, 2, 3});
+    server.on(UploadPath, Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/x.jpg")}}).heldBack());
+    auto *page = openPage();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(UploadPath) == 1; }));
+    ASSERT_TRUE(TestSurface::tap(page->breakAndBackBtn()));
+    ASSERT_TRUE(waitForPage<DraftBoxViewController>());
+    const auto index = draftIndex();
+    ASSERT_EQ(index.size(), 1);
+    EXPECT_EQ(index[0]->account(), Key);
+    EXPECT_EQ(index[0]->status(), uint(DraftModel::WaitingToBeSubmitted));
+    EXPECT_EQ(index[0]->operatorAccount(), kStaffAccount);
+    EXPECT_EQ(cached()->imageUploadStatusForImage(0), MerchantsUploadFailed);
+    server.releaseHeldReplies();
+    settle();
+    EXPECT_EQ(cached()->imageUploadStatusForImage(0), MerchantsUploadFailed);   // the late answer reached nothing
+}
+
+// ---- correction ----
+
+TEST_F(SubmissionPageTest, ACorrectionSendsOnlyTheRetakenPhotosAndClearsTheRejectedOnes)
+{
+    auto record = makeRecord(2, {MerchantsImageIdentifyFace});
+    record->setAuditStatus(false);
+    record->setMerchantId(QStringLiteral("M0001"));
+    for (int i = 0; i < MerchantsPhotoCount; ++i)
+        record->setBackImagePath(i, QStringLiteral("/server/%1.jpg").arg(i));
+    record->setBackSupplementaryImagePath(QString());
+    // Rejected: the ID front (taken again) and the supplementary photo (not taken again).
+    record->setAuditStatusDic(QVariantMap{{merchantAuditKeyText(MerchantAuditKeyLegalIdPositive), false},
+                                          {merchantAuditKeyText(MerchantAuditKeyPicture7), false}});
+    record->setLegalIdPositiveSource(QStringLiteral("1"));
+    record->setPicture2Source(QStringLiteral("0"));
+    ASSERT_TRUE(record->saveToCache());
+
+    auto *page = openPage(MerchantsSubmitInfoViewController::Correction);
+    EXPECT_EQ(page->breakAndBackBtn()->currentTitle(), QStringLiteral("中断上传并返回"));
+    EXPECT_EQ(page->titleTipsArray(), titlesOf({0, 15}));
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(uploadedNames(), imageNames({0}));
+    const test::RecordedRequest post = server.last(PostPath);
+    EXPECT_EQ(post.field(QStringLiteral("legalIdPositive")), serverPathOf(QStringLiteral("legalIdPositive")));
+    EXPECT_EQ(post.field(QStringLiteral("legalIdNegative")), QStringLiteral("/server/1.jpg"));
+    EXPECT_EQ(post.field(QStringLiteral("Picture7")), QStringLiteral("clear"));
+    EXPECT_EQ(post.field(QStringLiteral("merchantId")), QStringLiteral("M0001"));
+    // Without a source list the server's own flags go back.
+    EXPECT_EQ(post.field(QStringLiteral("legalIdPositiveSource")), QStringLiteral("1"));
+    EXPECT_EQ(post.field(QStringLiteral("picture2Source")), QStringLiteral("0"));
+}
+
+TEST_F(SubmissionPageTest, StoppingACorrectionGoesBackAndWritesNoDraft)
+{
+    auto record = makeRecord(1, {MerchantsImageIdentifyFace});
+    record->setAuditStatus(false);
+    ASSERT_TRUE(record->saveToCache());
+    ASSERT_TRUE(draftindex::removeEntry(Key));
+    server.on(UploadPath, Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/x.jpg")}}).heldBack());
+    auto *before = show(new kit::ViewController);
+    auto *page = openPage(MerchantsSubmitInfoViewController::Correction);
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(UploadPath) == 1; }));
+    ASSERT_TRUE(TestSurface::tap(page->breakAndBackBtn()));
+    ASSERT_TRUE(test::waitUntil([&] { return top() == before; }));
+    EXPECT_TRUE(draftIndex().isEmpty());
+    server.releaseHeldReplies();
+}
+
+TEST_F(SubmissionPageTest, WithoutARecordNothingIsSent)
+{
+    MerchantsInfo::deleteFromMemory();
+    openPage();
+    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("资料上传已完整，请返回！")));
+    EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+    settle();
+    EXPECT_EQ(server.count(UploadPath) + server.count(PostPath), 0);
+}
