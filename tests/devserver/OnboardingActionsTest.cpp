@@ -575,3 +575,59 @@ TEST_F(DevServerTest, MerchantPhotosAreStoredAndServedAgainToTheSiteOnly)
         }
     }
 }
+
+// The text record names the first key it misses; the upload switch fails only the chosen photo,
+// in each of its modes, until it is cleared.
+TEST_F(DevServerTest, TheTextRecordAndTheChosenUploadFailure)
+{
+    httplib::Params record;
+    for (const char *key : {"account", "settleRate", "settlementRate", "settleCycles", "settlementInterval", "picture1",
+                            "legalIdPositive", "legalIdNegative", "bankCardPositive", "terminalNo", "merchantContact",
+                            "cardId", "businessRegionName", "businessRegionCode", "businessAddress", "bankRegionName",
+                            "bankRegionCode", "collectBankCode", "bankAccout", "bankAccName", "bankName", "accoutType",
+                            "unionNo", "unionName", "mobile", "level", "latitude", "longitude", "serviceType",
+                            "servicesScope", "applyRemark", "merchantId", "legalIdPositiveSource",
+                            "legalIdNegativeSource", "picture1Source", "bankCardPositiveSource", "userMerchantPicSource",
+                            "picture7Source", "mccCode", "mccGroup"})
+        record.emplace(key, "x");
+    record.find("level")->second = "7";
+    EXPECT_EQ(code(post("enter_mch_material", record)), 0);
+    auto without = [&](const char *key) {
+        httplib::Params less = record;
+        less.erase(key);
+        return post("enter_mch_material", less);
+    };
+    const QJsonObject refused = without("terminalNo");
+    EXPECT_EQ(errorNo(refused), QStringLiteral("3001"));
+    EXPECT_TRUE(refused[QStringLiteral("errorInfo")].toString().contains(QStringLiteral("terminalNo")));
+    record.find("picture1")->second = "";
+    EXPECT_TRUE(post("enter_mch_material", record)[QStringLiteral("errorInfo")].toString().contains(QStringLiteral("picture1")));
+    record.find("picture1")->second = "/upload/1.jpg";
+    record.find("level")->second = "6";   // a merchant also needs the shop photos
+    EXPECT_TRUE(post("enter_mch_material", record)[QStringLiteral("errorInfo")].toString().contains(QStringLiteral("Source")));
+
+    auto upload = [](const std::string &imageName) {
+        httplib::MultipartFormDataItems items{{"imageName", imageName, "", ""}, {"mobile", "13912345678", "", ""},
+                                              {"image", "\xff\xd8 photo \xff\xd9", "p.jpg", "image/jpeg"}};
+        return client_->Post("/Corvella-Miravo/upload_file", items);
+    };
+    control("set=fail_upload&value=bankCardPositive");
+    struct Mode { const char *mode; int status; int returnCode; const char *errorNo; };
+    for (const Mode &m : {Mode{"refuse", 200, 1, "2004"}, Mode{"expire", 200, 1, "1006"},
+                          Mode{"error", 500, -1, ""}, Mode{"nopath", 200, 0, ""}}) {
+        control(std::string("set=fail_upload_mode&value=") + m.mode);
+        const auto res = upload("bankCardPositive");
+        ASSERT_TRUE(res) << m.mode;
+        EXPECT_EQ(res->status, m.status) << m.mode;
+        if (m.status == 200) {
+            const QJsonObject reply = parse(res);
+            EXPECT_EQ(code(reply), m.returnCode) << m.mode;
+            EXPECT_EQ(errorNo(reply), QString::fromLatin1(m.errorNo)) << m.mode;
+            EXPECT_FALSE(reply[QStringLiteral("result")].toObject().contains(QStringLiteral("imagePath"))) << m.mode;
+        }
+        EXPECT_EQ(code(parse(upload("legalIdPositive"))), 0) << m.mode;   // other photos go through
+    }
+    control("set=fail_upload&value=");
+    control("set=fail_upload_mode&value=");
+    EXPECT_EQ(code(parse(upload("bankCardPositive"))), 0);
+}
