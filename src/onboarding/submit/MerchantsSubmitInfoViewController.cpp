@@ -637,6 +637,8 @@ void MerchantsSubmitInfoViewController::showAlert(int tag, const QString &title,
 
 void MerchantsSubmitInfoViewController::goBack()
 {
-    if (kit::NavigationController *nav = navigationController())
+    // Only from the top: a reply that came while the alert was up may have opened a result page.
+    kit::NavigationController *nav = navigationController();
+    if (nav && nav->topViewController() == this)
         nav->popViewController(true);
 }
