@@ -5,7 +5,7 @@
 //     the side that goes first changing every round);
 //   - memory: the process's resident memory grows during a submission by at most three photos.
 // The server runs in a child process, so that what it receives never counts in the app's memory.
-// The page's own delays (its 1 s start, the 1 s watchdog) run 500 times faster: the start is not
+// The page's own delays (its 1 s start, the 1 s watchdog) run 100 times faster: the start is not
 // transfer time, and the watchdog still gives each photo far more than a loopback upload needs.
 #include "core/AccountInfo.h"
 #include "core/LocationManager.h"
@@ -36,6 +36,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -125,18 +126,25 @@ long residentKilobytes()
     return 0;
 }
 
-// A noisy picture saved as a JPEG of about 300 KB (noise does not compress away).
+// A noisy picture saved as a JPEG of about 300 KB (noise does not compress away): drawn once at a
+// first size, then once more at the size that the first one's bytes say gives 300 KB.
 QString makePhoto(int n)
 {
-    QImage image(520, 400, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(1000 + n));
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x + n * 10) & 0xff, int(random.bounded(256)), (y * 2) & 0xff);
-    }
     const QString path = workDir->filePath(QStringLiteral("photo%1.jpg").arg(n));
-    image.save(path, "JPEG", 70);
+    auto draw = [&](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        QRandomGenerator random(quint32(1000 + n));
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgb((x + n * 10) & 0xff, int(random.bounded(256)), int(random.bounded(256)));
+        }
+        image.save(path, "JPEG", 70);
+        return QFileInfo(path).size();
+    };
+    const qint64 first = draw(400, 300);
+    const double scale = first > 0 ? std::sqrt(300.0 * 1024.0 / double(first)) : 1.0;
+    draw(int(400 * scale), int(300 * scale));
     return path;
 }
 
@@ -172,18 +180,24 @@ kit::NavigationController *nav = nullptr;
 kit::ViewController *root = nullptr;
 long peakGrowthKb = 0;
 
-// The submission page from its push to the success page.
+// The resident memory is sampled every 2 ms while either side runs, so both bear the sampling.
+long peakKb = 0;
+void sampleMemory() { peakKb = std::max(peakKb, residentKilobytes()); }
+
+// The submission page from its push to the success page. Its start, scheduled 1 s (scaled) after
+// it loads, is not part of the submission: that wait is taken off its time.
+double pageStartMs() { return 1000.0 * kit::TimeScale::factor(); }
+
 bool submitThroughThePage()
 {
     const long before = residentKilobytes();
-    long peak = before;
+    peakKb = before;
     nav->pushViewController(new MerchantsSubmitInfoViewController, false);
     QEventLoop loop;
     bool ok = false;
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        peak = std::max(peak, residentKilobytes());
         if (qobject_cast<CreateMerchantsSubmitSuccessViewController *>(nav->topViewController())) {
             ok = true;
             loop.quit();
@@ -195,7 +209,8 @@ bool submitThroughThePage()
     poll.start();
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
-    peakGrowthKb = std::max(peakGrowthKb, peak - before);
+    sampleMemory();
+    peakGrowthKb = std::max(peakGrowthKb, peakKb - before);
     nav->popToRootViewController(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok;
@@ -289,11 +304,11 @@ void BM_Submit_PageVsBareQNAM(benchmark::State &state)
         }
         state.ResumeTiming();
         if (round % 2) {
-            pageMs.push_back(timedMs(submitThroughThePage));
+            pageMs.push_back(timedMs(submitThroughThePage) - pageStartMs());
             bareMs.push_back(timedMs(submitBare));
         } else {
             bareMs.push_back(timedMs(submitBare));
-            pageMs.push_back(timedMs(submitThroughThePage));
+            pageMs.push_back(timedMs(submitThroughThePage) - pageStartMs());
         }
         if (failed) {
             state.SkipWithError("a submission failed");
@@ -323,7 +338,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     workDir = &dir;
     kit::Sandbox::reset(dir.filePath(QStringLiteral("home")));
-    kit::TimeScale::setFactor(0.002);
+    kit::TimeScale::setFactor(0.01);
     kit::HttpClient::setUserAgent(QStringLiteral("Miravo;1.0.0;bench;linux;12;zh_CN;0123456789abcdef0123456789abcdef01234567"));
     auto session = AccountInfo::sharedAccountInfo();
     session->setMemberId(1001);
@@ -347,6 +362,9 @@ int main(int argc, char **argv)
     window.makeKeyAndVisible();
     QNetworkAccessManager bareNam;
     nam = &bareNam;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, &sampleMemory);
+    sampler.start(2);
 
     // The bare post carries the page's form of the same application.
     if (!prepareApplication(0))
