@@ -84,12 +84,14 @@ MerchantsSubmitInfoViewController::MerchantsSubmitInfoViewController(Mode mode, 
     else
         titleTipsArray_ = QStringList{textRecordTitle()};
     progressTimer_ = new kit::Timer(this);
+    writer_.setMaxThreadCount(1);
 }
 
 MerchantsSubmitInfoViewController::~MerchantsSubmitInfoViewController()
 {
     kit::NotificationCenter::defaultCenter().removeObserver(this);
     cancelRequests();
+    writer_.waitForDone();
     if (progressTimer_)
         progressTimer_->invalidate();
 }
@@ -306,7 +308,7 @@ void MerchantsSubmitInfoViewController::uploadImage(int index)
         // A listed photo that is not on the device cannot be sent, and retrying would not help.
         pauseWatchdog();
         record_->setImageUploadStatus(MerchantsUploadFailed, index);
-        record_->saveToCache();
+        saveRecord();
         showAlert(MerchantsSubmitAlertRefused, TipsTitle,
                   QStringLiteral("%1不存在，请返回重新拍摄").arg(titleOf(index)), Cancel, {QStringLiteral("返回修改")});
         return;
@@ -351,7 +353,7 @@ void MerchantsSubmitInfoViewController::photoReplied(int index, const QJsonObjec
     }
     saveImageUploadSuccess(index, serverPath);
     record_->setImageUploadStatus(MerchantsUploadSent, index);
-    record_->saveToCache();
+    saveRecordInBackground();
     updateUploadImageOrTextInfoStatus();
     submitInfoWithIndex(currentUploadimageIndex_);
 }
@@ -399,14 +401,14 @@ void MerchantsSubmitInfoViewController::textReplied(const QJsonObject &reply, co
     }
     KIT_LOG_INFO("上传资料成功");
     record_->setImageUploadStatus(MerchantsUploadSent, MerchantsImageTextRecord);
-    record_->saveToCache();
+    saveRecord();
     updateUploadImageOrTextInfoStatus();
 }
 
 void MerchantsSubmitInfoViewController::itemFailed(int index, const kit::Error &error, const QString &failureMessage)
 {
     record_->setImageUploadStatus(MerchantsUploadFailed, index);
-    record_->saveToCache();
+    saveRecord();
     if (isSessionExpired(error)) {
         // The item is sent again after the new login, so the page must not read as finished when
         // it comes back into view from the login.
@@ -421,11 +423,25 @@ void MerchantsSubmitInfoViewController::itemFailed(int index, const kit::Error &
 void MerchantsSubmitInfoViewController::itemRefused(int index, const QJsonObject &reply)
 {
     record_->setImageUploadStatus(MerchantsUploadFailed, index);
-    record_->saveToCache();
+    saveRecord();
     const QJsonValue errorNo = reply.value(QStringLiteral("errorNo"));
     const QString number = errorNo.isDouble() ? QString::number(errorNo.toInteger()) : errorNo.toVariant().toString();
     showAlert(MerchantsSubmitAlertRefused, reply.value(QStringLiteral("errorInfo")).toVariant().toString(),
               QStringLiteral("错误编码：%1").arg(number), Cancel, {QStringLiteral("返回修改")});
+}
+
+void MerchantsSubmitInfoViewController::saveRecordInBackground()
+{
+    // A durable write waits for the disk; the uploads go on meanwhile. The writer takes one
+    // snapshot after the other, so the cache always ends with the latest.
+    auto snapshot = std::static_pointer_cast<MerchantsInfo>(record_->copy());
+    writer_.start([snapshot] { snapshot->saveToCache(); });
+}
+
+void MerchantsSubmitInfoViewController::saveRecord()
+{
+    writer_.waitForDone();
+    record_->saveToCache();
 }
 
 void MerchantsSubmitInfoViewController::saveImageUploadSuccess(int index, const QString &serverPath)
@@ -484,6 +500,7 @@ void MerchantsSubmitInfoViewController::deleteDraftMerchantsData()
 
 void MerchantsSubmitInfoViewController::deleteMerchantsInfoCacheData()
 {
+    writer_.waitForDone();   // no write still on its way may bring the entry back
     record_->deleteFromCache();
     if (MerchantsInfo::sharedMerchantsInfo() == record_)
         MerchantsInfo::deleteFromMemory();
@@ -617,7 +634,7 @@ void MerchantsSubmitInfoViewController::cancelRequests()
     }
     // A record released after its submission is not written back.
     if (changed && MerchantsInfo::sharedMerchantsInfo() == record_)
-        record_->saveToCache();
+        saveRecord();
 }
 
 void MerchantsSubmitInfoViewController::forget(const LMRequest::Ptr &finished)

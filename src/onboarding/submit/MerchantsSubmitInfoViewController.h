@@ -10,7 +10,9 @@
 //
 // Each item's upload state lives in the record and is saved after every change, so an
 // interrupted submission (failure, session expiry, a killed app) resumes at the first item not
-// sent, and never sends a photo twice. A photo counts as sent only with its server path in the
+// sent, and never sends a photo twice. The write after a photo's success runs on a writer thread
+// while the next photo goes out (each write is atomic and they land in order); every other write
+// waits for it, and so does removing the record. A photo counts as sent only with its server path in the
 // record: a photo on the device without one is sent again before the text post.
 //
 // Correction mode (a rejected application being corrected): only the photos present on the device
@@ -29,6 +31,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 
 // The tags of the page's alerts.
 enum MerchantsSubmitAlertTag {
@@ -107,6 +110,10 @@ private:
     void itemFailed(int index, const kit::Error &error, const QString &failureMessage);
     void itemRefused(int index, const QJsonObject &reply);
     void saveImageUploadSuccess(int index, const QString &serverPath);
+    // Writes the record now, after any write still on its way.
+    void saveRecord();
+    // Writes a snapshot of the record on the writer thread.
+    void saveRecordInBackground();
     void updateUploadImageOrTextInfoStatus();
     void jumpNextVCWithCurrentUploadIndex(int position, bool allSent);
     int returnBeginUploadIndex() const;
@@ -144,6 +151,7 @@ private:
     QList<LMRequest::Ptr> requests_;
     LMRequest::Ptr runningRequest_;
     QPointer<kit::Timer> progressTimer_;
+    QThreadPool writer_;                    // one thread: the record's writes in order
 
     QPointer<kit::View> wrapContentView_;
     QPointer<CreateMerchantsProgressView> progressView_;
