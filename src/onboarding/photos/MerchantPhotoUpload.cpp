@@ -44,10 +44,13 @@ bool MerchantPhotoUpload::upload(int photoIndex)
         } else if (reply.value(QStringLiteral("returnCode")).toVariant().toInt() != 0) {
             record->setImageUploadStatus(MerchantsUploadFailed, photoIndex);
             showRefusalAlert(reply);
+        } else if (const QString path = reply.value(QStringLiteral("result")).toObject().value(QStringLiteral("imagePath")).toVariant().toString();
+                   path.isEmpty()) {
+            // A success that names no stored photo has stored nothing the submission could send
+            // (and would leave an earlier server path standing for the new photo): retry it.
+            record->setImageUploadStatus(MerchantsUploadFailed, photoIndex);
         } else {
-            const QJsonValue path = reply.value(QStringLiteral("result")).toObject().value(QStringLiteral("imagePath"));
-            if (!path.isNull() && !path.isUndefined())
-                record->setBackImagePath(photoIndex, path.toVariant().toString());
+            record->setBackImagePath(photoIndex, path);
             record->setImageUploadStatus(MerchantsUploadSent, photoIndex);
             // The server path is what the submission sends for this photo: keep it with the record.
             record->saveToCache();

@@ -13,6 +13,7 @@
 #include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
+#include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -1086,7 +1087,6 @@ void AuditStatusModifyViewController::backButtonClicked()
 
 void AuditStatusModifyViewController::openSubmissionPage()
 {
-    // The submission page in correction mode reads the shared record made ready above; it lives
-    // in the onboarding library and is connected here once it is there.
-    KIT_LOG_INFO("MerchantsSubmitInfoViewController is not available in this build");
+    // The submission page in correction mode reads the shared record made ready above.
+    navigationController()->pushViewController(new MerchantsSubmitInfoViewController(MerchantsSubmitInfoViewController::Correction), true);
 }

@@ -210,6 +210,8 @@ TEST_F(PhotoUploadTest, OutcomesOfTheUploadOfOnePhoto)
         {"refused", Reply::refusal(QStringLiteral("图片太大"), QStringLiteral("2004")), MerchantsUploadFailed, {},
          QStringLiteral("错误编码：2004"), false},
         {"session expired", Reply::sessionExpired(), MerchantsUploadFailed, {}, {}, true},
+        {"success naming no stored photo", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QJsonValue()}}), MerchantsUploadFailed,
+         {}, {}, false},
         {"not JSON", Reply::raw("<html>busy</html> and more text than a short reply"), MerchantsUploadFailed, {}, {}, false},
         {"no envelope", Reply::json(QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("pad"), QStringLiteral("...........")}}),
          MerchantsUploadFailed, {}, {}, false},

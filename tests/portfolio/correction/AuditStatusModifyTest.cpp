@@ -9,6 +9,8 @@
 #include "onboarding/MerchantsTypeModifyViewController.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
+#include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
+#include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/UserDefaults.h"
 
 using namespace correctiontest;
@@ -18,6 +20,9 @@ using kit::TestSurface;
 namespace {
 
 using Form = AuditStatusModifyViewController;
+
+const QString SubmitUploadPath = QStringLiteral("/Corvella-Miravo/upload_file");
+const QString SubmitPostPath = QStringLiteral("/Corvella-Miravo/enter_mch_material");
 
 // Saves a small picture as the record's photo of the index.
 bool takePhoto(int index)
@@ -527,6 +532,10 @@ TEST_F(CorrectionTest, CorrectedApplicationIsMadeReadyForTheSubmission)
 {
     auto r = loadRejected(rejectedDetail({"merchantContact", "bankCardPositive", "userMerchantPic", "picture7",
                                           "businessLicense", "orgCode"}));
+    server.on(SubmitUploadPath, [](const test::RecordedRequest &req) {
+        return test::Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/img/new/%1.jpg").arg(req.field(QStringLiteral("imageName")))}});
+    });
+    server.on(SubmitPostPath, test::Reply::ok());
     Form *form = openForm();
     EXPECT_FALSE(form->isModifyPictureSuccess());
 
@@ -559,6 +568,7 @@ TEST_F(CorrectionTest, CorrectedApplicationIsMadeReadyForTheSubmission)
     EXPECT_EQ(r->identifyID(), validIdentity());
     EXPECT_EQ(r->settlementRate(), QStringLiteral("11"));
     EXPECT_EQ(r->accountNumber(), QStringLiteral("6202000011112222"));
+    kit::TimeScale::setFactor(0.1);   // the submission page's own delays: its 1 s start, its watchdog
     TestSurface::tapAlertButton(QStringLiteral("继续"));
     settle();
 
@@ -570,6 +580,19 @@ TEST_F(CorrectionTest, CorrectedApplicationIsMadeReadyForTheSubmission)
     EXPECT_EQ(sent.value(QStringLiteral("terminalNo")).toString(), BoundSerial);
     EXPECT_EQ(sent.value(QStringLiteral("businessLicenseNo")).toString(), QStringLiteral("110105012345678"));
     EXPECT_EQ(sent.value(QStringLiteral("mobile")).toString(), MerchantMobile);
+
+    // "继续" hands the record to the submission page in correction mode: the retaken photo goes up,
+    // then the record with the rejected photos not taken again cleared.
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<MerchantsSubmitInfoViewController *>(nav->topViewController()) != nullptr; }));
+    EXPECT_TRUE(static_cast<MerchantsSubmitInfoViewController *>(nav->topViewController())->isModifyChants());
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<CreateMerchantsSubmitSuccessViewController *>(nav->topViewController()) != nullptr; }));
+    const auto uploads = server.requests(SubmitUploadPath);
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads.first().field(QStringLiteral("imageName")), QStringLiteral("bankCardPositive"));
+    const auto post = server.last(SubmitPostPath);
+    EXPECT_EQ(post.field(QStringLiteral("bankCardPositive")), QStringLiteral("/img/new/bankCardPositive.jpg"));
+    EXPECT_EQ(post.field(QStringLiteral("businessLicense")), QStringLiteral("clear"));
+    EXPECT_EQ(post.field(QStringLiteral("merchantContact")), QStringLiteral("张三"));
 }
 
 // ---- leaving ----
