@@ -137,8 +137,8 @@ void DeviceAuthorizedViewController::updateUI()
     addOrModifyBankNumberButton_->setHidden(true);
     addOrModifyBankNumberButton_->setEnabled(false);
 
-    tipslabel_ = new kit::Label(QRectF(15, 8 * RowHeight + 10, 290, 50), wrapContentScroll_);
-    tipslabel_->setFont(kit::systemFont(13));
+    tipslabel_ = new kit::Label(QRectF(15, 8 * RowHeight + 2, 290, 40), wrapContentScroll_);
+    tipslabel_->setFont(kit::systemFont(12));
     tipslabel_->setNumberOfLines(0);
     tipslabel_->setTextColor(Palette::secondaryText());
     tipslabel_->setText(u"您的实名认证资料未通过审核，请点击“修改资料”重新提交您本人的身份信息与银行卡。"_s);

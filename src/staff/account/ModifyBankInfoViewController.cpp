@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
+#include "staff/account/PhotoSource.h"
 #include "staff/certification/StaffSubmitInfoViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/records/Registerinfo.h"
@@ -374,13 +375,7 @@ void ModifyBankInfoViewController::selectBankCityButtonClicked()
 
 void ModifyBankInfoViewController::countyChosen(const County &county)
 {
-    QString fullName;
-    if (const auto city = county.city()) {
-        if (const auto province = city->province())
-            fullName += province->name();
-        fullName += city->name();
-    }
-    regionChosen(county.code(), fullName + county.name());
+    regionChosen(county.code(), County::getCountyFullNameByCode(county.code()));
 }
 
 void ModifyBankInfoViewController::regionChosen(const QString &countyCode, const QString &fullName)
@@ -577,31 +572,17 @@ void ModifyBankInfoViewController::accountNumberTextFieldDidCancelInput()
 
 // ---- photo ----
 
-void ModifyBankInfoViewController::photoBankButtonClicked()
-{
-    const bool camera = kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerController::SourceType::Camera);
-    kit::ActionSheet *sheet = camera
-        ? new kit::ActionSheet(u"选取照片来源"_s, this, u"取消"_s, QString(), {u"拍照"_s, u"相册"_s})
-        : new kit::ActionSheet(u"选择照片来源"_s, this, u"取消"_s, QString(), {u"相册"_s});
-    sheet->showInView(view());
-}
+void ModifyBankInfoViewController::photoBankButtonClicked() { PhotoSource::showSheet(this, this, true); }
 
 void ModifyBankInfoViewController::clickedButtonAtIndex(kit::ActionSheet *sheet, int buttonIndex)
 {
-    if (buttonIndex == sheet->cancelButtonIndex() || presentedViewController())
-        return;
-    const bool camera = sheet->buttonTitleAtIndex(buttonIndex) == u"拍照"_s;
-    imagePickerController_->setSourceType(camera ? kit::ImagePickerController::SourceType::Camera
-                                                 : kit::ImagePickerController::SourceType::PhotoLibrary);
-    presentViewController(imagePickerController_, true);
+    PhotoSource::openPicker(this, imagePickerController_, sheet, buttonIndex);
 }
 
 void ModifyBankInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(kit::ImagePickerController *picker,
                                                                                       const QVariantMap &info)
 {
-    if (picker)
-        picker->dismissViewController(true);
-    cardPhotoTaken(info.value(kit::ImagePickerControllerOriginalImage).value<QImage>());
+    cardPhotoTaken(PhotoSource::takePicked(picker, info));
 }
 
 void ModifyBankInfoViewController::imagePickerControllerDidCancel(kit::ImagePickerController *picker)

@@ -6,6 +6,7 @@
 #include "core/Units.h"
 #include "platform/Image.h"
 #include "platform/ui/Button.h"
+#include "staff/account/PhotoSource.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Shell.h"
@@ -187,28 +188,18 @@ void CertificationUploadPersonImageViewController::uploadImageUI()
 void CertificationUploadPersonImageViewController::tapToSelectPicture(int slot)
 {
     currentSelectingImage_ = slot;
-    const bool camera = kit::ImagePickerController::isSourceTypeAvailable(kit::ImagePickerController::SourceType::Camera);
-    auto *sheet = camera ? new kit::ActionSheet(u"选取照片来源"_s, this, u"取消"_s, QString(), {u"拍照"_s})
-                         : new kit::ActionSheet(u"选择照片来源"_s, this, u"取消"_s, QString(), {u"相册"_s});
-    sheet->showInView(view());
+    PhotoSource::showSheet(this, this, false);
 }
 
 void CertificationUploadPersonImageViewController::clickedButtonAtIndex(kit::ActionSheet *sheet, int buttonIndex)
 {
-    if (buttonIndex == sheet->cancelButtonIndex() || presentedViewController())
-        return;
-    const bool camera = sheet->buttonTitleAtIndex(buttonIndex) == u"拍照"_s;
-    imagePickerController_->setSourceType(camera ? kit::ImagePickerController::SourceType::Camera
-                                                 : kit::ImagePickerController::SourceType::PhotoLibrary);
-    presentViewController(imagePickerController_, true);
+    PhotoSource::openPicker(this, imagePickerController_, sheet, buttonIndex);
 }
 
 void CertificationUploadPersonImageViewController::imagePickerControllerDidFinishPickingMediaWithInfo(kit::ImagePickerController *picker,
                                                                                                       const QVariantMap &info)
 {
-    if (picker)
-        picker->dismissViewController(true);
-    pictureTaken(info.value(kit::ImagePickerControllerOriginalImage).value<QImage>());
+    pictureTaken(PhotoSource::takePicked(picker, info));
 }
 
 void CertificationUploadPersonImageViewController::imagePickerControllerDidCancel(kit::ImagePickerController *picker)

@@ -13,8 +13,6 @@
 #include "platform/ui/AlertView.h"
 #include "staff/account/DeviceAuthorizedViewController.h"
 #include "staff/account/InformationPageType.h"
-#include "staff/records/CertificationPersonInfo.h"
-#include "staff/records/Registerinfo.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Shell.h"
 #include "ui/Tips.h"
@@ -271,7 +269,11 @@ void StaffSubmitInfoViewController::backButtonClicked()
 // ---- sign-up ----
 
 RegisterSubmitInfoVC::RegisterSubmitInfoVC(QObject *parent)
-    : StaffSubmitInfoViewController(parent), record_(Registerinfo::sharedRegisterinfo())
+    : StaffSubmitFlow(Registerinfo::sharedRegisterinfo(),
+                      {{{&Registerinfo::regist_backIdentifyFaceImagePath, &Registerinfo::setRegist_backIdentifyFaceImagePath},
+                        {&Registerinfo::regist_backIdentifyReverseImagePath, &Registerinfo::setRegist_backIdentifyReverseImagePath},
+                        {&Registerinfo::regist_backUserAndIdentifyImagePath, &Registerinfo::setRegist_backUserAndIdentifyImagePath}}},
+                      parent)
 {
     setObjectName(u"RegisterSubmitInfoVC"_s);
 }
@@ -279,30 +281,6 @@ RegisterSubmitInfoVC::RegisterSubmitInfoVC(QObject *parent)
 QStringList RegisterSubmitInfoVC::statusTips() const
 {
     return {u"正在上传身份证正面照片"_s, u"正在上传身份证反面照片"_s, u"正在上传身手持份证照片"_s, u"正在上传文本资料"_s};
-}
-
-int RegisterSubmitInfoVC::uploadState(int slot) const { return record_->imageUploadStatusForImage(slot); }
-void RegisterSubmitInfoVC::setUploadState(int state, int slot) { record_->setImageUploadStatus(state, slot); }
-QString RegisterSubmitInfoVC::localPhotoPath(int slot) const { return record_->localImagePath(slot); }
-
-QString RegisterSubmitInfoVC::serverPhotoPath(int slot) const
-{
-    switch (slot) {
-    case 0: return record_->regist_backIdentifyFaceImagePath();
-    case 1: return record_->regist_backIdentifyReverseImagePath();
-    case 2: return record_->regist_backUserAndIdentifyImagePath();
-    default: return {};
-    }
-}
-
-void RegisterSubmitInfoVC::setServerPhotoPath(int slot, const QString &path)
-{
-    switch (slot) {
-    case 0: record_->setRegist_backIdentifyFaceImagePath(path); break;
-    case 1: record_->setRegist_backIdentifyReverseImagePath(path); break;
-    case 2: record_->setRegist_backUserAndIdentifyImagePath(path); break;
-    default: break;
-    }
 }
 
 QVariantMap RegisterSubmitInfoVC::textRecordParams() const
@@ -358,7 +336,11 @@ void RegisterSubmitInfoVC::handOverToLogin()
 // ---- certification ----
 
 CertificationSubmitInfoViewController::CertificationSubmitInfoViewController(QObject *parent)
-    : StaffSubmitInfoViewController(parent), record_(CertificationPersonInfo::sharedCertificationPersonInfo())
+    : StaffSubmitFlow(CertificationPersonInfo::sharedCertificationPersonInfo(),
+                      {{{&CertificationPersonInfo::callbackIdentifyFaceImagePath, &CertificationPersonInfo::setCallbackIdentifyFaceImagePath},
+                        {&CertificationPersonInfo::callbackIdentifyReverseImagePath, &CertificationPersonInfo::setCallbackIdentifyReverseImagePath},
+                        {&CertificationPersonInfo::callbackUserAndIdentifyImagePath, &CertificationPersonInfo::setCallbackUserAndIdentifyImagePath}}},
+                      parent)
 {
     setObjectName(u"CertificationSubmitInfoViewController"_s);
 }
@@ -367,30 +349,6 @@ QStringList CertificationSubmitInfoViewController::statusTips() const
 {
     return {u"正在上传商户身份证正面照片"_s, u"正在上传商户身份证反面照片"_s, u"正在上传商户身手持份证照片"_s,
             u"正在上传商户基本资料"_s};
-}
-
-int CertificationSubmitInfoViewController::uploadState(int slot) const { return record_->imageUploadStatusForImage(slot); }
-void CertificationSubmitInfoViewController::setUploadState(int state, int slot) { record_->setImageUploadStatus(state, slot); }
-QString CertificationSubmitInfoViewController::localPhotoPath(int slot) const { return record_->localImagePath(slot); }
-
-QString CertificationSubmitInfoViewController::serverPhotoPath(int slot) const
-{
-    switch (slot) {
-    case 0: return record_->callbackIdentifyFaceImagePath();
-    case 1: return record_->callbackIdentifyReverseImagePath();
-    case 2: return record_->callbackUserAndIdentifyImagePath();
-    default: return {};
-    }
-}
-
-void CertificationSubmitInfoViewController::setServerPhotoPath(int slot, const QString &path)
-{
-    switch (slot) {
-    case 0: record_->setCallbackIdentifyFaceImagePath(path); break;
-    case 1: record_->setCallbackIdentifyReverseImagePath(path); break;
-    case 2: record_->setCallbackUserAndIdentifyImagePath(path); break;
-    default: break;
-    }
 }
 
 QVariantMap CertificationSubmitInfoViewController::textRecordParams() const

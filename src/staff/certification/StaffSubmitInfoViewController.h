@@ -20,12 +20,13 @@
 #include "ui/ImitateNavigationBarView.h"
 #include "core/LMRequest.h"
 
+#include "staff/records/CertificationPersonInfo.h"
+#include "staff/records/Registerinfo.h"
+
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <memory>
-
-class CertificationPersonInfo;
-class Registerinfo;
 
 class StaffSubmitInfoViewController : public kit::ViewController {
     Q_OBJECT
@@ -97,53 +98,70 @@ private:
     QPointer<kit::Button> breakAndBackBtn_;
 };
 
-class RegisterSubmitInfoVC final : public StaffSubmitInfoViewController {
+// What both flows' pages do the same way on their own record: the upload states, the photo files
+// and the server paths of the three photos (getter and setter of each slot's field).
+template <class Record>
+class StaffSubmitFlow : public StaffSubmitInfoViewController {
+protected:
+    struct ServerPathField {
+        QString (Record::*get)() const;
+        void (Record::*set)(const QString &);
+    };
+
+    StaffSubmitFlow(std::shared_ptr<Record> record, std::array<ServerPathField, 3> fields, QObject *parent)
+        : StaffSubmitInfoViewController(parent), record_(std::move(record)), fields_(fields)
+    {
+    }
+    ~StaffSubmitFlow() override { cancelRunning(); }
+
+    int uploadState(int slot) const override { return record_->imageUploadStatusForImage(slot); }
+    void setUploadState(int state, int slot) override { record_->setImageUploadStatus(state, slot); }
+    QString localPhotoPath(int slot) const override { return record_->localImagePath(slot); }
+    QString serverPhotoPath(int slot) const override
+    {
+        return slot >= 0 && slot < 3 ? ((*record_).*fields_[size_t(slot)].get)() : QString();
+    }
+    void setServerPhotoPath(int slot, const QString &path) override
+    {
+        if (slot >= 0 && slot < 3)
+            ((*record_).*fields_[size_t(slot)].set)(path);
+    }
+
+    // The page keeps the record it sends, also once the flow has released it.
+    std::shared_ptr<Record> record_;
+
+private:
+    std::array<ServerPathField, 3> fields_;
+};
+
+class RegisterSubmitInfoVC final : public StaffSubmitFlow<Registerinfo> {
     Q_OBJECT
 public:
     explicit RegisterSubmitInfoVC(QObject *parent = nullptr);
-    ~RegisterSubmitInfoVC() override { cancelRunning(); }
     // The success alert's hand-over to the login screen.
     void handOverToLogin();
 
 protected:
     QStringList statusTips() const override;
-    int uploadState(int slot) const override;
-    void setUploadState(int state, int slot) override;
-    QString localPhotoPath(int slot) const override;
-    QString serverPhotoPath(int slot) const override;
-    void setServerPhotoPath(int slot, const QString &path) override;
     QString textRecordAction() const override { return QStringLiteral("regist_user"); }
     QVariantMap textRecordParams() const override;
     QString completionText() const override;
     void textRecordAccepted() override;
     void flowCompleted() override {}
     bool cancelsWhenLeaving() const override { return true; }
-
-private:
-    std::shared_ptr<Registerinfo> record_;
 };
 
-class CertificationSubmitInfoViewController final : public StaffSubmitInfoViewController {
+class CertificationSubmitInfoViewController final : public StaffSubmitFlow<CertificationPersonInfo> {
     Q_OBJECT
 public:
     explicit CertificationSubmitInfoViewController(QObject *parent = nullptr);
-    ~CertificationSubmitInfoViewController() override { cancelRunning(); }
 
 protected:
     QStringList statusTips() const override;
-    int uploadState(int slot) const override;
-    void setUploadState(int state, int slot) override;
-    QString localPhotoPath(int slot) const override;
-    QString serverPhotoPath(int slot) const override;
-    void setServerPhotoPath(int slot, const QString &path) override;
     QString textRecordAction() const override { return QStringLiteral("modify_system_user_info"); }
     QVariantMap textRecordParams() const override;
     QString completionText() const override;
     void textRecordAccepted() override {}
     void flowCompleted() override;
     bool cancelsWhenLeaving() const override { return false; }
-
-private:
-    // The page keeps the record it sends, also once the flow has released it.
-    std::shared_ptr<CertificationPersonInfo> record_;
 };
