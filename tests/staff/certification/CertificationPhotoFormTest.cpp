@@ -3,6 +3,7 @@
 // data, and an upload left running when the page goes.
 #include "staff/StaffFixture.h"
 
+#include "onboarding/submit/CertificationValidationMessageViewController.h"
 #include "staff/certification/CertificationUploadPersonImageViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
 
@@ -98,6 +99,23 @@ TEST_F(CertificationPhotoFormTest, RefusedOrUnfinishedUploadsOfferARetry)
     ASSERT_TRUE(test::waitUntil([&] { settle(); return gone.isNull(); }));
     EXPECT_EQ(record->imageUploadStatusForImage(1), 4);
     server.releaseHeldReplies();
+}
+
+TEST_F(CertificationPhotoFormTest, OlderCodePageOpensTheFormWithTheTypedCode)
+{
+    server.on(QStringLiteral("/Corvella-Miravo/send_verify_code"), test::Reply::ok());
+    auto *codePage = new CertificationValidationMessageViewController;
+    codePage->setPhoneStr(QStringLiteral("13600136000"));
+    codePage->setIsCreateMerchants(false);
+    push(codePage);
+    kit::TestSurface::typeText(codePage->messageTextField(), QStringLiteral("123456"));
+    settle();
+    ASSERT_TRUE(kit::TestSurface::tap(codePage->navigationBarView()->rightButton()));
+    settle();
+    ASSERT_FALSE(shell->calls().isEmpty());
+    EXPECT_EQ(shell->calls().last().kind, test::RecordingShell::Kind::CertificationPhotoForm);
+    EXPECT_EQ(shell->calls().last().title, QStringLiteral("123456"));
+    EXPECT_EQ(shell->calls().last().screen, codePage);
 }
 
 } // namespace

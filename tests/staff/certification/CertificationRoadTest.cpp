@@ -230,8 +230,8 @@ TEST_F(CertificationTest, SubmissionResumesAfterAFailureWithoutResendingASentPho
                 failedOnce = true;
                 return c.failure;
             }
-            return test::Reply::ok(QJsonObject{{QStringLiteral("imagePath"),
-                                                QStringLiteral("/upload/%1.png").arg(r.field(QStringLiteral("imageName")))}});
+            return test::Reply::ok(QJsonObject{
+                {QStringLiteral("imagePath"), QStringLiteral("/upload/%1.png").arg(r.field(QStringLiteral("imageName")))}});
         });
         auto *first = push(new CertificationSubmitInfoViewController);
         ASSERT_TRUE(test::waitUntil([&] { return record()->imageUploadStatusForImage(1) == 4; }));
@@ -249,8 +249,11 @@ TEST_F(CertificationTest, SubmissionResumesAfterAFailureWithoutResendingASentPho
         ASSERT_TRUE(kit::TestSurface::tap(first->navigationBarView()->leftButton()));
         settle();
 
-        auto *second = push(new CertificationSubmitInfoViewController);
+        // The next page shows what was sent as soon as it appears, before it sends anything.
+        auto *second = new CertificationSubmitInfoViewController;
+        nav->pushViewController(second, false);
         EXPECT_EQ(second->progressTipsLab()->text(), QStringLiteral("25%"));
+        settle();
         ASSERT_TRUE(test::waitUntil([this] { return server.count(ModifyPath) == 1; }));
         ASSERT_TRUE(test::waitUntil([second] { return second->isUploadingSuccessAllInfo(); }));
         EXPECT_EQ(uploadedNames(), (QStringList{QStringLiteral("legalIdPositive"), QStringLiteral("legalIdNegative"),
