@@ -1,6 +1,8 @@
 #include "app/AppShell.h"
 #include "app/MiravoLoginViewController.h"
 #include "fieldtools/LMWebViewController.h"
+#include "staff/certification/CertificationUploadPersonImageViewController.h"
+#include "staff/records/CertificationPersonInfo.h"
 #include "platform/ui/ViewController.h"
 
 void AppShell::presentLogin(kit::ViewController *over)
@@ -27,4 +29,13 @@ void AppShell::openWebPage(kit::ViewController *from, const QUrl &url, const QSt
     page->setUrl(url);
     page->setTitle(title);
     nav->pushViewController(page, true);
+}
+
+void AppShell::openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode)
+{
+    kit::NavigationController *nav = from ? from->navigationController() : nullptr;
+    if (!nav)
+        return;
+    CertificationPersonInfo::sharedCertificationPersonInfo()->setVerifyCode(verifyCode);
+    nav->pushViewController(new CertificationUploadPersonImageViewController, true);
 }

@@ -9,4 +9,5 @@ public:
     void presentLoginAndPopMainToRoot(kit::ViewController *over) override;
     void mainToRoot() override;
     void openWebPage(kit::ViewController *from, const QUrl &url, const QString &title) override;
+    void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) override;
 };

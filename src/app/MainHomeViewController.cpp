@@ -10,6 +10,9 @@
 #include "fieldtools/LMWebViewController.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "portfolio/prospects/MyBusinessMainViewController.h"
+#include "staff/account/DeviceAuthorizedViewController.h"
+#include "staff/account/InformationPageType.h"
+#include "staff/account/PreCertificationViewController.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
 #include "platform/Config.h"
@@ -303,7 +306,7 @@ void MainHomeViewController::speedOpenButtonAction(kit::Button *)
         const int authStatus = integerOf(session->authStatus());
         if (userStatus == 0 && !isBlockedAuthStatus(authStatus)) {
             if (mustRedoCertification(authStatus))
-                self->openPending("PreCertificationViewController");
+                self->push(new PreCertificationViewController);
             else
                 self->push(new SelectedMarchantsTypeViewController);
         } else {
@@ -346,9 +349,10 @@ void MainHomeViewController::openMerchantList() { openPending("MyMerchantsViewCo
 
 void MainHomeViewController::openInformationPage()
 {
-    // The staff information page: type 1 (normal) for authStatus 1 and 2, otherwise type 2
-    // (rejected certification data).
-    openPending("DeviceAuthorizedViewController");
+    // The page's kind by the one rule the page itself applies after its refresh.
+    auto *page = new DeviceAuthorizedViewController;
+    page->setType(InformationPage::typeFor(*AccountInfo::sharedAccountInfo()));
+    push(page);
 }
 
 void MainHomeViewController::myBusinessOpportunitiesButtonAction(kit::Button *)

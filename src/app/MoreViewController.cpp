@@ -2,6 +2,8 @@
 
 #include "app/AboutViewController.h"
 #include "app/AdaptMobileViewController.h"
+#include "staff/account/DeviceAuthorizedViewController.h"
+#include "staff/account/InformationPageType.h"
 #include "platform/ui/ProgressHUD.h"
 #include "app/AppDelegate.h"
 #include "core/AccountInfo.h"
@@ -89,23 +91,18 @@ void MoreViewController::backButtonClicked()
 
 void MoreViewController::myInfoDeviceAction(kit::Button *)
 {
-    switch (authStatusValue()) {
-    case 0:
-    case 3:
-        pushDeviceAuthorizedVCWithPassed(2);
-        break;
-    case 1:
-        pushDeviceAuthorizedVCWithPassed(1);
-        break;
-    default:
-        break;
-    }
+    // The information page's kind by the one rule the page itself applies after its refresh.
+    pushDeviceAuthorizedVCWithPassed(InformationPage::typeFor(*AccountInfo::sharedAccountInfo()));
 }
 
 void MoreViewController::pushDeviceAuthorizedVCWithPassed(int type)
 {
-    // The staff information page of the type is pushed here once it is built.
-    KIT_LOG_DEBUG("DeviceAuthorizedViewController (type %1) is not built yet", type);
+    auto *page = new DeviceAuthorizedViewController;
+    page->setType(type);
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(page, true);
+    else
+        delete page;
 }
 
 void MoreViewController::adaptmobileAction(kit::Button *)

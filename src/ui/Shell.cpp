@@ -26,6 +26,10 @@ public:
     {
         KIT_LOG_INFO("no shell installed: web page \"%1\" not opened from %2", title, nameOf(from));
     }
+    void openCertificationPhotoForm(kit::ViewController *from, const QString &) override
+    {
+        KIT_LOG_INFO("no shell installed: certification photos not opened from %1", nameOf(from));
+    }
 };
 
 std::unique_ptr<Shell> &installed()

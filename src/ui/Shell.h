@@ -26,6 +26,9 @@ public:
     virtual void mainToRoot() = 0;
     // The in-app web page for the address and the title, pushed on the stack of `from`.
     virtual void openWebPage(kit::ViewController *from, const QUrl &url, const QString &title) = 0;
+    // The staff certification's one-page photo form, pushed on the stack of `from`, for the code
+    // the staff member verified there.
+    virtual void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) = 0;
 
     // The installed shell, or the quiet default.
     static Shell &current();

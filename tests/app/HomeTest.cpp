@@ -111,12 +111,12 @@ TEST_F(HomeTest, MyInformationIsTheBarsRightButton)
     EXPECT_EQ(bar->leftButton(), nullptr);
     ASSERT_TRUE(TestSurface::tap(bar->rightButton()));
     EXPECT_EQ(lastEvent(), QStringLiteral("MyHomeClick"));
-    EXPECT_TRUE(opened().isEmpty()) << "the information page is not built yet";
+    EXPECT_EQ(opened(), QStringList{QStringLiteral("DeviceAuthorizedViewController")});
 }
 
 // The two gated tiles after the real-name refresh, by the refreshed statuses. The opening tile
-// pushes the wizard start; a tile whose screen is not built yet (the merchant list, the
-// pre-certification) passes its gate without an alert and pushes nothing.
+// pushes the wizard start or, for data to be redone, the certification intro; a tile whose screen is
+// not built yet (the merchant list) passes its gate without an alert and pushes nothing.
 struct GatePair {
     const char *userStatus;
     const char *authStatus;
@@ -144,7 +144,7 @@ protected:
             }
             return result;
         }
-        // A tile whose screen is built opens it; the pre-certification is not built yet.
+        // A tile whose screen is built opens it; the merchant list is not built yet.
         const QStringList screens = opened();
         return screens.isEmpty() ? QStringLiteral("passes") : screens.join(QLatin1Char(','));
     }
@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     Statuses, HomeGateTest,
     ::testing::Values(GatePair{"0", "3", "SelectedMarchantsTypeViewController", "passes"},
                       GatePair{"2", "0", "disabled", "passes"},
-                      GatePair{"0", "4", "passes", "1004"},
-                      GatePair{"0", "6", "passes", "1004"},
+                      GatePair{"0", "4", "PreCertificationViewController", "1004"},
+                      GatePair{"0", "6", "PreCertificationViewController", "1004"},
                       GatePair{"1", "0", "disabled", "disabled"},
                       GatePair{"3", "3", "disabled", "disabled"},
                       GatePair{"0", "17", "disabled", "disabled"},
@@ -200,10 +200,11 @@ TEST_F(HomeTest, DataNotApprovedAlertStillOffersTheMerchantList)
     ASSERT_TRUE(waitForAlert());
     ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("去认证")));
     EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
-    // Neither answer logs out: the merchant list and the information page are not built yet.
+    // Neither answer logs out; "去认证" opens the information page (the merchant list is not
+    // built yet).
     EXPECT_EQ(loginScreen(), nullptr);
     EXPECT_TRUE(app()->isLogin());
-    EXPECT_TRUE(opened().isEmpty());
+    EXPECT_EQ(opened(), QStringList{QStringLiteral("DeviceAuthorizedViewController")});
 }
 
 // What the gates do with the refresh's other outcomes.

@@ -57,6 +57,7 @@ protected:
 
 struct AuthCase {
     const char *authStatus;
+    const char *dataStatus;
     QList<int> opened;
 };
 
@@ -65,16 +66,20 @@ class MoreMenuInformationPage : public ShellPageTest, public ::testing::WithPara
 TEST_P(MoreMenuInformationPage, FollowsTheAccountState)
 {
     AccountInfo::sharedAccountInfo()->setAuthStatus(QString::fromLatin1(GetParam().authStatus));
+    AccountInfo::sharedAccountInfo()->setDataStatus(QString::fromLatin1(GetParam().dataStatus));
     auto *menu = push(new RecordingMoreViewController);
     ASSERT_TRUE(kit::TestSurface::tap(menu->myinfoOrDeviceAuthorizedBtn()));
     EXPECT_EQ(menu->openedTypes, GetParam().opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(AuthStatus, MoreMenuInformationPage,
-                         ::testing::Values(AuthCase{"0", {2}}, AuthCase{"3", {2}}, AuthCase{"1", {1}}, AuthCase{"2", {}},
-                                           AuthCase{"6", {}}, AuthCase{"10", {}}),
+                         // The page's own kind for every state (a blocked account is stopped by the
+                         // page's refresh).
+                         ::testing::Values(AuthCase{"0", "2", {1}}, AuthCase{"3", "2", {1}}, AuthCase{"1", "2", {1}},
+                                           AuthCase{"2", "2", {2}}, AuthCase{"6", "2", {2}}, AuthCase{"1", "4", {2}},
+                                           AuthCase{"10", "2", {1}}),
                          [](const ::testing::TestParamInfo<AuthCase> &info) {
-                             return std::string("AuthStatus") + info.param.authStatus;
+                             return std::string("AuthStatus") + info.param.authStatus + "Data" + info.param.dataStatus;
                          });
 
 TEST_F(ShellPageTest, MoreMenuOpensTheSupportedPhonesAndTheAboutPage)

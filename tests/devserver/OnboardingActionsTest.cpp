@@ -630,4 +630,54 @@ TEST_F(DevServerTest, TheTextRecordAndTheChosenUploadFailure)
     control("set=fail_upload&value=");
     control("set=fail_upload_mode&value=");
     EXPECT_EQ(code(parse(upload("bankCardPositive"))), 0);
+
+TEST_F(DevServerTest, StaffCertificationActionsCheckNumbersAndSwitchTheAccount)
+{
+    // Identity numbers: a good check character passes, a bad one and a taken number are refused.
+    EXPECT_EQ(code(post("user_cardId/110105199003078510", {{"systemId", "0"}}, false)), 0);
+    EXPECT_EQ(errorNo(post("user_cardId/110105199003078511", {{"systemId", "0"}}, false)), QStringLiteral("3001"));
+    EXPECT_EQ(errorNo(post("user_cardId/110101198001010010", {{"systemId", "0"}}, false)), QStringLiteral("3002"));
+
+    const httplib::Params certification{
+        {"realName", "李四"}, {"cardNo", "110105199003078510"}, {"mobile", "13600136000"},
+        {"cardwhithManImg", "/upload/a.png"}, {"legalIdPositiveImg", "/upload/b.png"}, {"legalIdNegativeImg", "/upload/c.png"},
+        {"bankCardImg", "/upload/d.png"}, {"cardId", "6222020200112233445"}, {"bankName", "中国工商银行"}, {"bankId", "ICBC"},
+        {"branchId", ""}, {"branchName", "中国工商银行北京东城支行"}};
+    httplib::Params lacking = certification;
+    lacking.erase("legalIdNegativeImg");
+    EXPECT_EQ(errorNo(post("modify_system_user_info", lacking)), QStringLiteral("1002"));
+    ASSERT_EQ(code(post("modify_system_user_info", certification)), 0);
+    QJsonObject info = post("real_name_auth_info", {})[QStringLiteral("result")].toObject();
+    EXPECT_EQ(info[QStringLiteral("auditStatus")].toString(), QStringLiteral("1"));
+
+    // The card bound replaces the demo card in the real-name information.
+    EXPECT_EQ(errorNo(post("system_user/bind_bank", {{"cardId", "12ab"}, {"bankName", "x"}, {"bankId", "ICBC"}, {"bankCardImg", "/u"}, {"branchName", "y"}})),
+              QStringLiteral("3004"));
+    ASSERT_EQ(code(post("system_user/bind_bank", {{"id", "501"}, {"cardId", "6228480012345678"}, {"bankName", "中国农业银行"},
+                                                  {"bankId", "ABC"}, {"branchId", "103100000001"}, {"branchName", "中国农业银行北京东城支行"},
+                                                  {"bankCardImg", "/upload/card.png"}})), 0);
+    info = post("real_name_auth_info", {})[QStringLiteral("result")].toObject();
+    EXPECT_EQ(info[QStringLiteral("systemUserBank")][QStringLiteral("cardId")].toString(), QStringLiteral("6228480012345678"));
+
+    // The state switches by hand.
+    control("set=data_status&value=3");
+    control("set=auth_status&value=2");
+    info = post("real_name_auth_info", {})[QStringLiteral("result")].toObject();
+    EXPECT_EQ(info[QStringLiteral("dataStatus")].toString(), QStringLiteral("3"));
+    EXPECT_EQ(info[QStringLiteral("auditStatus")].toString(), QStringLiteral("2"));
+    control("set=data_status&value=2");
+    control("set=auth_status&value=0");
+
+    // A new staff member: a taken login name is refused, a free one registered once.
+    httplib::Params registration{
+        {"userName", "赵六"}, {"systemName", "zhaoliu01"}, {"cardId", "110105199003078510"}, {"phone", "13700137000"},
+        {"password", "E10ADC3949BA59ABBE56E057F20F883E"}, {"smsToken", "sms-1"}, {"cardwhithManImg", "/upload/a.png"},
+        {"legalIdPositiveImg", "/upload/b.png"}, {"legalIdNegativeImg", "/upload/c.png"}, {"proxyId", "3001"},
+        {"bankCardId", "6222020200112233445"}, {"bankName", "中国工商银行"}, {"bankId", "ICBC"}, {"branchId", ""},
+        {"branchName", "中国工商银行北京东城支行"}, {"bankCardImg", "/upload/d.png"}};
+    EXPECT_EQ(code(post("regist_user", registration, false)), 0);
+    EXPECT_EQ(errorNo(post("regist_user", registration, false)), QStringLiteral("3003"));
+    registration.erase("systemName");
+    registration.emplace("systemName", "demo");
+    EXPECT_EQ(errorNo(post("regist_user", registration, false)), QStringLiteral("3003"));
 }

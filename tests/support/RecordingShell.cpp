@@ -73,4 +73,11 @@ void RecordingShell::openWebPage(kit::ViewController *from, const QUrl &url, con
         next_->openWebPage(from, url, title);
 }
 
+void RecordingShell::openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode)
+{
+    calls_.append({Kind::CertificationPhotoForm, from, QUrl(), verifyCode});
+    if (next_)
+        next_->openCertificationPhotoForm(from, verifyCode);
+}
+
 } // namespace test

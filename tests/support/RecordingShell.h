@@ -16,12 +16,12 @@ namespace test {
 
 class RecordingShell final : public Shell {
 public:
-    enum class Kind { Login, LoginAndPopToRoot, PopToRoot, WebPage };
+    enum class Kind { Login, LoginAndPopToRoot, PopToRoot, WebPage, CertificationPhotoForm };
     struct Call {
         Kind kind;
         QPointer<kit::ViewController> screen;   // the screen it was asked over / from
         QUrl url;                                // web pages
-        QString title;                           // web pages
+        QString title;                           // web pages; the verified code of the certification form
     };
 
     // Installs a recording shell in place of the current one (which it keeps, and passes every
@@ -43,6 +43,7 @@ public:
     void presentLoginAndPopMainToRoot(kit::ViewController *over) override;
     void mainToRoot() override;
     void openWebPage(kit::ViewController *from, const QUrl &url, const QString &title) override;
+    void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) override;
 
 private:
     QList<Call> calls_;

@@ -36,11 +36,27 @@ DEV_ACTION("real_name_auth_info", true)
 {
     // The demo account is certified ("0") unless --set auth_status=N says otherwise (1: waiting for
     // the audit, 2/4/6: certification to redo, 10-12/16-18: blocked).
+    // data_status and user_status switch likewise; a card bound by system_user/bind_bank replaces
+    // the demo card.
+    auto &state = dev::State::instance();
+    QJsonObject bank = [&state] {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        return state.data.value(QStringLiteral("staff_bank")).toObject();
+    }();
+    if (bank.isEmpty())
+        bank = QJsonObject{
+            {QStringLiteral("id"), 501},
+            {QStringLiteral("cardId"), QStringLiteral("6222020200112233445")},
+            {QStringLiteral("bankId"), QStringLiteral("102")},
+            {QStringLiteral("bankName"), QStringLiteral("中国工商银行")},
+            {QStringLiteral("branchName"), QStringLiteral("中国工商银行北京西单支行")},
+            {QStringLiteral("branchId"), QStringLiteral("102100000458")},
+        };
     return dev::ok(QJsonObject{
         {QStringLiteral("realName"), QStringLiteral("演示员工")},
-        {QStringLiteral("auditStatus"), dev::State::instance().text(QStringLiteral("auth_status"), QStringLiteral("0"))},
-        {QStringLiteral("dataStatus"), QStringLiteral("2")},
-        {QStringLiteral("userStatus"), QStringLiteral("0")},
+        {QStringLiteral("auditStatus"), state.text(QStringLiteral("auth_status"), QStringLiteral("0"))},
+        {QStringLiteral("dataStatus"), state.text(QStringLiteral("data_status"), QStringLiteral("2"))},
+        {QStringLiteral("userStatus"), state.text(QStringLiteral("user_status"), QStringLiteral("0"))},
         {QStringLiteral("remark"), QString()},
         {QStringLiteral("systemUser"), QJsonObject{
             {QStringLiteral("mobile"), QStringLiteral("13800138000")},
@@ -50,14 +66,7 @@ DEV_ACTION("real_name_auth_info", true)
             {QStringLiteral("proxyNo"), 3001},
             {QStringLiteral("proxyName"), QStringLiteral("北京演示代理")},
         }},
-        {QStringLiteral("systemUserBank"), QJsonObject{
-            {QStringLiteral("id"), 501},
-            {QStringLiteral("cardId"), QStringLiteral("6222020200112233445")},
-            {QStringLiteral("bankId"), QStringLiteral("102")},
-            {QStringLiteral("bankName"), QStringLiteral("中国工商银行")},
-            {QStringLiteral("branchName"), QStringLiteral("中国工商银行北京西单支行")},
-            {QStringLiteral("branchId"), QStringLiteral("102100000458")},
-        }},
+        {QStringLiteral("systemUserBank"), bank},
         {QStringLiteral("performanceRank"), QJsonObject{
             {QStringLiteral("merchant"), 12},
             {QStringLiteral("winPercent"), QStringLiteral("85%")},

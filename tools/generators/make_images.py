@@ -176,6 +176,10 @@ def images():
         + "".join(f'<rect x="{36 + g * 64}" y="120" width="52" height="14" rx="3" fill="white" fill-opacity="0.85"/>'
                   for g in range(4))
         + '<rect x="36" y="150" width="90" height="8" rx="2" fill="white" fill-opacity="0.5"/>')
+    # The upload arrow of the one-page certification photo tiles.
+    im["uploadArrow"] = svg(40, 40, f'<circle cx="20" cy="20" r="19" fill="none" stroke="{BLUE}" stroke-width="2"/>'
+                                    f'<path d="M20,29 V12 M12,19 L20,11 L28,19" fill="none" stroke="{BLUE}" '
+                                    'stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>')
     # Bank logos shown with the bank a card number names: a disc in the bank's colour.
     bank_colours = {
         "ICBC": "rgb(199,0,11)", "ABC": "rgb(0,145,115)", "BOC": "rgb(176,27,46)", "CCB": "rgb(0,67,148)",

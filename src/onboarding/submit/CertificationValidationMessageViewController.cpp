@@ -11,6 +11,7 @@
 #include "platform/RunLoop.h"
 #include "ui/Alerts.h"
 #include "ui/ReplyRoad.h"
+#include "ui/Shell.h"
 #include "ui/Tips.h"
 
 CertificationValidationMessageViewController::CertificationValidationMessageViewController(QObject *parent)
@@ -150,7 +151,7 @@ void CertificationValidationMessageViewController::openCanotGetVerifyCodeTips()
 
 void CertificationValidationMessageViewController::openCertificationPhotoStep()
 {
-    // CertificationUploadPersonImageViewController is pushed here once built; it takes verifyCode().
+    Shell::current().openCertificationPhotoForm(this, verifyCode_);
 }
 
 void CertificationValidationMessageViewController::openJudicialInfoStep()

@@ -1,0 +1,725 @@
+#include "staff/account/ModifyBankInfoViewController.h"
+
+#include "core/AccountInfo.h"
+#include "core/DictionaryAdditions.h"
+#include "core/ServerAddress.h"
+#include "core/Units.h"
+#include "core/Validators.h"
+#include "core/refdata/CardBin.h"
+#include "core/refdata/Region.h"
+#include "onboarding/SelectProvinceViewController.h"
+#include "onboarding/bank/SearchBranchBankViewController.h"
+#include "onboarding/bank/SupportedBankListViewController.h"
+#include "onboarding/bank/SupportedBankLists.h"
+#include "platform/Image.h"
+#include "platform/KeyedArchive.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/RunLoop.h"
+#include "staff/account/PhotoSource.h"
+#include "staff/certification/StaffSubmitInfoViewController.h"
+#include "staff/records/CertificationPersonInfo.h"
+#include "staff/records/Registerinfo.h"
+#include "ui/ReplyRoad.h"
+#include "ui/Tips.h"
+#include "ui/WidgetLoading.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal RowHeight = 44;
+constexpr qreal ScreenWidth = 320;
+const QColor Grey = Palette::rgb(105, 105, 105);
+const QString BranchPlaceholder = u"搜索支行"_s;
+const QString RegionPlaceholder = u"请选择支行所在地区"_s;
+
+QString withoutBlanks(QString text)
+{
+    text.remove(QRegularExpression(u"\\s"_s));
+    return text;
+}
+
+kit::Button *rowButton(RegisterFormRow *row, const QString &title, const QColor &colour)
+{
+    auto *button = new kit::Button(QRectF(18, 0, 300, RowHeight), row->formInputView());
+    button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
+    button->setTitle(title);
+    button->setTitleColor(colour);
+    button->setTitleColor(Grey, kit::ControlState::Disabled);
+    button->titleLabel()->setFont(kit::systemFont(15));
+    return button;
+}
+
+kit::Label *rowValueLabel(RegisterFormRow *row)
+{
+    auto *label = new kit::Label(QRectF(103, 0, 200, RowHeight), row->formInputView());
+    label->setFont(kit::systemFont(15));
+    label->setTextColor(Qt::black);
+    label->setUserInteractionEnabled(false);
+    return label;
+}
+
+} // namespace
+
+ModifyBankInfoViewController::ModifyBankInfoViewController(int pageID, QObject *parent)
+    : kit::ViewController(parent), pageID_(pageID)
+{
+    setObjectName(u"ModifyBankInfoViewController"_s);
+}
+
+ModifyBankInfoViewController::~ModifyBankInfoViewController()
+{
+    if (imagePickerController_)
+        imagePickerController_->setDelegate(nullptr);
+}
+
+QString ModifyBankInfoViewController::photoPath() const
+{
+    QString key;
+    if (pageID_ == PageSignUp)
+        key = Registerinfo::sharedRegisterinfo()->userMobile();
+    else
+        key = QString::number(AccountInfo::sharedAccountInfo()->memberId());
+    return Units::saveMyBusinessImageFolderPathWithImageBackString(key);
+}
+
+void ModifyBankInfoViewController::viewDidLoad()
+{
+    setUpUI();
+    initbankInfoData();
+}
+
+void ModifyBankInfoViewController::viewWillAppear(bool animated)
+{
+    kit::ViewController::viewWillAppear(animated);
+    if (kit::Window::screenBounds().height() != 568)
+        accountNumberInputWrapperView_->setFrame(QRectF(0, 0, ScreenWidth, 189));
+}
+
+// ---- building ----
+
+void ModifyBankInfoViewController::setUpUI()
+{
+    kit::View *root = view();
+    const qreal w = root->width();
+    const qreal h = root->height();
+    root->setBackgroundColor(Qt::black);
+    wrapContentView_ = new kit::View(QRectF(0, 0, w, h), root);
+    wrapContentView_->setBackgroundColor(Palette::pageBackground());
+    wrapScrollView_ = new kit::ScrollView(QRectF(0, 44, w, h - 44), wrapContentView_);
+    wrapScrollView_->setContentSize(QSizeF(ScreenWidth, 420));
+
+    QList<RegisterFormRow *> rows;
+    for (int i = 0; i < 6; ++i) {
+        auto *row = new RegisterFormRow(QRectF(0, 15 + i * RowHeight, ScreenWidth, RowHeight), wrapScrollView_);
+        row->setIsFirstRow(i == 0);
+        row->setIsLastRow(i == 5);
+        rows.append(row);
+    }
+    auto *caption = new kit::Label(QRectF(18, 0, 80, RowHeight), rows[0]->formInputView());
+    caption->setFont(kit::systemFont(15));
+    caption->setText(u"开户名："_s);
+    accountLabel_ = rowValueLabel(rows[0]);
+
+    editAccountNumberButton_ = rowButton(rows[1], u"银行卡号"_s, Qt::black);
+    editAccountNumberButton_->addTarget(this, &ModifyBankInfoViewController::editAccountNumberButtonClicked);
+    accountNumberLabel_ = rowValueLabel(rows[1]);
+
+    selectBankButton_ = rowButton(rows[2], u"银行名称"_s, Qt::black);
+    selectBankButton_->addTarget(this, &ModifyBankInfoViewController::selectBankButtonClicked);
+    bankNameLabel_ = rowValueLabel(rows[2]);
+
+    selectBankCityButton_ = rowButton(rows[3], RegionPlaceholder, Grey);
+    selectBankCityButton_->addTarget(this, &ModifyBankInfoViewController::selectBankCityButtonClicked);
+
+    searchBranchBankButton_ = rowButton(rows[4], BranchPlaceholder, Grey);
+    searchBranchBankButton_->addTarget(this, &ModifyBankInfoViewController::searchBranchBankButtonClicked);
+
+    pictureTipLabel_ = new kit::Label(QRectF(18, 0, 230, RowHeight), rows[5]->formInputView());
+    pictureTipLabel_->setFont(kit::systemFont(17));
+    pictureTipLabel_->setTextColor(Palette::rgb(142, 142, 147));
+    pictureTipLabel_->setText(u"拍摄银行卡正面照"_s);
+    photoBankButton_ = new kit::Button(QRectF(266, 0, 44, RowHeight), rows[5]->formInputView());
+    photoBankButton_->setImage(kit::Image::imageNamed(u"camera"_s));
+    photoBankButton_->addTarget(this, &ModifyBankInfoViewController::photoBankButtonClicked);
+
+    nextButton_ = new kit::Button(QRectF(15, 15 + 6 * RowHeight + 30, 290, 44), wrapScrollView_);
+    nextButton_->setBackgroundImage(kit::Image::imageNamed(u"bluebutton_290"_s));
+    nextButton_->setBackgroundImage(kit::Image::imageNamed(u"bluebutton_290_hl"_s), kit::ControlState::Highlighted);
+    nextButton_->setBackgroundImage(kit::Image::imageNamed(u"bluebutton_290_disabled"_s), kit::ControlState::Disabled);
+    nextButton_->setTitle(pageID_ == PageSignUp ? u"下一步"_s : u"提交"_s);
+    nextButton_->setTitleColor(Qt::white);
+    nextButton_->titleLabel()->setFont(kit::systemFont(18));
+    nextButton_->addTarget(this, &ModifyBankInfoViewController::submitBankInfoAction);
+    nextButton_->setEnabled(false);
+
+    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
+    ScreenNavigationBar look;
+    look.title = pageID_ == PageSignUp ? u"银行卡信息4/5"_s : u"银行卡信息4/4"_s;
+    look.leftAction = [this] { backButtonClicked(); };
+    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
+    QRectF titleFrame = navigationBarView_->titleLabel()->frame();
+    navigationBarView_->titleLabel()->setFrame(titleFrame.adjusted(-15, 0, 15, 0));
+
+    buildNumberEntry();
+    imagePickerController_ = new kit::ImagePickerController(this);
+    imagePickerController_->setDelegate(this);
+}
+
+void ModifyBankInfoViewController::buildNumberEntry()
+{
+    kit::View *root = view();
+    accountNumberInputWrapperView_ = new kit::View(QRectF(0, 0, ScreenWidth, root->height()), root);
+    accountNumberInputWrapperView_->setBackgroundColor(Qt::white);
+    accountNumberInputWrapperView_->setAlpha(0);
+    accountNumberInputWrapperView_->setHidden(true);
+
+    auto *title = new kit::Label(QRectF(0, 20, ScreenWidth, 30), accountNumberInputWrapperView_);
+    title->setTextAlignment(kit::TextAlignment::Center);
+    title->setFont(kit::systemFont(15));
+    title->setTextColor(Grey);
+    title->setText(u"请输入本人名下的银行卡号"_s);
+    accountNumberInputViewBankLogoTipsImageView_ = new kit::ImageView(QRectF(0, 60, 36, 36), accountNumberInputWrapperView_);
+    accountNumberInputViewBankNameLabel_ = new kit::Label(QRectF(0, 60, ScreenWidth, 36), accountNumberInputWrapperView_);
+    accountNumberInputViewBankNameLabel_->setFont(kit::systemFont(22));
+    accountNumberTextField_ = new kit::TextField(QRectF(10, 105, 300, 44), accountNumberInputWrapperView_);
+    accountNumberTextField_->setFont(kit::systemFont(22));
+    accountNumberTextField_->setKeyboardType(kit::KeyboardType::NumberPad);
+    accountNumberTextField_->setPlaceholder(u"请输入银行卡号"_s);
+    accountNumberTextField_->setDelegate(this);
+
+    // The accessory bar over the keyboard.
+    auto *bar = new kit::View(QRectF(0, 189 - 55 + 60, ScreenWidth, 55), accountNumberInputWrapperView_);
+    cancelInputButton_ = new kit::Button(QRectF(0, 0, 106, 55), bar);
+    cancelInputButton_->setTitle(u"取消"_s);
+    cancelInputButton_->titleLabel()->setFont(kit::boldSystemFont(21));
+    cancelInputButton_->setTitleColor(Palette::rgb(82, 85, 97));
+    cancelInputButton_->setBackgroundImage(kit::Image::imageNamed(u"accessory_cancel_bg"_s));
+    cancelInputButton_->addTarget(this, &ModifyBankInfoViewController::accountNumberTextFieldDidCancelInput);
+    confirmInputButton_ = new kit::Button(QRectF(106, 0, 214, 55), bar);
+    confirmInputButton_->setTitle(u"确定"_s);
+    confirmInputButton_->titleLabel()->setFont(kit::boldSystemFont(21));
+    confirmInputButton_->setTitleColor(Qt::white);
+    confirmInputButton_->setTitleColor(Palette::rgb(151, 152, 157), kit::ControlState::Disabled);
+    confirmInputButton_->setBackgroundImage(kit::Image::imageNamed(u"accessory_confirm_bg"_s));
+    confirmInputButton_->setBackgroundImage(kit::Image::imageNamed(u"accessory_confirm_dis_bg"_s), kit::ControlState::Disabled);
+    confirmInputButton_->addTarget(this, &ModifyBankInfoViewController::accountNumberTextFieldDidConfirmInput);
+    confirmInputButton_->setEnabled(false);
+}
+
+void ModifyBankInfoViewController::initbankInfoData()
+{
+    AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
+    if (pageID_ == PageSignUp)
+        accountLabel_->setText(Registerinfo::sharedRegisterinfo()->userName());
+    else if (pageID_ == PageCertification)
+        accountLabel_->setText(CertificationPersonInfo::sharedCertificationPersonInfo()->userName());
+    else
+        accountLabel_->setText(session->account());
+
+    if (pageID_ == PageChange) {
+        currentSelectedBankID_ = session->bankID();
+        currentSelectedBranchBankCode_ = session->branchId();
+        currentSelectedBranchBankName_ = session->branchName();
+        accountNumberLabel_->setText(formatBankCardNumberWithSpaces(session->bankNumber()));
+        bankNameLabel_->setText(session->bankName());
+        setupBranchBankButton();
+    }
+    loadSupportedBanks();
+    updateNextStepButtonState();
+}
+
+void ModifyBankInfoViewController::loadSupportedBanks()
+{
+    const QString path = Units::savebanklistDataToLocalPlistPath();
+    if (!QFile::exists(path)) {
+        const QString packaged = kit::Paths::bundleFile(u"banklist.plist"_s);
+        if (QFile::copy(packaged, path))
+            KIT_LOG_INFO("拷贝银行列表成功");
+        else
+            KIT_LOG_ERROR("拷贝银行列表失败,%1", u"no such file"_s);
+    }
+    if (auto banks = kit::KeyedArchiver::unarchiveListWithFile<Bank>(path)) {
+        supportedBankArray_ = *banks;
+        return;
+    }
+    // Neither the documents folder nor the package holds the list: it is asked of the server
+    // once, which also keeps it in the documents folder for the next time.
+    auto request = LMRequest::requestWithURL(ServerAddress::action(u"bank_list"_s),
+                                             QVariantMap{{u"access_token"_s, AccountInfo::sharedAccountInfo()->accessToken()}},
+                                             u"POST"_s);
+    if (!request)
+        return;
+    request->setRequestPageName(u"请求银行列表"_s);
+    bankListRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
+        if (!error.isNull() || intValueForKey(reply, u"returnCode") != 0)
+            return;
+        supportedBankArray_ = Bank::parseBanksFromRawArray(arrayValueForKey(reply, u"result"));
+        SupportedBankLists::saveBanklistDataToLocalWithArrary(supportedBankArray_);
+        setupBankDisplay();
+        updateNextStepButtonState();
+    });
+}
+
+// ---- banks ----
+
+Bank::Ptr ModifyBankInfoViewController::bankWithCode(const QString &code) const
+{
+    if (code.isEmpty())
+        return nullptr;
+    Bank::Ptr found;
+    for (const Bank::Ptr &bank : supportedBankArray_) {
+        if (bank && bank->bankCode() == code)
+            found = bank;
+    }
+    return found;
+}
+
+Bank::Ptr ModifyBankInfoViewController::getBankWithInSupportedBanksByCardNumber(const QString &digits) const
+{
+    static const QRegularExpression number(u"^\\d{1,30}$"_s);
+    if (!number.match(digits).hasMatch())
+        return nullptr;
+    const auto bin = CardBin::cardBinFromCardNumber(digits);
+    return bin ? bankWithCode(bin->bankCode()) : nullptr;
+}
+
+void ModifyBankInfoViewController::setupBankDisplay()
+{
+    const Bank::Ptr bank = bankWithCode(currentSelectedBankID_);
+    if (bank) {
+        bankNameLabel_->setText(bank->name());
+        const Bank::Ptr cardBank = getBankWithInSupportedBanksByCardNumber(fieldDigits());
+        selectBankButton_->setEnabled(!cardBank);
+        updateAccountNumberViewBankNameAndLogoWithBank(cardBank);
+    } else {
+        selectBankButton_->setEnabled(true);
+        updateAccountNumberViewBankNameAndLogoWithBank(nullptr);
+        currentSelectedBankID_.clear();
+        bankNameLabel_->setText(QString());
+    }
+}
+
+void ModifyBankInfoViewController::updateAccountNumberViewBankNameAndLogoWithBank(const Bank::Ptr &bank)
+{
+    if (!bank) {
+        accountNumberInputViewBankLogoTipsImageView_->setImage(QImage());
+        accountNumberInputViewBankNameLabel_->setText(QString());
+        return;
+    }
+    accountNumberInputViewBankNameLabel_->setText(bank->name());
+    const QImage logo = kit::Image::imageNamed(u"bankcard_"_s + bank->bankCode());
+    accountNumberInputViewBankLogoTipsImageView_->setImage(logo);
+    const qreal nameWidth = QFontMetricsF(kit::systemFont(22)).horizontalAdvance(bank->name());
+    QRectF nameFrame = accountNumberInputViewBankNameLabel_->frame();
+    if (!logo.isNull()) {
+        const qreal content = nameWidth + 55;
+        QRectF logoFrame = accountNumberInputViewBankLogoTipsImageView_->frame();
+        logoFrame.moveLeft((ScreenWidth - content) / 2);
+        accountNumberInputViewBankLogoTipsImageView_->setFrame(logoFrame);
+        nameFrame.moveLeft(logoFrame.x() + 45);
+    } else {
+        nameFrame.moveLeft((ScreenWidth - nameWidth) / 2);
+    }
+    nameFrame.setWidth(ScreenWidth - nameFrame.x());
+    accountNumberInputViewBankNameLabel_->setFrame(nameFrame);
+}
+
+void ModifyBankInfoViewController::selectBankButtonClicked()
+{
+    if (presentedViewController())
+        return;
+    auto *picker = new SupportedBankListViewController;
+    picker->setSupportedBankArray(supportedBankArray_);
+    QPointer<ModifyBankInfoViewController> self(this);
+    picker->setBankDidSelectBlock([self](const Bank::Ptr &bank) {
+        if (self)
+            self->bankChosen(bank);
+    });
+    presentViewController(picker, true);
+}
+
+void ModifyBankInfoViewController::bankChosen(const Bank::Ptr &bank)
+{
+    if (!bank)
+        return;
+    // A branch belongs to one bank.
+    if (bank->bankCode() != currentSelectedBankID_)
+        clearBranch();
+    currentSelectedBankID_ = bank->bankCode();
+    setupBankDisplay();
+    updateNextStepButtonState();
+}
+
+// ---- region and branch ----
+
+void ModifyBankInfoViewController::selectBankCityButtonClicked()
+{
+    if (presentedViewController())
+        return;
+    auto *picker = new SelectProvinceViewController;
+    QPointer<ModifyBankInfoViewController> self(this);
+    picker->setCountySelectedBlock([self](const County &county) {
+        if (self)
+            self->countyChosen(county);
+    });
+    auto *nav = new kit::NavigationController(picker);
+    nav->setNavigationBarHidden(true);
+    presentViewController(nav, true);
+}
+
+void ModifyBankInfoViewController::countyChosen(const County &county)
+{
+    regionChosen(county.code(), County::getCountyFullNameByCode(county.code()));
+}
+
+void ModifyBankInfoViewController::regionChosen(const QString &countyCode, const QString &fullName)
+{
+    // A branch lies in one region. The card on file of page 3 has no region of its own here: its
+    // branch stays until a region other than the first one chosen replaces it.
+    if (!currentSelectedBankCityCode_.isEmpty() && countyCode != currentSelectedBankCityCode_)
+        clearBranch();
+    currentSelectedBankCityCode_ = countyCode;
+    bankCardCityName_ = fullName;
+    selectBankCityButton_->setTitle(fullName);
+    selectBankCityButton_->setTitleColor(Qt::black);
+    updateNextStepButtonState();
+}
+
+void ModifyBankInfoViewController::searchBranchBankButtonClicked()
+{
+    if (currentSelectedBankID_.isEmpty() || currentSelectedBankCityCode_.isEmpty()) {
+        Tips::showTipsText(u"请先选择所属银行与所在省市"_s, 1.5);
+        return;
+    }
+    if (presentedViewController())
+        return;
+    auto *search = new SearchBranchBankViewController;
+    search->setIsAdministrator(true);
+    search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
+    search->setCurrentSelectedBankCode(currentSelectedBankID_);
+    QPointer<ModifyBankInfoViewController> self(this);
+    search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
+        if (self)
+            self->branchChosen(unionNo, name);
+    });
+    auto *nav = new kit::NavigationController(search);
+    nav->setNavigationBarHidden(true);
+    presentViewController(nav, true);
+}
+
+void ModifyBankInfoViewController::branchChosen(const QString &unionNo, const QString &name)
+{
+    currentSelectedBranchBankCode_ = unionNo;
+    currentSelectedBranchBankName_ = name;
+    setupBranchBankButton();
+    updateNextStepButtonState();
+}
+
+void ModifyBankInfoViewController::setupBranchBankButton()
+{
+    if (!currentSelectedBranchBankCode_.isEmpty() || !currentSelectedBranchBankName_.isEmpty()) {
+        searchBranchBankButton_->setTitle(currentSelectedBranchBankName_);
+        searchBranchBankButton_->setTitleColor(Qt::black);
+        searchBranchBankButton_->titleLabel()->setFont(kit::systemFont(13));
+    } else {
+        searchBranchBankButton_->setTitle(BranchPlaceholder);
+        searchBranchBankButton_->setTitleColor(Grey);
+        searchBranchBankButton_->titleLabel()->setFont(kit::systemFont(15));
+    }
+}
+
+void ModifyBankInfoViewController::clearBranch()
+{
+    currentSelectedBranchBankCode_.clear();
+    currentSelectedBranchBankName_.clear();
+    setupBranchBankButton();
+}
+
+// ---- number entry ----
+
+QString ModifyBankInfoViewController::numberDigits() const { return withoutBlanks(accountNumberLabel_->text()); }
+QString ModifyBankInfoViewController::fieldDigits() const { return withoutBlanks(accountNumberTextField_->text()); }
+
+void ModifyBankInfoViewController::fadeNumberEntry(bool in)
+{
+    entryShowing_ = in;
+    accountNumberInputWrapperView_->setHidden(false);
+    accountNumberInputWrapperView_->raise();
+    QPointer<ModifyBankInfoViewController> self(this);
+    kit::View::animate(
+        0.3,
+        [self, in] {
+            if (!self)
+                return;
+            self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
+            self->navigationBarView_->setAlpha(in ? 0 : 1);
+            self->wrapContentView_->setAlpha(in ? 0 : 1);
+        },
+        [self, in](bool) {
+            if (self && !in && !self->entryShowing_)
+                self->accountNumberInputWrapperView_->setHidden(true);
+        });
+}
+
+void ModifyBankInfoViewController::editAccountNumberButtonClicked()
+{
+    fadeNumberEntry(true);
+    accountNumberTextField_->becomeFirstResponder();
+    bankAccountStr_ = accountNumberLabel_->text();
+    bankCode_ = currentSelectedBankID_;
+    bankLogoimage_ = accountNumberInputViewBankLogoTipsImageView_->image();
+    bankNameStr_ = bankNameLabel_->text();
+    branchCodeStr_ = currentSelectedBranchBankCode_;
+    branchNameStr_ = currentSelectedBranchBankName_;
+    accountNumberTextField_->setText(bankAccountStr_);
+    if (bankAccountStr_.isEmpty()) {
+        updateAccountNumberViewBankNameAndLogoWithBank(nullptr);
+    } else {
+        accountNumberInputViewBankLogoTipsImageView_->setImage(bankLogoimage_);
+        accountNumberInputViewBankNameLabel_->setText(bankNameStr_);
+    }
+    updateAccountNumberTextFieldConfirmInputButtonState();
+}
+
+bool ModifyBankInfoViewController::shouldChangeCharactersInRange(kit::TextField *field, kit::Range range, const QString &replacement)
+{
+    if (field != accountNumberTextField_)
+        return true;
+    formatTextField(field, range, replacement);
+    // A moment after the last edit the page catches up with the number.
+    const quint64 edit = ++edits_;
+    QPointer<ModifyBankInfoViewController> self(this);
+    kit::after(0.1, [self, edit] {
+        if (self && self->edits_ == edit)
+            self->applyEdit();
+    }, this);
+    return false;
+}
+
+void ModifyBankInfoViewController::formatTextField(kit::TextField *field, kit::Range range, const QString &replacement)
+{
+    QString text = field->text();
+    const int location = qBound(0, range.location, int(text.size()));
+    text.replace(location, qBound(0, range.length, int(text.size()) - location), replacement);
+    field->setText(formatBankCardNumberWithSpaces(text));
+    int caret = location + int(replacement.size());
+    if (location > 0 && (location + 1) % 5 == 0 && !replacement.isEmpty())
+        caret = location + 2;
+    field->setCaretPosition(qMin(caret, int(field->text().size())));
+}
+
+void ModifyBankInfoViewController::applyEdit()
+{
+    appliedEdits_ = edits_;
+    updateNextStepButtonState();
+    updateCurrentSelectedBankCode();
+    updateAccountNumberTextFieldConfirmInputButtonState();
+}
+
+void ModifyBankInfoViewController::updateCurrentSelectedBankCode()
+{
+    const Bank::Ptr bank = getBankWithInSupportedBanksByCardNumber(fieldDigits());
+    const QString code = bank ? bank->bankCode() : QString();
+    // The branch belongs to the bank: a number that names another bank, or none, drops it.
+    if (code.isEmpty() || code != currentSelectedBankID_)
+        clearBranch();
+    currentSelectedBankID_ = code;
+    setupBankDisplay();
+    updateNextStepButtonState();
+}
+
+void ModifyBankInfoViewController::updateAccountNumberTextFieldConfirmInputButtonState()
+{
+    static const QRegularExpression number(u"^\\d{9,30}$"_s);
+    confirmInputButton_->setEnabled(number.match(fieldDigits()).hasMatch());
+}
+
+void ModifyBankInfoViewController::accountNumberTextFieldDidConfirmInput()
+{
+    // The number taken is the one whose bank is shown.
+    if (appliedEdits_ != edits_)
+        applyEdit();
+    if (!confirmInputButton_->isEnabled())
+        return;
+    accountNumberTextField_->resignFirstResponder();
+    fadeNumberEntry(false);
+    accountNumberLabel_->setText(accountNumberTextField_->text());
+    updateNextStepButtonState();
+}
+
+void ModifyBankInfoViewController::accountNumberTextFieldDidCancelInput()
+{
+    appliedEdits_ = ++edits_;
+    accountNumberTextField_->resignFirstResponder();
+    accountNumberInputViewBankLogoTipsImageView_->setImage(bankLogoimage_);
+    currentSelectedBankID_ = bankCode_;
+    accountNumberLabel_->setText(bankAccountStr_);
+    accountNumberTextField_->setText(bankAccountStr_);
+    bankNameLabel_->setText(bankNameStr_);
+    // The branch goes back with the number and the bank it belongs to.
+    currentSelectedBranchBankCode_ = branchCodeStr_;
+    currentSelectedBranchBankName_ = branchNameStr_;
+    setupBranchBankButton();
+    fadeNumberEntry(false);
+    updateNextStepButtonState();
+}
+
+// ---- photo ----
+
+void ModifyBankInfoViewController::photoBankButtonClicked() { PhotoSource::showSheet(this, this, true); }
+
+void ModifyBankInfoViewController::clickedButtonAtIndex(kit::ActionSheet *sheet, int buttonIndex)
+{
+    PhotoSource::openPicker(this, imagePickerController_, sheet, buttonIndex);
+}
+
+void ModifyBankInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(kit::ImagePickerController *picker,
+                                                                                      const QVariantMap &info)
+{
+    cardPhotoTaken(PhotoSource::takePicked(picker, info));
+}
+
+void ModifyBankInfoViewController::imagePickerControllerDidCancel(kit::ImagePickerController *picker)
+{
+    if (picker)
+        picker->dismissViewController(true);
+}
+
+void ModifyBankInfoViewController::cardPhotoTaken(const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const QImage fitted = Units::rotateAndCompressImage(image, QSizeF(640, 640));
+    if (!Units::saveMyBusinessImage(fitted, photoPath())) {
+        Tips::showTipWithImage(QImage(), u"照片保存失败，请重新拍摄"_s, 1.5);
+        return;
+    }
+    uploadMyBankImage();
+}
+
+void ModifyBankInfoViewController::uploadMyBankImage()
+{
+    Tips::showTipWithImage(QImage(), u"正在上传照片"_s, TipIntervalUntilHidden);
+    // The staff upload carries no access token, on every page.
+    auto request = LMRequest::uploadRequestWithParams(QVariantMap{{u"imageName"_s, u"myBankpicture"_s}}, photoPath());
+    if (!request) {
+        Tips::hideShowingTip();
+        return;
+    }
+    uploadRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
+        Tips::hideShowingTip();
+        if (!error.isNull()) {
+            Tips::showNetworkErrorTip();
+            return;
+        }
+        if (intValueForKey(reply, u"returnCode") != 0) {
+            showRefusalAlert(reply);
+            return;
+        }
+        const QString path = stringValueForKey(dictionaryValueForKey(reply, u"result"), u"imagePath");
+        // A success without the server's path has not stored the photo anywhere the card can name.
+        if (path.isEmpty()) {
+            Tips::showNetworkErrorTip();
+            return;
+        }
+        callBackImagePath_ = path;
+        pictureTipLabel_->setText(u"上传图片成功"_s);
+        updateNextStepButtonState();
+    });
+}
+
+// ---- next ----
+
+void ModifyBankInfoViewController::updateNextStepButtonState()
+{
+    static const QRegularExpression number(u"^\\d{9,30}$"_s);
+    const bool ok = number.match(numberDigits()).hasMatch() && !currentSelectedBankID_.isEmpty() &&
+                    (!currentSelectedBranchBankCode_.isEmpty() || !currentSelectedBranchBankName_.isEmpty()) &&
+                    !callBackImagePath_.isEmpty();
+    nextButton_->setEnabled(ok);
+}
+
+void ModifyBankInfoViewController::writeCardIntoRecord()
+{
+    auto write = [this](auto &record) {
+        record.setAccountNumber(numberDigits());
+        record.setBankName(bankNameLabel_->text());
+        record.setBankID(currentSelectedBankID_);
+        record.setAccountBranchBankID(currentSelectedBranchBankCode_);
+        record.setAccountBranchBankName(currentSelectedBranchBankName_);
+        record.setRegist_callBackImagePath(callBackImagePath_);
+    };
+    if (pageID_ == PageSignUp)
+        write(*Registerinfo::sharedRegisterinfo());
+    else
+        write(*CertificationPersonInfo::sharedCertificationPersonInfo());
+}
+
+void ModifyBankInfoViewController::submitBankInfoAction(kit::Button *)
+{
+    if (!nextButton_->isEnabled())
+        return;
+    kit::NavigationController *nav = navigationController();
+    if (pageID_ == PageCertification) {
+        writeCardIntoRecord();
+        if (nav)
+            nav->pushViewController(new CertificationSubmitInfoViewController, true);
+        return;
+    }
+    if (pageID_ == PageSignUp) {
+        writeCardIntoRecord();
+        openAgencyStep();
+        return;
+    }
+    bindBankCard();
+}
+
+void ModifyBankInfoViewController::openAgencyStep()
+{
+    KIT_LOG_DEBUG("the agency step is not connected yet");
+}
+
+void ModifyBankInfoViewController::bindBankCard()
+{
+    if (runningRequest_.isRunning())
+        return;
+    AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
+    const QVariantMap params{
+        {u"id"_s, QString::number(session->bindID())},
+        {u"cardId"_s, numberDigits()},
+        {u"bankName"_s, bankNameLabel_->text()},
+        {u"bankId"_s, currentSelectedBankID_},
+        {u"branchId"_s, currentSelectedBranchBankCode_},
+        {u"branchName"_s, currentSelectedBranchBankName_},
+        {u"bankCardImg"_s, callBackImagePath_},
+        {u"access_token"_s, session->accessToken()},
+    };
+    auto request = LMRequest::requestWithURL(ServerAddress::action(u"system_user/bind_bank"_s), params, u"POST"_s);
+    if (!request)
+        return;
+    request->setRequestPageName(u"实名认证绑定银行卡"_s);
+    runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
+        if (!error.isNull()) {
+            kit::AlertView::show(u"绑定银行卡出错"_s, u"连接失败,请检查你的网络设置"_s, u"确定"_s);
+            return;
+        }
+        if (intValueForKey(reply, u"returnCode") != 0) {
+            showRefusalAlert(reply);
+            return;
+        }
+        if (kit::NavigationController *nav = navigationController())
+            nav->popViewController(true);
+    });
+}
+
+void ModifyBankInfoViewController::backButtonClicked()
+{
+    if (kit::NavigationController *nav = navigationController())
+        nav->popViewController(true);
+}

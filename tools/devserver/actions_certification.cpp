@@ -1,0 +1,120 @@
+// The staff account's certification side: the identity-number check, the submissions of a new
+// staff member (regist_user) and of a certification (modify_system_user_info), and the staff
+// member's own bank card (system_user/bind_bank).
+//
+// Identity numbers: any number with a good check character passes, except 110101198001010010,
+// which belongs to another staff member already. A certification puts the demo account into the
+// audit ("auth_status" 1, "data_status" 2); the state can be switched by hand with
+// --set auth_status=N / data_status=N / user_status=N (or /__control?set=...), e.g. auth_status=2
+// with data_status=3 for an account whose certification data must be redone.
+#include "DevServer.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString TakenIdNumber = QStringLiteral("110101198001010010");
+
+bool validIdNumber(const QString &number)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{17}[\\dX]$"));
+    if (!shape.match(number).hasMatch())
+        return false;
+    static const int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += number.at(i).digitValue() * weights[i];
+    return number.at(17) == QStringLiteral("10X98765432").at(sum % 11);
+}
+
+// The first key of keys that the call lacks, or empty.
+QString missing(const dev::Call &call, const QStringList &keys)
+{
+    for (const QString &key : keys)
+        if (call.param(key).isEmpty())
+            return key;
+    return {};
+}
+
+const bool notes = [] {
+    dev::addStartupNote(QStringLiteral("identity numbers (user_cardId): any with a good check character passes; %1 is taken").arg(TakenIdNumber));
+    dev::addStartupNote(QStringLiteral("certification state: --set auth_status=N, data_status=N, user_status=N"));
+    return true;
+}();
+
+} // namespace
+
+DEV_ACTION("user_cardId", false)
+{
+    const QString number = call.pathValue;
+    if (!validIdNumber(number))
+        return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
+    if (number == TakenIdNumber)
+        return dev::refusal(QStringLiteral("该身份证号已被其他账号使用"), QStringLiteral("3002"));
+    return dev::ok();
+}
+
+DEV_ACTION("regist_user", false)
+{
+    const QString lacking = missing(call, {QStringLiteral("userName"), QStringLiteral("systemName"), QStringLiteral("cardId"),
+                                           QStringLiteral("phone"), QStringLiteral("password"), QStringLiteral("smsToken"),
+                                           QStringLiteral("cardwhithManImg"), QStringLiteral("legalIdPositiveImg"),
+                                           QStringLiteral("legalIdNegativeImg"), QStringLiteral("bankCardId"),
+                                           QStringLiteral("bankId"), QStringLiteral("bankCardImg")});
+    if (!lacking.isEmpty())
+        return dev::refusal(QStringLiteral("缺少参数 %1").arg(lacking), QStringLiteral("1002"));
+    if (!validIdNumber(call.param(QStringLiteral("cardId"))))
+        return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
+    auto &state = dev::State::instance();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const QString name = call.param(QStringLiteral("systemName"));
+    QJsonObject users = state.data.value(QStringLiteral("registered_users")).toObject();
+    if (name.compare(state.demo.loginName, Qt::CaseInsensitive) == 0 || users.contains(name))
+        return dev::refusal(QStringLiteral("该登录账号已被注册"), QStringLiteral("3003"));
+    users.insert(name, QJsonObject{{QStringLiteral("password"), call.param(QStringLiteral("password"))},
+                                   {QStringLiteral("phone"), call.param(QStringLiteral("phone"))},
+                                   {QStringLiteral("userName"), call.param(QStringLiteral("userName"))}});
+    state.data.insert(QStringLiteral("registered_users"), users);
+    return dev::ok();
+}
+
+DEV_ACTION("modify_system_user_info", true)
+{
+    const QString lacking = missing(call, {QStringLiteral("realName"), QStringLiteral("cardNo"), QStringLiteral("mobile"),
+                                           QStringLiteral("cardwhithManImg"), QStringLiteral("legalIdPositiveImg"),
+                                           QStringLiteral("legalIdNegativeImg"), QStringLiteral("bankCardImg"),
+                                           QStringLiteral("cardId"), QStringLiteral("bankId")});
+    if (!lacking.isEmpty())
+        return dev::refusal(QStringLiteral("缺少参数 %1").arg(lacking), QStringLiteral("1002"));
+    if (!validIdNumber(call.param(QStringLiteral("cardNo"))))
+        return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
+    auto &state = dev::State::instance();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.data.insert(QStringLiteral("auth_status"), QStringLiteral("1"));
+    state.data.insert(QStringLiteral("data_status"), QStringLiteral("2"));
+    return dev::ok();
+}
+
+DEV_ACTION("system_user/bind_bank", true)
+{
+    const QString lacking = missing(call, {QStringLiteral("cardId"), QStringLiteral("bankName"), QStringLiteral("bankId"),
+                                           QStringLiteral("bankCardImg")});
+    if (!lacking.isEmpty())
+        return dev::refusal(QStringLiteral("缺少参数 %1").arg(lacking), QStringLiteral("1002"));
+    static const QRegularExpression digits(QStringLiteral("^\\d{9,30}$"));
+    if (!digits.match(call.param(QStringLiteral("cardId"))).hasMatch())
+        return dev::refusal(QStringLiteral("银行卡号格式不正确"), QStringLiteral("3004"));
+    if (call.param(QStringLiteral("branchId")).isEmpty() && call.param(QStringLiteral("branchName")).isEmpty())
+        return dev::refusal(QStringLiteral("请选择开户支行"), QStringLiteral("3005"));
+    auto &state = dev::State::instance();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.data.insert(QStringLiteral("staff_bank"), QJsonObject{
+        {QStringLiteral("id"), 501},
+        {QStringLiteral("cardId"), call.param(QStringLiteral("cardId"))},
+        {QStringLiteral("bankId"), call.param(QStringLiteral("bankId"))},
+        {QStringLiteral("bankName"), call.param(QStringLiteral("bankName"))},
+        {QStringLiteral("branchName"), call.param(QStringLiteral("branchName"))},
+        {QStringLiteral("branchId"), call.param(QStringLiteral("branchId"))},
+    });
+    return dev::ok();
+}
