@@ -630,6 +630,7 @@ TEST_F(DevServerTest, TheTextRecordAndTheChosenUploadFailure)
     control("set=fail_upload&value=");
     control("set=fail_upload_mode&value=");
     EXPECT_EQ(code(parse(upload("bankCardPositive"))), 0);
+}
 
 TEST_F(DevServerTest, StaffCertificationActionsCheckNumbersAndSwitchTheAccount)
 {
