@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <functional>
 
-class ImitateNavigationBarView;
+#include "ui/ImitateNavigationBarView.h"
 
 class MessagePagesScreen : public kit::ViewController,
                            public kit::TableViewDataSource,

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QUrl>
 
-class ImitateNavigationBarView;
+#include "ui/ImitateNavigationBarView.h"
 
 class TwoWeiViewController : public kit::ViewController {
     Q_OBJECT
