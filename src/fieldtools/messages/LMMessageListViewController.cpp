@@ -1,9 +1,7 @@
 #include "fieldtools/messages/LMMessageListViewController.h"
 
 #include "core/AccountInfo.h"
-#include "fieldtools/LMWebViewController.h"
 #include "fieldtools/messages/LMMessageCell.h"
-#include "platform/UrlOpener.h"
 
 #include <cmath>
 
@@ -88,7 +86,7 @@ void LMMessageListViewController::didSelectRowAtIndexPath(kit::TableView *table,
     if (message->messageType() == 1)
         toggleExpansion(path.row);
     else
-        openMessagePage(*message);
+        openItemPage(message->content(), message->title());
 }
 
 void LMMessageListViewController::toggleExpansion(int row)
@@ -107,14 +105,3 @@ void LMMessageListViewController::toggleExpansion(int row)
     resetFooterViewSilently();
 }
 
-void LMMessageListViewController::openMessagePage(const LMMessageModel &message)
-{
-    auto *page = new LMWebViewController;
-    // The address comes from the server: only a web address is loaded.
-    page->setUrl(kit::UrlOpener::webAddress(message.content()));
-    page->setTitle(message.title().isEmpty() ? QStringLiteral("消息详情") : message.title());
-    if (kit::NavigationController *nav = navigationController())
-        nav->pushViewController(page, true);
-    else
-        delete page;
-}

@@ -30,5 +30,4 @@ protected:
 private:
     static std::shared_ptr<LMMessageList> list();
     void toggleExpansion(int row);
-    void openMessagePage(const LMMessageModel &message);
 };

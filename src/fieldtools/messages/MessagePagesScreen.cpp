@@ -1,6 +1,8 @@
 #include "fieldtools/messages/MessagePagesScreen.h"
 
+#include "fieldtools/LMWebViewController.h"
 #include "platform/RunLoop.h"
+#include "platform/UrlOpener.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Shell.h"
@@ -226,4 +228,15 @@ void MessagePagesScreen::pullRefreshDidTrigger(kit::View *pullView)
         getLatestMessages();
     else
         getNextPageMessages();
+}
+
+void MessagePagesScreen::openItemPage(const QString &address, const QString &title)
+{
+    kit::NavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    auto *page = new LMWebViewController;
+    page->setUrl(kit::UrlOpener::webAddress(address));
+    page->setTitle(title.isEmpty() ? QStringLiteral("消息详情") : title);
+    nav->pushViewController(page, true);
 }

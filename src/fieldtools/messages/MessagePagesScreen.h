@@ -75,6 +75,10 @@ protected:
     virtual void saveList() = 0;
     virtual void registerCells(kit::TableView *table) = 0;
 
+    // Pushes the in-app web page of an item: its address (only a web address is loaded: it comes
+    // from a server) under its title, or "消息详情" without one.
+    void openItemPage(const QString &address, const QString &title);
+
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;

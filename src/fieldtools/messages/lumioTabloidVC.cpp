@@ -1,9 +1,7 @@
 #include "fieldtools/messages/lumioTabloidVC.h"
 
 #include "core/AccountInfo.h"
-#include "fieldtools/LMWebViewController.h"
 #include "fieldtools/messages/LumioTabloidCell.h"
-#include "platform/UrlOpener.h"
 
 lumioTabloidVC::lumioTabloidVC(QObject *parent) : MessagePagesScreen(parent) {}
 
@@ -70,12 +68,5 @@ void lumioTabloidVC::didSelectRowAtIndexPath(kit::TableView *table, const kit::I
     const LumioTabloidModel::Ptr item = items.at(path.row);
     item->setHasBeenRead(true);
     table->reloadRowsAtIndexPaths({path});
-    auto *page = new LMWebViewController;
-    // The address comes from the news service: only a web address is loaded.
-    page->setUrl(kit::UrlOpener::webAddress(item->content()));
-    page->setTitle(item->title().isEmpty() ? QStringLiteral("消息详情") : item->title());
-    if (kit::NavigationController *nav = navigationController())
-        nav->pushViewController(page, true);
-    else
-        delete page;
+    openItemPage(item->content(), item->title());
 }
