@@ -1,14 +1,15 @@
 // The message centre and the company bulletins: message_list with enough messages to page through
 // (5,000 by default, --set message_count=N), the news service under /xiaobao/news/ with pictures,
 // and the HTTPS listener the news service is reached on. That listener's certificate is issued at
-// start by a CA made for this run; the CA certificate is written to --set tls_ca=PATH (default: the
-// server's temporary folder) so that the app can trust it (setting network/caBundle). The HTTPS
+// start by a CA made for this run; the CA certificate is written to --set tls_ca=PATH (default: a
+// file beside the upload folder, removed when the server stops) so that the app can trust it (setting network/caBundle). The HTTPS
 // port is --set tls_port=N (default: the HTTP port + 1; 0 takes any free port).
 #include "DevServer.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSaveFile>
 
@@ -243,6 +244,7 @@ QByteArray pem(X509 *cert)
 struct TlsListener {
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
+    QString ownedCaPath;
 };
 
 TlsListener &tls()
@@ -262,8 +264,11 @@ void startTls(const RequestHandler &handler, int mainPort)
         std::fprintf(stderr, "miravo-devserver: could not issue the HTTPS certificate; no HTTPS listener\n");
         return;
     }
-    const QString caPath = State::instance().text(QStringLiteral("tls_ca"),
-                                                  QDir(State::instance().uploadDir).filePath(QStringLiteral("devserver-ca.pem")));
+    // Without --set tls_ca the CA goes beside the upload folder and leaves with the server.
+    const QString ownPath = State::instance().uploadDir + QStringLiteral("-ca.pem");
+    const QString caPath = State::instance().text(QStringLiteral("tls_ca"), ownPath);
+    if (caPath == ownPath)
+        tls().ownedCaPath = ownPath;
     QSaveFile out(caPath);
     const QByteArray caPem = pem(ca.get());
     if (!out.open(QIODevice::WriteOnly) || out.write(caPem) != caPem.size() || !out.commit()) {
@@ -304,6 +309,8 @@ void startTls(const RequestHandler &handler, int mainPort)
 void stopTls()
 {
     auto &t = tls();
+    if (!t.ownedCaPath.isEmpty())
+        QFile::remove(t.ownedCaPath);
     if (!t.server)
         return;
     t.server->stop();
