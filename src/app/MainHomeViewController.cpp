@@ -8,6 +8,9 @@
 #include "core/ServerAddress.h"
 #include "core/Units.h"
 #include "fieldtools/LMWebViewController.h"
+#include "fieldtools/messages/LMMessageListViewController.h"
+#include "fieldtools/messages/TwoWeiViewController.h"
+#include "fieldtools/messages/lumioTabloidVC.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "portfolio/prospects/MyBusinessMainViewController.h"
 #include "staff/account/DeviceAuthorizedViewController.h"
@@ -23,6 +26,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Vendor.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FeedbackViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "ui/ImitateNavigationBarView.h"
@@ -366,13 +370,13 @@ void MainHomeViewController::messageCenterButtonAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("messageCenterBtnClick"));
     messageCountView_->setHidden(true);
-    openPending("LMMessageListViewController");
+    push(new LMMessageListViewController);
 }
 
 void MainHomeViewController::lumioTabloidBtnAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("lumioTabloidBtnClick"));
-    openPending("lumioTabloidVC");
+    push(new lumioTabloidVC);
 }
 
 void MainHomeViewController::safetyQualificationButtonAction(kit::Button *)
@@ -427,7 +431,7 @@ void MainHomeViewController::AdaptMobileButtonAction(kit::Button *)
 void MainHomeViewController::twoWeiBtnAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("twoWeiBtnClick"));
-    openPending("TwoWeiViewController");
+    push(new TwoWeiViewController);
 }
 
 void MainHomeViewController::mapSignINBtnAction(kit::Button *)
@@ -447,7 +451,7 @@ void MainHomeViewController::feedbackButtonAction(kit::Button *)
     kit::Analytics::event(QStringLiteral("feedbackBtnClick"));
     const QString appKey = kit::Vendor::analyticsKey();
     kit::Feedback::setAppkey(appKey);
-    openPending("feedback conversation");
+    push(new kit::FeedbackViewController);
 }
 
 void MainHomeViewController::MyHomeAction()

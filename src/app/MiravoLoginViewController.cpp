@@ -9,6 +9,7 @@
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "core/messages/LMMessageList.h"
+#include "core/messages/LumioTabloidList.h"
 #include "core/messages/LMMessageModel.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Image.h"
@@ -382,6 +383,8 @@ void MiravoLoginViewController::afterSuccessfulLogin()
     // the session changes before it arrives.
     std::shared_ptr<LMMessageList> messages = session->messageList();
     messages->setMessageFirstAccessDateIfNecessary();
+    // Bulletins published after the member's first login here arrive unread, as messages do.
+    session->lumioTabloidList()->setLumioTabloidMessageFirstAccessDateIfNecessary();
     LMMessageModel::getMessagesWithPageNumber(1, 10, [messages](int, const LMMessageModel::List &page, const kit::Error &error) {
         if (!error.isNull())
             return;

@@ -56,6 +56,21 @@ void ImageDownloader::clearCaches()
     QDir(QDir(Paths::caches()).filePath(QStringLiteral("ImageDownloader"))).removeRecursively();
 }
 
+QImage ImageDownloader::cachedImageForURL(const QUrl &url)
+{
+    const QString key = QString::fromLatin1(url.toEncoded());
+    if (auto it = memory_.constFind(key); it != memory_.constEnd())
+        return Image::imageWithData(*it);
+    QFile file(diskCachePath(url));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    const QImage image = Image::imageWithData(data);
+    if (!image.isNull())
+        memory_.insert(key, data);
+    return image;
+}
+
 HttpRequest::Ptr ImageDownloader::downloadImageWithURL(const QUrl &url, Completion completion)
 {
     const QString key = QString::fromLatin1(url.toEncoded());

@@ -35,6 +35,10 @@ public:
     // Answered from a cache, the completion runs on the next turn of the loop and null returns.
     HttpRequest::Ptr downloadImageWithURL(const QUrl &url, Completion completion);
 
+    // The picture of url when a cache holds it (the memory cache, else the disk cache, which then
+    // fills the memory cache); a null image otherwise. Nothing is downloaded.
+    QImage cachedImageForURL(const QUrl &url);
+
     // Forgets both caches.
     void clearCaches();
 

@@ -1,10 +1,12 @@
 // The home dashboard: tile events and gates, the audit notices, the badges and the web pages.
 #include "AppFixture.h"
 #include "core/AccountInfo.h"
+#include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
+#include "platform/UserDefaults.h"
 #include "platform/Vendor.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
@@ -88,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tiles, HomeTileTest,
     ::testing::Values(
         TileCase{"Prospects", &MainHomeViewController::myBusinessOpportunitiesButton, "myBusinessOpportunitiesBtnClick", "MyBusinessMainViewController"},
-        TileCase{"Messages", &MainHomeViewController::messageCenterButton, "messageCenterBtnClick", nullptr},
-        TileCase{"Bulletins", &MainHomeViewController::lumioTabloidBtn, "lumioTabloidBtnClick", nullptr},
+        TileCase{"Messages", &MainHomeViewController::messageCenterButton, "messageCenterBtnClick", "LMMessageListViewController"},
+        TileCase{"Bulletins", &MainHomeViewController::lumioTabloidBtn, "lumioTabloidBtnClick", "lumioTabloidVC"},
         TileCase{"Qualification", &MainHomeViewController::safetyQualificationButton, "safetyQualificationBtnClick", "LMWebViewController"},
         TileCase{"Guide", &MainHomeViewController::questionButton, "questionBtnClick", "LMWebViewController"},
         TileCase{"Products", &MainHomeViewController::productShowButton, "productShowBtnClick", "LMWebViewController"},
@@ -97,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{"OrderLumio", &MainHomeViewController::orderLumioBtn, nullptr, "LMWebViewController"},
         TileCase{"About", &MainHomeViewController::aboutButton, "aboutBtnClick", "AboutViewController"},
         TileCase{"Phones", &MainHomeViewController::adaptMobileButton, "AdaptMobileBtnClick", "AdaptMobileViewController"},
-        TileCase{"Follow", &MainHomeViewController::attentionButton, "twoWeiBtnClick", nullptr},
+        TileCase{"Follow", &MainHomeViewController::attentionButton, "twoWeiBtnClick", "TwoWeiViewController"},
         TileCase{"SignInMap", &MainHomeViewController::mapsBtn, "mapsBtnClick", nullptr},
         TileCase{"Rankings", &MainHomeViewController::rankinglistButton, "rankinglistBtnClick", nullptr},
-        TileCase{"Feedback", &MainHomeViewController::feedbackButton, "feedbackBtnClick", nullptr}),
+        TileCase{"Feedback", &MainHomeViewController::feedbackButton, "feedbackBtnClick", "kit::FeedbackViewController"}),
     [](const ::testing::TestParamInfo<TileCase> &info) { return std::string(info.param.name); });
 
 TEST_F(HomeTest, MyInformationIsTheBarsRightButton)
@@ -440,4 +442,39 @@ TEST_F(HomeTest, TilePicturesAreDrawnWhenTheStaffMemberFirstSeesTheHome)
     EXPECT_TRUE(home()->speedOpenButton()->currentTitle().isEmpty());
     EXPECT_FALSE(home()->speedOpenButton()->imageForState(kit::ControlState::Highlighted).isNull());
     EXPECT_TRUE(home()->speedOpenButton()->imageForState(kit::ControlState::Disabled).isGrayscale());
+}
+
+TEST_F(HomeTest, MessageBadgeFollowsTheHomesOwnRuleAroundTheMessageCentre)
+{
+    const QString future = QDateTime::currentDateTime().addDays(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QJsonArray items;
+    for (int id = 1; id <= 2; ++id)
+        items.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("msgType"), 1},
+                                 {QStringLiteral("title"), QStringLiteral("通知%1").arg(id)},
+                                 {QStringLiteral("content"), QStringLiteral("内容")}, {QStringLiteral("addtime"), future}});
+    server.on(QStringLiteral("/Corvella-Miravo/message_list"),
+              test::Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 1}, {QStringLiteral("content"), items}}));
+    loggedIn();
+    ASSERT_TRUE(test::waitUntil([&] { return home()->messageCountView()->text() == QStringLiteral("2"); }));
+    EXPECT_FALSE(home()->messageCountView()->isHidden());
+    // The login started both unread clocks.
+    const int member = AccountInfo::sharedAccountInfo()->memberId();
+    auto &defaults = kit::UserDefaults::standardUserDefaults();
+    EXPECT_TRUE(defaults.contains(QStringLiteral("%1_memberFirstAccessMessageDateKey").arg(member)));
+    EXPECT_TRUE(defaults.contains(QStringLiteral("%1_memberFirstAccessLumioTabloidMessageDateKey").arg(member)));
+
+    // The tile hides the badge; the centre shows both rows, which reads them.
+    ASSERT_TRUE(TestSurface::tap(home()->messageCenterButton()));
+    EXPECT_TRUE(home()->messageCountView()->isHidden());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server.count(QStringLiteral("/Corvella-Miravo/message_list")) == 2
+               && AccountInfo::sharedAccountInfo()->messageList()->unReadMessagesCount() == 0;
+    }));
+
+    // Back home the badge stays as the tile left it, and the next count shows none.
+    home()->navigationController()->popViewController(false);
+    TestSurface::settle();
+    EXPECT_TRUE(home()->messageCountView()->isHidden());
+    kit::NotificationCenter::defaultCenter().postNotificationName(RefreshunReadMessagesCountNotification);
+    EXPECT_TRUE(home()->messageCountView()->isHidden());
 }

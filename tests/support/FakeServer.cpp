@@ -154,10 +154,10 @@ struct FakeServer::Impl {
 
 FakeServer::FakeServer(Mode mode) : d(std::make_unique<Impl>())
 {
-    if (mode == Mode::SelfSignedTls) {
+    if (mode == Mode::SelfSignedTls || mode == Mode::TestCaTls) {
         const std::string dir = MIRAVO_TEST_CERTS;
-        d->server = std::make_unique<httplib::SSLServer>((dir + "/selfsigned.crt").c_str(),
-                                                         (dir + "/selfsigned.key").c_str());
+        const std::string name = mode == Mode::TestCaTls ? "/testca-server" : "/selfsigned";
+        d->server = std::make_unique<httplib::SSLServer>((dir + name + ".crt").c_str(), (dir + name + ".key").c_str());
         d->tls = true;
     } else {
         d->server = std::make_unique<httplib::Server>();
@@ -189,6 +189,8 @@ FakeServer::~FakeServer()
     if (d->thread.joinable())
         d->thread.join();
 }
+
+QString FakeServer::testCaPath() { return QStringLiteral(MIRAVO_TEST_CERTS "/testca.crt"); }
 
 int FakeServer::port() const { return d->port; }
 

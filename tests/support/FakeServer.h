@@ -66,7 +66,10 @@ struct Reply {
 class FakeServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest &)>;
-    enum class Mode { Http, SelfSignedTls };
+    // SelfSignedTls: a certificate nobody vouches for. TestCaTls: a certificate for 127.0.0.1 issued
+    // by the tests' CA (testCaPath), which a client trusts once it adds that CA.
+    enum class Mode { Http, SelfSignedTls, TestCaTls };
+    static QString testCaPath();
 
     explicit FakeServer(Mode mode = Mode::Http);
     ~FakeServer();

@@ -95,6 +95,14 @@ void registerPathPrefix(const QString &prefix, ActionFn fn);
 // A line printed when the server starts, after the demo account (the demo data to try by hand).
 void addStartupNote(const QString &line);
 
+// A further listener (the HTTPS one) that serves the same requests: started with the server's
+// request handler once the HTTP port is bound (before the start-up notes are printed), stopped
+// when the server stops.
+using RequestHandler = std::function<void(const httplib::Request &, httplib::Response &)>;
+void registerListener(std::function<void(const RequestHandler &, int httpPort)> start, std::function<void()> stop);
+void startListeners(const RequestHandler &handler, int httpPort);
+void stopListeners();
+
 struct Registrar {
     Registrar(const QString &name, ActionFn fn, bool authenticated) { registerAction(name, std::move(fn), authenticated); }
 };

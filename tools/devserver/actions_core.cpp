@@ -1,36 +1,8 @@
-// Real-name information, photo uploads, the message centre and the location report of the demo
-// staff account.
+// Real-name information, photo uploads and the location report of the demo staff account.
 #include "DevServer.h"
 
 #include <QDateTime>
 #include <algorithm>
-
-namespace {
-
-// The messages of the demo account, newest first: made once, dated back from the server's start.
-QJsonArray demoMessages()
-{
-    static const QJsonArray messages = [] {
-        QJsonArray out;
-        const QDateTime start = QDateTime::currentDateTime();
-        for (int i = 0; i < 23; ++i) {
-            const int id = 1000 - i;
-            const bool text = i % 3 != 2;
-            out.append(QJsonObject{
-                {QStringLiteral("id"), id},
-                {QStringLiteral("msgType"), text ? 1 : 2},
-                {QStringLiteral("title"), text ? QStringLiteral("商户审核通知 %1").arg(id) : QStringLiteral("Lumio 产品介绍 %1").arg(id)},
-                {QStringLiteral("content"), text ? QStringLiteral("您提交的商户资料(编号 %1)已进入审核,请留意审核结果。").arg(id)
-                                                 : QStringLiteral("http://127.0.0.1:8808/Corvella-Miravo/product.html")},
-                {QStringLiteral("addtime"), start.addSecs(-3600LL * 7 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-            });
-        }
-        return out;
-    }();
-    return messages;
-}
-
-} // namespace
 
 DEV_ACTION("real_name_auth_info", true)
 {
@@ -94,24 +66,6 @@ dev::Answer dev::storeImagePart(const dev::Call &call)
     if (path.isEmpty())
         return dev::refusal(QStringLiteral("图片保存失败，请稍后重试"), QStringLiteral("2003"));
     return dev::ok(QJsonObject{{QStringLiteral("imagePath"), path}});
-}
-
-DEV_ACTION("message_list", true)
-{
-    const QJsonArray all = demoMessages();
-    const int pageNumber = std::max(1, call.param(QStringLiteral("page.pn")).toInt());
-    int pageSize = call.param(QStringLiteral("page.size")).toInt();
-    if (pageSize <= 0)
-        pageSize = 10;
-    const int totalPages = int((all.size() + pageSize - 1) / pageSize);
-    QJsonArray content;
-    for (qsizetype i = qsizetype(pageNumber - 1) * pageSize; i < all.size() && content.size() < pageSize; ++i)
-        content.append(all.at(i));
-    return dev::ok(QJsonObject{
-        {QStringLiteral("totalPages"), totalPages},
-        {QStringLiteral("totalElements"), int(all.size())},
-        {QStringLiteral("content"), content},
-    });
 }
 
 // The location report carries no token; its reply is only logged by the app.

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 #include <sys/socket.h>
@@ -182,6 +183,35 @@ void registerPath(const QString &path, ActionFn fn) { paths()[path] = std::move(
 void registerPathPrefix(const QString &prefix, ActionFn fn) { pathPrefixes()[prefix] = std::move(fn); }
 
 void addStartupNote(const QString &line) { startupNotes().append(line); }
+
+namespace {
+struct Listener {
+    std::function<void(const RequestHandler &, int)> start;
+    std::function<void()> stop;
+};
+std::vector<Listener> &listeners()
+{
+    static std::vector<Listener> l;
+    return l;
+}
+} // namespace
+
+void registerListener(std::function<void(const RequestHandler &, int)> start, std::function<void()> stop)
+{
+    listeners().push_back({std::move(start), std::move(stop)});
+}
+
+void startListeners(const RequestHandler &handler, int httpPort)
+{
+    for (const auto &l : listeners())
+        l.start(handler, httpPort);
+}
+
+void stopListeners()
+{
+    for (const auto &l : listeners())
+        l.stop();
+}
 
 } // namespace dev
 
@@ -340,6 +370,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    startListeners(handler, port);
+
     const DemoAccount &demo = State::instance().demo;
     std::printf("miravo-devserver on http://127.0.0.1:%d%s\n", port, qPrintable(Prefix));
     std::printf("demo staff account: login name \"%s\", password \"%s\"; certified (--set auth_status=1: waiting for its audit)\n", qPrintable(demo.loginName), qPrintable(demo.password));
@@ -362,5 +394,6 @@ int main(int argc, char **argv)
     finished = true;
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    stopListeners();
     return 0;
 }

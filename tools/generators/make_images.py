@@ -133,6 +133,20 @@ def images():
     # Hairlines of the form rows and lists: full width, and inset 16 points on the left.
     im["1pxLine_320Top"] = svg(320, 1, f'<rect width="320" height="1" fill="{LINE}"/>')
     im["1pxLine_320Bottom"] = svg(320, 1, f'<rect width="320" height="1" fill="{LINE}"/>')
+    # The unread mark of a message or bulletin row, and the app icon a bulletin shows when its
+    # picture cannot be had.
+    im["unread_icon"] = svg(10, 10, f'<circle cx="5" cy="5" r="4.5" fill="rgb(230,50,40)"/>')
+    im["icon-57"] = svg(57, 57, rounded(57, 57, BLUE, r=10) +
+                        '<text x="28.5" y="40" font-family="sans-serif" font-size="34" font-weight="bold" '
+                        'fill="white" text-anchor="middle">L</text>')
+    # The follow page's two social networks.
+    im["twoWei_weixin"] = svg(60, 60, rounded(60, 60, "rgb(26,173,25)", r=12) +
+                              '<ellipse cx="25" cy="27" rx="15" ry="12" fill="white"/>'
+                              '<ellipse cx="37" cy="35" rx="12" ry="10" fill="white" stroke="rgb(26,173,25)" stroke-width="2"/>')
+    im["twoWei_weibo"] = svg(60, 60, rounded(60, 60, "rgb(230,22,45)", r=12) +
+                             '<ellipse cx="28" cy="36" rx="17" ry="12" fill="white"/>'
+                             '<circle cx="26" cy="37" r="5" fill="rgb(30,30,30)"/>'
+                             '<path d="M40,14 A10,10 0 0 1 50,24" fill="none" stroke="rgb(255,180,0)" stroke-width="3"/>')
     im["1pxLine_304"] = svg(320, 1, f'<rect x="16" width="304" height="1" fill="{LINE}"/>')
     # The keyword field of the search lists: a white rounded box and a grey magnifier.
     im["searchTextField_bg"] = svg(304, 28, rounded(304, 28, "white", r=5))

@@ -1,11 +1,14 @@
 #pragma once
 // One company bulletin (news item with a headline, a picture and a web page).
+#include "core/LMRequest.h"
+#include "platform/Error.h"
 #include "platform/KeyedArchive.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class LumioTabloidModel : public kit::ModelOf<LumioTabloidModel> {
@@ -20,6 +23,8 @@ class LumioTabloidModel : public kit::ModelOf<LumioTabloidModel> {
 public:
     using Ptr = std::shared_ptr<LumioTabloidModel>;
     using List = QList<Ptr>;
+    // (the number of items in this reply, the items in reply order, the error: null on success)
+    using ResultBlock = std::function<void(int count, const List &items, const kit::Error &error)>;
 
     int messageId() const { return messageId_; }
     void setMessageId(int v) { messageId_ = v; }
@@ -42,6 +47,17 @@ public:
     // createTime: the first 10 characters of the item's createTime as seconds since 1970 (UTC), so
     // a 13-digit time in milliseconds is cut to whole seconds.
     static List parseMessagesFromRawArray(const QJsonArray &items);
+
+    // POST over HTTPS to the news service (newsAddress) with startIndex = page x 10, endIndex =
+    // startIndex + page size and a fresh transactionID; no access token, no busy tip. The block runs
+    // once on the main thread with (items parsed, items, null error) on status 0, (0, none, null
+    // error) on any other status and (0, none, the error) on a failure. Returns the started request.
+    static LMRequest::Ptr getLumioTabloidWithPageNumber(int pageNumber, int pageSize, ResultBlock resultBlock);
+    // "<news base>/xiaobao/news/": the setting server/newsBaseUrl, else https on the business
+    // server's host.
+    static QString newsAddress();
+    // A random signed 32-bit number in decimal followed by "12345678900".
+    static QString makeTransactionId();
 
 private:
     int messageId_ = 0;

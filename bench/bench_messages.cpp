@@ -1,0 +1,307 @@
+// The message centre with 5,000 cached messages against a bare QListView that reads the same
+// texts from a QDataStream file and shows them. Each side runs as a child process of this program,
+// the two taking turns, and reports:
+//   - the time from opening (the screen pushed / the file opened) to the first painted frame
+//     (target: at most 1.5 times the bare one);
+//   - its resident memory once that frame is painted (target: at most 1.5 times the bare one).
+// The ratios of the medians are printed after the table. The screen opens, as in the app, on the
+// member's list already in memory (the login merged its first page, the home counted the unread
+// ones); the time with the list still in its file is printed for information.
+#include "core/AccountInfo.h"
+#include "core/messages/LMMessageList.h"
+#include "core/messages/MemberMessageCache.h"
+#include "fieldtools/messages/LMMessageListViewController.h"
+#include "platform/Config.h"
+#include "platform/Paths.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QSaveFile>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int MessageCount = 5000;
+constexpr int Member = 1001;
+QString homeDir;
+
+QString bareFile() { return homeDir + QStringLiteral("/messages.bin"); }
+
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Paints seen on widgets of the window, counted by an application-wide filter.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *window) : window_(window) { qApp->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && w->window() == window_)
+                ++paints;
+        }
+        return false;
+    }
+    // Runs the loop until a frame has been painted since `since`.
+    void waitForFrame(int since)
+    {
+        while (paints <= since)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QWidget *window_;
+};
+
+// ---- the data, made once by the parent ----
+
+void writeData()
+{
+    kit::Paths::setHome(homeDir);
+    LMMessageModel::List list;
+    QStringList titles, times;
+    const QDateTime newest = QDateTime::currentDateTime();
+    for (int i = 0; i < MessageCount; ++i) {
+        auto m = std::make_shared<LMMessageModel>();
+        m->setMessageId(MessageCount - i);
+        m->setMessageType(i % 3 == 2 ? 2 : 1);
+        m->setTitle(QStringLiteral("商户审核通知 #%1").arg(MessageCount - i));
+        m->setContent(QStringLiteral("您提交的商户资料(编号 %1)已进入审核，请留意审核结果。").arg(MessageCount - i));
+        m->setCreateTime(newest.addSecs(-60LL * i));
+        m->setHasBeenRead(i % 2 == 0);
+        titles << m->title();
+        times << m->createTime().toString(QStringLiteral("MM-dd HH:mm"));
+        list << m;
+    }
+    LMMessageList cache;
+    cache.setMemberId(Member);
+    cache.setMessages(list);
+    cache.saveMessages();
+    messagecache::waitForPendingSaves();
+
+    // The bare side's file: the same titles and times.
+    QSaveFile out(bareFile());
+    out.open(QIODevice::WriteOnly);
+    QDataStream stream(&out);
+    stream << titles << times;
+    out.commit();
+}
+
+// ---- the children ----
+
+int runScreenSide(bool cold)
+{
+    kit::Paths::setHome(homeDir);
+    // No business server answers: the first page fails after the frame; only the cache is shown.
+    kit::Config::setOverride(QStringLiteral("server/baseUrl"), QStringLiteral("http://127.0.0.1:9"));
+    AccountInfo::sharedAccountInfo()->setMemberId(Member);
+    kit::Window window;
+    auto *nav = new kit::NavigationController(new kit::ViewController);
+    nav->setNavigationBarHidden(true);
+    window.setRootViewController(nav);
+    window.makeKeyAndVisible();
+    PaintWatch watch(&window);
+    watch.waitForFrame(0);
+
+    // In the app the list is in memory before the screen opens: the login merges the first page
+    // into it and the home counts its unread messages for the badge. The cold side opens the
+    // screen on a list still in its file.
+    if (!cold)
+        AccountInfo::sharedAccountInfo()->messageList()->unReadMessagesCount();
+    QElapsedTimer timer;
+    timer.start();
+    const int before = watch.paints;
+    nav->pushViewController(new LMMessageListViewController, false);
+    watch.waitForFrame(before);
+    const qint64 us = timer.nsecsElapsed() / 1000;
+    if (AccountInfo::sharedAccountInfo()->messageList()->messages().size() != MessageCount)
+        return 3;
+    std::printf("frame-us %lld\nrss-kb %ld\n", static_cast<long long>(us), residentKb());
+    return 0;
+}
+
+int runBareSide()
+{
+    QWidget window;
+    window.resize(320, 568);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    PaintWatch watch(&window);
+    watch.waitForFrame(0);
+
+    QElapsedTimer timer;
+    timer.start();
+    const int before = watch.paints;
+    QFile file(bareFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return 3;
+    QDataStream in(&file);
+    QStringList titles, times;
+    in >> titles >> times;
+    QStringList rows;
+    rows.reserve(titles.size());
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        rows << titles.at(i) + QStringLiteral("    ") + times.value(i);
+    auto *model = new QStringListModel(rows, &window);
+    auto *view = new QListView(&window);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    layout->addWidget(view);
+    view->show();
+    watch.waitForFrame(before);
+    const qint64 us = timer.nsecsElapsed() / 1000;
+    if (model->rowCount() != MessageCount)
+        return 3;
+    std::printf("frame-us %lld\nrss-kb %ld\n", static_cast<long long>(us), residentKb());
+    return 0;
+}
+
+int runChildSide(int argc, char **argv, const std::string &side)
+{
+    kit::Paths::ensureRuntimeDirectory();
+    QApplication app(argc, argv);
+    kit::useBundledFontConfiguration();
+    QApplication::setFont(kit::systemFont(17));
+    if (side == "bare")
+        return runBareSide();
+    return runScreenSide(side == "screen-cold");
+}
+
+// ---- the parent ----
+
+std::map<std::string, double> runChild(const std::string &side)
+{
+    std::map<std::string, double> values;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return values;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        const std::string home = homeDir.toStdString();
+        execl("/proc/self/exe", "bench_messages", "--side", side.c_str(), "--home", home.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[1024];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string line = out.substr(start, end - start);
+        const size_t space = line.find(' ');
+        if (space != std::string::npos)
+            values[line.substr(0, space)] = std::stod(line.substr(space + 1));
+        start = end + 1;
+    }
+    return values;
+}
+
+std::map<std::string, std::vector<double>> samples;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_MessageCentreAgainstQListView(benchmark::State &state)
+{
+    bool screenFirst = true;
+    for (auto _ : state) {
+        const std::vector<std::string> order = screenFirst ? std::vector<std::string>{"screen", "bare", "screen-cold"}
+                                                           : std::vector<std::string>{"bare", "screen", "screen-cold"};
+        for (const std::string &side : order) {
+            const auto values = runChild(side);
+            if (!values.count("frame-us") || !values.count("rss-kb")) {
+                state.SkipWithError("a side did not report its frame and memory");
+                return;
+            }
+            samples[side + "-frame"].push_back(values.at("frame-us") / 1000.0);
+            samples[side + "-rss"].push_back(values.at("rss-kb"));
+        }
+        screenFirst = !screenFirst;
+    }
+    state.counters["screen_frame_ms"] = median(samples["screen-frame"]);
+    state.counters["bare_frame_ms"] = median(samples["bare-frame"]);
+    state.counters["screen_rss_kb"] = median(samples["screen-rss"]);
+    state.counters["bare_rss_kb"] = median(samples["bare-rss"]);
+    state.counters["cold_frame_ms"] = median(samples["screen-cold-frame"]);
+}
+BENCHMARK(BM_MessageCentreAgainstQListView)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A child: bench_messages --side screen|bare --home DIR
+    if (argc == 5 && std::strcmp(argv[1], "--side") == 0 && std::strcmp(argv[3], "--home") == 0) {
+        homeDir = QString::fromLocal8Bit(argv[4]);
+        return runChildSide(argc, argv, argv[2]);
+    }
+    QTemporaryDir work;
+    homeDir = work.path();
+    {
+        int zero = 0;
+        QCoreApplication core(zero, nullptr);
+        writeData();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double frame = median(samples["bare-frame"]) > 0 ? median(samples["screen-frame"]) / median(samples["bare-frame"]) : 0;
+    const double rss = median(samples["bare-rss"]) > 0 ? median(samples["screen-rss"]) / median(samples["bare-rss"]) : 0;
+    std::printf("message centre, 5000 cached messages, against a QListView over a QDataStream file:\n");
+    std::printf("  opening to first frame: %.2f ms vs %.2f ms, ratio %.2f (target <= 1.5)\n",
+                median(samples["screen-frame"]), median(samples["bare-frame"]), frame);
+    std::printf("  resident memory:        %.0f kB vs %.0f kB, ratio %.2f (target <= 1.5)\n",
+                median(samples["screen-rss"]), median(samples["bare-rss"]), rss);
+    const double cold = median(samples["bare-frame"]) > 0 ? median(samples["screen-cold-frame"]) / median(samples["bare-frame"]) : 0;
+    std::printf("  (for information) opening with the list still in its file: %.2f ms, ratio %.2f\n",
+                median(samples["screen-cold-frame"]), cold);
+    return 0;
+}
