@@ -9,6 +9,7 @@
 #include "core/Units.h"
 #include "fieldtools/LMWebViewController.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
+#include "portfolio/MyMerchantsViewController.h"
 #include "portfolio/prospects/MyBusinessMainViewController.h"
 #include "staff/account/DeviceAuthorizedViewController.h"
 #include "staff/account/InformationPageType.h"
@@ -345,7 +346,7 @@ void MainHomeViewController::myMerchantsButtonAction(kit::Button *)
     });
 }
 
-void MainHomeViewController::openMerchantList() { openPending("MyMerchantsViewController"); }
+void MainHomeViewController::openMerchantList() { push(new MyMerchantsViewController); }
 
 void MainHomeViewController::openInformationPage()
 {

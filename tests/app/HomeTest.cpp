@@ -176,8 +176,8 @@ TEST_P(HomeGateTest, OpensOrStops)
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, HomeGateTest,
-    ::testing::Values(GatePair{"0", "3", "SelectedMarchantsTypeViewController", "passes"},
-                      GatePair{"2", "0", "disabled", "passes"},
+    ::testing::Values(GatePair{"0", "3", "SelectedMarchantsTypeViewController", "MyMerchantsViewController"},
+                      GatePair{"2", "0", "disabled", "MyMerchantsViewController"},
                       GatePair{"0", "4", "PreCertificationViewController", "1004"},
                       GatePair{"0", "6", "PreCertificationViewController", "1004"},
                       GatePair{"1", "0", "disabled", "disabled"},
