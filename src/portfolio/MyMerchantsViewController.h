@@ -32,6 +32,8 @@ public:
     int curSubmitPageNum() const { return curSubmitPageNum_; }
     int curNotPassedPageNum() const { return curNotPassedPageNum_; }
     bool isReloading() const { return reloading_; }
+    // A page load is on its way.
+    bool isPageLoading() const { return runningRequest_.isRunning(); }
     bool isClickedSelectedRow() const { return isClickedSelectedRow_; }
     const QList<MerchantListItem> &notPassedAuditDatas() const { return notPassedAuditDatas_; }
     const QList<MerchantListItem> &todayArray() const { return todayArray_; }
