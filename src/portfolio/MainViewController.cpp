@@ -46,14 +46,6 @@ const TabFacts &factsOf(int tab)
     return Tabs[0];
 }
 
-QList<MerchantListItem> itemsOf(const QJsonArray &rows)
-{
-    QList<MerchantListItem> items;
-    for (const QJsonValue &row : rows)
-        items.append(row.toObject());
-    return items;
-}
-
 } // namespace
 
 MainViewController::MainViewController(QObject *parent) : kit::ViewController(parent)
@@ -197,9 +189,9 @@ void MainViewController::getMainFirstPage()
             break;
         }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
-        rows_[index(PassedTab)] = itemsOf(arrayValueForKey(result, "auditedList"_L1));
-        rows_[index(NotPassedTab)] = itemsOf(arrayValueForKey(result, "rejectList"_L1));
-        rows_[index(WaitingTab)] = itemsOf(arrayValueForKey(result, "auditingList"_L1));
+        rows_[index(PassedTab)] = merchantListItems(arrayValueForKey(result, "auditedList"_L1));
+        rows_[index(NotPassedTab)] = merchantListItems(arrayValueForKey(result, "rejectList"_L1));
+        rows_[index(WaitingTab)] = merchantListItems(arrayValueForKey(result, "auditingList"_L1));
         updateEmptyTabLabel();
         tableView(currentSelectStatus_)->reloadData();
         finishedLoadData();
@@ -240,7 +232,7 @@ void MainViewController::getSinglepageAuditList(int pageNumber)
             return;
         }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
-        const QList<MerchantListItem> content = itemsOf(arrayValueForKey(result, "content"_L1));
+        const QList<MerchantListItem> content = merchantListItems(arrayValueForKey(result, "content"_L1));
         QList<MerchantListItem> &tabRows = rows_[index(tab)];
         pageNumbers_[index(tab)] = pageNumber;
         if (tabRows.isEmpty()) {

@@ -30,3 +30,12 @@ MerchantDayGroup merchantDayGroup(const QString &submitTime, const QDate &today)
         return MerchantDayGroup::Yesterday;
     return MerchantDayGroup::Older;
 }
+
+QList<MerchantListItem> merchantListItems(const QJsonArray &rows)
+{
+    QList<MerchantListItem> items;
+    items.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        items.append(row.toObject());
+    return items;
+}

@@ -9,10 +9,15 @@
 //   status        MerchantAuditStatus of a submitted row
 #include <QColor>
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 using MerchantListItem = QJsonObject;
+
+// The rows of a reply's list, in reply order (an element that is not an object gives an empty row).
+QList<MerchantListItem> merchantListItems(const QJsonArray &rows);
 
 // The audit state of an application as the server reports it.
 enum MerchantAuditStatus {

@@ -38,15 +38,6 @@ constexpr qreal SubmitRowHeight = 60;
 constexpr qreal NotPassedRowHeight = 44;
 constexpr qreal SectionHeaderHeight = 25;
 
-QList<MerchantListItem> itemsOf(const QJsonArray &rows)
-{
-    QList<MerchantListItem> items;
-    items.reserve(rows.size());
-    for (const QJsonValue &row : rows)
-        items.append(row.toObject());
-    return items;
-}
-
 } // namespace
 
 MyMerchantsViewController::MyMerchantsViewController(QObject *parent) : kit::ViewController(parent)
@@ -218,7 +209,7 @@ void MyMerchantsViewController::getMainFirstPageAllDataArrayWithCompletionBlock(
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
         separateTimeToDataWithArray(arrayValueForKey(result, "auditingAndAuditedList"_L1), false, 0);
         submitDataButton_->setTitle(QStringLiteral("已提交(%1)").arg(stringValueForKey(result, "auditingAndAuditedTotal"_L1)));
-        notPassedAuditDatas_ = itemsOf(arrayValueForKey(result, "rejectList"_L1));
+        notPassedAuditDatas_ = merchantListItems(arrayValueForKey(result, "rejectList"_L1));
         notPassedAuditDataButton_->setTitle(QStringLiteral("待修改(%1)").arg(stringValueForKey(result, "rejectTotal"_L1)));
         updateEmptyTabLabel();
         currentTableView()->reloadData();
@@ -290,13 +281,13 @@ void MyMerchantsViewController::getSinglepageAuditList(int pageNumber)
 void MyMerchantsViewController::addNotPassedRows(const QJsonArray &rows, bool isPullFresh, int totalElements)
 {
     if (notPassedAuditDatas_.isEmpty()) {
-        notPassedAuditDatas_ = itemsOf(rows);
+        notPassedAuditDatas_ = merchantListItems(rows);
         return;
     }
     if (isPullFresh)
         notPassedAuditDatas_.clear();
     if (notPassedAuditDatas_.size() < totalElements)
-        notPassedAuditDatas_.append(itemsOf(rows));
+        notPassedAuditDatas_.append(merchantListItems(rows));
 }
 
 void MyMerchantsViewController::separateTimeToDataWithArray(const QJsonArray &rows, bool isPullFresh, int totalElements)

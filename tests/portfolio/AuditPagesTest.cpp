@@ -99,8 +99,9 @@ TEST_F(AuditPagesTest, ApprovedPageShowsTheSummaryAndItsState)
         EXPECT_EQ(page->merchantsBusinessinfoAddressLabel()->text(), known ? QStringLiteral("北京市东城区东直门内大街1号") : QString());
         EXPECT_EQ(page->snNumberLabel()->text(), known ? QStringLiteral("880000000001") : QString());
         EXPECT_EQ(page->auditStatusSuccsessImgVIew()->isHidden(), c.image == nullptr);
-        if (c.image)
+        if (c.image) {
             EXPECT_EQ(page->auditStatusSuccsessImgVIew()->image(), kit::Image::imageNamed(QString::fromLatin1(c.image)));
+        }
         if (c.tipSlides) {
             EXPECT_EQ(page->showTipsView()->frame().y(), 44);
             // Five seconds later (scaled) it slides back behind the bar.
