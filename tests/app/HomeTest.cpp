@@ -195,13 +195,18 @@ TEST_F(HomeTest, DataNotApprovedAlertStillOffersTheMerchantList)
     EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), QStringLiteral("去认证")}));
     ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("取消")));
     EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+    // "取消" still opens the merchant list.
+    EXPECT_TRUE(test::waitUntil([&] { return opened() == QStringList{QStringLiteral("MyMerchantsViewController")}; }));
+    home()->navigationController()->popToRootViewController(false);
+    TestSurface::settle();
+    while (TestSurface::visibleAlert())
+        TestSurface::tapAlertButton(0);
 
     ASSERT_TRUE(TestSurface::tap(home()->myMerchantsButton()));
     ASSERT_TRUE(waitForAlert());
     ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("去认证")));
     EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
-    // Neither answer logs out; "去认证" opens the information page (the merchant list is not
-    // built yet).
+    // Neither answer logs out; "去认证" opens the information page.
     EXPECT_EQ(loginScreen(), nullptr);
     EXPECT_TRUE(app()->isLogin());
     EXPECT_EQ(opened(), QStringList{QStringLiteral("DeviceAuthorizedViewController")});

@@ -34,9 +34,16 @@ protected:
     {
         return test::waitUntil([&] { return server.count(ListPath) == count && !list->isReloading() && !list->isPageLoading(); });
     }
+    // The cell of a row, scrolled into sight when it is not.
     MerchantsSubmitTableViewCell *submitCell(int section, int row) const
     {
-        return static_cast<MerchantsSubmitTableViewCell *>(list->submitTabelView()->cellForRowAtIndexPath(kit::IndexPath(section, row)));
+        kit::TableView *table = list->submitTabelView();
+        const kit::IndexPath path(section, row);
+        if (!table->cellForRowAtIndexPath(path)) {
+            table->scrollToRowAtIndexPath(path, kit::TableViewScrollPosition::Middle, false);
+            TestSurface::settle();
+        }
+        return static_cast<MerchantsSubmitTableViewCell *>(table->cellForRowAtIndexPath(path));
     }
     QStringList names(const QList<MerchantListItem> &rows) const
     {
@@ -134,9 +141,11 @@ TEST_F(MerchantListTest, SubmittedRowsFallIntoTodayYesterdayAndOlder)
     EXPECT_EQ(list->moreArray().size(), 6);
     ASSERT_TRUE(submitCell(2, 2));
     EXPECT_EQ(submitCell(2, 2)->timeLabel()->text(), QStringLiteral("2026"));
+    ASSERT_TRUE(submitCell(2, 4));
     EXPECT_EQ(submitCell(2, 4)->timeLabel()->text(), QString());
-    EXPECT_TRUE(submitCell(2, 5)->isLastRow());
     EXPECT_FALSE(submitCell(2, 4)->isLastRow());
+    ASSERT_TRUE(submitCell(2, 5));
+    EXPECT_TRUE(submitCell(2, 5)->isLastRow());
 }
 
 TEST(MerchantDayGroupTest, ComparesWholeDatesAcrossAYearBoundary)
