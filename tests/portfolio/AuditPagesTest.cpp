@@ -99,6 +99,9 @@ TEST_F(AuditPagesTest, ApprovedPageShowsTheSummaryAndItsState)
         EXPECT_EQ(page->merchantsBusinessinfoAddressLabel()->text(), known ? QStringLiteral("北京市东城区东直门内大街1号") : QString());
         EXPECT_EQ(page->snNumberLabel()->text(), known ? QStringLiteral("880000000001") : QString());
         EXPECT_EQ(page->auditStatusSuccsessImgVIew()->isHidden(), c.image == nullptr);
+        EXPECT_FALSE(page->merchantsServiceNameLabel()->isHidden());
+        EXPECT_EQ(page->settlementCycleLabel()->frame().y(), 120);
+        EXPECT_EQ(page->merchantsTypeView()->frame().y(), 309);
         if (c.image) {
             EXPECT_EQ(page->auditStatusSuccsessImgVIew()->image(), kit::Image::imageNamed(QString::fromLatin1(c.image)));
         }
@@ -109,8 +112,10 @@ TEST_F(AuditPagesTest, ApprovedPageShowsTheSummaryAndItsState)
         } else {
             EXPECT_EQ(page->showTipsView()->frame().y(), 0);
         }
-        if (c.status == 2 && waitForTipGone())
+        if (c.status == 2 && waitForTipGone()) {
+            settle();
             test::saveScreenshot(window.get(), QStringLiteral("audit_status_success"));
+        }
         nav->popToRootViewController(false);
         TestSurface::settle();
     }
@@ -166,15 +171,13 @@ TEST_F(AuditPagesTest, IndividualMerchantsHideTheServiceRow)
 
     result.insert(QStringLiteral("status"), 2);
     auto *approved = openPage<AuditStatusSuccessViewController>(result);
-    auto *reference = new AuditStatusSuccessViewController;
-    reference->view();
+    // Every row below the service row moves up by its 40 points.
     EXPECT_TRUE(approved->merchantsServiceNameLabel()->isHidden());
-    EXPECT_EQ(approved->settlementCycleLabel()->frame().y(), reference->settlementCycleLabel()->frame().y() - 40);
-    EXPECT_EQ(approved->merchantsTypeView()->frame().y(), reference->merchantsTypeView()->frame().y() - 40);
-    EXPECT_EQ(approved->auditStatusSuccsessImgVIew()->frame().y(), reference->auditStatusSuccsessImgVIew()->frame().y() - 40);
-    EXPECT_EQ(approved->businessInfoView()->frame().height(), reference->businessInfoView()->frame().height() - 40);
-    EXPECT_FALSE(reference->merchantsServiceNameLabel()->isHidden());
-    delete reference;
+    EXPECT_EQ(approved->settlementCycleLabel()->frame().y(), 120 - 40);
+    EXPECT_EQ(approved->businessInfoView()->frame().height(), 160 - 40);
+    EXPECT_EQ(approved->businessInfoBgImgView()->frame().height(), 160 - 40);
+    EXPECT_EQ(approved->merchantsTypeView()->frame().y(), 309 - 40);
+    EXPECT_EQ(approved->auditStatusSuccsessImgVIew()->frame().y(), 361 - 40);
 }
 
 // The rejected page loads the application into the shared record with its marks, and reloads
