@@ -12,6 +12,7 @@
 #include "fieldtools/messages/TwoWeiViewController.h"
 #include "fieldtools/messages/lumioTabloidVC.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
+#include "portfolio/MyMerchantsViewController.h"
 #include "portfolio/prospects/MyBusinessMainViewController.h"
 #include "staff/account/DeviceAuthorizedViewController.h"
 #include "staff/account/InformationPageType.h"
@@ -349,7 +350,7 @@ void MainHomeViewController::myMerchantsButtonAction(kit::Button *)
     });
 }
 
-void MainHomeViewController::openMerchantList() { openPending("MyMerchantsViewController"); }
+void MainHomeViewController::openMerchantList() { push(new MyMerchantsViewController); }
 
 void MainHomeViewController::openInformationPage()
 {

@@ -178,8 +178,8 @@ TEST_P(HomeGateTest, OpensOrStops)
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, HomeGateTest,
-    ::testing::Values(GatePair{"0", "3", "SelectedMarchantsTypeViewController", "passes"},
-                      GatePair{"2", "0", "disabled", "passes"},
+    ::testing::Values(GatePair{"0", "3", "SelectedMarchantsTypeViewController", "MyMerchantsViewController"},
+                      GatePair{"2", "0", "disabled", "MyMerchantsViewController"},
                       GatePair{"0", "4", "PreCertificationViewController", "1004"},
                       GatePair{"0", "6", "PreCertificationViewController", "1004"},
                       GatePair{"1", "0", "disabled", "disabled"},
@@ -197,13 +197,18 @@ TEST_F(HomeTest, DataNotApprovedAlertStillOffersTheMerchantList)
     EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), QStringLiteral("去认证")}));
     ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("取消")));
     EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+    // "取消" still opens the merchant list.
+    EXPECT_TRUE(test::waitUntil([&] { return opened() == QStringList{QStringLiteral("MyMerchantsViewController")}; }));
+    home()->navigationController()->popToRootViewController(false);
+    TestSurface::settle();
+    while (TestSurface::visibleAlert())
+        TestSurface::tapAlertButton(0);
 
     ASSERT_TRUE(TestSurface::tap(home()->myMerchantsButton()));
     ASSERT_TRUE(waitForAlert());
     ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("去认证")));
     EXPECT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
-    // Neither answer logs out; "去认证" opens the information page (the merchant list is not
-    // built yet).
+    // Neither answer logs out; "去认证" opens the information page.
     EXPECT_EQ(loginScreen(), nullptr);
     EXPECT_TRUE(app()->isLogin());
     EXPECT_EQ(opened(), QStringList{QStringLiteral("DeviceAuthorizedViewController")});

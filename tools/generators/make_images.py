@@ -204,6 +204,12 @@ def images():
         im[f"bankcard_{code}"] = svg(36, 36, f'<circle cx="18" cy="18" r="17" fill="{colour}"/>'
                                              '<circle cx="18" cy="18" r="9" fill="none" stroke="white" stroke-width="3"/>'
                                              '<rect x="16" y="4" width="4" height="28" fill="white"/>')
+    # Stamps of an audited merchant application: passed (a tick) and abnormal (an exclamation mark).
+    im["auditStatusSuccsess"] = svg(80, 80, '<circle cx="40" cy="40" r="36" fill="none" stroke="rgb(32,170,239)" stroke-width="4"/>'
+                                            + tick("rgb(32,170,239)", [(22, 41), (35, 54), (58, 28)], 7))
+    im["auditStatusAbnormal"] = svg(80, 80, '<circle cx="40" cy="40" r="36" fill="none" stroke="rgb(255,59,48)" stroke-width="4"/>'
+                                            '<rect x="36" y="18" width="8" height="30" rx="3" fill="rgb(255,59,48)"/>'
+                                            '<circle cx="40" cy="58" r="5" fill="rgb(255,59,48)"/>')
     return im
 
 
