@@ -190,6 +190,12 @@ def images():
         im[f"bankcard_{code}"] = svg(36, 36, f'<circle cx="18" cy="18" r="17" fill="{colour}"/>'
                                              '<circle cx="18" cy="18" r="9" fill="none" stroke="white" stroke-width="3"/>'
                                              '<rect x="16" y="4" width="4" height="28" fill="white"/>')
+    # Medals of the first four places of a ranking: gold, silver, bronze and blue.
+    for place, colour in enumerate(["rgb(245,180,30)", "rgb(170,178,189)", "rgb(205,127,50)", BLUE], start=1):
+        im[f"ranging_NO{place}"] = svg(26, 26, f'<path d="M8,1 L11,9 L15,9 L18,1 Z" fill="{RED}"/>'
+                                               f'<circle cx="13" cy="16" r="9" fill="{colour}"/>'
+                                               '<circle cx="13" cy="16" r="6.5" fill="none" stroke="white" '
+                                               'stroke-width="1" stroke-opacity="0.7"/>')
     return im
 
 
