@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{"About", &MainHomeViewController::aboutButton, "aboutBtnClick", "AboutViewController"},
         TileCase{"Phones", &MainHomeViewController::adaptMobileButton, "AdaptMobileBtnClick", "AdaptMobileViewController"},
         TileCase{"Follow", &MainHomeViewController::attentionButton, "twoWeiBtnClick", nullptr},
-        TileCase{"SignInMap", &MainHomeViewController::mapsBtn, "mapsBtnClick", nullptr},
-        TileCase{"Rankings", &MainHomeViewController::rankinglistButton, "rankinglistBtnClick", nullptr},
+        TileCase{"SignInMap", &MainHomeViewController::mapsBtn, "mapsBtnClick", "MapsViewController"},
+        TileCase{"Rankings", &MainHomeViewController::rankinglistButton, "rankinglistBtnClick", "performanceRankingVC"},
         TileCase{"Feedback", &MainHomeViewController::feedbackButton, "feedbackBtnClick", nullptr}),
     [](const ::testing::TestParamInfo<TileCase> &info) { return std::string(info.param.name); });
 

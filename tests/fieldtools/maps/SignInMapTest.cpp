@@ -377,17 +377,21 @@ TEST_F(SignInMapTest, TrackFailures)
 
 TEST_F(SignInMapTest, LateRepliesFindNoScreen)
 {
+    // The screen leaves while its request of the path is held; the reply then finds nothing.
+    auto leaveBeforeTheReply = [this](QPointer<MapsViewController> map, const QString &path) {
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(path) == 1; }));
+        map->backButtonClicked();
+        TestSurface::settle();
+        EXPECT_TRUE(test::waitUntil([&] { return map.isNull(); }));
+        server.releaseHeldReplies();
+        TestSurface::settle();
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    };
     server.on(TrackPath, Reply::ok(QJsonArray{point(1, 39.93, 116.41, "x")}).heldBack());
     QPointer<MapsViewController> map = new MapsViewController(MapsViewController::TrackMode);
     map->setDate(QStringLiteral("2026-12-04"));
     push(map);
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(TrackPath) == 1; }));
-    map->backButtonClicked();
-    TestSurface::settle();
-    EXPECT_TRUE(test::waitUntil([&] { return map.isNull(); }));
-    server.releaseHeldReplies();
-    TestSurface::settle();
-    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    leaveBeforeTheReply(map, TrackPath);
 
     // A sign-in answered after its screen has gone.
     fixed(39.9288, 116.4164);
@@ -395,11 +399,5 @@ TEST_F(SignInMapTest, LateRepliesFindNoScreen)
     map = openSignIn();
     ASSERT_TRUE(waitForAddress(map));
     TestSurface::tap(map->signInBtn());
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(SignPath) == 1; }));
-    map->backButtonClicked();
-    TestSurface::settle();
-    EXPECT_TRUE(test::waitUntil([&] { return map.isNull(); }));
-    server.releaseHeldReplies();
-    TestSurface::settle();
-    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    leaveBeforeTheReply(map, SignPath);
 }

@@ -395,10 +395,11 @@ void MapView::drawRect(QPainter &p, const QRectF &r)
     metres = (metres / magnitude >= 5 ? 5 : metres / magnitude >= 2 ? 2 : 1) * magnitude;
     const qreal bar = metres / metresPerPoint;
     p.setPen(QPen(QColor(90, 90, 90), 2));
-    const QPointF base(10, r.height() - 12);
+    // Top left, clear of the controls a screen puts along the bottom.
+    const QPointF base(10, 26);
     p.drawLine(base, base + QPointF(bar, 0));
     p.setFont(systemFont(10));
-    p.drawText(QRectF(10, r.height() - 28, 120, 14), Qt::AlignLeft,
+    p.drawText(QRectF(10, 8, 120, 14), Qt::AlignLeft,
                metres >= 1000 ? QStringLiteral("%1 公里").arg(metres / 1000) : QStringLiteral("%1 米").arg(metres));
 
     if (showsUserLocation_ && userLocation_.location.isValid()) {
