@@ -8,6 +8,8 @@
 #include "core/ServerAddress.h"
 #include "core/Units.h"
 #include "fieldtools/LMWebViewController.h"
+#include "fieldtools/maps/MapsViewController.h"
+#include "fieldtools/performance/performanceRankingVC.h"
 #include "fieldtools/messages/LMMessageListViewController.h"
 #include "fieldtools/messages/TwoWeiViewController.h"
 #include "fieldtools/messages/lumioTabloidVC.h"
@@ -438,13 +440,13 @@ void MainHomeViewController::twoWeiBtnAction(kit::Button *)
 void MainHomeViewController::mapSignINBtnAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("mapsBtnClick"));
-    openPending("MapsViewController");   // in its sign-in mode (1)
+    push(new MapsViewController(MapsViewController::SignInMode));
 }
 
 void MainHomeViewController::rankinglistBtnAction(kit::Button *)
 {
     kit::Analytics::event(QStringLiteral("rankinglistBtnClick"));
-    openPending("performanceRankingVC");
+    push(new performanceRankingVC);
 }
 
 void MainHomeViewController::feedbackButtonAction(kit::Button *)

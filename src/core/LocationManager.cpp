@@ -3,14 +3,12 @@
 #include "core/LogRedaction.h"
 #include "platform/Config.h"
 #include "platform/Log.h"
+#include "platform/maps/PositionSource.h"
 #include "platform/Sandbox.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGeoCoordinate>
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
-#include <QNmeaPositionInfoSource>
 #include <QTimer>
 #include <mutex>
 
@@ -22,93 +20,12 @@ LocationManager::SourceFactory &sourceFactory()
     return factory;
 }
 
-// A position source that always answers one configured coordinate.
-class FixedPositionSource : public QGeoPositionInfoSource {
-public:
-    FixedPositionSource(const QGeoCoordinate &coordinate, QObject *parent)
-        : QGeoPositionInfoSource(parent), coordinate_(coordinate) {}
-
-    void setUpdateInterval(int msec) override { QGeoPositionInfoSource::setUpdateInterval(msec); }
-    QGeoPositionInfo lastKnownPosition(bool = false) const override { return last_; }
-    PositioningMethods supportedPositioningMethods() const override { return AllPositioningMethods; }
-    int minimumUpdateInterval() const override { return 0; }
-    Error error() const override { return NoError; }
-    void startUpdates() override
-    {
-        running_ = true;
-        QTimer::singleShot(0, this, [this] {
-            if (running_)
-                deliver();
-        });
-    }
-    void stopUpdates() override { running_ = false; }
-    void requestUpdate(int = 0) override { QTimer::singleShot(0, this, [this] { deliver(); }); }
-
-private:
-    void deliver()
-    {
-        last_ = QGeoPositionInfo(coordinate_, QDateTime::currentDateTimeUtc());
-        last_.setAttribute(QGeoPositionInfo::HorizontalAccuracy, 0.0);
-        emit positionUpdated(last_);
-    }
-
-    QGeoCoordinate coordinate_;
-    QGeoPositionInfo last_;
-    bool running_ = false;
-};
-
-// "lat,lon" (a settings file may hand it over as a list of two texts).
-bool parseFixed(const QVariant &value, QGeoCoordinate *out)
-{
-    const QString text = value.metaType().id() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
-                                                                         : value.toString();
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 2)
-        return false;
-    bool okLat = false, okLon = false;
-    const double lat = parts[0].trimmed().toDouble(&okLat);
-    const double lon = parts[1].trimmed().toDouble(&okLon);
-    const QGeoCoordinate c(lat, lon);
-    if (!okLat || !okLon || !c.isValid())
-        return false;
-    *out = c;
-    return true;
-}
-
-bool hasFixed(const QVariant &v)
-{
-    if (v.metaType().id() == QMetaType::QStringList)
-        return !v.toStringList().isEmpty();
-    return v.isValid() && !v.toString().isEmpty();
-}
-
 // Makes a source as the settings say, else the system's; null when there is none.
 QGeoPositionInfoSource *makeSource(QObject *parent)
 {
     if (sourceFactory())
         return sourceFactory()(parent);
-    const QVariant fixed = kit::Config::value(QStringLiteral("location/fixed"));
-    if (hasFixed(fixed)) {
-        QGeoCoordinate c;
-        if (parseFixed(fixed, &c))
-            return new FixedPositionSource(c, parent);
-        KIT_LOG_WARN("location/fixed is not \"lat,lon\"");
-        return nullptr;
-    }
-    const QString nmea = kit::Config::string(QStringLiteral("location/nmeaFile"));
-    if (!nmea.isEmpty()) {
-        auto *file = new QFile(nmea);
-        if (!file->open(QIODevice::ReadOnly)) {
-            KIT_LOG_WARN("location/nmeaFile cannot be read: %1", nmea);
-            delete file;
-            return nullptr;
-        }
-        auto *source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, parent);
-        file->setParent(source);
-        source->setDevice(file);
-        return source;
-    }
-    return QGeoPositionInfoSource::createDefaultSource(parent);
+    return kit::PositionSource::make(parent);
 }
 
 } // namespace
@@ -172,13 +89,10 @@ bool LocationManager::locationServicesEnabled()
 {
     if (!kit::Config::value(QStringLiteral("location/enabled"), true).toBool())
         return false;
-    if (sourceFactory())
+    if (sourceFactory() || kit::PositionSource::configured())
         return true;
-    if (hasFixed(kit::Config::value(QStringLiteral("location/fixed"))))
-        return true;
-    const QString nmea = kit::Config::string(QStringLiteral("location/nmeaFile"));
-    if (!nmea.isEmpty())
-        return QFileInfo(nmea).isReadable();
+    if (!kit::Config::string(QStringLiteral("location/nmeaFile")).isEmpty())
+        return false;   // a replay file that cannot be read
     return !QGeoPositionInfoSource::availableSources().isEmpty();
 }
 

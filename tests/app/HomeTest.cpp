@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{"About", &MainHomeViewController::aboutButton, "aboutBtnClick", "AboutViewController"},
         TileCase{"Phones", &MainHomeViewController::adaptMobileButton, "AdaptMobileBtnClick", "AdaptMobileViewController"},
         TileCase{"Follow", &MainHomeViewController::attentionButton, "twoWeiBtnClick", "TwoWeiViewController"},
-        TileCase{"SignInMap", &MainHomeViewController::mapsBtn, "mapsBtnClick", nullptr},
-        TileCase{"Rankings", &MainHomeViewController::rankinglistButton, "rankinglistBtnClick", nullptr},
+        TileCase{"SignInMap", &MainHomeViewController::mapsBtn, "mapsBtnClick", "MapsViewController"},
+        TileCase{"Rankings", &MainHomeViewController::rankinglistButton, "rankinglistBtnClick", "performanceRankingVC"},
         TileCase{"Feedback", &MainHomeViewController::feedbackButton, "feedbackBtnClick", "kit::FeedbackViewController"}),
     [](const ::testing::TestParamInfo<TileCase> &info) { return std::string(info.param.name); });
 

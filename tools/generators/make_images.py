@@ -210,6 +210,12 @@ def images():
     im["auditStatusAbnormal"] = svg(80, 80, '<circle cx="40" cy="40" r="36" fill="none" stroke="rgb(255,59,48)" stroke-width="4"/>'
                                             '<rect x="36" y="18" width="8" height="30" rx="3" fill="rgb(255,59,48)"/>'
                                             '<circle cx="40" cy="58" r="5" fill="rgb(255,59,48)"/>')
+    # Medals of the first four places of a ranking: gold, silver, bronze and blue.
+    for place, colour in enumerate(["rgb(245,180,30)", "rgb(170,178,189)", "rgb(205,127,50)", BLUE], start=1):
+        im[f"ranging_NO{place}"] = svg(26, 26, f'<path d="M8,1 L11,9 L15,9 L18,1 Z" fill="{RED}"/>'
+                                               f'<circle cx="13" cy="16" r="9" fill="{colour}"/>'
+                                               '<circle cx="13" cy="16" r="6.5" fill="none" stroke="white" '
+                                               'stroke-width="1" stroke-opacity="0.7"/>')
     return im
 
 

@@ -1,0 +1,377 @@
+#include "fieldtools/maps/MapsViewController.h"
+
+#include "core/AccountInfo.h"
+#include "core/DictionaryAdditions.h"
+#include "core/LMRequest.h"
+#include "core/LocationManager.h"
+#include "core/ServerAddress.h"
+#include "core/refdata/Region.h"
+#include "fieldtools/maps/MapsDateTableVC.h"
+#include "fieldtools/maps/MapsPersonnelViewController.h"
+#include "platform/Log.h"
+#include "platform/ui/AlertView.h"
+#include "ui/CommonUIButton.h"
+#include "ui/Tips.h"
+#include "ui/WidgetLoading.h"
+
+#include <QJsonDocument>
+#include <algorithm>
+
+const QString MapsViewController::AnnotationViewID = QStringLiteral("annotationViewID");
+
+namespace {
+
+void showPlainAlert(const QString &message)
+{
+    kit::AlertView::show(QString(), message, QStringLiteral("确定"));
+}
+
+// The region store's full name of a district, without the placeholder city levels.
+QString districtName(const QString &code)
+{
+    QString name = County::getCountyFullNameByCode(code);
+    name.remove(QStringLiteral("市辖区"));
+    return name;
+}
+
+// A track point's coordinate; invalid when latitude or longitude is missing, null or not a number.
+kit::MapCoordinate pointCoordinate(const QJsonObject &point)
+{
+    auto read = [&point](QLatin1StringView key) {
+        const QJsonValue v = point.value(key);
+        if (v.isDouble())
+            return v.toDouble();
+        bool ok = false;
+        const double d = v.isString() ? v.toString().trimmed().toDouble(&ok) : NAN;
+        return ok ? d : NAN;
+    };
+    return kit::MapCoordinate(read(QLatin1StringView("latitude")), read(QLatin1StringView("longitude")));
+}
+
+// Ascending by id; numeric ids compare as numbers, other ids as texts after them.
+bool idLess(const QJsonValue &a, const QJsonValue &b)
+{
+    const QJsonValue ia = a.toObject().value(QLatin1String("id"));
+    const QJsonValue ib = b.toObject().value(QLatin1String("id"));
+    bool oka = ia.isDouble(), okb = ib.isDouble();
+    double da = ia.toDouble(), db = ib.toDouble();
+    if (ia.isString())
+        da = ia.toString().toDouble(&oka);
+    if (ib.isString())
+        db = ib.toString().toDouble(&okb);
+    if (oka && okb)
+        return da < db;
+    if (oka != okb)
+        return oka;
+    return stringValue(ia) < stringValue(ib);
+}
+
+// The reply with its null members dropped.
+QJsonObject withoutNulls(const QJsonObject &reply)
+{
+    QJsonObject clean;
+    for (auto it = reply.begin(); it != reply.end(); ++it)
+        if (!it.value().isNull())
+            clean.insert(it.key(), it.value());
+    return clean;
+}
+
+// The map's own road for a reply: every failure (the expired session included) is the network
+// tip, a refusal the server's reason in a plain alert. True when the reply is a success.
+bool mapReplyPassed(const QJsonObject &reply, const kit::Error &error)
+{
+    Tips::hideShowingTip();
+    if (!error.isNull() || !reply.contains(QLatin1String("returnCode"))) {
+        Tips::showNetworkErrorTip();
+        return false;
+    }
+    if (intValueForKey(reply, QLatin1StringView("returnCode")) != 0) {
+        showPlainAlert(stringValueForKey(reply, QLatin1StringView("errorInfo")));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MapsViewController::MapsViewController(int pageID, QObject *parent) : kit::ViewController(parent), pageID_(pageID) {}
+
+MapsViewController::~MapsViewController()
+{
+    if (locService_) {
+        locService_->setDelegate(nullptr);
+        locService_->stopUserLocationService();
+    }
+}
+
+void MapsViewController::viewDidLoad()
+{
+    pinCounter_ = 1;
+    kit::View *root = view();
+    root->setBackgroundColor(Qt::black);
+    const qreal w = root->width();
+    const qreal h = root->height();
+
+    mapsVC_ = new kit::MapView(QRectF(0, 44, w, h - 44), root);
+    mapsVC_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+    mapsVC_->setMapType(kit::MapTypeStandard);
+    mapsVC_->setShowsUserLocation(true);
+    mapsVC_->setZoomLevel(16.0);
+    locService_ = new kit::LocationService(this);
+    geocodesearch_ = new kit::GeoCodeSearch(districtName, this);
+
+    locationBtn_ = new kit::Button(QRectF(10, h - 120, 44, 44), root);
+    locationBtn_->setBackgroundColor(Qt::white);
+    locationBtn_->setCornerRadius(4);
+    locationBtn_->setBorder(0.5, QColor(190, 190, 190));
+    locationBtn_->setTitle(QStringLiteral("定位"));
+    locationBtn_->setTitleColor(Palette::accentBlue());
+    locationBtn_->titleLabel()->setFont(kit::systemFont(13));
+    locationBtn_->addTarget(this, &MapsViewController::locationBtnAction);
+
+    signInBtn_ = new CustomBlueButton(QRectF(15, h - 64, 290, 44), root);
+    signInBtn_->setTitle(QStringLiteral("签到"));
+    signInBtn_->addTarget(this, &MapsViewController::signInBtnAction);
+
+    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
+    root->bringSubviewToFront(navigationBarView_);
+    navigationBarView_->setLeftButtonStyle(2);
+    navigationBarView_->leftButton()->setTitle(QStringLiteral("返回"));
+    navigationBarView_->leftButton()->addTarget(this, [this] { backButtonClicked(); });
+    navigationBarView_->setHideBottomLine(true);
+    if (pageID_ == SignInMode) {
+        navigationBarView_->titleLabel()->setText(QStringLiteral("拜访签到"));
+        navigationBarView_->rightButton()->setTitle(QStringLiteral("每日记录"));
+        navigationBarView_->rightButton()->addTarget(this, [this] { mapsDateBtnClicked(); });
+    } else {
+        navigationBarView_->titleLabel()->setText(pageID_ == TrackMode ? date_ : QStringLiteral("地图分布"));
+        signInBtn_->setHidden(true);
+        locationBtn_->setHidden(true);
+    }
+    loadData();
+}
+
+void MapsViewController::viewWillAppear(bool)
+{
+    mapsVC_->viewWillAppear();
+    mapsVC_->setDelegate(this);
+    locService_->setDelegate(this);
+    geocodesearch_->setDelegate(this);
+}
+
+void MapsViewController::viewWillDisappear(bool)
+{
+    mapsVC_->viewWillDisappear();
+    mapsVC_->setDelegate(nullptr);
+    locService_->setDelegate(nullptr);
+    geocodesearch_->setDelegate(nullptr);
+}
+
+void MapsViewController::loadData()
+{
+    if (pageID_ == SignInMode)
+        locationBtnAction();
+    else
+        loadTrack();
+}
+
+void MapsViewController::locationBtnAction(kit::Button *)
+{
+    if (LocationManager::sharedLocationManager()->isAvailableGPS()) {
+        signInBtn_->setEnabled(true);
+        locService_->startUserLocationService();
+        mapsVC_->setShowsUserLocation(false);
+        mapsVC_->setUserTrackingMode(kit::UserTrackingModeFollow);
+        mapsVC_->setShowsUserLocation(true);
+    } else {
+        signInBtn_->setEnabled(false);
+        showPlainAlert(QStringLiteral("打开“定位服务”来允许“Miravo”确定您的位置"));
+    }
+}
+
+void MapsViewController::didUpdateUserLocation(const kit::UserLocation &userLocation)
+{
+    mapsVC_->updateLocationData(userLocation);
+    leastLLocation_ = userLocation.location;
+    geocodesearch_->reverseGeoCode(kit::ReverseGeoCodeOption{userLocation.location.coordinate});
+}
+
+void MapsViewController::didUpdateUserHeading(const kit::UserLocation &userLocation)
+{
+    mapsVC_->updateLocationData(userLocation);
+}
+
+void MapsViewController::willStartLocatingUser() { KIT_LOG_DEBUG("start locate"); }
+void MapsViewController::didStopLocatingUser() { KIT_LOG_DEBUG("stop locate"); }
+void MapsViewController::didFailToLocateUserWithError(const kit::Error &) { KIT_LOG_DEBUG("location error"); }
+
+void MapsViewController::onGetReverseGeoCodeResult(kit::GeoCodeSearch *, const kit::ReverseGeoCodeResult &result,
+                                                   int errorCode)
+{
+    // Only the answer for the latest fix counts: an older one would put an address beside a
+    // position it was not made for. A failure for the latest fix leaves no address, so that a
+    // sign-in waits for a name that belongs to where the staff member is.
+    if (!leastLLocation_ || !(result.location == leastLLocation_->coordinate))
+        return;
+    if (errorCode == kit::GeoCodeSearchNoError) {
+        address_ = result.address;
+        addressCoordinate_ = result.location;
+    } else {
+        address_.clear();
+        addressCoordinate_ = {};
+    }
+}
+
+void MapsViewController::signInBtnAction(kit::Button *)
+{
+    const AccountInfo::Ptr account = AccountInfo::sharedAccountInfo();
+    const QDateTime last = account->leastSucessDate();
+    if (last.isValid() && last.secsTo(QDateTime::currentDateTime()) < SignInIntervalSeconds) {
+        showPlainAlert(QStringLiteral("距离上次签到的间隔时间太短，请不要重复签到"));
+        return;
+    }
+    locationBtnAction();
+    signInBtn_->setEnabled(false);
+    if (runningRequest_.isRunning() || address_.isEmpty() || !addressCoordinate_.isValid()) {
+        signInBtn_->setEnabled(true);
+        return;
+    }
+    auto request = LMRequest::requestWithURL(
+        ServerAddress::action(QStringLiteral("system_user_sign")),
+        QVariantMap{{QStringLiteral("latitude"), QString::asprintf("%f", addressCoordinate_.latitude)},
+                    {QStringLiteral("longitude"), QString::asprintf("%f", addressCoordinate_.longitude)},
+                    {QStringLiteral("address"), address_},
+                    {QStringLiteral("access_token"), account->accessToken()}},
+        QStringLiteral("POST"));
+    if (!request) {
+        signInBtn_->setEnabled(true);
+        return;
+    }
+    request->setRequestPageName(QStringLiteral("地推签到"));
+    request->setTimeOutSeconds(SignInTimeOutSeconds);
+    runningRequest_.startWithReplyBlock(std::move(request), [this](const QJsonObject &raw, const kit::Error &error) {
+        signInBtn_->setEnabled(true);
+        if (!mapReplyPassed(withoutNulls(raw), error))
+            return;
+        showPlainAlert(QStringLiteral("签到成功"));
+        AccountInfo::sharedAccountInfo()->setLeastSucessDate(QDateTime::currentDateTime());
+    });
+}
+
+void MapsViewController::loadTrack()
+{
+    if (runningRequest_.isRunning())
+        return;
+    const AccountInfo::Ptr account = AccountInfo::sharedAccountInfo();
+    QVariantMap params{{QStringLiteral("signDate"), date_}, {QStringLiteral("access_token"), account->accessToken()}};
+    if (account->proxyAdminFlag().toInt() == 0 && !userID_.isNull() && !userID_.isUndefined())
+        params.insert(QStringLiteral("systemId"), stringValue(userID_));
+    auto request = LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("system_user_sign_list")), params,
+                                             QStringLiteral("POST"));
+    if (!request)
+        return;
+    request->setRequestPageName(QStringLiteral("查询签到轨迹"));
+    runningRequest_.startWithReplyBlock(std::move(request), [this](const QJsonObject &reply, const kit::Error &error) {
+        if (!mapReplyPassed(reply, error))
+            return;
+        const QJsonValue result = reply.value(QLatin1String("result"));
+        if (!result.isArray())
+            return;
+        const QJsonArray received = result.toArray();
+        QList<QJsonValue> points(received.begin(), received.end());
+        std::stable_sort(points.begin(), points.end(), idLess);
+        QJsonArray fresh;
+        for (const QJsonValue &p : points) {
+            // A point without a usable latitude and longitude has no place on the map (0, 0 is
+            // in the sea off Africa); it is left out rather than pinned there.
+            if (!pointCoordinate(p.toObject()).isValid()) {
+                KIT_LOG_WARN("签到轨迹点缺少经纬度:%1", QString::fromUtf8(QJsonDocument(p.toObject()).toJson(QJsonDocument::Compact)));
+                continue;
+            }
+            fresh.append(p);
+        }
+        addAnnotationToMapViewWithArray(fresh);
+    });
+}
+
+void MapsViewController::addAnnotationToMapViewWithArray(const QJsonArray &points)
+{
+    for (const QJsonValue &p : points) {
+        const QJsonObject point = p.toObject();
+        auto annotation = std::make_shared<kit::PointAnnotation>();
+        annotation->setCoordinate(pointCoordinate(point));
+        annotation->setTitle(stringValueForKey(point, QLatin1StringView("address")));
+        annotation->setSubtitle(stringValueForKey(point, QLatin1StringView("signTime")));
+        annotationArray_.append(point);
+        annotations_.append(annotation);
+        mapsVC_->addAnnotation(annotation);
+        mapsVC_->setCenterCoordinate(annotation->coordinate());
+    }
+}
+
+int MapsViewController::pinNumberOf(const kit::PointAnnotation::Ptr &annotation) const
+{
+    const qsizetype i = annotations_.indexOf(annotation);
+    return i < 0 ? 0 : int(i) + 1;
+}
+
+kit::AnnotationView *MapsViewController::viewForAnnotation(kit::MapView *map, const kit::PointAnnotation::Ptr &annotation)
+{
+    auto *view = static_cast<kit::PinAnnotationView *>(map->dequeueReusableAnnotationViewWithIdentifier(AnnotationViewID));
+    if (!view) {
+        view = new kit::PinAnnotationView(annotation, AnnotationViewID);
+        view->setPinColor(kit::PinAnnotationColorRed);
+        view->setAnimatesDrop(false);
+    }
+    view->setCenterOffset(QPointF(0, -view->height() / 2));
+    view->setAnnotation(annotation);
+    view->setCanShowCallout(true);
+    view->setEnabled3D(true);
+    return view;
+}
+
+void MapsViewController::didAddAnnotationViews(kit::MapView *, const QList<kit::AnnotationView *> &views)
+{
+    for (kit::AnnotationView *view : views) {
+        // A view the map hands out again (a pin back in sight, a reused view) keeps one number
+        // label, and the number is that of the sign-in it now shows.
+        auto *label = static_cast<kit::Label *>(view->viewWithTag(PinNumberTag));
+        if (!label) {
+            label = new kit::Label(QRectF(0, 3, 18, 15), view);
+            label->setTag(PinNumberTag);
+            label->setFont(kit::boldSystemFont(12));
+            label->setTextColor(Qt::white);
+            label->setTextAlignment(kit::TextAlignment::Center);
+            label->setBackgroundColor(Qt::transparent);
+            ++pinCounter_;
+        }
+        const int number = pinNumberOf(view->annotation());
+        label->setText(number > 0 ? QString::number(number) : QString());
+    }
+}
+
+void MapsViewController::annotationViewForBubble(kit::MapView *, kit::AnnotationView *)
+{
+    KIT_LOG_DEBUG("paopaoclick");
+}
+
+void MapsViewController::mapsDateBtnClicked()
+{
+    kit::ViewController *next = nullptr;
+    if (AccountInfo::sharedAccountInfo()->proxyAdminFlag().toInt() == 0)
+        next = new MapsPersonnelViewController;
+    else
+        next = new MapsDateTableVC;
+    if (kit::NavigationController *nav = navigationController())
+        nav->pushViewController(next, true);
+    else
+        delete next;
+    locService_->stopUserLocationService();
+}
+
+void MapsViewController::backButtonClicked()
+{
+    if (kit::NavigationController *nav = navigationController())
+        nav->popViewController(true);
+    locService_->stopUserLocationService();
+}

@@ -1,0 +1,287 @@
+// The field tools of the demo staff account: the month's performance, the two monthly rankings
+// and their web pages under /Miravo/rank/, the staff sign-in with its dates and day tracks, and
+// the field staff under the demo manager.
+//
+// Demo data (printed when the server starts):
+//   user_performance     a month of figures for any month from 201406 on (the current month up to
+//                        today); `--set performance_empty=1` answers the "no figure yet" form.
+//   trade_total_rank,    twelve staff across provinces, the demo member (1001) among them; the
+//   performance_rank     figures change from month to month.
+//   system_user_sign*    23 past sign-in days for every member, each with a track of 3 to 6
+//                        points near 北京东城 (location/fixed=39.9288,116.4164), plus the
+//                        sign-ins sent to this server today.
+//   market_list          five field staff under the demo manager.
+#include "DevServer.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QtMath>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr double HomeLatitude = 39.9288;
+constexpr double HomeLongitude = 116.4164;
+constexpr int SignDays = 23;
+
+struct Staff {
+    int id;
+    const char *name;
+    const char *areaId;
+};
+// The demo member first; the others of the ranking across provinces.
+const std::array<Staff, 12> RankedStaff = {{
+    {1001, "演示员工", "110101"}, {1002, "李明", "440304"}, {1003, "王芳", "310115"}, {1004, "张伟", "330106"},
+    {1005, "刘洋", "510104"}, {1006, "陈静", "420103"}, {1007, "杨帆", "320102"}, {1008, "赵磊", "370202"},
+    {1009, "黄丽", "350203"}, {1010, "周杰", "610113"}, {1011, "吴敏", "430102"}, {1012, "孙浩", "120101"},
+}};
+// The field staff under the demo manager.
+const std::array<int, 5> Team = {1002, 1003, 1004, 1005, 1006};
+
+const char *Streets[] = {"东直门南大街", "朝阳门北大街", "东四十条", "王府井大街", "建国门内大街", "北新桥三条"};
+
+// A small deterministic number from a text (the same figures on every run).
+quint32 seedOf(const QString &text)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : text)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
+bool isMonth(const QString &m)
+{
+    if (m.size() != 6)
+        return false;
+    bool ok = false;
+    const int value = m.toInt(&ok);
+    const int month = value % 100;
+    return ok && value >= 201406 && month >= 1 && month <= 12;
+}
+
+QJsonValue staffIdParam(const dev::Call &call)
+{
+    const QString id = call.param(QStringLiteral("systemId"));
+    return id.isEmpty() ? QJsonValue(1001) : QJsonValue(id.toInt());
+}
+
+// The member's past sign-in days, newest first.
+QStringList signDays(int member)
+{
+    QStringList days;
+    QDate day = QDate::currentDate().addDays(-1);
+    quint32 seed = seedOf(QString::number(member));
+    while (days.size() < SignDays) {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 16) % 4 != 0)   // most working days
+            days << day.toString(QStringLiteral("yyyy-MM-dd"));
+        day = day.addDays(-1);
+    }
+    return days;
+}
+
+// The track of a member's day: points a few hundred metres apart around the demo location, in an
+// order of ids that is not the order of the list.
+QJsonArray dayTrack(int member, const QString &day)
+{
+    QJsonArray points;
+    quint32 seed = seedOf(QString::number(member) + day);
+    const int count = 3 + int(seed % 4);
+    QList<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids << 7000 + member * 10 + i;
+    std::reverse(ids.begin(), ids.end());
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double dLat = (int((seed >> 8) % 200) - 100) * 0.00004;
+        const double dLon = (int((seed >> 16) % 200) - 100) * 0.00005;
+        const int order = count - 1 - i;   // ids[i] is the order-th sign-in of the day
+        points.append(QJsonObject{
+            {QStringLiteral("id"), ids[i]},
+            {QStringLiteral("latitude"), QString::number(HomeLatitude + dLat, 'f', 6)},
+            {QStringLiteral("longitude"), HomeLongitude + dLon},
+            {QStringLiteral("address"), QStringLiteral("北京市东城区%1%2号").arg(QString::fromUtf8(Streets[order % 6])).arg(10 + order * 7)},
+            {QStringLiteral("signTime"), QStringLiteral("%1 %2:%3:00").arg(day).arg(9 + order * 2, 2, 10, QLatin1Char('0')).arg(int(seed % 60), 2, 10, QLatin1Char('0'))},
+        });
+    }
+    return points;
+}
+
+// Today's sign-ins sent to this server, by member.
+QJsonArray todaysSigns(int member)
+{
+    auto &state = dev::State::instance();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QJsonArray out;
+    for (const QJsonValue &s : state.data.value(QStringLiteral("fieldtools.signs")).toArray())
+        if (s[QLatin1String("member")].toInt() == member && s[QLatin1String("signTime")].toString().startsWith(today))
+            out.append(s);
+    return out;
+}
+
+QJsonArray ranking(const QString &month, bool byAmount)
+{
+    QList<QPair<double, const Staff *>> rows;
+    for (const Staff &s : RankedStaff) {
+        const quint32 seed = seedOf(month + QString::number(s.id));
+        const double figure = byAmount ? double(seed % 400000000) / 100.0 + 5000 : double(seed % 60 + 1);
+        rows.append({figure, &s});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QJsonArray list;
+    for (const auto &[figure, s] : rows)
+        list.append(QJsonObject{
+            {QStringLiteral("realName"), QString::fromUtf8(s->name)},
+            {QStringLiteral("proxyAreaId"), QString::fromLatin1(s->areaId)},
+            {QStringLiteral("sumAmount"), byAmount ? QJsonValue(QString::number(qint64(figure))) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("merchant"), byAmount ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::number(int(figure)))},
+            {QStringLiteral("marketStaffId"), QString::number(s->id)},
+            {QStringLiteral("tranDate"), month},
+        });
+    return list;
+}
+
+dev::Answer rankingAnswer(const dev::Call &call, bool byAmount)
+{
+    const QString month = call.param(QStringLiteral("queryMonth"));
+    if (!isMonth(month))
+        return dev::refusal(QStringLiteral("查询月份不正确"), QStringLiteral("3101"));
+    const QString content = byAmount ? QStringLiteral("排行按当月累计交易总额计算，每日凌晨更新，仅供参考。")
+                                     : QStringLiteral("排行按当月全国进件量计算，每日凌晨更新，仅供参考。");
+    return dev::ok(QJsonObject{{QStringLiteral("content"), content}, {QStringLiteral("dataList"), ranking(month, byAmount)}});
+}
+
+QString rankPage(const QString &title, const QString &month, bool byAmount)
+{
+    QString rows;
+    int place = 1;
+    for (const QJsonValue &r : ranking(month, byAmount)) {
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+                    .arg(place++)
+                    .arg(r[QLatin1String("realName")].toString().toHtmlEscaped())
+                    .arg(byAmount ? r[QLatin1String("sumAmount")].toString() + QStringLiteral(" 元")
+                                  : r[QLatin1String("merchant")].toString() + QStringLiteral(" 户"));
+    }
+    return QStringLiteral("<p>%1 月</p><table><tr><th>名次</th><th>姓名</th><th>%2</th></tr>%3</table>")
+        .arg(month, title.toHtmlEscaped(), rows);
+}
+
+[[maybe_unused]] const bool registered = [] {
+    struct Page {
+        const char *path;
+        const char *title;
+        bool byAmount;
+    };
+    static const Page pages[] = {
+        {"/Miravo/rank/new_mcht.html", "新增商户数", false},
+        {"/Miravo/rank/trade.html", "交易总额", true},
+        {"/Miravo/rank/addMerchantRank.html", "新增商户排行榜", false},
+        {"/Miravo/rank/activeRateRank.html", "商户活跃率排行榜", false},
+    };
+    for (const Page &p : pages) {
+        dev::registerPath(QString::fromLatin1(p.path), [p](const dev::Call &call) {
+            const QString title = QString::fromUtf8(p.title);
+            if (!dev::State::instance().validToken(call.param(QStringLiteral("access_token"))))
+                return dev::page(dev::htmlPage(title, QStringLiteral("<p>登录已失效，请重新登录后再打开本页。</p>")));
+            const QString month = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+            return dev::page(dev::htmlPage(title, rankPage(title, month, p.byAmount)));
+        });
+    }
+    dev::addStartupNote(QStringLiteral("system_user_sign_list: %1 sign-in days a member, tracks near location/fixed=%2,%3 (北京东城)")
+                            .arg(SignDays).arg(HomeLatitude, 0, 'f', 4).arg(HomeLongitude, 0, 'f', 4));
+    return true;
+}();
+
+} // namespace
+
+DEV_ACTION("user_performance", true)
+{
+    const QString month = call.param(QStringLiteral("queryMonth"));
+    if (!isMonth(month))
+        return dev::refusal(QStringLiteral("查询月份不正确"), QStringLiteral("3101"));
+    if (dev::State::instance().text(QStringLiteral("performance_empty"), QString()) == QLatin1String("1"))
+        return dev::ok(QJsonArray{QJsonValue::Null, QJsonValue::Null, QJsonValue::Null, QJsonValue::Null, QJsonValue::Null});
+    const QDate first = QDate::fromString(month + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+    const QDate today = QDate::currentDate();
+    const QDate last = first.year() == today.year() && first.month() == today.month() ? today : first.addMonths(1).addDays(-1);
+    const quint32 seed = seedOf(month);
+    const int entries = int(seed % 40) + 3;
+    return dev::ok(QJsonArray{
+        QString::number(entries),
+        int(seed % 60) + 35,
+        last.toString(QStringLiteral("yyyy-MM-dd")),
+        entries + int(seed % 7),
+        QString::number(double(seed % 300000000) / 100.0 + 12000, 'f', 2),
+    });
+}
+
+DEV_ACTION("trade_total_rank", true) { return rankingAnswer(call, true); }
+
+DEV_ACTION("performance_rank", true) { return rankingAnswer(call, false); }
+
+DEV_ACTION("system_user_sign", true)
+{
+    bool okLat = false, okLon = false;
+    const double lat = call.param(QStringLiteral("latitude")).toDouble(&okLat);
+    const double lon = call.param(QStringLiteral("longitude")).toDouble(&okLon);
+    const QString address = call.param(QStringLiteral("address")).trimmed();
+    if (!okLat || !okLon || qAbs(lat) > 90 || qAbs(lon) > 180 || (lat == 0 && lon == 0))
+        return dev::refusal(QStringLiteral("签到位置不正确"), QStringLiteral("3201"));
+    if (address.isEmpty())
+        return dev::refusal(QStringLiteral("签到地址不能为空"), QStringLiteral("3202"));
+    auto &state = dev::State::instance();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    QJsonArray signs = state.data.value(QStringLiteral("fieldtools.signs")).toArray();
+    signs.append(QJsonObject{
+        {QStringLiteral("member"), state.demo.systemId},
+        {QStringLiteral("id"), 90000 + signs.size()},
+        {QStringLiteral("latitude"), lat},
+        {QStringLiteral("longitude"), lon},
+        {QStringLiteral("address"), address},
+        {QStringLiteral("signTime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+    });
+    state.data.insert(QStringLiteral("fieldtools.signs"), signs);
+    return dev::ok();
+}
+
+DEV_ACTION("system_user_sign_date", true)
+{
+    const int member = staffIdParam(call).toInt();
+    bool okPage = false, okSize = false;
+    const int page = call.param(QStringLiteral("page.pn")).toInt(&okPage);
+    const int size = call.param(QStringLiteral("page.size")).toInt(&okSize);
+    if (!okPage || !okSize || page < 1 || size < 1 || size > 100)
+        return dev::refusal(QStringLiteral("分页参数不正确"), QStringLiteral("3301"));
+    QStringList days = signDays(member);
+    if (!todaysSigns(member).isEmpty())
+        days.prepend(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QJsonArray pageDays;
+    for (int i = (page - 1) * size; i < std::min<int>(int(days.size()), page * size); ++i)
+        pageDays.append(days[i]);
+    return dev::ok(QJsonObject{{QStringLiteral("signDate"), pageDays}, {QStringLiteral("totalRow"), int(days.size())}});
+}
+
+DEV_ACTION("system_user_sign_list", true)
+{
+    const int member = staffIdParam(call).toInt();
+    const QString day = call.param(QStringLiteral("signDate"));
+    if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
+        return dev::ok(QJsonArray());
+    if (day == QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+        return dev::ok(todaysSigns(member));
+    if (!signDays(member).contains(day))
+        return dev::ok(QJsonArray());
+    return dev::ok(dayTrack(member, day));
+}
+
+DEV_ACTION("market_list", true)
+{
+    QJsonArray team;
+    for (int id : Team)
+        for (const Staff &s : RankedStaff)
+            if (s.id == id)
+                team.append(QJsonObject{{QStringLiteral("id"), s.id}, {QStringLiteral("userName"), QString::fromUtf8(s.name)}});
+    return dev::ok(team);
+}
