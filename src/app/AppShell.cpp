@@ -3,6 +3,7 @@
 #include "fieldtools/LMWebViewController.h"
 #include "staff/certification/CertificationUploadPersonImageViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
+#include "staff/signup/CanotGetVerifyCodeTipsViewController.h"
 #include "platform/ui/ViewController.h"
 
 void AppShell::presentLogin(kit::ViewController *over)
@@ -38,4 +39,10 @@ void AppShell::openCertificationPhotoForm(kit::ViewController *from, const QStri
         return;
     CertificationPersonInfo::sharedCertificationPersonInfo()->setVerifyCode(verifyCode);
     nav->pushViewController(new CertificationUploadPersonImageViewController, true);
+}
+
+void AppShell::openVerifyCodeTips(kit::ViewController *from)
+{
+    if (kit::NavigationController *nav = from ? from->navigationController() : nullptr)
+        nav->pushViewController(new CanotGetVerifyCodeTipsViewController, true);
 }

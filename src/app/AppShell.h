@@ -10,4 +10,5 @@ public:
     void mainToRoot() override;
     void openWebPage(kit::ViewController *from, const QUrl &url, const QString &title) override;
     void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) override;
+    void openVerifyCodeTips(kit::ViewController *from) override;
 };

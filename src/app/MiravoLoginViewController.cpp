@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "staff/signup/RegisterExpandPeopleViewController.h"
 #include "ui/ReplyRoad.h"
 
 #include <QSet>
@@ -402,16 +403,26 @@ void MiravoLoginViewController::afterSuccessfulLogin()
 
 // --- other actions ---
 
-// Both open the mobile-number and SMS-code page (RegisterExpandPeopleViewController) with the
-// title "找回密码" or "注册用户1/5", pushed on the login's own stack, once that page is built.
+// Both open the mobile-number and SMS-code page on the login's own stack; its title chooses
+// between the password retrieval and the sign-up.
 void MiravoLoginViewController::retrievePassword()
 {
-    KIT_LOG_DEBUG("the password retrieval page is not built yet");
+    openVerifyCodePage(RegisterExpandPeopleRetrievalTitle);
 }
 
 void MiravoLoginViewController::serviceLineButtonClicked()
 {
-    KIT_LOG_DEBUG("the self-registration page is not built yet");
+    openVerifyCodePage(RegisterExpandPeopleSignUpTitle);
+}
+
+void MiravoLoginViewController::openVerifyCodePage(const QString &title)
+{
+    kit::NavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    auto *page = new RegisterExpandPeopleViewController;
+    page->setTitleStr(title);
+    nav->pushViewController(page, true);
 }
 
 // --- PresentLogin ---

@@ -100,6 +100,7 @@ private:
     void sendLogin();
     void handleLoginFailure(const kit::Error &error);
     void afterSuccessfulLogin();
+    void openVerifyCodePage(const QString &title);
 
     kit::WeakDelegate<MVLoginViewControllerDelegate> delegate_;
     kit::View *wrapContentView_ = nullptr;

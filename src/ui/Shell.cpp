@@ -30,6 +30,10 @@ public:
     {
         KIT_LOG_INFO("no shell installed: certification photos not opened from %1", nameOf(from));
     }
+    void openVerifyCodeTips(kit::ViewController *from) override
+    {
+        KIT_LOG_INFO("no shell installed: code help page not opened from %1", nameOf(from));
+    }
 };
 
 std::unique_ptr<Shell> &installed()

@@ -29,6 +29,8 @@ public:
     // The staff certification's one-page photo form, pushed on the stack of `from`, for the code
     // the staff member verified there.
     virtual void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) = 0;
+    // The help page for codes that do not arrive, pushed on the stack of `from`.
+    virtual void openVerifyCodeTips(kit::ViewController *from) = 0;
 
     // The installed shell, or the quiet default.
     static Shell &current();

@@ -80,4 +80,11 @@ void RecordingShell::openCertificationPhotoForm(kit::ViewController *from, const
         next_->openCertificationPhotoForm(from, verifyCode);
 }
 
+void RecordingShell::openVerifyCodeTips(kit::ViewController *from)
+{
+    calls_.append({Kind::VerifyCodeTips, from, {}, {}});
+    if (next_)
+        next_->openVerifyCodeTips(from);
+}
+
 } // namespace test

@@ -14,8 +14,10 @@ DEV_ACTION("login", false)
 {
     auto &state = dev::State::instance();
     const auto &demo = state.demo;
+    // A retrieved password replaces the demo's own.
+    const QString passwordHash = state.text(QStringLiteral("demo_password_md5"), md5Upper(demo.password));
     if (call.param(QStringLiteral("systemName")) != demo.loginName
-        || call.param(QStringLiteral("systemPW")).toUpper() != md5Upper(demo.password))
+        || call.param(QStringLiteral("systemPW")).toUpper() != passwordHash)
         return dev::refusal(QStringLiteral("用户名或密码错误"), QStringLiteral("1001"));
     const QString token = state.issueToken(demo.systemId);
     return dev::ok(QJsonObject{

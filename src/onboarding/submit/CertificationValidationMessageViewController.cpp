@@ -146,7 +146,7 @@ void CertificationValidationMessageViewController::completeAction()
 
 void CertificationValidationMessageViewController::openCanotGetVerifyCodeTips()
 {
-    // CanotGetVerifyCodeTipsViewController of the staff account's screens is pushed here once built.
+    Shell::current().openVerifyCodeTips(this);
 }
 
 void CertificationValidationMessageViewController::openCertificationPhotoStep()

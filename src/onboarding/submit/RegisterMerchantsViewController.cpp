@@ -13,6 +13,7 @@
 #include "ui/Alerts.h"
 #include "ui/CommonUIButton.h"
 #include "ui/ReplyRoad.h"
+#include "ui/Shell.h"
 #include "ui/Tips.h"
 
 #include <QDateTime>
@@ -217,7 +218,7 @@ void RegisterMerchantsViewController::openAgreementPage()
 
 void RegisterMerchantsViewController::openCanotGetVerifyCodeTips()
 {
-    // CanotGetVerifyCodeTipsViewController of the staff account's screens is pushed here once built.
+    Shell::current().openVerifyCodeTips(this);
 }
 
 void RegisterMerchantsViewController::viewWillDisappear(bool animated)
