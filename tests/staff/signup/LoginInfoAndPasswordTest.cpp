@@ -64,9 +64,10 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
         SCOPED_TRACE(c.name);
         fill(page->systemTextField(), c.login);
         fill(page->passwordTextField(), c.password);
+        // The strips of earlier values go 0.1 s after the last change.
+        EXPECT_EQ(enabledSoon(page->nextStepButton()), !c.nameStrip && !c.passwordStrip);
         page->view()->endEditing(true);
         settle();
-        EXPECT_EQ(page->nextStepButton()->isEnabled(), !c.nameStrip && !c.passwordStrip);
         page->systemTextField()->becomeFirstResponder();
         page->view()->endEditing(true);
         settle();
@@ -77,8 +78,9 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
             test::saveScreenshot(window.get(), QStringLiteral("staff_login_info_error"));
         }
         EXPECT_EQ(page->passwordRow()->showingErrorView(), c.passwordStrip);
-        if (c.passwordStrip)
+        if (c.passwordStrip) {
             EXPECT_EQ(page->passwordRow()->errorReasonLabel()->text(), QStringLiteral("密码至少六位数字或字母"));
+        }
         // The next change hides the strips again.
         TestSurface::typeCharacter(page->systemTextField(), QStringLiteral("x"));
         TestSurface::deleteBackward(page->systemTextField());
@@ -90,6 +92,7 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
     }
 
     // A blank or a line break is never typed; empty fields show no strip.
+    page->passwordTextField()->setText(QString());
     fill(page->systemTextField(), QStringLiteral("ab cd\n"));
     EXPECT_EQ(page->systemTextField()->text(), QStringLiteral("abcd"));
     page->systemTextField()->setText(QString());
@@ -150,7 +153,7 @@ TEST_F(LoginInfoAndPassword, NewPasswordMustBeValidAndTypedTwice)
 {
     auto *page = push(new RetrievePasswordViewController);
     EXPECT_EQ(page->navigationBarView()->titleLabel()->text(), QStringLiteral("设置新密码"));
-    EXPECT_EQ(page->nextStepButton()->title(), QStringLiteral("确认"));
+    EXPECT_EQ(page->nextStepButton()->currentTitle(), QStringLiteral("确认"));
     EXPECT_TRUE(page->systemTextField()->isSecureTextEntry());
     EXPECT_TRUE(page->passwordTextField()->isSecureTextEntry());
 
@@ -164,8 +167,10 @@ TEST_F(LoginInfoAndPassword, NewPasswordMustBeValidAndTypedTwice)
 
     // Too short in both: each row shows its strip, no alert.
     fill(page->systemTextField(), QStringLiteral("abc12"));
+    test::spin(250);   // after the 0.1 s update of the last change
     page->view()->endEditing(true);
     fill(page->passwordTextField(), QStringLiteral("abc12"));
+    test::spin(250);
     page->view()->endEditing(true);
     settle();
     EXPECT_TRUE(page->systemRow()->showingErrorView());

@@ -68,7 +68,7 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalGroupTheMobileAsItIsTyped)
 {
     auto *page = openSignUp();
     EXPECT_EQ(page->navigationBarView()->titleLabel()->text(), QStringLiteral("注册用户1/5"));
-    EXPECT_EQ(page->getVerifyCodeButton()->title(), QStringLiteral("获取验证码"));
+    EXPECT_EQ(page->getVerifyCodeButton()->currentTitle(), QStringLiteral("获取验证码"));
     EXPECT_FALSE(page->getVerifyCodeButton()->isEnabled());
     EXPECT_FALSE(page->nextStepButton()->isEnabled());
     kit::TextField *field = page->mobileTextField();
@@ -104,6 +104,7 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalGroupTheMobileAsItIsTyped)
 
     // Ending the editing with a malformed number shows the strip and red text.
     TestSurface::typeText(field, QStringLiteral("2391"));
+    test::spin(250);   // after the 0.1 s update of the last keystroke
     page->view()->endEditing(true);
     settle();
     EXPECT_TRUE(page->mobileRow()->showingErrorView());
@@ -127,7 +128,7 @@ TEST_F(VerifyCodePage, SignUpGoesOnOnlyWithTheTokenOfAnAcceptedCodeRequest)
     EXPECT_EQ(page->SMSTOKEN(), QStringLiteral("SMS-42"));
     EXPECT_TRUE(page->countdown()->isCounting());
     EXPECT_FALSE(page->mobileTextField()->isEnabled());
-    EXPECT_EQ(page->getVerifyCodeButton()->title(), QStringLiteral("30秒后可重发"));
+    EXPECT_EQ(page->getVerifyCodeButton()->currentTitle(), QStringLiteral("30秒后可重发"));
     ASSERT_TRUE(test::waitUntil([&] { return page->nextStepButton()->isEnabled(); }));
     test::saveScreenshot(window.get(), QStringLiteral("staff_signup_code_counting"));
 
@@ -188,7 +189,7 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalCodeRequestThatFails)
             ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
             EXPECT_FALSE(page->countdown()->isCounting());
             EXPECT_EQ(page->countdown()->sendCount(), 1);
-            EXPECT_EQ(page->getVerifyCodeButton()->title(), QStringLiteral("重获验证码"));
+            EXPECT_EQ(page->getVerifyCodeButton()->currentTitle(), QStringLiteral("重获验证码"));
             EXPECT_TRUE(page->mobileTextField()->isEnabled());
             EXPECT_EQ(page->mobileTextField()->text(), kGrouped) << "no failure clears the typed text";
             EXPECT_EQ(page->SMSTOKEN(), QString());
@@ -326,7 +327,7 @@ TEST_F(VerifyCodePage, CertificationCheckUsesTheAccessTokenAndHandsOverTheNumber
     nav->pushViewController(new kit::ViewController, false);
     settle();
     EXPECT_FALSE(page->countdown()->isCounting());
-    EXPECT_EQ(page->getVerifyCodeButton()->title(), QStringLiteral("重获验证码"));
+    EXPECT_EQ(page->getVerifyCodeButton()->currentTitle(), QStringLiteral("重获验证码"));
     EXPECT_TRUE(page->mobileTextField()->isEnabled());
 }
 
@@ -361,17 +362,17 @@ TEST_F(VerifyCodeCountdownTest, CountsDownEachSecondAndEndsBySendCount)
         } else {
             ASSERT_TRUE(TestSurface::tap(page->getVerifyCodeButton()));
         }
-        EXPECT_EQ(page->getVerifyCodeButton()->title(), QStringLiteral("30秒后可重发"));
+        EXPECT_EQ(page->getVerifyCodeButton()->currentTitle(), QStringLiteral("30秒后可重发"));
         EXPECT_FALSE(page->getVerifyCodeButton()->isUserInteractionEnabled());
         EXPECT_TRUE(page->getVerifyCodeButton()->isEnabled()) << "it keeps its enabled look";
         if (send == 1) {
             ASSERT_TRUE(test::waitUntil([&] { return page->countdown()->secondsLeft() <= 20; }));
             const int left = page->countdown()->secondsLeft();
-            EXPECT_EQ(page->getVerifyCodeButton()->title(), QStringLiteral("%1秒后可重发").arg(left));
+            EXPECT_EQ(page->getVerifyCodeButton()->currentTitle(), QStringLiteral("%1秒后可重发").arg(left));
         }
         ASSERT_TRUE(test::waitUntil([&] { return !page->countdown()->isCounting(); }));
         EXPECT_EQ(page->countdown()->secondsLeft(), 1) << "the last title shown was 1";
-        EXPECT_EQ(page->getVerifyCodeButton()->title(), expectedEnd[send - 1]);
+        EXPECT_EQ(page->getVerifyCodeButton()->currentTitle(), expectedEnd[send - 1]);
         EXPECT_TRUE(page->getVerifyCodeButton()->isUserInteractionEnabled());
         EXPECT_TRUE(page->mobileTextField()->isEnabled());
         EXPECT_EQ(page->countdown()->sendCount(), send);
@@ -387,7 +388,7 @@ TEST_F(VerifyCodeCountdownTest, CountsDownEachSecondAndEndsBySendCount)
             }
             tips->popBack();
             settle();
-            ASSERT_TRUE(test::waitUntil([&] { return page->getVerifyCodeButton()->title() == QStringLiteral("重获验证码"); }));
+            ASSERT_TRUE(test::waitUntil([&] { return page->getVerifyCodeButton()->currentTitle() == QStringLiteral("重获验证码"); }));
         }
     }
     EXPECT_EQ(server.count(SendRetrieval), 10);
