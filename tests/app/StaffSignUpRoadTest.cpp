@@ -54,7 +54,9 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return server.count(sendPath) == 1 && !page->isRequestRunning(); }));
         TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("123456"));
         ASSERT_TRUE(test::waitUntil([&] { return page->nextStepButton()->isEnabled(); }));
-        test::saveScreenshot(page->view()->window(), QStringLiteral("staff_road_code_") + page->titleStr());
+        test::saveScreenshot(page->view()->window(), page->mode() == StaffVerifyCodePage::Mode::SignUp
+                                                         ? QStringLiteral("staff_road_code_signup")
+                                                         : QStringLiteral("staff_road_code_retrieval"));
         ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
     }
 };
