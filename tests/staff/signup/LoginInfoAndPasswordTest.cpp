@@ -10,7 +10,7 @@
 #include "support/TipRecorder.h"
 
 using kit::TestSurface;
-using stafftest::action;
+using signuptest::action;
 using test::Reply;
 
 namespace {
@@ -18,9 +18,9 @@ namespace {
 const QString ErrorRed = QColor(178, 56, 56).name();
 const QString ChangePassword = action("change_password");
 
-class LoginInfoAndPassword : public stafftest::StaffScreenTest {
+class LoginInfoAndPassword : public signuptest::SignupScreenTest {
 public:
-    LoginInfoAndPassword() : StaffScreenTest(Pace::Real) {}
+    LoginInfoAndPassword() : SignupScreenTest(Pace::Real) {}
 
 protected:
     static void fill(kit::TextField *field, const QString &text)
@@ -114,7 +114,7 @@ TEST_F(LoginInfoAndPassword, LoginNameCheckStoresFirstAndKeepsTheStepOnAnyFailur
     ASSERT_TRUE(enabledSoon(page->nextStepButton()));
     test::saveScreenshot(window.get(), QStringLiteral("staff_login_info"));
 
-    QList<stafftest::ReplyCase> cases = stafftest::failureReplies();
+    QList<signuptest::ReplyCase> cases = signuptest::failureReplies();
     cases.prepend({"taken", Reply::refusal(QStringLiteral("该用户名已被使用"), QStringLiteral("2208"))});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +130,7 @@ TEST_F(LoginInfoAndPassword, LoginNameCheckStoresFirstAndKeepsTheStepOnAnyFailur
         if (QByteArray(c.name) == "taken")
             expectAlert(QString(), QStringLiteral("该用户名已被使用"));
         else
-            ASSERT_TRUE(tips.waitFor(stafftest::NetworkTip));
+            ASSERT_TRUE(tips.waitFor(signuptest::NetworkTip));
         ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
         EXPECT_EQ(server.count(path), before + 1);
         EXPECT_EQ(nav->topViewController(), page);
@@ -206,7 +206,7 @@ TEST_F(LoginInfoAndPassword, NewPasswordIsSentHashedWithTheNumberAndCode)
     QObject observer;
     kit::NotificationCenter::defaultCenter().addObserver(&observer, StaffClearPassWordNotification,
                                                          [&](const kit::Notification &) { ++cleared; });
-    QList<stafftest::ReplyCase> cases = stafftest::failureReplies();
+    QList<signuptest::ReplyCase> cases = signuptest::failureReplies();
     cases.prepend({"wrong code", Reply::refusal(QStringLiteral("验证码错误"), QStringLiteral("2204"))});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,7 +216,7 @@ TEST_F(LoginInfoAndPassword, NewPasswordIsSentHashedWithTheNumberAndCode)
         if (QByteArray(c.name) == "wrong code")
             expectAlert(QString(), QStringLiteral("验证码错误"));
         else
-            ASSERT_TRUE(tips.waitFor(stafftest::NetworkTip));
+            ASSERT_TRUE(tips.waitFor(signuptest::NetworkTip));
         ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
         EXPECT_EQ(nav->topViewController(), page);
         EXPECT_EQ(cleared, 0);

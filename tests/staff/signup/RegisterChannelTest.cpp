@@ -6,7 +6,7 @@
 #include "staff/signup/RegisterChannelViewController.h"
 
 using kit::TestSurface;
-using stafftest::action;
+using signuptest::action;
 using test::Reply;
 
 namespace {
@@ -18,9 +18,9 @@ Reply agency(const QString &proxyNo)
     return Reply::ok(QJsonObject{{QStringLiteral("proxyNo"), proxyNo}});
 }
 
-class RegisterChannel : public stafftest::StaffScreenTest {
+class RegisterChannel : public signuptest::SignupScreenTest {
 public:
-    RegisterChannel() : StaffScreenTest(Pace::Real) {}
+    RegisterChannel() : SignupScreenTest(Pace::Real) {}
 
 protected:
     RegisterChannelViewController *open()
@@ -96,11 +96,11 @@ TEST_F(RegisterChannel, ValidationFailuresKeepTheEntry)
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
 
     // Other failures, and an answer that names no agency, are the step's own alert.
-    QList<stafftest::ReplyCase> cases;
-    for (const auto &c : stafftest::failureReplies())
+    QList<signuptest::ReplyCase> cases;
+    for (const auto &c : signuptest::failureReplies())
         if (QByteArray(c.name) != "session expired")
             cases << c;
-    cases << stafftest::ReplyCase{"accepted without an agency", Reply::ok(QJsonObject())};
+    cases << signuptest::ReplyCase{"accepted without an agency", Reply::ok(QJsonObject())};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         answer(path, c);

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-namespace stafftest {
+namespace signuptest {
 
 inline const QString NetworkTip = QStringLiteral("网络连接异常,请稍后重试");
 
@@ -40,9 +40,9 @@ inline QList<ReplyCase> failureReplies()
     };
 }
 
-class StaffScreenTest : public test::ScreenTest {
+class SignupScreenTest : public test::ScreenTest {
 public:
-    explicit StaffScreenTest(Pace pace = Pace::Instant) : ScreenTest(pace) {}
+    explicit SignupScreenTest(Pace pace = Pace::Instant) : ScreenTest(pace) {}
 
     // The alert the user sees now; closes it with its first button.
     static void expectAlert(const QString &title, const QString &message)
@@ -97,4 +97,4 @@ protected:
     kit::NavigationController *nav = nullptr;
 };
 
-} // namespace stafftest
+} // namespace signuptest

@@ -13,7 +13,7 @@
 #include "support/TipRecorder.h"
 
 using kit::TestSurface;
-using stafftest::action;
+using signuptest::action;
 using test::Reply;
 
 namespace {
@@ -31,9 +31,9 @@ Reply tokenReply(const QString &token = QStringLiteral("SMS-1"))
     return Reply::ok(QJsonObject{{QStringLiteral("smsToken"), token}});
 }
 
-class VerifyCodePage : public stafftest::StaffScreenTest {
+class VerifyCodePage : public signuptest::SignupScreenTest {
 public:
-    VerifyCodePage() : StaffScreenTest(Pace::Real) {}
+    VerifyCodePage() : SignupScreenTest(Pace::Real) {}
 
 protected:
     RegisterExpandPeopleViewController *openSignUp(const QString &title = RegisterExpandPeopleSignUpTitle)
@@ -167,7 +167,7 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalCodeRequestThatFails)
         {"sign-up", RegisterExpandPeopleSignUpTitle, SendRegist},
         {"retrieval", RegisterExpandPeopleRetrievalTitle, SendRetrieval},
     };
-    QList<stafftest::ReplyCase> cases = stafftest::failureReplies();
+    QList<signuptest::ReplyCase> cases = signuptest::failureReplies();
     cases.prepend({"refused", Reply::refusal(QStringLiteral("发送过于频繁"), QStringLiteral("2210"))});
     for (const Flow &flow : flows) {
         for (const auto &c : cases) {
@@ -183,7 +183,7 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalCodeRequestThatFails)
                 expectAlert(QString(), QStringLiteral("发送过于频繁"));
                 EXPECT_EQ(page->mobileTextField()->textColor().name(), ErrorRed);
             } else {
-                ASSERT_TRUE(tips.waitFor(stafftest::NetworkTip));
+                ASSERT_TRUE(tips.waitFor(signuptest::NetworkTip));
                 EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
             }
             ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
@@ -202,7 +202,7 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalCodeRequestThatFails)
 TEST_F(VerifyCodePage, SignUpCodeCheckThatFails)
 {
     server.on(SendRegist, tokenReply());
-    QList<stafftest::ReplyCase> cases = stafftest::failureReplies();
+    QList<signuptest::ReplyCase> cases = signuptest::failureReplies();
     cases.prepend({"refused", Reply::refusal(QStringLiteral("验证码错误"), QStringLiteral("2204"))});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +218,7 @@ TEST_F(VerifyCodePage, SignUpCodeCheckThatFails)
         if (refused)
             expectAlert(QString(), QStringLiteral("验证码错误"));
         else
-            ASSERT_TRUE(tips.waitFor(stafftest::NetworkTip));
+            ASSERT_TRUE(tips.waitFor(signuptest::NetworkTip));
         ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
         // Only a refusal stops the countdown.
         EXPECT_EQ(page->countdown()->isCounting(), !refused);
@@ -276,7 +276,7 @@ TEST_F(VerifyCodePage, CertificationOffersTheEarlierNumberAndCountsOnlyAcceptedC
     EXPECT_FALSE(page->countdown()->isCounting());
 
     // A transport failure (an expired session among them) is the "验证账号出错" alert.
-    for (const auto &c : stafftest::failureReplies()) {
+    for (const auto &c : signuptest::failureReplies()) {
         SCOPED_TRACE(c.name);
         answer(SendCertification, c);
         ASSERT_TRUE(TestSurface::tap(page->getVerifyCodeButton()));
@@ -333,9 +333,9 @@ TEST_F(VerifyCodePage, CertificationCheckUsesTheAccessTokenAndHandsOverTheNumber
 
 // The countdown under the time scale: the page's own timer ticks each (scaled) second from 30 to
 // 1, and how it ends depends on how many codes this page has asked for.
-class VerifyCodeCountdownTest : public stafftest::StaffScreenTest {
+class VerifyCodeCountdownTest : public signuptest::SignupScreenTest {
 public:
-    VerifyCodeCountdownTest() : StaffScreenTest(Pace::Fast) {}
+    VerifyCodeCountdownTest() : SignupScreenTest(Pace::Fast) {}
 };
 
 TEST_F(VerifyCodeCountdownTest, CountsDownEachSecondAndEndsBySendCount)
