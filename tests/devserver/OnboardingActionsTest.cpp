@@ -257,7 +257,8 @@ TEST_F(DevServerTest, PositionsTranslateToTheRegionStoreNames)
         {"45.750000", "126.630000", {}},
     };
     for (const Case &c : cases) {
-        const QJsonObject reply = post("translate_lat_lon", {{"latitude", c.latitude}, {"longitude", c.longitude}});
+        // Without a session token, as the region pickers ask.
+        const QJsonObject reply = post("translate_lat_lon", {{"latitude", c.latitude}, {"longitude", c.longitude}}, false);
         ASSERT_EQ(code(reply), 0) << c.latitude;
         const QJsonValue result = reply[QStringLiteral("result")];
         if (c.district.isEmpty()) {
@@ -276,7 +277,7 @@ TEST_F(DevServerTest, PositionsTranslateToTheRegionStoreNames)
     for (const httplib::Params &bad : {httplib::Params{{"latitude", "north"}, {"longitude", "1"}},
                                        httplib::Params{{"longitude", "116.4"}},
                                        httplib::Params{{"latitude", "91"}, {"longitude", "116.4"}}}) {
-        const QJsonObject reply = post("translate_lat_lon", bad);
+        const QJsonObject reply = post("translate_lat_lon", bad, false);
         EXPECT_EQ(code(reply), 1);
         EXPECT_EQ(errorNo(reply), QStringLiteral("2601"));
     }
@@ -490,19 +491,21 @@ TEST_F(DevServerTest, SmsRegistrationAnswersByTheDemoMobiles)
     EXPECT_NE(page->body.find("Lumio服务协议"), std::string::npos);
 }
 
-// Every action checks the session and follows the switches: refuse, expire, delay, normal.
+// Every action checks the session (where it needs one) and follows the switches: refuse, expire,
+// delay, normal.
 TEST_F(DevServerTest, EveryActionHonoursTheSessionAndTheSwitches)
 {
     struct Action {
         std::string name;
         std::string path;
         httplib::Params params;
+        bool needsSession = true;
     };
     const Action actions[] = {
         {"merchent_config", "merchent_config", {}},
         {"acc_status", "acc_status/13812345678", {}},
         {"sn_status", "sn_status/880000000001", {}},
-        {"translate_lat_lon", "translate_lat_lon", {{"latitude", "39.904200"}, {"longitude", "116.407400"}}},
+        {"translate_lat_lon", "translate_lat_lon", {{"latitude", "39.904200"}, {"longitude", "116.407400"}}, false},
         {"mch_service_list", "mch_service_list", {}},
         {"merchant_mcc_group", "merchant_mcc_group", {}},
         {"merchant_mcc_info", "merchant_mcc_info", {{"code", "14"}}},
@@ -515,8 +518,12 @@ TEST_F(DevServerTest, EveryActionHonoursTheSessionAndTheSwitches)
     for (const Action &a : actions) {
         EXPECT_EQ(code(post(a.path, a.params)), 0) << a.name;
         const QJsonObject anonymous = post(a.path, a.params, false);
-        EXPECT_EQ(code(anonymous), 1) << a.name;
-        EXPECT_EQ(errorNo(anonymous), QStringLiteral("1006")) << a.name;
+        if (a.needsSession) {
+            EXPECT_EQ(code(anonymous), 1) << a.name;
+            EXPECT_EQ(errorNo(anonymous), QStringLiteral("1006")) << a.name;
+        } else {
+            EXPECT_EQ(code(anonymous), 0) << a.name;
+        }
 
         control("action=" + a.name + "&mode=refuse");
         const QJsonObject refused = post(a.path, a.params);

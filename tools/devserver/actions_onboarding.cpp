@@ -158,7 +158,8 @@ DEV_ACTION("sn_status", true)
     return dev::refusal(QStringLiteral("刷卡器不存在，请核对SN号"), QStringLiteral("2301"));
 }
 
-DEV_ACTION("translate_lat_lon", true)
+// Asked with the position alone (the region pickers send no session token).
+DEV_ACTION("translate_lat_lon", false)
 {
     bool okLat = false, okLon = false;
     const double latitude = call.param(QStringLiteral("latitude")).toDouble(&okLat);

@@ -857,11 +857,16 @@ void TableView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF d = event->position() - pressPoint_;
     if (!pressMoved_ && QLineF(QPointF(), d).length() > 6) {
-        pressMoved_ = true;
         for (TableViewCell *c : std::as_const(visible_))
             c->setHighlighted(false);
-        // A swipe to the left over a row offers its delete button.
-        if (d.x() < -30 && std::abs(d.x()) > 2 * std::abs(d.y())) {
+        // A swipe to the left over a row offers its delete button once it is 30 points long. A finger
+        // or mouse reports it in small steps, so a leftward move shorter than that is held (neither a
+        // scroll nor a tap) until it is long enough or turns into a scroll.
+        const bool leftwards = d.x() < 0 && std::abs(d.x()) > 2 * std::abs(d.y());
+        if (leftwards && d.x() >= -30)
+            return;
+        pressMoved_ = true;
+        if (leftwards) {
             showDeleteConfirmation(indexPathForRowAtPoint(pressPoint_ + contentOffset()));
             return;
         }
@@ -879,6 +884,9 @@ void TableView::mouseReleaseEvent(QMouseEvent *event)
         pressMoved_ = false;
         return;
     }
+    // A leftward move too short to be a swipe is no tap either.
+    if (!pressMoved_ && QLineF(pressPoint_, event->position()).length() > 6)
+        return;
     ScrollView::mouseReleaseEvent(event);
 }
 

@@ -157,6 +157,43 @@ TEST_F(TableTest, DeletionCommitReachesTheDataSource)
     EXPECT_TRUE(locked.committed.isEmpty());
 }
 
+// A swipe arrives as many small moves, as a finger or a mouse reports it.
+TEST_F(TableTest, AGradualSwipeOffersTheDeleteButtonAndAShortOneIsNoTap)
+{
+    auto drag = [&](QPointF from, QPointF to, int steps) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, table->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &press);
+        for (int i = 1; i <= steps; ++i) {
+            const QPointF p = from + (to - from) * (double(i) / steps);
+            QMouseEvent move(QEvent::MouseMove, p, table->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(table, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, to, table->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &release);
+    };
+    auto deleteButton = [&]() -> Button * {
+        for (Button *b : table->findChildren<Button *>())
+            if (b->currentTitle() == QStringLiteral("删除"))
+                return b;
+        return nullptr;
+    };
+    const qreal y = table->rectForRowAtIndexPath(IndexPath(0, 0)).center().y();
+    // A 20-point leftward drag over the first row: neither a delete button nor a selection.
+    drag(QPointF(250, y), QPointF(230, y), 5);
+    EXPECT_EQ(deleteButton(), nullptr);
+    EXPECT_TRUE(data.selected.isEmpty());
+
+    // A 100-point swipe in 8-point steps offers the delete button of that row; tapping it deletes it.
+    drag(QPointF(250, y), QPointF(150, y), 12);
+    Button *button = deleteButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(data.selected.isEmpty());
+    button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_EQ(data.committed, QList<IndexPath>{IndexPath(0, 0)});
+}
+
 TEST_F(TableTest, GroupedStyleAndCustomHeaderViews)
 {
     struct Custom : Regions {
