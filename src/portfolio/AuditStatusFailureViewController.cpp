@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Fonts.h"
 #include "portfolio/MerchantListItem.h"
+#include "portfolio/correction/AuditStatusModifyViewController.h"
 #include "ui/Alerts.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Tips.h"
@@ -129,8 +130,8 @@ void AuditStatusFailureViewController::modifyMerchantsInfo()
 
 void AuditStatusFailureViewController::openCorrectionForm()
 {
-    // The correction form (AuditStatusModifyViewController) is connected here once it is built.
-    KIT_LOG_DEBUG("the correction form is not connected yet");
+    // The form reads the shared record this page set up from the reply.
+    navigationController()->pushViewController(new AuditStatusModifyViewController, true);
 }
 
 void AuditStatusFailureViewController::updateSNNumber()

@@ -12,6 +12,7 @@
 #include "platform/Vendor.h"
 #include "portfolio/AuditStatusFailureViewController.h"
 #include "portfolio/AuditStatusSuccessViewController.h"
+#include "portfolio/correction/AuditStatusModifyViewController.h"
 #include "support/TipRecorder.h"
 
 using namespace portfoliotest;
@@ -295,8 +296,12 @@ TEST_F(AuditPagesTest, CorrectionGateRefusesBlockedAccountStates)
             EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
             EXPECT_EQ(alertMessage(), QStringLiteral("您好，你的账号当前状态不能修改资料"));
             TestSurface::tapAlertButton(0);
+            EXPECT_EQ(nav->viewControllers().size(), depth);
+        } else {
+            // Let through: the correction form opens over the page, on the record the page set up.
+            ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<AuditStatusModifyViewController *>(nav->topViewController()) != nullptr; }));
+            EXPECT_EQ(nav->viewControllers().size(), depth + 1);
         }
-        EXPECT_EQ(nav->viewControllers().size(), depth);
         nav->popToRootViewController(false);
         TestSurface::settle();
     }

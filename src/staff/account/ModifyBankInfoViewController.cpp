@@ -20,6 +20,7 @@
 #include "staff/certification/StaffSubmitInfoViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/records/Registerinfo.h"
+#include "staff/signup/RegisterChannelViewController.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
@@ -682,7 +683,7 @@ void ModifyBankInfoViewController::submitBankInfoAction(kit::Button *)
 
 void ModifyBankInfoViewController::openAgencyStep()
 {
-    KIT_LOG_DEBUG("the agency step is not connected yet");
+    navigationController()->pushViewController(new RegisterChannelViewController, true);
 }
 
 void ModifyBankInfoViewController::bindBankCard()

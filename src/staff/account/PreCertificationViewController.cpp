@@ -3,6 +3,7 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ui/Label.h"
+#include "staff/signup/CertifyValidationMSGViewController.h"
 #include "ui/WidgetLoading.h"
 
 using namespace Qt::StringLiterals;
@@ -56,5 +57,5 @@ void PreCertificationViewController::certificationAction(kit::Button *)
 
 void PreCertificationViewController::openCertificationCodeStep()
 {
-    KIT_LOG_DEBUG("the certification code page is not connected yet");
+    navigationController()->pushViewController(new CertifyValidationMSGViewController, true);
 }

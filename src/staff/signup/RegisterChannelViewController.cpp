@@ -4,6 +4,7 @@
 #include "onboarding/submit/SignUpForm.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "staff/certification/StaffSubmitInfoViewController.h"
 #include "staff/records/Registerinfo.h"
 #include "staff/signup/StaffSignupRequests.h"
 #include "ui/Alerts.h"
@@ -155,7 +156,5 @@ void RegisterChannelViewController::clickedButtonAtIndex(kit::AlertView *alertVi
 
 void RegisterChannelViewController::openSubmitPage()
 {
-    // RegisterSubmitInfoVC, the sign-up's submission page, is pushed here once that screen is
-    // part of the app; the record already holds the agency entry.
-    KIT_LOG_DEBUG("the sign-up's submission page is not connected yet");
+    navigationController()->pushViewController(new RegisterSubmitInfoVC, true);
 }

@@ -3,6 +3,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/Validators.h"
 #include "platform/Log.h"
+#include "staff/certification/StaffIdentityPhotoViewController.h"
 #include "staff/records/Registerinfo.h"
 #include "staff/signup/StaffSignupRequests.h"
 #include "ui/Alerts.h"
@@ -69,7 +70,5 @@ void SettingLoginInfoVC::nextStepButtonClicked()
 
 void SettingLoginInfoVC::openIdentityPhotoStep()
 {
-    // CreateNewUserUploadPhotoViewController, the sign-up's identity photos, is pushed here once
-    // that screen is part of the app; the record already holds the login name and the hash.
-    KIT_LOG_DEBUG("the sign-up's identity photo step is not connected yet");
+    navigationController()->pushViewController(new CreateNewUserUploadPhotoViewController, true);
 }

@@ -6,6 +6,7 @@
 #include "onboarding/submit/SignUpForm.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "staff/certification/StaffIdentityPhotoViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/records/Registerinfo.h"
 #include "staff/signup/CanotGetVerifyCodeTipsViewController.h"
@@ -415,7 +416,5 @@ void StaffVerifyCodePage::nextCertification()
 
 void StaffVerifyCodePage::pushCertifyUploadPictureVC()
 {
-    // CertifyUploadPictureViewController, the certification's identity photos, is pushed here
-    // once that screen is part of the app; the record already holds the verified mobile.
-    KIT_LOG_DEBUG("the certification's identity photo step is not connected yet");
+    navigationController()->pushViewController(new CertifyUploadPictureViewController, true);
 }

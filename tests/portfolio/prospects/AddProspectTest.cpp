@@ -8,6 +8,7 @@
 #include "portfolio/prospects/AddMyBusinessViewController.h"
 
 #include <QFile>
+#include "support/TipRecorder.h"
 
 using kit::TestSurface;
 using test::Reply;
@@ -172,8 +173,9 @@ TEST_F(AddProspectTest, RefusedOrFailedSavesKeepTheFormAndAnExpiryShowsNoLogin)
     dismissAlert();
     for (const Reply &reply : {Reply::sessionExpired(), Reply::raw("oops", QStringLiteral("text/plain"), 500)}) {
         server.on(EnterPath, reply);
+        test::TipRecorder tips;
         ASSERT_TRUE(save(form));
-        ASSERT_TRUE(test::waitUntil([] { return hudText() == NetworkTip; }));
+        ASSERT_TRUE(tips.waitFor(NetworkTip));
         ASSERT_TRUE(waitForTipGone());
     }
     EXPECT_EQ(shell->loginCount(), 0);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "support/TipRecorder.h"
 
 using kit::TestSurface;
 using test::Reply;
@@ -205,9 +206,10 @@ TEST_F(FollowUpTest, APhotoThatCannotBeWrittenIsNotUploadedInPlaceOfTheLastOne)
     ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));
     // The staging file cannot be replaced (a folder stands in its place).
     ASSERT_TRUE(QDir().mkpath(Units::saveMyBusinessImageFolderPathWithImageBackString(QStringLiteral("temp")) + QStringLiteral("/x")));
+    test::TipRecorder tips;
     page->takePictureAction();
     ASSERT_TRUE(pickAlbumPhoto());
-    EXPECT_EQ(hudText(), QStringLiteral("照片保存失败，请重新选择"));
+    EXPECT_TRUE(tips.waitFor(QStringLiteral("照片保存失败，请重新选择")));
     test::spin(30);
     EXPECT_EQ(server.count(UploadPath), 0);
     EXPECT_EQ(page->callBackImagePath(), QStringLiteral("/upload/shop.png"));
@@ -272,8 +274,9 @@ TEST_F(FollowUpTest, ADeletionWhileARequestRunsIsRefusedVisiblyAndSendsNothing)
     server.on(DetailPath, Reply::ok(detail()).heldBack());
     page->getMyBusinessDetailWithCompletionBlock({});
     ASSERT_TRUE(page->runningRequest().isRunning());
+    test::TipRecorder tips;
     ASSERT_TRUE(TestSurface::deleteRow(page->remarkTabelView(), kit::IndexPath(0, 2)));
-    EXPECT_EQ(hudText(), QStringLiteral("请稍候，正在处理上一个请求"));
+    EXPECT_TRUE(tips.waitFor(QStringLiteral("请稍候，正在处理上一个请求")));
     EXPECT_EQ(server.count(DelRemarkPath), 0);
     EXPECT_EQ(page->remarkArray().size(), 3);
     EXPECT_EQ(page->remarkTabelView()->numberOfRowsInSection(0), 3);

@@ -9,6 +9,7 @@
 #include "portfolio/prospects/MyBusinessMainViewController.h"
 
 #include <QFileInfo>
+#include "support/TipRecorder.h"
 
 using kit::TestSurface;
 using test::Reply;
@@ -132,8 +133,9 @@ TEST_F(ProspectListTest, ExpiryPresentsTheLoginAndOtherFailuresTheNetworkTip)
     MyBusinessMainViewController *list = openList();
     EXPECT_TRUE(shell->loginPresentedOver(list));
     server.on(ListPath, Reply::raw("<html>bad gateway</html>", QStringLiteral("text/html")));
+    test::TipRecorder tips;
     list->getMyBusinessDataWithCompletionBlock({});
-    ASSERT_TRUE(test::waitUntil([] { return hudText() == NetworkTip; }));
+    ASSERT_TRUE(tips.waitFor(NetworkTip));
     EXPECT_EQ(shell->loginCount(), 1);
 }
 
