@@ -148,7 +148,13 @@ void BM_ReloadToFirstFrame(benchmark::State &state)
     bench::SideBySide sides;
     sides.run(state, bench::SideClock::Real,
               [] { listSide->table()->reloadData(); listSide->table()->layoutSubviews(); listSide->paint(); },
-              [] { bareSide->model.setStringList(bareSide->texts); bareSide->paint(); });
+              [] {
+                  bareSide->model.setStringList(bareSide->texts);
+                  // A reset only schedules the view's item layout; without it the frame below
+                  // would paint no rows at all.
+                  bareSide->view->doItemsLayout();
+                  bareSide->paint();
+              });
     std::printf("reload to first painted frame, merchant list / QListView: %.2f (target <= 1.5)\n", sides.ratio());
 }
 
