@@ -19,6 +19,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/ViewController.h"
 #include "ui/NavigationBarCategories.h"
+#include "staff/records/CertificationPersonInfo.h"
+#include "staff/records/Registerinfo.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -246,6 +248,9 @@ void AppDelegate::loginOut()
         setIsLogin(false);
         AccountInfo::userLogout();
     }
+    // A member's identity photos and numbers leave the phone with the member.
+    Registerinfo::deleteFromMemory();
+    CertificationPersonInfo::deleteFromMemory();
     KIT_LOG_INFO("end");
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/AccountInfo.h"
 #include "core/AppFlags.h"
+#include "staff/records/CertificationPersonInfo.h"
+#include "staff/records/Registerinfo.h"
 
 namespace StaffSession {
 
@@ -14,6 +16,9 @@ void logOut()
     }
     flags.setIsLogin(false);
     flags.setIsMainviewRefresh(true);
+    // A member's identity photos and numbers leave the phone with the member.
+    Registerinfo::deleteFromMemory();
+    CertificationPersonInfo::deleteFromMemory();
 }
 
 } // namespace StaffSession

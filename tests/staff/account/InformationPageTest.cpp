@@ -7,6 +7,11 @@
 #include "staff/account/InformationPageType.h"
 #include "staff/account/ModifyBankInfoViewController.h"
 #include "staff/account/PreCertificationViewController.h"
+#include "staff/records/CertificationPersonInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 
 using namespace stafftest;
 
@@ -144,6 +149,12 @@ TEST_F(InformationPageTest, FailedRefreshKeepsThePageAndExpiryPresentsTheLogin)
 
 TEST_F(InformationPageTest, LogoutEndsTheSessionAfterConfirmation)
 {
+    auto certification = CertificationPersonInfo::sharedCertificationPersonInfo();
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    const QString photoPath = QDir(CertificationPersonInfo::certificationPersonImageFileFolder()).filePath(QStringLiteral("face.png"));
+    ASSERT_TRUE(CertificationPersonInfo::saveImage(photo, photoPath));
+    certification.reset();
     auto *page = openPage(Account());
     ASSERT_TRUE(kit::TestSurface::tap(page->navigationBarView()->rightButton()));
     ASSERT_TRUE(waitForAlert());
@@ -163,6 +174,9 @@ TEST_F(InformationPageTest, LogoutEndsTheSessionAfterConfirmation)
     EXPECT_TRUE(AccountInfo::sharedAccountInfo()->accessToken().isEmpty());
     ASSERT_FALSE(shell->calls().isEmpty());
     EXPECT_EQ(shell->calls().last().kind, test::RecordingShell::Kind::LoginAndPopToRoot);
+    // The member's certification record and its photos are gone with the logout.
+    EXPECT_EQ(CertificationPersonInfo::existingCertificationPersonInfo(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(photoPath));
 }
 
 TEST_F(InformationPageTest, RedoButtonLeadsToTheCertificationIntro)
