@@ -4,6 +4,7 @@
 
 #include "core/Validators.h"
 #include "platform/NotificationCenter.h"
+#include "staff/certification/StaffIdentityPhotoViewController.h"
 #include "staff/records/Registerinfo.h"
 #include "staff/signup/RetrievePasswordViewController.h"
 #include "staff/signup/SettingLoginInfoVC.h"
@@ -144,8 +145,8 @@ TEST_F(LoginInfoAndPassword, LoginNameCheckStoresFirstAndKeepsTheStepOnAnyFailur
     server.on(path, Reply::ok());
     ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
     ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
-    // The identity photos are the next step; until they are connected the step stays.
-    EXPECT_EQ(nav->topViewController(), page);
+    // The identity photos are the next step.
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<CreateNewUserUploadPhotoViewController *>(nav->topViewController()) != nullptr; }));
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
 }
 
