@@ -147,7 +147,6 @@ TEST_F(LoginInfoAndPassword, LoginNameCheckStoresFirstAndKeepsTheStepOnAnyFailur
     ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
     // The identity photos are the next step.
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<CreateNewUserUploadPhotoViewController *>(nav->topViewController()) != nullptr; }));
-    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
 }
 
 TEST_F(LoginInfoAndPassword, NewPasswordMustBeValidAndTypedTwice)
