@@ -1,5 +1,6 @@
 #include "onboarding/submit/ContractViewController.h"
 
+#include "onboarding/sign/CreateMerchantsContractSignViewController.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Log.h"
@@ -77,7 +78,10 @@ void ContractViewController::navigationBack()
 
 void ContractViewController::agreeContract()
 {
-    KIT_LOG_INFO("signature page not available yet (modify %1)", ismodifyMerchants_ ? "YES" : "NO");
+    auto *sign = new CreateMerchantsContractSignViewController;
+    sign->setIsmodifyMerchants(ismodifyMerchants_);
+    sign->setModifySignPictureDidFinished(modifySignPictureDidFinished_);
+    navigationController()->pushViewController(sign, true);
 }
 
 void ContractViewController::webViewDidStartLoad(kit::WebView *)

@@ -1,6 +1,7 @@
 // The service agreement page: its layout built in code, the page loaded from the maker's web site
 // (a local server here) with a busy tip for each load, and a failing load.
 #include "onboarding/submit/ContractViewController.h"
+#include "onboarding/sign/CreateMerchantsContractSignViewController.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ui/TestSurface.h"
@@ -106,6 +107,20 @@ TEST_F(ContractPageTest, AFailedLoadShowsTheNetworkTipAndTheBackButtonWorks)
     EXPECT_TRUE(tips.waitFor(QStringLiteral("网络连接异常,请稍后重试"), 30000));
     ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->leftButton()));
     ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == root.data(); }));
+}
+
+// The hand-over to the merchant's signature page carries the page's correction flag.
+TEST_F(ContractPageTest, AgreeingHandsOverToTheSignaturePage)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    kit::Config::setOverride(QStringLiteral("web/makerSite"), QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+    ContractViewController *page = open();
+    page->setIsmodifyMerchants(true);
+    page->agreeContract();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<CreateMerchantsContractSignViewController *>(nav->topViewController()) != nullptr; }));
+    EXPECT_TRUE(static_cast<CreateMerchantsContractSignViewController *>(nav->topViewController())->ismodifyMerchants());
 }
 
 } // namespace
