@@ -34,31 +34,6 @@ QHash<QString, Model::Factory> &registry()
     return r;
 }
 
-// The archived properties of a gadget class, looked up once per class rather than per object.
-struct PropertyTable {
-    QStringList names;              // readable, stored properties in declaration order
-    QHash<QString, int> index;      // every property's name -> its index in the meta object
-};
-
-const PropertyTable &propertyTable(const QMetaObject *mo)
-{
-    static QMutex mutex;
-    static QHash<const QMetaObject *, const PropertyTable *> tables;
-    QMutexLocker lock(&mutex);
-    if (const PropertyTable *t = tables.value(mo))
-        return *t;
-    auto *t = new PropertyTable;   // kept for the program's life, like the meta object itself
-    for (int i = 0; i < mo->propertyCount(); ++i) {
-        const QMetaProperty p = mo->property(i);
-        const QString name = QString::fromLatin1(p.name());
-        t->index.insert(name, i);
-        if (p.isReadable() && p.isStored())
-            t->names.append(name);
-    }
-    tables.insert(mo, t);
-    return *t;
-}
-
 bool isModel(const QVariant &v) { return v.metaType() == QMetaType::fromType<ModelPtr>(); }
 bool isModelList(const QVariant &v) { return v.metaType() == QMetaType::fromType<ModelList>(); }
 
@@ -133,16 +108,6 @@ struct Reader {
     QDataStream &in;
     Error *error;
     bool ok = true;
-    // Factories met so far in this archive: a list holds many objects of few classes.
-    QHash<QString, Model::Factory> factories = {};
-
-    ModelPtr create(const QString &cls)
-    {
-        auto it = factories.constFind(cls);
-        if (it == factories.constEnd())
-            it = factories.insert(cls, Model::factory(cls));
-        return *it ? (*it)() : nullptr;
-    }
 
     void fail(int code, const QString &text)
     {
@@ -176,7 +141,7 @@ struct Reader {
         in >> cls >> version >> count;
         if (!plausibleCount(count))
             return nullptr;
-        ModelPtr m = create(cls);
+        ModelPtr m = Model::create(cls);
         if (!m) {
             fail(ArchiveUnknownClass, QStringLiteral("unknown model class %1").arg(cls));
             return nullptr;
@@ -236,7 +201,6 @@ struct Reader {
             if (!plausibleCount(n))
                 return {};
             ModelList list;
-            list.reserve(n);   // bounded by the bytes left (plausibleCount)
             for (quint32 i = 0; i < n && ok; ++i)
                 list.append(modelNode(depth + 1));
             return ok ? QVariant::fromValue(list) : QVariant();
@@ -397,8 +361,16 @@ bool writeFile(const QByteArray &data, const QString &path, Error *error)
 
 QStringList Model::propertyNames() const
 {
+    QStringList names;
     const QMetaObject *mo = gadgetMetaObject();
-    return mo ? propertyTable(mo).names : QStringList();
+    if (!mo)
+        return names;
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (p.isReadable() && p.isStored())
+            names.append(QString::fromLatin1(p.name()));
+    }
+    return names;
 }
 
 QVariant Model::value(const QString &name) const
@@ -406,7 +378,7 @@ QVariant Model::value(const QString &name) const
     const QMetaObject *mo = gadgetMetaObject();
     if (!mo)
         return {};
-    const int i = propertyTable(mo).index.value(name, -1);
+    const int i = mo->indexOfProperty(name.toLatin1().constData());
     if (i < 0)
         return {};
     return mo->property(i).readOnGadget(gadgetAddress());
@@ -417,7 +389,7 @@ bool Model::setValue(const QString &name, const QVariant &value)
     const QMetaObject *mo = gadgetMetaObject();
     if (!mo)
         return false;
-    const int i = propertyTable(mo).index.value(name, -1);
+    const int i = mo->indexOfProperty(name.toLatin1().constData());
     if (i < 0)
         return false;
     const QMetaProperty p = mo->property(i);
@@ -472,15 +444,13 @@ bool Model::registerClass(const QString &className, Factory factory)
     return true;
 }
 
-Model::Factory Model::factory(const QString &className)
-{
-    QMutexLocker lock(&registryMutex);
-    return registry().value(className);
-}
-
 ModelPtr Model::create(const QString &className)
 {
-    const Factory f = factory(className);
+    Factory f;
+    {
+        QMutexLocker lock(&registryMutex);
+        f = registry().value(className);
+    }
     return f ? f() : nullptr;
 }
 

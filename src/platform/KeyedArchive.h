@@ -88,7 +88,6 @@ public:
     using Factory = std::function<ModelPtr()>;
     static bool registerClass(const QString &className, Factory factory);
     static ModelPtr create(const QString &className);   // null when not registered
-    static Factory factory(const QString &className);    // empty when not registered
 
 protected:
     Model() = default;
