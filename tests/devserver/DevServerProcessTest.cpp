@@ -1,13 +1,11 @@
 // The local business server run as its own process: the port it takes, the pages it serves, the
 // uploads it keeps and the temporary folder it leaves behind.
-#include <httplib.h>
+#include "RunningServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -16,71 +14,7 @@
 
 namespace {
 
-// One devserver with a temporary folder of its own (TMPDIR).
-class DevServer {
-public:
-    explicit DevServer(const QString &tmpDir, QStringList args = {QStringLiteral("--port"), QStringLiteral("0")})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), tmpDir);
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(MIRAVO_DEVSERVER), args);
-    }
-    ~DevServer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    // Waits for the lines the server prints once it listens; false when it ended instead.
-    bool waitUntilListening()
-    {
-        QElapsedTimer t;
-        t.start();
-        const QRegularExpression listening(QStringLiteral(R"(on http://127\.0\.0\.1:(\d+)/)"));
-        const QRegularExpression kept(QStringLiteral(R"(uploads kept in (\S+))"));
-        while (t.elapsed() < 10000) {
-            out += QString::fromUtf8(process.readAllStandardOutput());
-            const auto a = listening.match(out);
-            const auto b = kept.match(out);
-            if (a.hasMatch() && b.hasMatch()) {
-                port = a.captured(1).toInt();
-                uploadDir = b.captured(1);
-                return true;
-            }
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(100);
-        }
-        return false;
-    }
-
-    // Waits for the process to end; its exit code, or -1 when it did not end.
-    int waitForExit()
-    {
-        if (!process.waitForFinished(10000))
-            return -1;
-        err += QString::fromUtf8(process.readAllStandardError());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-    httplib::Client client() const
-    {
-        httplib::Client c("127.0.0.1", port);
-        c.set_read_timeout(10, 0);
-        return c;
-    }
-
-    QProcess process;
-    QString out;
-    QString err;
-    int port = 0;
-    QString uploadDir;
-};
-
-QJsonObject upload(const DevServer &server, const std::string &content)
+QJsonObject upload(const test::RunningServer &server, const std::string &content)
 {
     const httplib::MultipartFormDataItems items = {
         {"imageName", "idcard_front", "", ""},
@@ -102,13 +36,13 @@ QStringList leftovers(const QTemporaryDir &tmp)
 TEST(DevServer, RefusesABusyPort)
 {
     QTemporaryDir tmp;
-    DevServer first(tmp.path());
-    ASSERT_TRUE(first.waitUntilListening()) << first.out.toStdString();
+    test::RunningServer first({}, tmp.path());
+    ASSERT_TRUE(first.waitUntilListening()) << first.log().toStdString();
 
-    DevServer second(tmp.path(), {QStringLiteral("--port"), QString::number(first.port)});
+    test::RunningServer second({QStringLiteral("--port"), QString::number(first.port)}, tmp.path());
     EXPECT_EQ(second.waitForExit(), 1) << "a second server on the same port must not start";
-    EXPECT_TRUE(second.err.contains(QStringLiteral("port %1").arg(first.port)) && second.err.contains(QStringLiteral("in use")))
-        << second.err.toStdString();
+    EXPECT_TRUE(second.log().contains(QStringLiteral("port %1").arg(first.port)) && second.log().contains(QStringLiteral("in use")))
+        << second.log().toStdString();
 
     // Every request still reaches the first server.
     for (int i = 0; i < 8; ++i) {
@@ -116,14 +50,14 @@ TEST(DevServer, RefusesABusyPort)
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
     }
-    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(first.running());
 }
 
 TEST(DevServer, TutorialIsForUsersAndTheBridgePageHasAPathOfItsOwn)
 {
     QTemporaryDir tmp;
-    DevServer server(tmp.path());
-    ASSERT_TRUE(server.waitUntilListening()) << server.out.toStdString();
+    test::RunningServer server({}, tmp.path());
+    ASSERT_TRUE(server.waitUntilListening()) << server.log().toStdString();
     httplib::Client c = server.client();
 
     auto tutorial = c.Get("/Corvella-Miravo/3g/tutorial.html");
@@ -152,8 +86,8 @@ TEST(DevServer, TutorialIsForUsersAndTheBridgePageHasAPathOfItsOwn)
 TEST(DevServer, KeepsUploadsWholeAndRemovesItsFolderWhenStopped)
 {
     QTemporaryDir tmp;
-    DevServer server(tmp.path());
-    ASSERT_TRUE(server.waitUntilListening()) << server.out.toStdString();
+    test::RunningServer server({}, tmp.path());
+    ASSERT_TRUE(server.waitUntilListening()) << server.log().toStdString();
     EXPECT_TRUE(server.uploadDir.startsWith(tmp.path()));
 
     const std::string photo(300000, '\xAB');
@@ -169,16 +103,15 @@ TEST(DevServer, KeepsUploadsWholeAndRemovesItsFolderWhenStopped)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray::fromStdString(photo));
 
-    server.process.terminate();   // SIGTERM, as the run script stops it
-    EXPECT_EQ(server.waitForExit(), 0) << server.err.toStdString();
+    EXPECT_EQ(server.stop(), 0) << server.log().toStdString();
     EXPECT_TRUE(leftovers(tmp).isEmpty()) << leftovers(tmp).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(DevServer, AnUploadThatCannotBeWrittenIsRefused)
 {
     QTemporaryDir tmp;
-    DevServer server(tmp.path());
-    ASSERT_TRUE(server.waitUntilListening()) << server.out.toStdString();
+    test::RunningServer server({}, tmp.path());
+    ASSERT_TRUE(server.waitUntilListening()) << server.log().toStdString();
     // The folder vanishes under the server (a cleaner, a full or unmounted disk).
     ASSERT_TRUE(QDir(server.uploadDir).removeRecursively());
 

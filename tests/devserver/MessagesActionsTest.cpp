@@ -1,19 +1,15 @@
 // The local business server's message centre and news service: message_list pages through its
 // 5,000 messages, and the news service with its pictures answers over HTTPS under a certificate
 // that only the CA the server wrote at start vouches for.
-#include "support/Harness.h"
+#include "RunningServer.h"
 
-#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <memory>
 
 namespace {
@@ -22,29 +18,10 @@ class DevServerMessagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        caPath = dir.filePath(QStringLiteral("ca.pem"));
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(MIRAVO_DEVSERVER),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--set"), QStringLiteral("tls_port=0"),
-                       QStringLiteral("--set"), QStringLiteral("tls_ca=") + caPath});
-        // The start-up lines name both ports.
-        const QRegularExpression http(QStringLiteral("^miravo-devserver on http://127\\.0\\.0\\.1:(\\d+)/"),
-                                      QRegularExpression::MultilineOption);
-        const QRegularExpression https(QStringLiteral("^https on https://127\\.0\\.0\\.1:(\\d+) "),
-                                       QRegularExpression::MultilineOption);
-        ASSERT_TRUE(test::waitUntil([&] {
-            out += QString::fromUtf8(process.readAllStandardOutput());
-            return process.state() == QProcess::NotRunning || (http.match(out).hasMatch() && https.match(out).hasMatch());
-        }, 15000)) << out.toStdString();
-        ASSERT_EQ(process.state(), QProcess::Running) << out.toStdString();
-        httpPort = http.match(out).captured(1).toInt();
-        httpsPort = https.match(out).captured(1).toInt();
-    }
-    void TearDown() override
-    {
-        process.terminate();
-        process.waitForFinished(5000);
+        ASSERT_TRUE(server.waitUntilListening()) << server.log().toStdString();
+        ASSERT_NE(server.tlsPort, 0) << server.log().toStdString();
+        httpPort = server.port;
+        httpsPort = server.tlsPort;
     }
 
     std::unique_ptr<httplib::SSLClient> tlsClient(bool withCa) const
@@ -56,15 +33,11 @@ protected:
         client->set_connection_timeout(5);
         return client;
     }
-    static QJsonObject json(const httplib::Result &res)
-    {
-        return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
-    }
+    static QJsonObject json(const httplib::Result &res) { return test::RunningServer::parse(res); }
 
     QTemporaryDir dir;
-    QString caPath;
-    QProcess process;
-    QString out;
+    QString caPath = dir.filePath(QStringLiteral("ca.pem"));
+    test::RunningServer server{{QStringLiteral("--set"), QStringLiteral("tls_ca=") + caPath}};
     int httpPort = 0;
     int httpsPort = 0;
 };
@@ -72,10 +45,7 @@ protected:
 TEST_F(DevServerMessagesTest, MessageListPagesThroughFiveThousandMessages)
 {
     httplib::Client client("127.0.0.1", httpPort);
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("miravo123", QCryptographicHash::Md5).toHex().toUpper());
-    const QJsonObject login = json(client.Post("/Corvella-Miravo/login",
-                                               httplib::Params{{"systemName", "demo"}, {"systemPW", md5.toStdString()}}));
-    const std::string token = login.value(QStringLiteral("result")).toObject().value(QStringLiteral("access_token")).toString().toStdString();
+    const std::string token = server.login();
     ASSERT_FALSE(token.empty());
 
     const auto page = [&](int pn, int size) {

@@ -1,6 +1,6 @@
 // The local business server's onboarding and bank actions, over HTTP against the built server:
 // the shapes the app reads, the refusals, and the session and failure switches.
-#include "support/Harness.h"
+#include "RunningServer.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -9,12 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <memory>
@@ -46,58 +42,23 @@ bool luhnValid(const QString &digits)
 
 class DevServerTest : public ::testing::Test {
 protected:
+    // One server for the suite: its switches are put back after each test.
     static void SetUpTestSuite()
     {
-        // The port is free when asked for but may be taken before the server binds it: then the
-        // server exits and another port is tried. The nonce tells our server from any other.
-        for (int attempt = 0; attempt < 5 && !client_; ++attempt) {
-            QTcpServer probe;
-            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-            const quint16 port = probe.serverPort();
-            probe.close();
-            const QString nonce = QUuid::createUuid().toString(QUuid::Id128);
-            auto process = std::make_unique<QProcess>();
-            // The server logs a line per request: into a file, read only when it fails to start.
-            process->setProcessChannelMode(QProcess::MergedChannels);
-            process->setStandardOutputFile(logDir_.filePath(QStringLiteral("devserver.log")));
-            process->start(QStringLiteral(MIRAVO_DEVSERVER),
-                           {QStringLiteral("--port"), QString::number(port), QStringLiteral("--set"),
-                            QStringLiteral("client_latest_version=") + nonce});
-            auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
-            client->set_connection_timeout(1);
-            const bool up = test::waitUntil([&] {
-                if (process->state() == QProcess::NotRunning)
-                    return true;
-                const auto res = client->Get("/Corvella-Miravo/check_client_version");
-                return res && res->body.find(nonce.toStdString()) != std::string::npos;
-            }, 10000);
-            if (up && process->state() == QProcess::Running) {
-                server_ = process.release();
-                client_ = client.release();
-                port_ = port;
-            }
-        }
-        ASSERT_NE(client_, nullptr) << "the devserver did not start: " << serverLog().toStdString();
-        const QByteArray password = QCryptographicHash::hash("miravo123", QCryptographicHash::Md5).toHex().toUpper();
-        const QJsonObject login = post("login", {{"systemName", "demo"}, {"systemPW", password.toStdString()}}, false);
-        token_ = login[QStringLiteral("result")][QStringLiteral("access_token")].toString().toStdString();
-        ASSERT_FALSE(token_.empty()) << QJsonDocument(login).toJson().constData();
+        server_ = new test::RunningServer;
+        ASSERT_TRUE(server_->waitUntilListening()) << "the devserver did not start: " << serverLog().toStdString();
+        client_ = new httplib::Client(server_->client());
+        port_ = quint16(server_->port);
+        token_ = server_->login();
+        ASSERT_FALSE(token_.empty()) << serverLog().toStdString();
     }
 
     static void TearDownTestSuite()
     {
         delete client_;
         client_ = nullptr;
-        if (server_) {
-            // Stopped as the run script stops it, so that it removes its upload folder.
-            server_->terminate();
-            if (!server_->waitForFinished(5000)) {
-                server_->kill();
-                server_->waitForFinished(5000);
-            }
-            delete server_;
-            server_ = nullptr;
-        }
+        delete server_;
+        server_ = nullptr;
     }
 
     // A failed check must not leave a switch on for the next test.
@@ -112,12 +73,7 @@ protected:
         "merchant_mcc_info", "search_merchant_mcc_info", "bank_list", "rate_and_settle_list", "branch_bank_list",
         "send_verify_code"};
 
-    static QJsonObject parse(const httplib::Result &res)
-    {
-        if (!res)
-            return {};
-        return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
-    }
+    static QJsonObject parse(const httplib::Result &res) { return test::RunningServer::parse(res); }
 
     // A form post of the action with the session's token unless `withToken` is false.
     static QJsonObject post(const std::string &action, httplib::Params params, bool withToken = true)
@@ -127,26 +83,20 @@ protected:
         return parse(client_->Post(("/Corvella-Miravo/" + action).c_str(), params));
     }
 
-    static void control(const std::string &query) { client_->Get(("/__control?" + query).c_str()); }
+    static void control(const std::string &query) { server_->control(query); }
 
-    static int code(const QJsonObject &reply) { return reply[QStringLiteral("returnCode")].toInt(-1); }
-    static QString errorNo(const QJsonObject &reply) { return reply[QStringLiteral("errorNo")].toString(); }
+    static int code(const QJsonObject &reply) { return test::RunningServer::code(reply); }
+    static QString errorNo(const QJsonObject &reply) { return test::RunningServer::errorNo(reply); }
 
-    static QString serverLog()
-    {
-        QFile log(logDir_.filePath(QStringLiteral("devserver.log")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-    }
+    static QString serverLog() { return server_ ? server_->log() : QString(); }
 
-    static QTemporaryDir logDir_;
-    static QProcess *server_;
+    static test::RunningServer *server_;
     static httplib::Client *client_;
     static std::string token_;
     static quint16 port_;
 };
 
-QTemporaryDir DevServerTest::logDir_;
-QProcess *DevServerTest::server_ = nullptr;
+test::RunningServer *DevServerTest::server_ = nullptr;
 httplib::Client *DevServerTest::client_ = nullptr;
 std::string DevServerTest::token_;
 quint16 DevServerTest::port_ = 0;

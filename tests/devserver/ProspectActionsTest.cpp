@@ -1,20 +1,15 @@
 // The local business server's prospect actions and its shop-photo site, over HTTP against the
 // built server: the demo prospects, a prospect added with an uploaded photo, its status and
 // remarks, and the photos the site serves.
-#include "support/Harness.h"
+#include "RunningServer.h"
 
-#include <QCryptographicHash>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSet>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <memory>
 
 namespace {
@@ -29,53 +24,33 @@ class ProspectActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A port may be taken between the probe and the bind: then another pair is tried.
-        for (int attempt = 0; attempt < 5 && !client; ++attempt) {
-            const quint16 port = freePort();
+        // The photo site starts with the first prospect call, on a port that is free when asked
+        // for but may be taken before the server binds it: then another one is tried.
+        for (int attempt = 0; attempt < 5 && !server; ++attempt) {
             imgPort = freePort();
-            auto process = std::make_unique<QProcess>();
-            process->setProcessChannelMode(QProcess::MergedChannels);
-            process->setStandardOutputFile(logDir.filePath(QStringLiteral("devserver.log")));
-            process->start(QStringLiteral(MIRAVO_DEVSERVER), {QStringLiteral("--port"), QString::number(port), QStringLiteral("--set"),
-                                                              QStringLiteral("img_port=%1").arg(imgPort)});
-            auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
-            c->set_connection_timeout(1);
-            const QByteArray password = QCryptographicHash::hash("miravo123", QCryptographicHash::Md5).toHex().toUpper();
-            const bool up = test::waitUntil([&] {
-                if (process->state() == QProcess::NotRunning)
-                    return true;
-                const auto res = c->Post("/Corvella-Miravo/login", httplib::Params{{"systemName", "demo"}, {"systemPW", password.toStdString()}});
-                if (!res)
-                    return false;
-                token = QJsonDocument::fromJson(QByteArray::fromStdString(res->body))
-                            .object()[QStringLiteral("result")][QStringLiteral("access_token")].toString().toStdString();
-                return true;
-            }, 10000);
-            if (up && process->state() == QProcess::Running && !token.empty()) {
-                server = std::move(process);
-                client = std::move(c);
-            }
+            auto started = std::make_unique<test::RunningServer>(QStringList{QStringLiteral("--set"), QStringLiteral("img_port=%1").arg(imgPort)});
+            if (!started->waitUntilListening())
+                continue;
+            token = started->login();
+            started->get("latent_merchant_list?access_token=" + token);
+            const auto siteAnswered = [&] { return started->log().contains(QStringLiteral("shop photos on")); };
+            test::waitUntil([&] { return siteAnswered() || started->log().contains(QStringLiteral("cannot listen")); }, 5000);
+            if (siteAnswered())
+                server = std::move(started);
         }
-        ASSERT_NE(client, nullptr) << "the devserver did not start";
-    }
-    void TearDown() override
-    {
-        if (server) {
-            server->terminate();
-            if (!server->waitForFinished(5000))
-                server->kill();
-        }
+        ASSERT_NE(server, nullptr) << "the devserver did not start";
+        ASSERT_FALSE(token.empty());
+        client = std::make_unique<httplib::Client>(server->client());
     }
 
     QJsonObject call(const std::string &action, httplib::Params params, bool post = false)
     {
         params.emplace("access_token", token);
         const std::string path = "/Corvella-Miravo/" + action;
-        const auto res = post ? client->Post(path.c_str(), params)
-                              : client->Get((path + "?" + httplib::detail::params_to_query_str(params)).c_str());
-        return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
+        return test::RunningServer::parse(post ? client->Post(path.c_str(), params)
+                                               : client->Get((path + "?" + httplib::detail::params_to_query_str(params)).c_str()));
     }
-    static int code(const QJsonObject &reply) { return reply[QStringLiteral("returnCode")].toInt(-1); }
+    static int code(const QJsonObject &reply) { return test::RunningServer::code(reply); }
     QJsonArray list() { return call("latent_merchant_list", {})[QStringLiteral("result")].toArray(); }
     QJsonObject prospect(int id) { return call("latent_merchant", {{"id", std::to_string(id)}})[QStringLiteral("result")].toObject(); }
     httplib::Result image(const std::string &path)
@@ -85,8 +60,7 @@ protected:
         return site.Get(("/img" + path).c_str());
     }
 
-    QTemporaryDir logDir;
-    std::unique_ptr<QProcess> server;
+    std::unique_ptr<test::RunningServer> server;
     std::unique_ptr<httplib::Client> client;
     std::string token;
     quint16 imgPort = 0;

@@ -1,97 +1,30 @@
 // The local business server's staff sign-up actions over HTTP against the built server: the code
 // it prints, the token that ties a code to its check, taken and free names, agencies, and a
 // retrieved password that the next login takes.
-#include "support/Harness.h"
+#include "RunningServer.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QUrl>
-#include <QUuid>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <memory>
 
 namespace {
 
 class StaffActions : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (int attempt = 0; attempt < 5 && !client; ++attempt) {
-            QTcpServer probe;
-            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-            const quint16 port = probe.serverPort();
-            probe.close();
-            const QString nonce = QUuid::createUuid().toString(QUuid::Id128);
-            auto process = std::make_unique<QProcess>();
-            process->setProcessChannelMode(QProcess::MergedChannels);
-            process->setStandardOutputFile(logDir.filePath(QStringLiteral("devserver.log")));
-            process->start(QStringLiteral(MIRAVO_DEVSERVER),
-                           {QStringLiteral("--port"), QString::number(port), QStringLiteral("--set"),
-                            QStringLiteral("client_latest_version=") + nonce});
-            auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
-            c->set_connection_timeout(1);
-            const bool up = test::waitUntil([&] {
-                if (process->state() == QProcess::NotRunning)
-                    return true;
-                const auto res = c->Get("/Corvella-Miravo/check_client_version");
-                return res && res->body.find(nonce.toStdString()) != std::string::npos;
-            }, 10000);
-            if (up && process->state() == QProcess::Running) {
-                server = std::move(process);
-                client = std::move(c);
-            }
-        }
-        ASSERT_NE(client, nullptr) << "the devserver did not start: " << log().toStdString();
-    }
-    void TearDown() override
-    {
-        client.reset();
-        if (server) {
-            server->terminate();
-            if (!server->waitForFinished(5000)) {
-                server->kill();
-                server->waitForFinished(5000);
-            }
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(server.waitUntilListening()) << server.log().toStdString(); }
 
-    QString log() const
-    {
-        QFile f(logDir.filePath(QStringLiteral("devserver.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    static QJsonObject parse(const httplib::Result &res)
-    {
-        return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
-    }
-    QJsonObject get(const QString &pathAndQuery)
-    {
-        return parse(client->Get(("/Corvella-Miravo/" + pathAndQuery.toStdString()).c_str()));
-    }
+    QString log() const { return server.log(); }
+    QJsonObject get(const QString &pathAndQuery) const { return server.get(pathAndQuery.toStdString()); }
     // An action with a typed value as one encoded path segment.
-    QJsonObject getWithValue(const QString &action, const QString &value)
+    QJsonObject getWithValue(const QString &action, const QString &value) const
     {
         return get(action + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(value)));
     }
-    QJsonObject post(const std::string &action, const httplib::Params &params)
-    {
-        return parse(client->Post(("/Corvella-Miravo/" + action).c_str(), params));
-    }
-    static int code(const QJsonObject &reply) { return reply[QStringLiteral("returnCode")].toInt(-1); }
-    static std::string md5(const char *text)
-    {
-        return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper().toStdString();
-    }
+    QJsonObject post(const std::string &action, const httplib::Params &params) const { return server.post(action, params); }
+    static int code(const QJsonObject &reply) { return test::RunningServer::code(reply); }
+    static std::string md5(const char *text) { return test::RunningServer::md5(text); }
 
-    QTemporaryDir logDir;
-    std::unique_ptr<QProcess> server;
-    std::unique_ptr<httplib::Client> client;
+    test::RunningServer server;
 };
 
 } // namespace
