@@ -10,6 +10,7 @@
 #include "ui/Alerts.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Tips.h"
+#include "ui/WidgetLoading.h"
 
 #include <QJsonDocument>
 
@@ -26,22 +27,28 @@ void AuditStatusFailureViewController::viewDidLoad()
     AuditStatusDetailViewController::viewDidLoad();
     auto *remark = new kit::View(QRectF(0, 10, 320, 70), wrapScrollView());
     remark->setBackgroundColor(Qt::white);
-    auto *caption = new kit::Label(QRectF(15, 6, 290, 20), remark);
-    caption->setFont(kit::systemFont(13));
+    auto *caption = new kit::Label(QRectF(15, 4, 290, 16), remark);
+    caption->setFont(kit::systemFont(12));
     caption->setTextColor(QColor(105, 105, 105));
     caption->setBackgroundColor(Qt::transparent);
     caption->setText(QStringLiteral("审核意见"));
-    auditRemarkLabel_ = new kit::Label(QRectF(15, 26, 290, 40), remark);
-    auditRemarkLabel_->setFont(kit::systemFont(14));
+    // Three lines: a remark with the note to correct it on a computer must be read whole.
+    auditRemarkLabel_ = new kit::Label(QRectF(15, 20, 290, 48), remark);
+    auditRemarkLabel_->setFont(kit::systemFont(13));
     auditRemarkLabel_->setTextColor(QColor(255, 59, 48));
     auditRemarkLabel_->setBackgroundColor(Qt::transparent);
-    auditRemarkLabel_->setNumberOfLines(2);
+    auditRemarkLabel_->setNumberOfLines(3);
     auditRemarkLabel_->setAdjustsFontSizeToFitWidth(true);
 
     ImitateNavigationBarView *bar = navigationBarView();
+    // Looks like the bar's own right button ("完成" on the correction form).
     auto *modify = new kit::Button(QRectF(220, 0, 100, 44));
     modify->setTitle(QStringLiteral("修改"));
+    modify->titleLabel()->setFont(kit::systemFont(18));
+    modify->setTitleColor(Palette::accentBlue(), kit::ControlState::Normal);
+    modify->setTitleColor(Palette::accentBluePressed(), kit::ControlState::Highlighted);
     bar->setRightButton(modify);
+    bar->setRightButtonStyle(1);
     if (kit::Button *button = bar->rightButton()) {
         button->addTarget(this, [this] { modifyMerchantsInfo(); });
         button->setHidden(true);

@@ -263,6 +263,7 @@ void MyMerchantsViewController::getSinglepageAuditList(int pageNumber)
         const QJsonArray content = arrayValueForKey(result, "content"_L1);
         const int total = intValueForKey(result, "totalElements"_L1);
         const QString totalText = stringValueForKey(result, "totalElements"_L1);
+        const bool replaced = isPullFresh_;
         if (tab == SubmittedTab) {
             curSubmitPageNum_ = pageNumber;
             separateTimeToDataWithArray(content, isPullFresh_, total);
@@ -273,7 +274,12 @@ void MyMerchantsViewController::getSinglepageAuditList(int pageNumber)
             notPassedAuditDataButton_->setTitle(QStringLiteral("待修改(%1)").arg(totalText));
         }
         updateEmptyTabLabel();
-        (tab == SubmittedTab ? submitTabelView_ : notPassedTabelView_)->reloadData();
+        kit::TableView *table = tab == SubmittedTab ? submitTabelView_ : notPassedTabelView_;
+        table->reloadData();
+        // Rows replaced by page 1 (a tab change or a refresh) show from the top: an offset kept
+        // from a longer list would point past the new rows and leave the page blank.
+        if (replaced && table->contentOffset().y() > 0)
+            table->setContentOffset(QPointF(0, 0), false);
         finishedLoadData();
     });
 }
@@ -460,6 +466,9 @@ kit::View *MyMerchantsViewController::viewForHeaderInSection(kit::TableView *tab
         return nullptr;
     auto *header = new CreateMerchantsSectionHeaderView(QRectF(0, 0, 304, SectionHeaderHeight));
     header->setSectionTitle(sectionIndexTitles_.value(section));
+    // The title stands centred above the bottom line, which would cut through it otherwise.
+    if (kit::Label *title = header->label())
+        title->setFrame(QRectF(15, 0, 304 - 15, SectionHeaderHeight - 1));
     auto *line = new kit::ImageView(QRectF(0, 24, 320, 1), header);
     line->setImage(kit::Image::imageNamed(QStringLiteral("1pxLine_320Bottom")));
     return header;

@@ -262,6 +262,37 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
     EXPECT_EQ(list->notPassedAuditDataButton()->titleForState(kit::ControlState::Normal), QStringLiteral("待修改(11)"));
 }
 
+// Scrolled down a long tab, a tab change that brings page 1 back shows its rows from the top
+// instead of a blank page past their end.
+TEST_F(MerchantListTest, RowsReplacedByPageOneShowFromTheTop)
+{
+    server.on(FirstPagePath, Reply::ok(firstPage({}, 25, {}, 0)));
+    openList();
+    servePages([](const QString &filter, int page) {
+        QJsonArray content;
+        for (int i = 0; filter == QLatin1String("1") && i < 10; ++i)
+            content.append(row(page * 100 + i, QStringLiteral("p%1-%2").arg(page).arg(i), daysAgo(30 + page * 10 + i)));
+        return Reply::ok(listPage(content, 25));
+    });
+    ASSERT_TRUE(TestSurface::tap(list->submitDataButton()));
+    ASSERT_TRUE(waitForPage(1));
+    list->getNextPageView();
+    ASSERT_TRUE(waitForPage(2));
+    kit::TableView *table = list->submitTabelView();
+    table->scrollToRowAtIndexPath(kit::IndexPath(0, 19), kit::TableViewScrollPosition::Bottom, false);
+    TestSurface::settle();
+    ASSERT_GT(table->contentOffset().y(), 10 * 60);
+
+    ASSERT_TRUE(TestSurface::tap(list->submitDataButton()));
+    ASSERT_TRUE(waitForPage(3));
+    TestSurface::settle();
+    EXPECT_EQ(list->moreArray().size(), 10);
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    auto *first = static_cast<MerchantsSubmitTableViewCell *>(table->cellForRowAtIndexPath(kit::IndexPath(0, 0)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->customLabel()->text(), QStringLiteral("p1-0"));
+}
+
 // A reused row shows the state of the row it shows now, and nothing for a state without a text.
 TEST_F(MerchantListTest, SubmittedRowsShowTheirStatesAndAReusedRowKeepsNoStaleState)
 {
