@@ -3,6 +3,7 @@
 #include "RunningServer.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -533,9 +534,8 @@ TEST_F(DevServerTest, MerchantPhotosAreStoredAndServedAgainToTheSiteOnly)
     }
 }
 
-// The text record names the first key it misses; the upload switch fails only the chosen photo,
-// in each of its modes, until it is cleared.
-TEST_F(DevServerTest, TheTextRecordAndTheChosenUploadFailure)
+// The text record of an individual merchant's application, every key filled with "x".
+static httplib::Params individualTextRecord(const char *merchantId)
 {
     httplib::Params record;
     for (const char *key : {"account", "settleRate", "settlementRate", "settleCycles", "settlementInterval", "picture1",
@@ -543,11 +543,20 @@ TEST_F(DevServerTest, TheTextRecordAndTheChosenUploadFailure)
                             "cardId", "businessRegionName", "businessRegionCode", "businessAddress", "bankRegionName",
                             "bankRegionCode", "collectBankCode", "bankAccout", "bankAccName", "bankName", "accoutType",
                             "unionNo", "unionName", "mobile", "level", "latitude", "longitude", "serviceType",
-                            "servicesScope", "applyRemark", "merchantId", "legalIdPositiveSource",
+                            "servicesScope", "applyRemark", "legalIdPositiveSource",
                             "legalIdNegativeSource", "picture1Source", "bankCardPositiveSource", "userMerchantPicSource",
                             "picture7Source", "mccCode", "mccGroup"})
         record.emplace(key, "x");
     record.find("level")->second = "7";
+    record.emplace("merchantId", merchantId);
+    return record;
+}
+
+// The text record names the first key it misses; the upload switch fails only the chosen photo,
+// in each of its modes, until it is cleared.
+TEST_F(DevServerTest, TheTextRecordAndTheChosenUploadFailure)
+{
+    httplib::Params record = individualTextRecord("x");
     EXPECT_EQ(code(post("enter_mch_material", record)), 0);
     auto without = [&](const char *key) {
         httplib::Params less = record;
@@ -587,6 +596,34 @@ TEST_F(DevServerTest, TheTextRecordAndTheChosenUploadFailure)
     control("set=fail_upload&value=");
     control("set=fail_upload_mode&value=");
     EXPECT_EQ(code(parse(upload("bankCardPositive"))), 0);
+}
+
+// A rejected application of the demo list sent again leaves the to-modify tab and heads the
+// submitted one, waiting for its audit; its detail says so.
+TEST_F(DevServerTest, AResubmittedApplicationWaitsForItsAuditAgain)
+{
+    auto firstPage = [] { return post("first_mch_page2", {})[QStringLiteral("result")].toObject(); };
+    const QJsonObject before = firstPage();
+    const int rejected = before[QStringLiteral("rejectTotal")].toInt();
+    const int submitted = before[QStringLiteral("auditingAndAuditedTotal")].toInt();
+    ASSERT_GT(rejected, 4);
+
+    ASSERT_EQ(code(post("enter_mch_material", individualTextRecord("6005"))), 0);
+
+    const QJsonObject after = firstPage();
+    EXPECT_EQ(after[QStringLiteral("rejectTotal")].toInt(), rejected - 1);
+    EXPECT_EQ(after[QStringLiteral("auditingAndAuditedTotal")].toInt(), submitted + 1);
+    for (const QJsonValue &row : after[QStringLiteral("rejectList")].toArray())
+        EXPECT_NE(row[QStringLiteral("merchantId")].toInt(), 6005);
+    const QJsonObject head = after[QStringLiteral("auditingAndAuditedList")].toArray().first().toObject();
+    EXPECT_EQ(head[QStringLiteral("merchantId")].toInt(), 6005);
+    EXPECT_EQ(head[QStringLiteral("status")].toInt(), 1);
+    EXPECT_TRUE(head[QStringLiteral("submitTime")].toString().startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    const QJsonObject tab = post("merchant_list2", {{"page.pn", "1"}, {"page.size", "10"}, {"auditStatus", "3"}})[QStringLiteral("result")].toObject();
+    EXPECT_EQ(tab[QStringLiteral("totalElements")].toInt(), rejected - 1);
+    const QJsonObject detail = post("mch_material", {{"mchID", "6005"}})[QStringLiteral("result")].toObject();
+    EXPECT_EQ(detail[QStringLiteral("status")].toInt(), 1);
+    EXPECT_TRUE(detail[QStringLiteral("remark")].toArray().isEmpty());
 }
 
 TEST_F(DevServerTest, StaffCertificationActionsCheckNumbersAndSwitchTheAccount)

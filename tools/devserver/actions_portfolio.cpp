@@ -5,8 +5,12 @@
 // re-audit and abnormal in turn; three of today, two of yesterday, the others older, back past
 // a new year, one on this day a year ago) and 12 rejected ones. Merchant ids 5001-5023 are
 // submitted, 6001-6012 rejected; 6001 has marks on its name, account, door photo and ID front,
-// 6002 is an individual merchant (level 7), 6003 is corrected on a computer (source 1).
+// 6002 is an individual merchant (level 7), 6003 is corrected on a computer (source 1). A rejected
+// application sent again (enter_mch_material with its merchantId) moves to the submitted tab,
+// waiting for its audit.
 #include "DevServer.h"
+
+#include <algorithm>
 
 #include <QDate>
 #include <QDateTime>
@@ -55,12 +59,47 @@ QJsonObject rejectedRow(int index)
             {QStringLiteral("status"), 3}};
 }
 
-QJsonArray rows(bool rejected, int from, int count)
+// Rejected applications sent again since the server started (merchant id -> time of sending),
+// kept in the state under "resubmitted": they wait for the audit again.
+QJsonObject resubmitted()
+{
+    auto &state = dev::State::instance();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.data.value(QStringLiteral("resubmitted")).toObject();
+}
+
+// Every row of a tab, newest first: a resubmitted application leaves the to-modify tab and
+// heads the submitted one, waiting for its audit.
+QJsonArray allRows(bool rejected)
+{
+    const QJsonObject again = resubmitted();
+    QJsonArray list;
+    if (!rejected) {
+        QList<QPair<QString, int>> sent;
+        for (auto it = again.begin(); it != again.end(); ++it)
+            sent.append({it.value().toString(), it.key().toInt()});
+        std::sort(sent.begin(), sent.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[time, id] : sent) {
+            QJsonObject row = rejectedRow(id - FirstRejectedId);
+            row.insert(QStringLiteral("submitTime"), time);
+            row.insert(QStringLiteral("modifyTime"), time);
+            row.insert(QStringLiteral("status"), 1);
+            list.append(row);
+        }
+    }
+    for (int i = 0; i < (rejected ? RejectedCount : SubmittedCount); ++i) {
+        if (rejected && again.contains(QString::number(FirstRejectedId + i)))
+            continue;
+        list.append(rejected ? rejectedRow(i) : submittedRow(i));
+    }
+    return list;
+}
+
+QJsonArray rows(const QJsonArray &all, int from, int count)
 {
     QJsonArray list;
-    const int total = rejected ? RejectedCount : SubmittedCount;
-    for (int i = from; i < std::min(total, from + count); ++i)
-        list.append(rejected ? rejectedRow(i) : submittedRow(i));
+    for (int i = from; i < std::min(int(all.size()), from + count); ++i)
+        list.append(all.at(i));
     return list;
 }
 
@@ -68,7 +107,12 @@ QJsonObject detailOf(int merchantId)
 {
     const bool rejected = merchantId >= FirstRejectedId;
     const int index = merchantId - (rejected ? FirstRejectedId : FirstSubmittedId);
-    const QJsonObject row = rejected ? rejectedRow(index) : submittedRow(index);
+    QJsonObject row = rejected ? rejectedRow(index) : submittedRow(index);
+    const QJsonValue sentAgain = resubmitted().value(QString::number(merchantId));
+    if (!sentAgain.isUndefined()) {
+        row.insert(QStringLiteral("submitTime"), sentAgain);
+        row.insert(QStringLiteral("status"), 1);
+    }
     const int status = row.value(QStringLiteral("status")).toInt();
     const QString mobile = QStringLiteral("139%1").arg(merchantId, 8, 10, QLatin1Char('0'));
     const bool individual = rejected ? index == 1 : index % 5 == 4;
@@ -100,16 +144,16 @@ QJsonObject detailOf(int merchantId)
         {QStringLiteral("authStatus"), dev::State::instance().text(QStringLiteral("auth_status"), QStringLiteral("0")).toInt()},
         {QStringLiteral("userStatus"), 0},
         {QStringLiteral("source"), rejected && index == 2 ? 1 : 0},
-        {QStringLiteral("auditRemark"), rejected ? QStringLiteral("商户名称与营业执照不符，门头照不清晰，请重新拍摄。") : QString()},
-        {QStringLiteral("rejectReason"), rejected ? QStringLiteral("资料不符") : QString()},
+        {QStringLiteral("auditRemark"), status == 3 ? QStringLiteral("商户名称与营业执照不符，门头照不清晰，请重新拍摄。") : QString()},
+        {QStringLiteral("rejectReason"), status == 3 ? QStringLiteral("资料不符") : QString()},
         {QStringLiteral("applyRemark"), QString()},
         {QStringLiteral("businessLicenseNo"), individual ? QString() : QStringLiteral("91110101MA01ABCD2X")},
         {QStringLiteral("organizationcode"), QString()},
         {QStringLiteral("taxRegistrationNo"), QString()},
         {QStringLiteral("bankName"), QStringLiteral("中国工商银行")},
         {QStringLiteral("accoutType"), 1},
-        {QStringLiteral("bankRegionName"), QStringLiteral("北京市")},
-        {QStringLiteral("bankRegionCode"), QStringLiteral("110100")},
+        {QStringLiteral("bankRegionName"), QStringLiteral("北京市市辖区东城区")},
+        {QStringLiteral("bankRegionCode"), QStringLiteral("110101")},
         {QStringLiteral("bankAccout"), QStringLiteral("6222020200112233445")},
         {QStringLiteral("collectBankCode"), QStringLiteral("ICBC")},
         {QStringLiteral("unionNo"), QStringLiteral("102100000030")},
@@ -123,7 +167,7 @@ QJsonObject detailOf(int merchantId)
         d.insert(key + QStringLiteral("Source"), QStringLiteral("1"));
     }
     QJsonArray marks;
-    if (rejected) {
+    if (status == 3) {
         const QStringList fields = index == 0
             ? QStringList{QStringLiteral("merchantName"), QStringLiteral("bankAccout"), QStringLiteral("picture2"), QStringLiteral("legalIdPositive")}
             : QStringList{QStringLiteral("picture2")};
@@ -147,12 +191,32 @@ struct Notes {
 
 } // namespace
 
+namespace dev {
+// Called by enter_mch_material: a rejected application of the list sent again (other ids are ignored).
+void markResubmitted(const QString &merchantId);
+} // namespace dev
+
+void dev::markResubmitted(const QString &merchantId)
+{
+    bool ok = false;
+    const int id = merchantId.toInt(&ok);
+    if (!ok || id < FirstRejectedId || id >= FirstRejectedId + RejectedCount)
+        return;
+    auto &state = State::instance();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    QJsonObject again = state.data.value(QStringLiteral("resubmitted")).toObject();
+    again.insert(merchantId, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    state.data.insert(QStringLiteral("resubmitted"), again);
+}
+
 DEV_ACTION("first_mch_page2", true)
 {
-    return dev::ok(QJsonObject{{QStringLiteral("auditingAndAuditedList"), rows(false, 0, 10)},
-                               {QStringLiteral("auditingAndAuditedTotal"), SubmittedCount},
-                               {QStringLiteral("rejectList"), rows(true, 0, 10)},
-                               {QStringLiteral("rejectTotal"), RejectedCount}});
+    const QJsonArray submitted = allRows(false);
+    const QJsonArray rejected = allRows(true);
+    return dev::ok(QJsonObject{{QStringLiteral("auditingAndAuditedList"), rows(submitted, 0, 10)},
+                               {QStringLiteral("auditingAndAuditedTotal"), submitted.size()},
+                               {QStringLiteral("rejectList"), rows(rejected, 0, 10)},
+                               {QStringLiteral("rejectTotal"), rejected.size()}});
 }
 
 DEV_ACTION("merchant_list2", true)
@@ -164,9 +228,9 @@ DEV_ACTION("merchant_list2", true)
     const QString filter = call.param(QStringLiteral("auditStatus"));
     if (!okPage || !okSize || page < 1 || size < 1 || size > 100 || (filter != QLatin1String("1") && filter != QLatin1String("3")))
         return dev::refusal(QStringLiteral("参数错误"), QStringLiteral("1001"));
-    const bool rejected = filter == QLatin1String("3");
-    return dev::ok(QJsonObject{{QStringLiteral("content"), rows(rejected, (page - 1) * size, size)},
-                               {QStringLiteral("totalElements"), rejected ? RejectedCount : SubmittedCount}});
+    const QJsonArray all = allRows(filter == QLatin1String("3"));
+    return dev::ok(QJsonObject{{QStringLiteral("content"), rows(all, (page - 1) * size, size)},
+                               {QStringLiteral("totalElements"), all.size()}});
 }
 
 DEV_ACTION("mch_material", true)

@@ -67,6 +67,11 @@ std::optional<QString> missingKey(const dev::Call &call)
 
 } // namespace
 
+namespace dev {
+// A rejected application of the merchant list sent again (actions_portfolio.cpp); other ids are ignored.
+void markResubmitted(const QString &merchantId);
+} // namespace dev
+
 std::optional<dev::Answer> dev::chosenUploadFailure(const dev::Call &call)
 {
     const QString chosen = State::instance().text(QStringLiteral("fail_upload"), QString());
@@ -86,6 +91,7 @@ DEV_ACTION("enter_mch_material", true)
 {
     if (const auto key = missingKey(call))
         return dev::refusal(QStringLiteral("缺少参数%1").arg(*key), QStringLiteral("3001"));
+    dev::markResubmitted(call.param(QStringLiteral("merchantId")));
     return dev::ok();
 }
 
