@@ -205,7 +205,10 @@ TEST_F(AuditPagesTest, RejectedPageLoadsTheRecordWithItsMarks)
     ASSERT_TRUE(page->modifyButton());
     EXPECT_FALSE(page->modifyButton()->isHidden());
     EXPECT_EQ(page->modifyButton()->currentTitle(), QStringLiteral("修改"));
-    test::saveScreenshot(window.get(), QStringLiteral("audit_status_failure"));
+    if (waitForTipGone()) {
+        settle();
+        test::saveScreenshot(window.get(), QStringLiteral("audit_status_failure"));
+    }
 
     // A bound reader shows at once; a later load shows the server's state again.
     record->setSnNumber(QStringLiteral("880000000002"));
