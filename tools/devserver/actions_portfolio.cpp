@@ -35,8 +35,14 @@ int daysBack(int index)
 
 QString timeOf(int daysAgo, int index)
 {
-    const QDateTime at(QDate::currentDate().addDays(-daysAgo), QTime(18, 0).addSecs(-index * 1700));
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QTime time = QTime(18, 0).addSecs(-index * 1700);
+    // Today's applications were sent before now (and still today), so that one sent again now
+    // is the newest.
+    if (daysAgo == 0) {
+        const int before = QTime::currentTime().msecsSinceStartOfDay() / 1000 - (index + 1) * 60;
+        time = std::min(time, QTime(0, 0).addSecs(std::max(1, before)));
+    }
+    return QDateTime(QDate::currentDate().addDays(-daysAgo), time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString shopName(int index) { return QString::fromUtf8(ShopNames[index % 12]) + QString::number(index / 12 + 1) + QStringLiteral("号店"); }
