@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kit {
 
 namespace {
@@ -387,6 +389,8 @@ void TableView::computeGeometry()
         info.footerHeight = fh;
         y += hh;
         const int rows = std::max(0, ds->numberOfRowsInSection(this, s));
+        info.rowTops.reserve(rows);
+        info.rowHeights.reserve(rows);
         for (int r = 0; r < rows; ++r) {
             qreal h = dl ? dl->heightForRowAtIndexPath(this, IndexPath(s, r)) : -1;
             if (h < 0)
@@ -420,8 +424,18 @@ void TableView::reloadData()
 {
     reloadPending_ = false;
     hideDeleteConfirmation();
-    for (TableViewCell *cell : std::as_const(visible_))
-        enqueue(cell);
+    // The cells in sight go back to the queue but stay shown until the new rows have taken what
+    // they need: a cell that shows a row again is neither hidden nor shown once more.
+    QList<QPointer<TableViewCell>> parked;
+    parked.reserve(visible_.size());
+    for (TableViewCell *cell : std::as_const(visible_)) {
+        if (View *responder = cell->findFirstResponder())
+            responder->resignFirstResponder();
+        cell->indexPath_ = IndexPath();
+        cell->setHighlighted(false);
+        reuse_[cell->reuseIdentifier()].append(cell);
+        parked.append(cell);
+    }
     visible_.clear();
     for (auto &h : headers_)
         if (h)
@@ -438,6 +452,9 @@ void TableView::reloadData()
     placeIndexView();
     laidOut_ = true;
     layoutVisible();
+    for (const QPointer<TableViewCell> &cell : std::as_const(parked))
+        if (cell && !cell->indexPath_.isValid())
+            cell->setHidden(true);
 }
 
 void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &paths, TableViewRowAnimation)
@@ -514,9 +531,14 @@ void TableView::layoutVisible()
                 f->deleteLater();
             continue;
         }
-        for (int r = 0; r < info.rowTops.size(); ++r) {
+        // Rows are sorted by their tops: start at the last row beginning at or above the top edge.
+        const int rowCount = int(info.rowTops.size());
+        const int firstRow = int(std::upper_bound(info.rowTops.begin(), info.rowTops.end(), top) - info.rowTops.begin());
+        for (int r = std::max(0, firstRow - 1); r < rowCount; ++r) {
             const qreal y = info.rowTops.at(r), h = info.rowHeights.at(r);
-            if (y >= bottom || y + h <= top)
+            if (y >= bottom)
+                break;
+            if (y + h <= top)
                 continue;
             const IndexPath p(s, r);
             TableViewCell *cell = visible_.value(p);
@@ -534,19 +556,34 @@ void TableView::layoutVisible()
             }
             if (!cell)
                 continue;
+            const QRectF cellFrame = grouped ? QRectF(10, y, width() - 20 - indexSpace, h) : QRectF(0, y, width() - indexSpace, h);
+            if (!fresh) {
+                // A row that stays in sight: only what changed is applied.
+                if (cell->frame() != cellFrame)
+                    cell->setFrame(cellFrame);
+                if (cell->isSelected() != (selected_ == p))
+                    cell->setSelected(selected_ == p);
+                // Setting the same editing state would still ask for a layout pass.
+                if (cell->isEditing() != editing_)
+                    cell->setEditing(editing_);
+                if (cell->isHidden())
+                    cell->setHidden(false);
+                cell->layoutIfNeeded();
+                continue;
+            }
             cell->groupedStyle_ = grouped;
             if (cell->superview() != this)
                 insertSubview(cell, backgroundView_ ? 1 : 0);
             cell->indexPath_ = p;
-            cell->setFrame(grouped ? QRectF(10, y, width() - 20 - indexSpace, h) : QRectF(0, y, width() - indexSpace, h));
+            cell->setFrame(cellFrame);
             cell->setSelected(selected_ == p);
-            cell->setEditing(editing_);
+            if (cell->isEditing() != editing_)
+                cell->setEditing(editing_);
             cell->setHidden(false);
             cell->layoutIfNeeded();
             cell->layoutSubviews();
-            if (fresh)
-                if (auto *dl = tableDelegate_.get())
-                    dl->willDisplayCell(this, cell, p);
+            if (auto *dl = tableDelegate_.get())
+                dl->willDisplayCell(this, cell, p);
         }
         // Section header: in a plain table it sticks to the top while its section is in sight.
         if (info.headerHeight > 0) {

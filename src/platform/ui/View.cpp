@@ -694,17 +694,21 @@ void View::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing, cornerRadius_ > 0);
     // Drawn at the size on screen, which differs from the frame while a size animates.
     const QRectF r(QPointF(0, 0), presentation_.size());
-    QPainterPath shape;
-    if (cornerRadius_ > 0)
+    if (cornerRadius_ > 0) {
+        QPainterPath shape;
         shape.addRoundedRect(r, cornerRadius_, cornerRadius_);
-    else
-        shape.addRect(r);
-    if (!pattern_.isNull())
-        p.fillPath(shape, QBrush(pattern_));
-    else if (background_.isValid() && background_.alpha() > 0)
-        p.fillPath(shape, background_);
-    if (cornerRadius_ > 0 && clipsToBounds_)
-        p.setClipPath(shape);
+        if (!pattern_.isNull())
+            p.fillPath(shape, QBrush(pattern_));
+        else if (background_.isValid() && background_.alpha() > 0)
+            p.fillPath(shape, background_);
+        if (clipsToBounds_)
+            p.setClipPath(shape);
+    } else if (!pattern_.isNull()) {
+        // A square view fills its rectangle directly: no path to build and scan per frame.
+        p.fillRect(r, QBrush(pattern_));
+    } else if (background_.isValid() && background_.alpha() > 0) {
+        p.fillRect(r, background_);
+    }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);

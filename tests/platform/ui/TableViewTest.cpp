@@ -286,3 +286,47 @@ TEST_F(TableTest, RegisteredCellsAndReloadingRows)
     table->reloadRowsAtIndexPaths({IndexPath(0, 1)});
     EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 1))->textLabel()->text(), QStringLiteral("澳门特别行政区"));
 }
+
+TEST_F(TableTest, ReloadKeepsShownCellsAndHidesTheOnesNoRowNeeds)
+{
+    const int made = data.cellsMade;
+    const QStringList before = texts(table);
+    ASSERT_EQ(before, QStringList({QStringLiteral("安徽"), QStringLiteral("澳门"), QStringLiteral("北京"), QStringLiteral("广东")}));
+    table->reloadData();
+    EXPECT_EQ(data.cellsMade, made);   // the same rows take the same cells back
+    EXPECT_EQ(texts(table), before);
+    for (TableViewCell *c : table->visibleCells())
+        EXPECT_FALSE(c->isHidden());
+
+    data.letters = {QStringLiteral("A")};
+    data.names = {{QStringLiteral("安徽")}};
+    table->reloadData();
+    EXPECT_EQ(texts(table), QStringList({QStringLiteral("安徽")}));
+    int shown = 0;
+    for (View *v : table->subviews())
+        if (auto *c = qobject_cast<TableViewCell *>(v); c && !c->isHidden())
+            ++shown;
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(TableTest, RowsStayingInSightKeepSelectionEditingAndPlaceWhileScrolling)
+{
+    table->selectRowAtIndexPath(IndexPath(0, 1), false);
+    table->setEditing(true);
+    for (const qreal y : {10.0, 30.0}) {
+        table->setContentOffset(QPointF(0, y));
+        for (TableViewCell *c : table->visibleCells()) {
+            EXPECT_TRUE(c->isEditing());
+            EXPECT_EQ(c->isSelected(), c->indexPath() == IndexPath(0, 1));
+            EXPECT_EQ(c->frame().y(), table->rectForRowAtIndexPath(c->indexPath()).y());
+            EXPECT_FALSE(c->isHidden());
+        }
+    }
+    table->setEditing(false);
+    table->deselectRowAtIndexPath(IndexPath(0, 1), false);
+    table->setContentOffset(QPointF(0, 200));
+    for (TableViewCell *c : table->visibleCells()) {
+        EXPECT_FALSE(c->isEditing());
+        EXPECT_FALSE(c->isSelected());
+    }
+}
