@@ -133,6 +133,15 @@ struct BareSide {
         view->setUniformItemSizes(true);
         view->setModel(&model);
         view->setItemDelegate(&delegate);
+        // Scrolled by the pixel, as the table is, with no frame and no scroll bars: the rows' area
+        // is exactly as large as the list's table, so both sides step the same distance through the
+        // same rows, and each frame paints rows only (the table draws no scroll indicator when
+        // scrolled in code). Scrolled by the item, a step of one screen height would skip hundreds
+        // of rows.
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->resize(320, 568 - 90);
         view->show();
         QApplication::processEvents();
@@ -160,28 +169,37 @@ void BM_ReloadToFirstFrame(benchmark::State &state)
 
 void BM_ScrollTopToBottom(benchmark::State &state)
 {
+    // Frames painted by each side in its last round: a fair comparison paints as many on both.
+    static int listFrames = 0, bareFrames = 0;
     bench::SideBySide sides;
     sides.run(state, bench::SideClock::Real,
               [] {
                   kit::TableView *table = listSide->table();
                   const qreal step = table->height();
                   const qreal bottom = table->contentSize().height() - table->height();
+                  listFrames = 0;
                   for (qreal y = 0; y <= bottom; y += step) {
                       table->setContentOffset(QPointF(0, y));
                       listSide->paint();
+                      ++listFrames;
                   }
                   table->setContentOffset(QPointF(0, 0));
               },
               [] {
                   QScrollBar *bar = bareSide->view->verticalScrollBar();
                   const int step = bareSide->view->viewport()->height();
+                  bareFrames = 0;
                   for (int y = 0; y <= bar->maximum(); y += step) {
                       bar->setValue(y);
                       bareSide->paint();
+                      ++bareFrames;
                   }
                   bar->setValue(0);
               });
-    std::printf("scroll from top to bottom, merchant list / QListView: %.2f (target <= 1.5)\n", sides.ratio());
+    std::printf("scroll from top to bottom (%d / %d frames), merchant list / QListView: %.2f (target <= 1.5)\n",
+                listFrames, bareFrames, sides.ratio());
+    if (listFrames != bareFrames)
+        state.SkipWithError("the two sides painted different numbers of frames");
 }
 
 qint64 residentKb()
@@ -255,6 +273,12 @@ int main(int argc, char **argv)
     bareSide = &bare;
     if (list.list->notPassedAuditDatas().size() != Rows) {
         std::fprintf(stderr, "the merchant list did not load its %d rows\n", Rows);
+        return 1;
+    }
+    const QSize tableSize = list.table()->QWidget::size(), rowsArea = bare.view->viewport()->size();
+    if (tableSize != rowsArea) {
+        std::fprintf(stderr, "the sides show rows in areas of different sizes: %dx%d / %dx%d\n", tableSize.width(),
+                     tableSize.height(), rowsArea.width(), rowsArea.height());
         return 1;
     }
     benchmark::RegisterBenchmark("BM_ReloadToFirstFrame", BM_ReloadToFirstFrame)->Iterations(40)->Unit(benchmark::kMillisecond);
