@@ -93,6 +93,49 @@ QColor AttributedString::colorAt(int index) const
 
 // --- Label ------------------------------------------------------------------------------------
 
+namespace {
+// The lines of a label as last drawn, each shaped and laid out once: a label drawn again
+// (scrolled, uncovered, repainted) with the same text, font and width draws them as they are.
+// It lives as a child object of its label and is found by its type.
+class DrawnText : public QObject {
+public:
+    explicit DrawnText(QObject *label) : QObject(label) {}
+    struct Key {
+        qreal width = -1;
+        int lines = -1;
+        LineBreakMode lineBreak = LineBreakMode::TruncateTail;
+        bool adjustsFont = false;
+        qreal minimumFontSize = 0;
+        bool operator==(const Key &) const = default;
+    };
+    struct Line {
+        std::unique_ptr<QTextLayout> layout;
+        qreal width = 0;
+    };
+    bool valid = false;
+    Key key;
+    qreal lineHeight = 0;
+    std::vector<Line> lines;
+};
+
+DrawnText *drawnTextOf(const QObject *label)
+{
+    for (QObject *child : label->children())
+        if (auto *drawn = dynamic_cast<DrawnText *>(child))
+            return drawn;
+    return nullptr;
+}
+
+// The text, its ranges or its font changed: the lines are laid out anew when next drawn.
+void forgetDrawnText(const QObject *label)
+{
+    if (DrawnText *drawn = drawnTextOf(label)) {
+        drawn->valid = false;
+        drawn->lines.clear();
+    }
+}
+} // namespace
+
 Label::Label(const QRectF &frame, View *parent) : View(frame, parent), font_(systemFont(17))
 {
     setUserInteractionEnabled(false);
@@ -100,7 +143,13 @@ Label::Label(const QRectF &frame, View *parent) : View(frame, parent), font_(sys
 
 void Label::setText(const QString &text)
 {
+    if (text == attributed_.string() && attributed_.runs().isEmpty()) {
+        // The same plain text again (a reused row showing what it showed): nothing to lay out.
+        emit textChanged(attributed_.string());
+        return;
+    }
     attributed_ = AttributedString(text);
+    forgetDrawnText(this);
     update();
     emit textChanged(attributed_.string());
 }
@@ -108,13 +157,17 @@ void Label::setText(const QString &text)
 void Label::setAttributedText(const AttributedString &text)
 {
     attributed_ = text;
+    forgetDrawnText(this);
     update();
     emit textChanged(attributed_.string());
 }
 
 void Label::setFont(const QFont &font)
 {
+    if (font == font_)
+        return;
     font_ = font;
+    forgetDrawnText(this);
     update();
 }
 
@@ -189,7 +242,8 @@ QList<QPair<QString, qreal>> Label::layoutLines(qreal width, const QFont &font, 
         cut = true;
     if (width > 0 && !out.isEmpty()) {
         auto &last = out.last();
-        if (truncates && (cut || fm.horizontalAdvance(last.first) > width)) {
+        // A line's width was measured above unless lines were joined for elision.
+        if (truncates && (cut || (singleLine ? last.second : fm.horizontalAdvance(last.first)) > width)) {
             const Qt::TextElideMode mode = lineBreak_ == LineBreakMode::TruncateHead   ? Qt::ElideLeft
                                            : lineBreak_ == LineBreakMode::TruncateMiddle ? Qt::ElideMiddle
                                                                                          : Qt::ElideRight;
@@ -233,65 +287,75 @@ void Label::drawRect(QPainter &painter, const QRectF &rect)
 {
     if (attributed_.isEmpty())
         return;
-    QFont font = font_;
-    if (adjustsFont_ && lines_ == 1) {
-        const qreal minSize = minimumFontSize_ > 0 ? minimumFontSize_ : font.pixelSize() * 0.5;
-        while (font.pixelSize() > minSize &&
-               QFontMetricsF(font).horizontalAdvance(attributed_.string()) > rect.width())
-            font.setPixelSize(font.pixelSize() - 1);
+    const DrawnText::Key key{rect.width(), lines_, lineBreak_, adjustsFont_, minimumFontSize_};
+    DrawnText *drawn = drawnTextOf(this);
+    if (!drawn)
+        drawn = new DrawnText(this);
+    if (!drawn->valid || !(drawn->key == key)) {
+        drawn->lines.clear();
+        drawn->key = key;
+        QFont font = font_;
+        if (adjustsFont_ && lines_ == 1) {
+            const qreal minSize = minimumFontSize_ > 0 ? minimumFontSize_ : font.pixelSize() * 0.5;
+            while (font.pixelSize() > minSize &&
+                   QFontMetricsF(font).horizontalAdvance(attributed_.string()) > rect.width())
+                font.setPixelSize(font.pixelSize() - 1);
+        }
+        drawn->lineHeight = QFontMetricsF(font).lineSpacing();
+        // Characters of the full text, to map each line's runs back to their ranges.
+        int cursor = 0;
+        const QString &full = attributed_.string();
+        for (const auto &line : layoutLines(rect.width(), font, lines_)) {
+            auto tl = std::make_unique<QTextLayout>(line.first, font);
+            QList<QTextLayout::FormatRange> formats;
+            const int start = int(full.indexOf(line.first.left(1), cursor));
+            const int base = line.first.isEmpty() || start < 0 ? cursor : start;
+            for (const auto &run : attributed_.runs()) {
+                const int a = std::max(run.range.location - base, 0);
+                const int b = std::min(run.range.end() - base, int(line.first.size()));
+                if (b <= a)
+                    continue;
+                QTextLayout::FormatRange fr;
+                fr.start = a;
+                fr.length = b - a;
+                if (run.color.isValid())
+                    fr.format.setForeground(run.color);
+                if (run.font)
+                    fr.format.setFont(*run.font);
+                if (run.underline)
+                    fr.format.setFontUnderline(true);
+                formats.append(fr);
+            }
+            tl->setFormats(formats);
+            tl->beginLayout();
+            QTextLine tline = tl->createLine();
+            if (tline.isValid())
+                tline.setLineWidth(1e6);
+            tl->endLayout();
+            drawn->lines.push_back({std::move(tl), line.second});
+            cursor = base + int(line.first.size());
+        }
+        drawn->valid = true;
     }
-    const QFontMetricsF fm(font);
-    const auto lines = layoutLines(rect.width(), font, lines_);
-    const qreal lineH = fm.lineSpacing();
-    const qreal total = lineH * lines.size();
-    qreal y = rect.top() + (rect.height() - total) / 2;   // centred vertically, like the platform
+    const qreal lineH = drawn->lineHeight;
+    qreal y = rect.top() + (rect.height() - lineH * qreal(drawn->lines.size())) / 2;   // centred vertically, like the platform
     QColor color = highlighted_ && highlightedColor_.isValid() ? highlightedColor_ : color_;
     if (!enabled_)
         color.setAlphaF(color.alphaF() * 0.45);
-    // Characters of the full text, to map each line's runs back to their ranges.
-    int cursor = 0;
-    const QString &full = attributed_.string();
-    for (const auto &line : lines) {
+    for (const DrawnText::Line &line : drawn->lines) {
         qreal x = rect.left();
         switch (alignment_) {
-        case TextAlignment::Center: x += (rect.width() - line.second) / 2; break;
-        case TextAlignment::Right: x += rect.width() - line.second; break;
+        case TextAlignment::Center: x += (rect.width() - line.width) / 2; break;
+        case TextAlignment::Right: x += rect.width() - line.width; break;
         default: break;
         }
-        QTextLayout tl(line.first, font);
-        QList<QTextLayout::FormatRange> formats;
-        const int start = int(full.indexOf(line.first.left(1), cursor));
-        const int base = line.first.isEmpty() || start < 0 ? cursor : start;
-        for (const auto &run : attributed_.runs()) {
-            const int a = std::max(run.range.location - base, 0);
-            const int b = std::min(run.range.end() - base, int(line.first.size()));
-            if (b <= a)
-                continue;
-            QTextLayout::FormatRange fr;
-            fr.start = a;
-            fr.length = b - a;
-            if (run.color.isValid())
-                fr.format.setForeground(run.color);
-            if (run.font)
-                fr.format.setFont(*run.font);
-            if (run.underline)
-                fr.format.setFontUnderline(true);
-            formats.append(fr);
-        }
-        tl.setFormats(formats);
-        tl.beginLayout();
-        QTextLine tline = tl.createLine();
-        if (tline.isValid())
-            tline.setLineWidth(1e6);
-        tl.endLayout();
         if (shadowColor_.isValid() && shadowColor_.alpha() > 0) {
             painter.setPen(shadowColor_);
-            tl.draw(&painter, QPointF(x + shadowOffset_.width(), y + shadowOffset_.height()));
+            line.layout->draw(&painter, QPointF(x + shadowOffset_.width(), y + shadowOffset_.height()));
         }
         painter.setPen(color);
-        tl.draw(&painter, QPointF(x, y));
+        line.layout->draw(&painter, QPointF(x, y));
         y += lineH;
-        cursor = base + int(line.first.size());
     }
 }
 

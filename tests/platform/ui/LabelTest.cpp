@@ -109,6 +109,49 @@ TEST_F(UiTest, MeasuredSizeFollowsEveryChangeOfTextFontAndLines)
     EXPECT_EQ(l->sizeThatFits(QSizeF(100, 0)).height(), first.height());
 }
 
+TEST_F(UiTest, LabelDrawnAgainAfterEachChangeLooksLikeANewLabel)
+{
+    // A label keeps its laid-out lines between paints; every change that moves or reshapes the
+    // text must still show, exactly as a label made with the final settings draws it.
+    struct Look {
+        const char *change;
+        std::function<void(Label *)> apply;
+    };
+    AttributedString starred(QStringLiteral("必填项 * 请填写"));
+    starred.setColor(Qt::red, Range{4, 1});
+    const QString longText = QStringLiteral("商户营业执照注册号与组织机构代码证号须与证件上的号码一致");
+    const std::vector<Look> looks = {
+        {"first text", [](Label *l) { l->setText(QStringLiteral("鑫源便利店1号店")); }},
+        {"other text", [](Label *l) { l->setText(QStringLiteral("鑫源便利店2号店")); }},
+        {"font", [](Label *l) { l->setFont(boldSystemFont(20)); }},
+        {"colour", [](Label *l) { l->setTextColor(QColor(153, 153, 153)); }},
+        {"alignment", [](Label *l) { l->setTextAlignment(TextAlignment::Right); }},
+        {"narrower", [](Label *l) { l->setFrame(QRectF(0, 0, 90, 60)); }},
+        {"long text, cut", [longText](Label *l) { l->setText(longText); }},
+        {"cut at the head", [](Label *l) { l->setLineBreakMode(LineBreakMode::TruncateHead); }},
+        {"two lines", [](Label *l) { l->setNumberOfLines(2); }},
+        {"one line, font fitted", [](Label *l) { l->setNumberOfLines(1); l->setAdjustsFontSizeToFitWidth(true); }},
+        {"smallest font raised", [](Label *l) { l->setMinimumFontSize(16); }},
+        {"coloured range", [starred](Label *l) { l->setAdjustsFontSizeToFitWidth(false); l->setAttributedText(starred); }},
+        {"wider again", [](Label *l) { l->setFrame(QRectF(0, 0, 300, 60)); }},
+        {"same text set again", [](Label *l) { l->setText(QStringLiteral("鑫源便利店1号店")); l->setText(l->text()); }},
+        {"highlighted", [](Label *l) { l->setHighlightedTextColor(Qt::blue); l->setHighlighted(true); }},
+    };
+    auto *reused = new Label(QRectF(0, 0, 200, 60), window.get());
+    reused->setBackgroundColor(Qt::white);
+    for (size_t i = 0; i < looks.size(); ++i) {
+        looks[i].apply(reused);
+        const QImage drawnAgain = reused->grab().toImage();
+        auto *fresh = new Label(QRectF(0, 0, 200, 60), window.get());
+        fresh->setBackgroundColor(Qt::white);
+        for (size_t j = 0; j <= i; ++j)
+            looks[j].apply(fresh);
+        EXPECT_EQ(drawnAgain, fresh->grab().toImage()) << "after: " << looks[i].change;
+        EXPECT_GT(pixelsLike(drawnAgain, [](QColor c) { return c != QColor(Qt::white); }), 0) << looks[i].change;
+        delete fresh;
+    }
+}
+
 TEST_F(UiTest, InterfaceFontHoldsTheAppsTextsAndFallsBackForOthers)
 {
     // The programs run with the bundle's font configuration; it still reaches the system's fonts.
