@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -302,17 +303,16 @@ void Label::drawRect(QPainter &painter, const QRectF &rect)
                 font.setPixelSize(font.pixelSize() - 1);
         }
         drawn->lineHeight = QFontMetricsF(font).lineSpacing();
-        // Characters of the full text, to map each line's runs back to their ranges.
-        int cursor = 0;
         const QString &full = attributed_.string();
-        for (const auto &line : layoutLines(rect.width(), font, lines_)) {
-            auto tl = std::make_unique<QTextLayout>(line.first, font);
+        // One line of text shaped with the runs that fall on it (base: where it starts in the text),
+        // its glyphs kept for every later paint.
+        auto shaped = [&](const QString &text, int base) {
+            auto tl = std::make_unique<QTextLayout>(text, font);
+            tl->setCacheEnabled(true);
             QList<QTextLayout::FormatRange> formats;
-            const int start = int(full.indexOf(line.first.left(1), cursor));
-            const int base = line.first.isEmpty() || start < 0 ? cursor : start;
             for (const auto &run : attributed_.runs()) {
                 const int a = std::max(run.range.location - base, 0);
-                const int b = std::min(run.range.end() - base, int(line.first.size()));
+                const int b = std::min(run.range.end() - base, int(text.size()));
                 if (b <= a)
                     continue;
                 QTextLayout::FormatRange fr;
@@ -332,8 +332,29 @@ void Label::drawRect(QPainter &painter, const QRectF &rect)
             if (tline.isValid())
                 tline.setLineWidth(1e6);
             tl->endLayout();
-            drawn->lines.push_back({std::move(tl), line.second});
-            cursor = base + int(line.first.size());
+            return tl;
+        };
+        const bool truncates = lineBreak_ == LineBreakMode::TruncateTail || lineBreak_ == LineBreakMode::TruncateHead ||
+                               lineBreak_ == LineBreakMode::TruncateMiddle;
+        const auto &runs = attributed_.runs();
+        const bool oneFont = std::none_of(runs.begin(), runs.end(), [](const AttributedString::Run &r) { return r.font.has_value(); });
+        if (lines_ == 1 && oneFont && !full.contains(QLatin1Char('\n'))) {
+            // A single line in one font that needs no cutting (most labels): shaped once and
+            // measured from its own layout, which gives the same advance as the font's metrics.
+            auto tl = shaped(full, 0);
+            const qreal advance = tl->lineCount() > 0 ? tl->lineAt(0).horizontalAdvance() : 0;
+            if (!truncates || rect.width() <= 0 || advance <= rect.width())
+                drawn->lines.push_back({std::move(tl), advance});
+        }
+        if (drawn->lines.empty()) {
+            // Characters of the full text, to map each line's runs back to their ranges.
+            int cursor = 0;
+            for (const auto &line : layoutLines(rect.width(), font, lines_)) {
+                const int start = int(full.indexOf(line.first.left(1), cursor));
+                const int base = line.first.isEmpty() || start < 0 ? cursor : start;
+                drawn->lines.push_back({shaped(line.first, base), line.second});
+                cursor = base + int(line.first.size());
+            }
         }
         drawn->valid = true;
     }
