@@ -412,29 +412,45 @@ void TableView::computeGeometry()
     indexTitles_ = ds ? ds->sectionIndexTitlesForTableView(this) : QStringList();
 }
 
+// The cell goes back to the reuse queue, still shown: its caller hides it once the pass is over
+// unless a new row took it (ParkedCells).
 void TableView::enqueue(TableViewCell *cell)
 {
-    cell->setHidden(true);
+    if (View *responder = cell->findFirstResponder())
+        responder->resignFirstResponder();
     cell->indexPath_ = IndexPath();
     cell->setHighlighted(false);
     reuse_[cell->reuseIdentifier()].append(cell);
 }
 
+namespace {
+// Cells that left their rows during one layout pass. They wait in the reuse queue still shown, and
+// only those that no new row took are hidden at the end: a cell that shows another row at once is
+// neither hidden nor shown again (each costs a walk over its subviews and events).
+class ParkedCells {
+public:
+    void add(TableViewCell *cell) { cells_.append(cell); }
+    void hideUnused()
+    {
+        for (const QPointer<TableViewCell> &cell : std::as_const(cells_))
+            if (cell && !cell->indexPath().isValid())
+                cell->setHidden(true);
+        cells_.clear();
+    }
+
+private:
+    QList<QPointer<TableViewCell>> cells_;
+};
+} // namespace
+
 void TableView::reloadData()
 {
     reloadPending_ = false;
     hideDeleteConfirmation();
-    // The cells in sight go back to the queue but stay shown until the new rows have taken what
-    // they need: a cell that shows a row again is neither hidden nor shown once more.
-    QList<QPointer<TableViewCell>> parked;
-    parked.reserve(visible_.size());
+    ParkedCells parked;
     for (TableViewCell *cell : std::as_const(visible_)) {
-        if (View *responder = cell->findFirstResponder())
-            responder->resignFirstResponder();
-        cell->indexPath_ = IndexPath();
-        cell->setHighlighted(false);
-        reuse_[cell->reuseIdentifier()].append(cell);
-        parked.append(cell);
+        enqueue(cell);
+        parked.add(cell);
     }
     visible_.clear();
     for (auto &h : headers_)
@@ -452,9 +468,7 @@ void TableView::reloadData()
     placeIndexView();
     laidOut_ = true;
     layoutVisible();
-    for (const QPointer<TableViewCell> &cell : std::as_const(parked))
-        if (cell && !cell->indexPath_.isValid())
-            cell->setHidden(true);
+    parked.hideUnused();
 }
 
 void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &paths, TableViewRowAnimation)
@@ -464,11 +478,15 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &paths, TableViewR
         return;
     }
     // Heights may have changed: recompute, then make the listed rows' cells anew.
+    ParkedCells parked;
     for (const IndexPath &p : paths)
-        if (TableViewCell *c = visible_.take(p))
+        if (TableViewCell *c = visible_.take(p)) {
             enqueue(c);
+            parked.add(c);
+        }
     computeGeometry();
     layoutVisible();
+    parked.hideUnused();
 }
 
 void TableView::reloadSections(const QList<int> &, TableViewRowAnimation)
@@ -508,6 +526,7 @@ void TableView::layoutVisible()
     const qreal top = contentOffset().y(), bottom = top + height();
     auto *ds = dataSource_.get();
     // Cells that left the screen go back to the reuse queue first, so the new rows can use them.
+    ParkedCells parked;
     for (auto it = visible_.begin(); it != visible_.end();) {
         const IndexPath p = it.key();
         const bool gone = p.section >= sections_.size() || p.row >= sections_.at(p.section).rowTops.size() ||
@@ -515,6 +534,7 @@ void TableView::layoutVisible()
                           sections_.at(p.section).rowTops.at(p.row) + sections_.at(p.section).rowHeights.at(p.row) <= top;
         if (gone) {
             enqueue(it.value());
+            parked.add(it.value());
             it = visible_.erase(it);
         } else {
             ++it;
@@ -617,6 +637,7 @@ void TableView::layoutVisible()
         indexView_->setFrame(QRectF(width() - kIndexWidth, contentOffset().y(), kIndexWidth, height()));
         indexView_->raise();
     }
+    parked.hideUnused();
     update();
 }
 
