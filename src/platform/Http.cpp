@@ -206,6 +206,9 @@ void HttpRequest::onReplyFinished()
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     status_ = status.isValid() ? status.toInt() : 0;
     body_ = reply->isOpen() ? reply->readAll() : QByteArray();   // an aborted reply is closed
+    // Read in growing chunks, the body may hold far more room than its bytes; it is kept as long
+    // as the request (a screen keeps its last one), so the spare room goes back now.
+    body_.squeeze();
     responseHeaders_.clear();
     for (const auto &h : reply->rawHeaderPairs())
         responseHeaders_.append(h);
