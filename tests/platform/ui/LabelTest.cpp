@@ -193,7 +193,7 @@ TEST(InterfaceFont, IsRegisteredByHandWhenTheBundleHasNoConfiguration)
 {
     QTemporaryDir bundle;
     ASSERT_TRUE(QDir(bundle.path()).mkdir(QStringLiteral("fonts")));
-    for (const QString name : {QStringLiteral("fonts/MiravoSans-Regular.ttf"), QStringLiteral("fonts/MiravoSans-Bold.ttf")}) {
+    for (const QString &name : {QStringLiteral("fonts/MiravoSans-Regular.ttf"), QStringLiteral("fonts/MiravoSans-Bold.ttf")}) {
         const QString built = Paths::bundleFile(name);
         ASSERT_FALSE(built.isEmpty()) << name.toStdString();
         ASSERT_TRUE(QFile::copy(built, QDir(bundle.path()).filePath(name)));
