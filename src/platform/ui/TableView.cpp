@@ -462,6 +462,13 @@ void TableView::reloadData()
     headers_.clear();
     footers_.clear();
     computeGeometry();
+    // Fewer rows than before: a resting table comes back within its content, or it would show
+    // nothing until touched.
+    if (!isDragging() && !isDecelerating()) {
+        const qreal lastTop = std::max(0.0, maximumContentOffset().y());
+        if (contentOffset().y() > lastTop)
+            setContentOffset(QPointF(contentOffset().x(), lastTop));
+    }
     if (selected_.isValid() && (selected_.section >= sections_.size() ||
                                 selected_.row >= sections_.at(selected_.section).rowTops.size()))
         selected_ = IndexPath();

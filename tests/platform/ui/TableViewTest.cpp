@@ -309,6 +309,25 @@ TEST_F(TableTest, ReloadKeepsShownCellsAndHidesTheOnesNoRowNeeds)
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(TableTest, ReloadWithFewerRowsBringsTheOffsetBackWithinTheContent)
+{
+    table->scrollToRowAtIndexPath(IndexPath(2, 3), TableViewScrollPosition::Bottom, false);
+    ASSERT_GT(table->contentOffset().y(), 200);
+
+    // Still taller than the table: its last rows show at the bottom.
+    data.names[2] = {QStringLiteral("广东"), QStringLiteral("广西")};
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset().y(), table->contentSize().height() - 200);
+    EXPECT_EQ(texts(table).last(), QStringLiteral("广西"));
+
+    // Shorter than the table: from the top.
+    data.letters = {QStringLiteral("A")};
+    data.names = {{QStringLiteral("安徽")}};
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    EXPECT_EQ(texts(table), QStringList({QStringLiteral("安徽")}));
+}
+
 TEST_F(TableTest, RowsStayingInSightKeepSelectionEditingAndPlaceWhileScrolling)
 {
     table->selectRowAtIndexPath(IndexPath(0, 1), false);
