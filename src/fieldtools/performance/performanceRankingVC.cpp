@@ -102,8 +102,11 @@ void performanceRankingVC::buildLayout()
     // The month's own figures on a blue panel.
     auto *panel = new kit::View(QRectF(0, 0, 320, 170), content);
     panel->setBackgroundColor(Palette::accentBlue());
-    monthIntoNumLab_ = makeLabel(QRectF(0, 14, 320, 22), panel, kit::boldSystemFont(17), Qt::white,
-                                 QStringLiteral("本月进件 --"));
+    // The entry figure comes bare from the server: its caption stands before it.
+    monthIntoCaptionLab_ = makeLabel(QRectF(0, 14, 160, 22), panel, kit::systemFont(15), Qt::white,
+                                     QStringLiteral("本月进件："), kit::TextAlignment::Right);
+    monthIntoNumLab_ = makeLabel(QRectF(160, 14, 160, 22), panel, kit::boldSystemFont(17), Qt::white,
+                                 QStringLiteral("--"), kit::TextAlignment::Left);
     surpassLab_ = makeLabel(QRectF(20, 88, 57, 18), panel, kit::systemFont(15), Qt::white,
                             QStringLiteral("超过了"), kit::TextAlignment::Right);
     proportionLab_ = makeLabel(QRectF(77, 44, 166, 84), panel, kit::systemFont(70), Qt::white, QStringLiteral("--"));
@@ -210,6 +213,7 @@ void performanceRankingVC::showPerformance(const QJsonArray &result)
     const QJsonValue figure = entry(0);
     const bool noFigure = figure.isNull() || figure.isUndefined();
     monthIntoNumLab_->setHidden(noFigure);
+    monthIntoCaptionLab_->setHidden(noFigure);
     surpassLab_->setHidden(noFigure);
     peerLab_->setHidden(noFigure);
     getToWorkLab_->setHidden(!noFigure);

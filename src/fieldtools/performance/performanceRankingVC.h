@@ -62,6 +62,7 @@ private:
     QPointer<ImitateNavigationBarView> navigationBarView_;
     QPointer<kit::View> wrapContentView_;
     QPointer<kit::ScrollView> wrapContentScrollView_;
+    QPointer<kit::Label> monthIntoCaptionLab_;
     QPointer<kit::Label> monthIntoNumLab_, proportionLab_, surpassLab_, peerLab_, getToWorkLab_;
     QPointer<kit::Label> monthnumberLab_, merchantsNumLab_, monthamountLab_, totalAmountLab_;
     QPointer<kit::Button> totalAmountRankingButton_;

@@ -13,7 +13,10 @@
 #include "ui/WidgetLoading.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJsonDocument>
+
+#include <cmath>
 
 const QString rankingListViewController::TotalAmountTitle = QStringLiteral("交易总额排行榜");
 const QString rankingListViewController::FirstMonth = QStringLiteral("201406");
@@ -31,6 +34,8 @@ QString textOf(const QJsonObject &d, QLatin1StringView key)
 const QColor NameColour(51, 51, 51);
 const QColor FigureColour(255, 102, 0);
 const QColor SoftColour(136, 136, 136);
+constexpr qreal ContentHeaderHeight = 40;
+constexpr qreal ContentLabelWidth = 300;
 
 } // namespace
 
@@ -238,11 +243,26 @@ int rankingListViewController::numberOfRowsInSection(kit::TableView *, int secti
     return section == 0 ? int(rankingMutArr_.size()) : 0;
 }
 
+qreal rankingListViewController::contentHeaderHeight() const
+{
+    if (contentStr_.isEmpty())
+        return ContentHeaderHeight;
+    const QRectF needed = QFontMetricsF(kit::systemFont(15))
+                              .boundingRect(QRectF(0, 0, ContentLabelWidth, 1e6), Qt::TextWordWrap, contentStr_);
+    return std::max(ContentHeaderHeight, std::ceil(needed.height()) + 6);
+}
+
+qreal rankingListViewController::heightForHeaderInSection(kit::TableView *, int section)
+{
+    return section == 0 ? 1 : contentHeaderHeight();
+}
+
 kit::View *rankingListViewController::viewForHeaderInSection(kit::TableView *, int section)
 {
-    auto *header = new kit::View(QRectF(0, 0, 320, section == 0 ? 1 : 40));
+    const qreal height = section == 0 ? 1 : contentHeaderHeight();
+    auto *header = new kit::View(QRectF(0, 0, 320, height));
     header->setBackgroundColor(Qt::transparent);
-    auto *label = new kit::Label(QRectF(10, 0, 300, 40), header);
+    auto *label = new kit::Label(QRectF(10, 0, ContentLabelWidth, std::max(height, ContentHeaderHeight)), header);
     label->setFont(kit::systemFont(15));
     label->setTextAlignment(kit::TextAlignment::Left);
     label->setNumberOfLines(0);

@@ -103,7 +103,7 @@ public:
     int numberOfRowsInSection(kit::TableView *, int section) override;
     kit::TableViewCell *cellForRowAtIndexPath(kit::TableView *table, const kit::IndexPath &path) override;
     qreal heightForRowAtIndexPath(kit::TableView *, const kit::IndexPath &) override { return 44; }
-    qreal heightForHeaderInSection(kit::TableView *, int section) override { return section == 0 ? 1 : 40; }
+    qreal heightForHeaderInSection(kit::TableView *, int section) override;
     kit::View *viewForHeaderInSection(kit::TableView *, int section) override;
 
 protected:
@@ -117,6 +117,8 @@ private:
     void loadMonth();
     void readAreaList();
     bool isTotalAmountList() const { return titleStr_ == TotalAmountTitle; }
+    // The explanation's header: 40 points, taller when the text needs more lines than fit there.
+    qreal contentHeaderHeight() const;
 
     QString titleStr_;
     QString dateStr_;
