@@ -15,6 +15,8 @@
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/TestSurface.h"
+#include "staff/records/CertificationPersonInfo.h"
+#include "staff/records/Registerinfo.h"
 #include "support/Harness.h"
 #include "support/TipRecorder.h"
 #include "ui/ScreenRequest.h"
@@ -482,6 +484,31 @@ TEST_F(LoginTest, SessionExpiryDeepInTheStackComesBackToTheSameScreen)
     EXPECT_TRUE(deep->isVisible());
     EXPECT_EQ(deep->fetches, 1);
     EXPECT_EQ(AccountInfo::sharedAccountInfo()->accessToken(), QStringLiteral("MRV-token-2"));
+}
+
+// After an expiry the login screen may be used by another member: the staff records of the one
+// before go; the same member logging in again keeps an unfinished certification.
+TEST_F(LoginTest, AnotherMemberAfterAnExpiryStartsWithoutTheFormerMembersRecords)
+{
+    server.on(QStringLiteral("/Corvella-Miravo/merchant_list2"), test::Reply::sessionExpired());
+    launch();
+    loginAs();
+    for (const int nextMember : {1001, 1002}) {
+        SCOPED_TRACE(nextMember);
+        CertificationPersonInfo::sharedCertificationPersonInfo()->setUserMobile(QStringLiteral("13900139000"));
+        Registerinfo::sharedRegisterinfo()->setUserIdcard(QStringLiteral("110101199003074258"));
+        auto *screen = new ExpiringScreen;
+        home()->navigationController()->pushViewController(screen, false);
+        screen->fetch();
+        ASSERT_TRUE(test::waitUntil([&] { return loginScreen() && loginScreen()->isVisible(); }));
+        loginReply[QStringLiteral("systemId")] = nextMember;
+        loginAs();
+        EXPECT_EQ(AccountInfo::sharedAccountInfo()->memberId(), nextMember);
+        const bool kept = nextMember == 1001;
+        EXPECT_EQ(bool(CertificationPersonInfo::existingCertificationPersonInfo()), kept);
+        EXPECT_EQ(bool(Registerinfo::existingRegisterinfo()), kept);
+        home()->navigationController()->popToRootViewController(false);
+    }
 }
 
 TEST_F(LoginTest, TwoExpiriesAtOnceShowOneLoginScreen)

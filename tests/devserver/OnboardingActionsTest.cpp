@@ -399,6 +399,15 @@ TEST_F(DevServerTest, BranchSearchFindsTheBankBranchesOfTheRegionsCity)
     };
     for (const Refusal &r : refusals)
         EXPECT_EQ(errorNo(post("branch_bank_list", r.params)), r.errorNo);
+
+    // A staff member signing up asks without a session; a stale session still ends.
+    const httplib::Params branchSearch{{"unionName", "东城"}, {"netPayNo", "ICBC"}, {"regionCode", "110101"}, {"bankCode", "ICBC"}};
+    for (const std::string action : {"bank_list", "branch_bank_list"}) {
+        EXPECT_EQ(code(post(action, branchSearch, false)), 0) << action;
+        httplib::Params stale = branchSearch;
+        stale.emplace("access_token", "MRV-stale");
+        EXPECT_EQ(errorNo(post(action, stale, false)), QStringLiteral("1006")) << action;
+    }
 }
 
 TEST_F(DevServerTest, BankHelpPageListsTheSupportedBanks)
@@ -461,9 +470,9 @@ TEST_F(DevServerTest, EveryActionHonoursTheSessionAndTheSwitches)
         {"merchant_mcc_group", "merchant_mcc_group", {}},
         {"merchant_mcc_info", "merchant_mcc_info", {{"code", "14"}}},
         {"search_merchant_mcc_info", "search_merchant_mcc_info", {{"code", "14"}, {"descr", "food"}}},
-        {"bank_list", "bank_list", {}},
+        {"bank_list", "bank_list", {}, false},
         {"rate_and_settle_list", "rate_and_settle_list", {}},
-        {"branch_bank_list", "branch_bank_list", {{"unionName", "东城"}, {"netPayNo", "ICBC"}, {"regionCode", "110101"}, {"bankCode", "ICBC"}}},
+        {"branch_bank_list", "branch_bank_list", {{"unionName", "东城"}, {"netPayNo", "ICBC"}, {"regionCode", "110101"}, {"bankCode", "ICBC"}}, false},
         {"send_verify_code", "send_verify_code", {{"mobile", "13812345678"}}},
     };
     for (const Action &a : actions) {
@@ -675,4 +684,20 @@ TEST_F(DevServerTest, StaffCertificationActionsCheckNumbersAndSwitchTheAccount)
     registration.erase("systemName");
     registration.emplace("systemName", "demo");
     EXPECT_EQ(errorNo(post("regist_user", registration, false)), QStringLiteral("3003"));
+
+    // The registered member logs in with the hash sent at registration and sees their own data.
+    EXPECT_EQ(errorNo(post("login", {{"systemName", "zhaoliu01"}, {"systemPW", "E10ADC3949BA59ABBE56E057F20F883F"}}, false)),
+              QStringLiteral("1001"));
+    const QJsonObject login = post("login", {{"systemName", "zhaoliu01"}, {"systemPW", "e10adc3949ba59abbe56e057f20f883e"}}, false);
+    ASSERT_EQ(code(login), 0);
+    const QJsonObject member = login[QStringLiteral("result")].toObject();
+    EXPECT_NE(member[QStringLiteral("systemId")].toInt(), 0);
+    EXPECT_EQ(member[QStringLiteral("mobile")].toString(), QStringLiteral("13700137000"));
+    const std::string memberToken = member[QStringLiteral("access_token")].toString().toStdString();
+    info = post("real_name_auth_info", {{"access_token", memberToken}}, false)[QStringLiteral("result")].toObject();
+    EXPECT_EQ(info[QStringLiteral("realName")].toString(), QStringLiteral("赵六"));
+    EXPECT_EQ(info[QStringLiteral("systemUser")][QStringLiteral("mobile")].toString(), QStringLiteral("13700137000"));
+    EXPECT_EQ(info[QStringLiteral("systemUserBank")][QStringLiteral("cardId")].toString(), QStringLiteral("6222020200112233445"));
+    // The demo's own session still shows the demo.
+    EXPECT_EQ(post("real_name_auth_info", {})[QStringLiteral("result")][QStringLiteral("realName")].toString(), QStringLiteral("演示员工"));
 }

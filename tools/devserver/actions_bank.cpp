@@ -163,10 +163,22 @@ dev::Answer helpPage()
     return true;
 }();
 
+// The bank and branch lists are also asked for by a staff member who is signing up and has no
+// session yet: a call without a token is served, a stale token still ends the session.
+std::optional<dev::Answer> staleToken(const dev::Call &call)
+{
+    const QString token = call.param(QStringLiteral("access_token"));
+    if (token.isEmpty() || dev::State::instance().validToken(token))
+        return std::nullopt;
+    return dev::envelope(1, QJsonValue(), QStringLiteral("登录超时,请重新登录"), QStringLiteral("1006"));
+}
+
 } // namespace
 
-DEV_ACTION("bank_list", true)
+DEV_ACTION("bank_list", false)
 {
+    if (auto expired = staleToken(call))
+        return *expired;
     QJsonArray rows;
     for (const QJsonValue &v : dev::supportedBanks())
         rows.append(QJsonObject{{QStringLiteral("bankCode"), v[QLatin1String("bankCode")]},
@@ -187,8 +199,10 @@ DEV_ACTION("rate_and_settle_list", true)
 }
 
 // The app sends the bank code twice (`bankCode` and `netPayNo`) and the county of the branch.
-DEV_ACTION("branch_bank_list", true)
+DEV_ACTION("branch_bank_list", false)
 {
+    if (auto expired = staleToken(call))
+        return *expired;
     QString bankCode = call.param(QStringLiteral("bankCode"));
     if (bankCode.isEmpty())
         bankCode = call.param(QStringLiteral("netPayNo"));

@@ -71,9 +71,11 @@ DEV_ACTION("regist_user", false)
     QJsonObject users = state.data.value(QStringLiteral("registered_users")).toObject();
     if (name.compare(state.demo.loginName, Qt::CaseInsensitive) == 0 || users.contains(name))
         return dev::refusal(QStringLiteral("该登录账号已被注册"), QStringLiteral("3003"));
-    users.insert(name, QJsonObject{{QStringLiteral("password"), call.param(QStringLiteral("password"))},
-                                   {QStringLiteral("phone"), call.param(QStringLiteral("phone"))},
-                                   {QStringLiteral("userName"), call.param(QStringLiteral("userName"))}});
+    QJsonObject member{{QStringLiteral("systemId"), 2001 + int(users.size())}};
+    for (const char *key : {"password", "phone", "userName", "cardId", "proxyId", "bankCardId", "bankId", "bankName",
+                            "branchId", "branchName"})
+        member.insert(QLatin1String(key), call.param(QLatin1String(key)));
+    users.insert(name, member);
     state.data.insert(QStringLiteral("registered_users"), users);
     return dev::ok();
 }

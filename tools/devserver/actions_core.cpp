@@ -11,6 +11,35 @@ DEV_ACTION("real_name_auth_info", true)
     // data_status and user_status switch likewise; a card bound by system_user/bind_bank replaces
     // the demo card.
     auto &state = dev::State::instance();
+    const QJsonObject member = [&] {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        const QString name = state.data.value(QStringLiteral("token_members")).toObject()
+                                 .value(call.param(QStringLiteral("access_token"))).toString();
+        return state.data.value(QStringLiteral("registered_users")).toObject().value(name).toObject();
+    }();
+    if (!member.isEmpty()) {
+        // A member registered here: their own data, waiting for the audit.
+        const auto text = [&member](const char *key) { return member.value(QLatin1String(key)).toString(); };
+        return dev::ok(QJsonObject{
+            {QStringLiteral("realName"), text("userName")},
+            {QStringLiteral("auditStatus"), QStringLiteral("1")},
+            {QStringLiteral("dataStatus"), QStringLiteral("2")},
+            {QStringLiteral("userStatus"), QStringLiteral("0")},
+            {QStringLiteral("remark"), QString()},
+            {QStringLiteral("systemUser"), QJsonObject{{QStringLiteral("mobile"), text("phone")}, {QStringLiteral("cardNo"), text("cardId")}}},
+            {QStringLiteral("proxy"), QJsonObject{{QStringLiteral("proxyNo"), text("proxyId")},
+                                                   {QStringLiteral("proxyName"), QStringLiteral("代理机构 ") + text("proxyId")}}},
+            {QStringLiteral("systemUserBank"), QJsonObject{
+                {QStringLiteral("id"), 0},
+                {QStringLiteral("cardId"), text("bankCardId")},
+                {QStringLiteral("bankId"), text("bankId")},
+                {QStringLiteral("bankName"), text("bankName")},
+                {QStringLiteral("branchName"), text("branchName")},
+                {QStringLiteral("branchId"), text("branchId")},
+            }},
+            {QStringLiteral("performanceRank"), QJsonObject{{QStringLiteral("merchant"), 0}, {QStringLiteral("winPercent"), QStringLiteral("0%")}}},
+        });
+    }
     QJsonObject bank = [&state] {
         std::lock_guard<std::mutex> lock(state.mutex);
         return state.data.value(QStringLiteral("staff_bank")).toObject();

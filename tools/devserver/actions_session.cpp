@@ -1,4 +1,4 @@
-// Login and logout of the demo staff account.
+// Login and logout of the demo staff account and of the members registered here.
 #include "DevServer.h"
 
 #include <QCryptographicHash>
@@ -16,8 +16,41 @@ DEV_ACTION("login", false)
     const auto &demo = state.demo;
     // A retrieved password replaces the demo's own.
     const QString passwordHash = state.text(QStringLiteral("demo_password_md5"), md5Upper(demo.password));
-    if (call.param(QStringLiteral("systemName")) != demo.loginName
-        || call.param(QStringLiteral("systemPW")).toUpper() != passwordHash)
+    const QString name = call.param(QStringLiteral("systemName"));
+    const QString hash = call.param(QStringLiteral("systemPW")).toUpper();
+    if (name != demo.loginName) {
+        // A member registered on this server (regist_user), waiting for the audit.
+        const QJsonObject member = [&] {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            return state.data.value(QStringLiteral("registered_users")).toObject().value(name).toObject();
+        }();
+        if (member.isEmpty() || member.value(QStringLiteral("password")).toString().toUpper() != hash)
+            return dev::refusal(QStringLiteral("用户名或密码错误"), QStringLiteral("1001"));
+        const int systemId = member.value(QStringLiteral("systemId")).toInt();
+        const QString token = state.issueToken(systemId);
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            QJsonObject owners = state.data.value(QStringLiteral("token_members")).toObject();
+            owners.insert(token, name);
+            state.data.insert(QStringLiteral("token_members"), owners);
+        }
+        return dev::ok(QJsonObject{
+            {QStringLiteral("systemId"), systemId},
+            {QStringLiteral("userName"), member.value(QStringLiteral("userName"))},
+            {QStringLiteral("systemName"), name},
+            {QStringLiteral("adminFlag"), QStringLiteral("0")},
+            {QStringLiteral("proxyAdminFlag"), QStringLiteral("0")},
+            {QStringLiteral("proxyLevel"), 1},
+            {QStringLiteral("proxyAreaId"), QStringLiteral("110000")},
+            {QStringLiteral("mobile"), member.value(QStringLiteral("phone"))},
+            {QStringLiteral("cardId"), member.value(QStringLiteral("cardId"))},
+            {QStringLiteral("authStatus"), QStringLiteral("1")},
+            {QStringLiteral("userStatus"), QStringLiteral("0")},
+            {QStringLiteral("dataStatus"), QStringLiteral("2")},
+            {QStringLiteral("access_token"), token},
+        });
+    }
+    if (hash != passwordHash)
         return dev::refusal(QStringLiteral("用户名或密码错误"), QStringLiteral("1001"));
     const QString token = state.issueToken(demo.systemId);
     return dev::ok(QJsonObject{
