@@ -11,6 +11,7 @@
 #include "platform/Image.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/TipRecorder.h"
 #include "ui/CommonUIButton.h"
 
 #include <QFile>
@@ -240,8 +241,9 @@ TEST_F(DataEntryTest, PreviewNamesTheFirstGapThenChecksTheSerialNumber)
         step.fill();
         redraw();
         EXPECT_EQ(hub->previewBtn()->buttonColor(), 5);
+        const test::TipRecorder tips;
         TestSurface::tap(hub->previewBtn());
-        EXPECT_TRUE(TestSurface::toastTexts().contains(step.toast)) << TestSurface::toastTexts().join(u'|').toStdString();
+        EXPECT_TRUE(tips.texts().contains(step.toast)) << tips.texts().join(u'|').toStdString();
         EXPECT_EQ(server.count(snStatusPath(Sn)), 0);
     }
     TestSurface::tap(hub->agreedBtn());
@@ -309,8 +311,9 @@ TEST_P(SnStatusTest, OnlyAYesLeavesTheSerialNumber)
         }));
         nav->popViewController(false);
         TestSurface::settle();
+        const test::TipRecorder tips;
         TestSurface::tap(hub->previewBtn());
-        EXPECT_TRUE(TestSurface::toastTexts().contains(QStringLiteral("请先补全基本信息")));
+        EXPECT_TRUE(tips.texts().contains(QStringLiteral("请先补全基本信息")));
     } else if (name == "Expired") {
         ASSERT_TRUE(test::waitUntil([this] { return shell->loginPresentedOver(hub); }));
         EXPECT_EQ(TestSurface::visibleAlert(), nullptr);

@@ -16,6 +16,7 @@
 #include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "platform/Paths.h"
+#include "support/TipRecorder.h"
 #include "ui/CommonUIButton.h"
 #include "ui/ImitateNavigationBarView.h"
 
@@ -170,8 +171,9 @@ TEST_F(NewApplicationTest, FromTheWizardStartThroughEveryStepToTheHubsVerdictAnd
     ASSERT_EQ(waitForTop<DataEntryViewController>(), hub);
     EXPECT_EQ(ticks(hub), (QList<bool>{true, true, true, false}));
     EXPECT_EQ(hub->previewBtn()->buttonColor(), 5);
+    const test::TipRecorder tips;
     tap(hub->previewBtn());
-    EXPECT_TRUE(TestSurface::toastTexts().contains(QStringLiteral("请先补全结算信息")));
+    EXPECT_TRUE(tips.texts().contains(QStringLiteral("请先补全结算信息"))) << tips.texts().join(u'|').toStdString();
     EXPECT_EQ(server.count(snStatusPath(QStringLiteral("880000000001"))), 0);
 
     // The app starts again: the record comes back from the cache with what every step wrote.

@@ -72,7 +72,7 @@ TEST(Keychain, FailsQuicklyWithoutAKeychain)
     EXPECT_EQ(test::childValue(r, QStringLiteral("read")), QStringLiteral("0")) << r.out.toStdString();
     EXPECT_EQ(test::childValue(r, QStringLiteral("wrote")), QStringLiteral("0"));
     // A failure the app can report, not an item that is merely missing.
-    for (const QString key : {QStringLiteral("readCode"), QStringLiteral("writeCode")}) {
+    for (const QString &key : {QStringLiteral("readCode"), QStringLiteral("writeCode")}) {
         const int code = test::childValue(r, key).toInt();
         EXPECT_EQ(code, KeychainUnavailable) << key.toStdString() << "\n" << r.out.toStdString();
     }
