@@ -176,10 +176,12 @@ TEST_F(ConfirmPageTest, ShowsTheRecordForEachTypeAndSetOfNumbers)
         const auto inView = [content](kit::View *v) {
             return QRectF(content->contentOffset(), content->frame().size()).contains(v->frame());
         };
-        if (c.individual)
+        if (c.individual) {
             EXPECT_TRUE(inView(page->submitBtn()));
-        if (!inView(page->submitBtn()))
+        }
+        if (!inView(page->submitBtn())) {
             EXPECT_FALSE(page->scrollIndicator()->isHidden());
+        }
         if (std::string(c.name) == "AllNumbers" || std::string(c.name) == "Individual")
             test::saveScreenshot(window.get(), QStringLiteral("onboarding_confirm_%1").arg(QLatin1String(c.name)));
         content->setContentOffset(content->maximumContentOffset());
