@@ -24,7 +24,6 @@
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Image.h"
-#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Vendor.h"
@@ -249,11 +248,6 @@ void MainHomeViewController::viewWillAppear(bool)
                 appGuard->setIsNeedCertification(false);
         });
     }
-}
-
-void MainHomeViewController::openPending(const char *screen)
-{
-    KIT_LOG_DEBUG("%1 is not built yet", screen);
 }
 
 void MainHomeViewController::push(kit::ViewController *screen)

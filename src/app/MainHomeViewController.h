@@ -146,9 +146,6 @@ private:
     kit::Button *makeTile(int index, const QString &image, const QString &title);
     void loadTilePictures();
     void push(kit::ViewController *screen);
-    // The home makes the screens it opens itself (every library lies below it). A tile whose
-    // screen is not built yet applies its gate and sends its event, then opens nothing here.
-    static void openPending(const char *screen);
     void openMerchantList();
     void openInformationPage();
     // Shared start of the two gated tiles: the busy tip and the real-name refresh, then `gate`

@@ -70,7 +70,8 @@ void ScopeListViewController::viewDidLoad()
 kit::View *ScopeListViewController::makeScopePromptHeader()
 {
     auto *header = new kit::View(QRectF(0, 0, 320, 44));
-    auto *prompt = new kit::Label(QRectF(16, 20, 300, 23), header);
+    // Clear of the line below it, which the glyphs' bottoms would otherwise touch.
+    auto *prompt = new kit::Label(QRectF(16, 16, 300, 23), header);
     prompt->setText(QStringLiteral("请选择最接近您经营范围的选项"));
     prompt->setFont(kit::systemFont(17));
     prompt->setTextColor(Qt::lightGray);

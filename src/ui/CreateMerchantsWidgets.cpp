@@ -21,7 +21,9 @@ CreateMerchantsSectionHeaderView::CreateMerchantsSectionHeaderView(const QRectF 
 void CreateMerchantsSectionHeaderView::setup()
 {
     setBackgroundColor(Palette::rgb(245, 245, 250));
-    label_ = new kit::Label(QRectF(15, 3, width(), height()), this);
+    // Centred in the header's own height: the CJK glyphs fill the whole em box, so any lower and
+    // their bottoms run into the line the lists draw under the header.
+    label_ = new kit::Label(QRectF(15, 0, width(), height()), this);
     label_->setFont(kit::systemFont(17));
     label_->setTextAlignment(kit::TextAlignment::Left);
     label_->setBackgroundColor(Qt::transparent);

@@ -44,8 +44,7 @@ protected:
     }
     // Forgets the screens opened so far.
     void clearOpened() { stackBase = int(home()->navigationController()->viewControllers().size()); }
-    // The classes of the screens pushed onto the home's stack since the last clear. A tile whose
-    // screen is not built yet pushes nothing.
+    // The classes of the screens pushed onto the home's stack since the last clear.
     QStringList opened() const
     {
         QStringList out;
@@ -67,7 +66,7 @@ struct TileCase {
     const char *name;
     kit::Button *(MainHomeViewController::*tile)() const;
     const char *event;    // null: no event
-    const char *screen;   // null: not built yet, nothing is pushed
+    const char *screen;
 };
 
 class HomeTileTest : public HomeTest, public ::testing::WithParamInterface<TileCase> {};
@@ -82,7 +81,7 @@ TEST_P(HomeTileTest, SendsItsEventAndOpensItsScreen)
         EXPECT_EQ(lastEvent(), QString::fromLatin1(c.event));
     else
         EXPECT_EQ(int(kit::Analytics::events().size()), eventsBefore);
-    EXPECT_EQ(opened(), c.screen ? QStringList{QString::fromLatin1(c.screen)} : QStringList());
+    EXPECT_EQ(opened(), QStringList{QString::fromLatin1(c.screen)});
     EXPECT_EQ(loginScreen(), nullptr);
 }
 
@@ -117,18 +116,19 @@ TEST_F(HomeTest, MyInformationIsTheBarsRightButton)
 }
 
 // The two gated tiles after the real-name refresh, by the refreshed statuses. The opening tile
-// pushes the wizard start or, for data to be redone, the certification intro; a tile whose screen is
-// not built yet (the merchant list) passes its gate without an alert and pushes nothing.
+// pushes the wizard start or, for data to be redone, the certification intro; the list tile pushes
+// the merchant list.
 struct GatePair {
     const char *userStatus;
     const char *authStatus;
-    const char *openingA;   // the screen opened, "passes" (nothing built to open) or "disabled"
-    const char *listB;      // "passes", "disabled" or "1004"
+    const char *openingA;   // the screen opened or "disabled"
+    const char *listB;      // the screen opened, "disabled" or "1004"
 };
 
 class HomeGateTest : public HomeTest, public ::testing::WithParamInterface<GatePair> {
 protected:
-    // Runs a gated tile and returns its outcome ("passes", or "disabled" / "1004" for the alerts).
+    // Runs a gated tile and returns its outcome: the screens it opened, or "disabled" / "1004" for
+    // the alerts ("passes" when it neither opened a screen nor stopped).
     QString outcomeOf(kit::Button *tile)
     {
         clearOpened();
@@ -146,7 +146,6 @@ protected:
             }
             return result;
         }
-        // A tile whose screen is built opens it; the merchant list is not built yet.
         const QStringList screens = opened();
         return screens.isEmpty() ? QStringLiteral("passes") : screens.join(QLatin1Char(','));
     }

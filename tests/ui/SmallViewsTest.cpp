@@ -64,6 +64,12 @@ TEST(StatusFollowTableViewCell, CheckMarkAtItsOwnPlace)
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(cell->accessoryImageView()->frame(), QRectF(200, 15, 18, 14));
     EXPECT_EQ(cell->accessoryType(), kit::TableViewCellAccessory::None);
+    // The follow-up list gives its rows 60 points: the text and the check mark stay centred.
+    cell->setFrame(QRectF(0, 0, 240, 60));
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->contentLabel()->frame().center().y(), 30);
+    EXPECT_EQ(cell->accessoryImageView()->frame().center().y(), 30);
+    EXPECT_EQ(cell->bottomLineView()->frame().y(), 59);
     cell->setAccessoryType(kit::TableViewCellAccessory::None);
     EXPECT_EQ(cell->accessoryImageView(), nullptr);
 

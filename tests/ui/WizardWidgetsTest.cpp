@@ -149,7 +149,6 @@ TEST(CreateMerchantsSectionHeaderView, TitleAndLook)
 {
     CreateMerchantsSectionHeaderView header(QRectF(0, 0, 304, 20));
     EXPECT_EQ(header.backgroundColor(), rgb(245, 245, 250));
-    EXPECT_EQ(header.label()->frame(), QRectF(15, 3, 304, 20));
     header.setSectionTitle(QStringLiteral("B"));
     EXPECT_EQ(header.label()->text(), QStringLiteral("B"));
     const QImage b = picture(&header);
@@ -160,6 +159,19 @@ TEST(CreateMerchantsSectionHeaderView, TitleAndLook)
     EXPECT_EQ(header.label()->text(), QStringLiteral("自动定位"));
     header.setWidth(320);   // the label grows with the header
     EXPECT_GT(header.label()->width(), 304);
+
+    // A list gives the header a slot of 23 points and draws a line at y 22: the title's glyphs
+    // end above it.
+    header.setSectionTitle(QStringLiteral("等待提交"));
+    header.setHeight(23);
+    const QImage shown = picture(&header);
+    int lowestInk = -1;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y) != rgb(245, 245, 250))
+                lowestInk = y;
+    EXPECT_GE(lowestInk, 10);
+    EXPECT_LT(lowestInk, 21);
 
     CreateMerchantsSectionHeaderView layout(QRectF(0, 0, 304, 20), nullptr, fromLayout);
     layout.awakeFromNib();

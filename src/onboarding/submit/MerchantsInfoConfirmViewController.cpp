@@ -10,11 +10,14 @@
 #include "ui/CommonUIButton.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
 constexpr qreal RowHeight = 21;     // one line of the blocks; a hidden number line frees this much
 constexpr qreal CaptionWidth = 96;
+constexpr qreal BarHeight = 44;
+constexpr qreal IndicatorWidth = 3;
 const QColor PageColour(239, 239, 244);
 const QColor CaptionColour(110, 110, 110);
 const QColor PlaceholderColour(170, 170, 170);
@@ -91,9 +94,12 @@ void MerchantsInfoConfirmViewController::buildViews()
     kit::View *root = view();
     wrapContentView_ = new kit::View(QRectF(0, 0, root->width(), root->height()), root);
     wrapContentView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, root->width(), 44), root);
-    // At rest the content's centre is at (160, 270); editing the remark lifts it.
-    contentScrollView_ = new kit::ScrollView(QRectF(0, 44, 320, 452), wrapContentView_);
+    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, root->width(), BarHeight), root);
+    // The content fills the page below the bar, so that as much of it as fits shows at once (an
+    // individual's page whole, its submit button included); editing the remark lifts it.
+    contentScrollView_ = new kit::ScrollView(QRectF(0, BarHeight, 320, root->height() - BarHeight), wrapContentView_);
+    contentScrollView_->setAutoresizingMask(kit::FlexibleHeight);
+    contentScrollView_->setDelegate(this);
 
     // Account and legal person.
     kit::View *account = makeBlock(QRectF(0, 0, 320, 141), contentScrollView_);
@@ -139,11 +145,12 @@ void MerchantsInfoConfirmViewController::buildViews()
     backInfoView_ = new kit::View(QRectF(0, 410, 320, 134), contentScrollView_);
     kit::View *bankLines = makeBlock(QRectF(0, 0, 320, 4 * RowHeight - 11), backInfoView_);
     bankUserNameLab_ = makeRow(bankLines, 0, QStringLiteral("开户名:"));
-    bankUserNameLab_->setFrame(QRectF(15 + CaptionWidth, 0, 236 - 15 - CaptionWidth, RowHeight));   // the photo link is beside it
+    bankUserNameLab_->setFrame(QRectF(15 + CaptionWidth, 0, 226 - 15 - CaptionWidth, RowHeight));   // the photo link is beside it
     userBankCardNumberLabel_ = makeRow(bankLines, RowHeight - 4, QStringLiteral("银行卡号:"));
     userBankNameLabel_ = makeRow(bankLines, 2 * RowHeight - 8, QStringLiteral("开户银行:"));
     userBankSearchNameLabel_ = makeRow(bankLines, 3 * RowHeight - 12, QStringLiteral("开户支行:"));
-    bankCardImageButton_ = stepform::makePhotoLinkButton(QRectF(236, -4, 80, 28), bankLines, QStringLiteral("查看银行卡"));
+    // Its right edge lines up with the other photo links, clear of the window's edge.
+    bankCardImageButton_ = stepform::makePhotoLinkButton(QRectF(226, -4, 80, 28), bankLines, QStringLiteral("查看银行卡"));
     bankCardImageButton_->addTarget(this, &MerchantsInfoConfirmViewController::checkBankCardImageAction);
 
     notesView_ = new kit::View(QRectF(0, 483, 320, 120), contentScrollView_);
@@ -157,6 +164,12 @@ void MerchantsInfoConfirmViewController::buildViews()
     static_cast<CommonUIButton *>(submitBtn_.data())->setButtonColor(1);
     submitBtn_->setTitle(QStringLiteral("提交"));
     submitBtn_->addTarget(this, &MerchantsInfoConfirmViewController::submitBtnAction);
+
+    scrollIndicator_ = new kit::View(QRectF(320 - IndicatorWidth - 2, 0, IndicatorWidth, 0), contentScrollView_);
+    scrollIndicator_->setBackgroundColor(QColor(0, 0, 0, 90));
+    scrollIndicator_->setCornerRadius(IndicatorWidth / 2);
+    scrollIndicator_->setUserInteractionEnabled(false);
+    scrollIndicator_->setHidden(true);
 }
 
 void MerchantsInfoConfirmViewController::viewDidLoad()
@@ -224,6 +237,29 @@ void MerchantsInfoConfirmViewController::initView()
     showRemark(record->notes());
     contentScrollView_->bringSubviewToFront(notesView_);
     contentScrollView_->bringSubviewToFront(submitBtn_);
+    contentScrollView_->bringSubviewToFront(scrollIndicator_);
+    updateScrollIndicator();
+}
+
+void MerchantsInfoConfirmViewController::scrollViewDidScroll(kit::ScrollView *)
+{
+    updateScrollIndicator();
+}
+
+void MerchantsInfoConfirmViewController::updateScrollIndicator()
+{
+    if (!contentScrollView_ || !scrollIndicator_)
+        return;
+    const qreal visible = contentScrollView_->height();
+    const qreal content = contentScrollView_->contentSize().height();
+    scrollIndicator_->setHidden(content <= visible);
+    if (content <= visible)
+        return;
+    // It lies in the content, so it follows the offset to stay in the visible part.
+    const qreal offset = contentScrollView_->contentOffset().y();
+    const qreal length = std::max(20.0, visible * visible / content);
+    const qreal along = std::clamp(offset / (content - visible), 0.0, 1.0);
+    scrollIndicator_->setFrame(QRectF(320 - IndicatorWidth - 2, offset + (visible - length) * along, IndicatorWidth, length));
 }
 
 void MerchantsInfoConfirmViewController::showRemark(const QString &notes)
@@ -273,9 +309,13 @@ void MerchantsInfoConfirmViewController::showUserCodeNumber(int hidden)
 void MerchantsInfoConfirmViewController::animationWithKeyBoard(qreal v)
 {
     QPointer<kit::ScrollView> scroll = contentScrollView_;
-    kit::View::animate(0.25, [scroll, v] {
+    if (!scroll)
+        return;
+    // Measured from where the content rests under the bar, whatever the page's height.
+    const qreal rest = BarHeight + scroll->height() / 2;
+    kit::View::animate(0.25, [scroll, rest, v] {
         if (scroll)
-            scroll->setCenter(QPointF(160, 230 - v));
+            scroll->setCenter(QPointF(160, rest - 40 - v));
     });
 }
 

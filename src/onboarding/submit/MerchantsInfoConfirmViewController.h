@@ -13,7 +13,9 @@
 
 #include <QPointer>
 
-class MerchantsInfoConfirmViewController : public kit::ViewController, public kit::TextViewDelegate {
+class MerchantsInfoConfirmViewController : public kit::ViewController,
+                                           public kit::TextViewDelegate,
+                                           public kit::ScrollViewDelegate {
     Q_OBJECT
 public:
     // The remark's placeholder, and the stored value that means "no remark".
@@ -61,6 +63,9 @@ public:
     kit::Button *identifyImageButton() const { return identifyImageButton_; }
     kit::Button *businessLicenceImageButton() const { return businessLicenceImageButton_; }
     kit::Button *bankCardImageButton() const { return bankCardImageButton_; }
+    // The bar at the content's right edge that shows, while the content is taller than the page,
+    // where the page stands in it (the submit button may lie below the visible part).
+    kit::View *scrollIndicator() const { return scrollIndicator_; }
 
     // --- actions ---
     // Stores the remark in the record, then opens the submission.
@@ -78,13 +83,16 @@ public:
     void saveRemarkData();
     // Texts of the three number lines and the layout with `hidden` of them left out (0 to 3).
     void showUserCodeNumber(int hidden);
-    // The content scroll view's centre moves to (160, 230 - v) in 0.25 s.
+    // The content scroll view moves up by 40 + v points from where it rests, in 0.25 s
+    // (v = -40 puts it back).
     void animationWithKeyBoard(qreal v);
 
     // --- remark editing ---
     void textViewDidBeginEditing(kit::TextView *textView) override;
     void textViewDidEndEditing(kit::TextView *textView) override;
     bool shouldChangeTextInRange(kit::TextView *textView, kit::Range range, const QString &replacement) override;
+
+    void scrollViewDidScroll(kit::ScrollView *scrollView) override;
 
 protected:
     void loadView() override;
@@ -96,6 +104,7 @@ private:
     void showRemark(const QString &notes);
     // Pushes the submission page for the shared record.
     void openSubmissionPage();
+    void updateScrollIndicator();
 
     bool isModifyChants_ = false;
 
@@ -115,4 +124,5 @@ private:
     QPointer<kit::TextView> notesTV_;
     QPointer<kit::Button> submitBtn_;
     QPointer<kit::Button> identifyImageButton_, businessLicenceImageButton_, bankCardImageButton_;
+    QPointer<kit::View> scrollIndicator_;
 };

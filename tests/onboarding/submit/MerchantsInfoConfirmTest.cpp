@@ -168,8 +168,27 @@ TEST_F(ConfirmPageTest, ShowsTheRecordForEachTypeAndSetOfNumbers)
         EXPECT_EQ(page->userBankNameLabel()->text(), QStringLiteral("中国工商银行"));
         EXPECT_EQ(page->userBankSearchNameLabel()->text(), QStringLiteral("中国工商银行郑州金水支行"));
         EXPECT_EQ(page->notesTV()->text(), Placeholder);
+
+        // An individual's page shows its submit button at once. Where the button lies below the
+        // visible part, the scroll indicator tells there is more, and scrolling to the end brings
+        // the button in whole.
+        kit::ScrollView *content = page->contentScrollView();
+        const auto inView = [content](kit::View *v) {
+            return QRectF(content->contentOffset(), content->frame().size()).contains(v->frame());
+        };
+        if (c.individual) {
+            EXPECT_TRUE(inView(page->submitBtn()));
+        }
+        if (!inView(page->submitBtn())) {
+            EXPECT_FALSE(page->scrollIndicator()->isHidden());
+        }
         if (std::string(c.name) == "AllNumbers" || std::string(c.name) == "Individual")
             test::saveScreenshot(window.get(), QStringLiteral("onboarding_confirm_%1").arg(QLatin1String(c.name)));
+        content->setContentOffset(content->maximumContentOffset());
+        EXPECT_TRUE(inView(page->submitBtn()));
+        EXPECT_TRUE(page->scrollIndicator()->isHidden() || inView(page->scrollIndicator()));
+        if (std::string(c.name) == "AllNumbers")
+            test::saveScreenshot(window.get(), QStringLiteral("onboarding_confirm_%1_end").arg(QLatin1String(c.name)));
         nav->popToRootViewController(false);
         TestSurface::settle();
     }
@@ -240,9 +259,8 @@ TEST_F(ConfirmPageTest, EditingTheRemarkLiftsTheContentAndPutsItBack)
     auto *page = openPage();
     kit::ScrollView *content = page->contentScrollView();
     const QPointF rest = content->center();
-    EXPECT_EQ(rest, QPointF(160, 270));
     TestSurface::typeText(page->notesTV(), QStringLiteral("x"));
-    EXPECT_TRUE(test::waitUntil([content] { return content->center() == QPointF(160, 160); }));
+    EXPECT_TRUE(test::waitUntil([content, rest] { return content->center() == rest - QPointF(0, 110); }));
     page->notesTV()->resignFirstResponder();
     EXPECT_TRUE(test::waitUntil([content, rest] { return content->center() == rest; }));
 }
