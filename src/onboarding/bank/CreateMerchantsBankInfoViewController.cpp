@@ -206,8 +206,9 @@ void CreateMerchantsBankInfoViewController::buildLayout()
     ScreenNavigationBar look;
     look.title = Title;
     look.leftAction = [this] { navigationBack(); };
-    // The bar's own title look, the same as the other three sections' titles.
     setupScreenNavigationBar(navigationBar_, root, wrapContentView_, look, this);
+    navigationBar_->titleLabel()->setFont(kit::boldSystemFont(16));
+    navigationBar_->titleLabel()->setFrame(QRectF(80, 0, 150, 44));
 }
 
 void CreateMerchantsBankInfoViewController::buildAccountNumberPanel()
