@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace kit {
@@ -808,6 +809,16 @@ std::optional<QVariant> KeyedArchiver::unarchiveObjectWithFile(const QString &pa
     if (!file.open(QIODevice::ReadOnly)) {
         setError(error, ArchiveReadFailure, file.errorString());
         return std::nullopt;
+    }
+    // Read from a mapping of the file rather than a copy of it: every decoded value is a copy of
+    // its bytes, and archives are replaced whole, never rewritten in place (see writeFile), so
+    // the mapped file stays as it is while it is read.
+    if (const qint64 size = file.size(); size > 0 && size <= std::numeric_limits<qsizetype>::max()) {
+        if (uchar *mapped = file.map(0, size)) {
+            auto root = unarchiveData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)), error);
+            file.unmap(mapped);
+            return root;
+        }
     }
     return unarchiveData(file.readAll(), error);
 }
