@@ -332,10 +332,12 @@ void expectSameValue(const QVariant &got, const QVariant &want, const QString &w
     EXPECT_EQ(got.metaType(), want.metaType()) << what.toStdString();
     EXPECT_EQ(got.isNull(), want.isNull()) << what.toStdString();
     EXPECT_EQ(got, want) << what.toStdString();
-    if (want.metaType() == QMetaType::fromType<QString>())
+    if (want.metaType() == QMetaType::fromType<QString>()) {
         EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << what.toStdString();
-    if (want.metaType() == QMetaType::fromType<QDateTime>())
+    }
+    if (want.metaType() == QMetaType::fromType<QDateTime>()) {
         EXPECT_EQ(got.toDateTime().timeSpec(), want.toDateTime().timeSpec()) << what.toStdString();
+    }
 }
 } // namespace
 
