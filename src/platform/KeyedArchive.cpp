@@ -332,7 +332,7 @@ struct Reader {
     // other value, which node() then reads.
     bool localDateTime(int depth, DeferredDateTime &out)
     {
-        // The tag, the kind, the null flag, the day, the time of day, the time spec.
+        // The tag, the kind, the null flag, the day, the time of day, the kind of time (local).
         constexpr qint64 Size = 1 + 4 + 1 + 8 + 4 + 1;
         if (depth > MaxDepth || !ok || left() < Size)
             return false;
@@ -344,7 +344,7 @@ struct Reader {
         QDate date;
         QTime time;
         viaStream([&] { in >> date >> time; });
-        pos += 1;   // the time spec, checked above
+        pos += 1;   // the kind of time, checked above
         out = DeferredDateTime::localTime(date, time);
         return ok;
     }
