@@ -4,9 +4,10 @@
 //   - the time from opening (the screen pushed / the file opened) to the first painted frame
 //     (target: at most 1.5 times the bare one);
 //   - its resident memory once that frame is painted (target: at most 1.5 times the bare one).
-// The ratios of the medians are printed after the table. The screen opens, as in the app, on the
-// member's list already in memory (the login merged its first page, the home counted the unread
-// ones); the time with the list still in its file is printed for information.
+// The ratios of the medians are printed after the table. The frame target is measured with the
+// member's list still in its cache file, since the bare side reads its file too; the time with the
+// list already in memory (the login merged its first page, the home counted the unread ones) is
+// printed for information.
 #include "core/AccountInfo.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/MemberMessageCache.h"
@@ -293,15 +294,16 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double frame = median(samples["bare-frame"]) > 0 ? median(samples["screen-frame"]) / median(samples["bare-frame"]) : 0;
+    const double bare = median(samples["bare-frame"]);
+    const double cold = bare > 0 ? median(samples["screen-cold-frame"]) / bare : 0;
+    const double warm = bare > 0 ? median(samples["screen-frame"]) / bare : 0;
     const double rss = median(samples["bare-rss"]) > 0 ? median(samples["screen-rss"]) / median(samples["bare-rss"]) : 0;
     std::printf("message centre, 5000 cached messages, against a QListView over a QDataStream file:\n");
-    std::printf("  opening to first frame: %.2f ms vs %.2f ms, ratio %.2f (target <= 1.5)\n",
-                median(samples["screen-frame"]), median(samples["bare-frame"]), frame);
+    std::printf("  opening to first frame, list read from its file: %.2f ms vs %.2f ms, ratio %.2f (target <= 1.5)\n",
+                median(samples["screen-cold-frame"]), bare, cold);
     std::printf("  resident memory:        %.0f kB vs %.0f kB, ratio %.2f (target <= 1.5)\n",
                 median(samples["screen-rss"]), median(samples["bare-rss"]), rss);
-    const double cold = median(samples["bare-frame"]) > 0 ? median(samples["screen-cold-frame"]) / median(samples["bare-frame"]) : 0;
-    std::printf("  (for information) opening with the list still in its file: %.2f ms, ratio %.2f\n",
-                median(samples["screen-cold-frame"]), cold);
+    std::printf("  (for information) opening with the list already in memory: %.2f ms, ratio %.2f\n",
+                median(samples["screen-frame"]), warm);
     return 0;
 }

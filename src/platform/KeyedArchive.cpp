@@ -1,6 +1,7 @@
 #include "platform/KeyedArchive.h"
 #include "platform/StoredVariant.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,11 @@
 #include <QMetaProperty>
 #include <QMutex>
 #include <QSaveFile>
+#include <QVarLengthArray>
+#include <QtEndian>
+#include <cstring>
+#include <limits>
+#include <map>
 
 namespace kit {
 namespace {
@@ -104,10 +110,49 @@ struct Writer {
     }
 };
 
+// The stream form of a text (its byte length, then UTF-16, as QDataStream writes it), to compare
+// with what an archive holds without decoding it.
+QByteArray streamForm(const QString &text)
+{
+    QByteArray form;
+    QDataStream out(&form, QIODevice::WriteOnly);
+    out.setVersion(StreamVersion);
+    out << text;
+    return form;
+}
+
+// A model class as one archive uses it. A list holds many objects of few classes, each written
+// with its properties in the same order: the class's factory is looked up once, and names that
+// come in that order are recognised by their bytes instead of being decoded.
+struct ArchivedClass {
+    Model::Factory factory;
+    QByteArray nameForm;          // the class name as stored
+    bool described = false;       // the fields below are filled from the first object
+    QStringList names;            // the class's properties in declaration order
+    QList<QByteArray> nameForms;  // the same as stored
+    QList<int> slotAt;            // names[i] -> its slot (the first of equal names)
+    QHash<QString, int> slotOf;   // name -> slot
+};
+
+// A property value read for a model, set once the whole model is read.
+struct ReadValue {
+    bool present = false;
+    bool deferred = false;   // a local date-time in `date`, not yet resolved
+    QVariant value;
+    DeferredDateTime date;
+};
+
+// Reads an archive in place. The structure (tags, counts, class and property names) and the
+// common plain values (numbers, flags, texts) are read straight from the bytes; every other plain
+// value goes through Qt's readers (see StoredVariant.h) from the same position.
 struct Reader {
-    QDataStream &in;
+    QDataStream &in;           // over `bytes`, for the plain values Qt reads
+    const QByteArray &bytes;
+    qint64 pos;                // the next byte to read
     Error *error;
     bool ok = true;
+    std::map<QString, ArchivedClass> classes = {};
+    ArchivedClass *lastClass = nullptr;
 
     void fail(int code, const QString &text)
     {
@@ -116,56 +161,226 @@ struct Reader {
         ok = false;
     }
 
-    bool streamOk()
+    void corrupt() { fail(ArchiveCorrupt, QStringLiteral("the archive is truncated or malformed")); }
+
+    qint64 left() const { return bytes.size() - pos; }
+    const char *here() const { return bytes.constData() + pos; }
+
+    // Whether n more bytes are there to read; the archive is corrupt when they are not.
+    bool have(qint64 n)
     {
-        if (in.status() != QDataStream::Ok)
-            fail(ArchiveCorrupt, QStringLiteral("the archive is truncated or malformed"));
+        if (ok && left() < n)
+            corrupt();
         return ok;
+    }
+
+    quint8 byte()
+    {
+        if (!have(1))
+            return 0;
+        return quint8(bytes.at(pos++));
+    }
+
+    quint32 word()
+    {
+        if (!have(4))
+            return 0;
+        const quint32 v = qFromBigEndian<quint32>(here());
+        pos += 4;
+        return v;
+    }
+
+    // A text as QDataStream reads it: a null text, an empty one, or UTF-16 big-endian.
+    QString text()
+    {
+        const quint32 size = word();
+        if (!ok || size == 0xFFFFFFFFu)
+            return {};
+        if (size == 0)
+            return QString(QLatin1String(""));
+        if ((size & 1) != 0) {
+            corrupt();
+            return {};
+        }
+        if (!have(size))
+            return {};
+        QString s(qsizetype(size / 2), Qt::Uninitialized);
+        qFromBigEndian<char16_t>(here(), qsizetype(size / 2), s.data());
+        pos += size;
+        return s;
+    }
+
+    // Skips the next bytes when they are exactly `form`.
+    bool skipIfNext(const QByteArray &form)
+    {
+        if (!ok || left() < form.size() || std::memcmp(here(), form.constData(), size_t(form.size())) != 0)
+            return false;
+        pos += form.size();
+        return true;
     }
 
     // Every element takes at least one byte, so a count beyond the bytes left is corrupt.
     bool plausibleCount(quint32 n)
     {
-        if (!streamOk())
-            return false;
-        if (qint64(n) > in.device()->bytesAvailable())
-            fail(ArchiveCorrupt, QStringLiteral("the archive is truncated or malformed"));
+        if (ok && qint64(n) > left())
+            corrupt();
         return ok;
+    }
+
+    // Runs one of Qt's readers at the current position.
+    template <class Read>
+    void viaStream(Read read)
+    {
+        if (!ok)
+            return;
+        QIODevice *device = in.device();
+        if (!device->seek(pos)) {
+            corrupt();
+            return;
+        }
+        read();
+        if (in.status() != QDataStream::Ok) {
+            corrupt();
+            return;
+        }
+        pos = device->pos();
+    }
+
+    ArchivedClass &archivedClass(const QString &name)
+    {
+        auto it = classes.find(name);
+        if (it == classes.end()) {
+            it = classes.emplace(name, ArchivedClass()).first;
+            it->second.factory = Model::factory(name);
+            it->second.nameForm = streamForm(name);
+        }
+        return it->second;
+    }
+
+    static void describe(ArchivedClass &c, const Model &m)
+    {
+        c.names = m.propertyNames();
+        for (const QString &name : std::as_const(c.names)) {
+            c.nameForms.append(streamForm(name));
+            c.slotOf.insert(name, int(c.slotOf.size()));
+            c.slotAt.append(c.slotOf.value(name));
+        }
+        c.described = true;
     }
 
     ModelPtr modelBody(int depth)
     {
+        ArchivedClass *c = nullptr;
         QString cls;
-        qint32 version = 0;
-        quint32 count = 0;
-        in >> cls >> version >> count;
+        if (lastClass && skipIfNext(lastClass->nameForm))
+            c = lastClass;
+        else
+            cls = text();
+        word();   // the model version
+        const quint32 count = word();
         if (!plausibleCount(count))
             return nullptr;
-        ModelPtr m = Model::create(cls);
+        if (!c)
+            c = &archivedClass(cls);
+        ModelPtr m = c->factory ? c->factory() : nullptr;
         if (!m) {
             fail(ArchiveUnknownClass, QStringLiteral("unknown model class %1").arg(cls));
             return nullptr;
         }
-        QVariantMap values;
+        if (!c->described)
+            describe(*c, *m);
+        lastClass = c;
+
+        // Values by slot: a name stored twice keeps its last value, as when read into a map.
+        QVarLengthArray<ReadValue, 16> values(c->slotOf.size());
         for (quint32 i = 0; i < count && ok; ++i) {
-            QString name;
-            in >> name;
-            if (!streamOk())
-                return nullptr;
-            QVariant v = node(depth + 1);
-            values.insert(name, v);
+            int slot = -1;
+            if (i < quint32(c->nameForms.size()) && skipIfNext(c->nameForms.at(i))) {
+                slot = c->slotAt.at(i);
+            } else {
+                const QString name = text();
+                if (!ok)
+                    return nullptr;
+                slot = c->slotOf.value(name, -1);
+            }
+            if (slot < 0) {
+                node(depth + 1);   // a property the class no longer has: read past it
+                continue;
+            }
+            ReadValue &v = values[slot];
+            v.present = true;
+            v.deferred = localDateTime(depth + 1, v.date);
+            v.value = v.deferred ? QVariant() : node(depth + 1);
         }
         if (!ok)
             return nullptr;
-        m->decode(values);
+        // Set in declaration order, like Model::decode.
+        for (qsizetype i = 0; i < c->names.size(); ++i) {
+            const ReadValue &v = values.at(c->slotAt.at(i));
+            if (!v.present)
+                continue;
+            const QString &name = c->names.at(i);
+            if (!v.deferred)
+                m->setValue(name, v.value);
+            else if (!m->setDeferredDateTime(name, v.date))
+                m->setValue(name, v.date.value());
+        }
         return m;
+    }
+
+    // Reads a plain local date-time value, unresolved, into `out`. False (nothing read) for any
+    // other value, which node() then reads.
+    bool localDateTime(int depth, DeferredDateTime &out)
+    {
+        // The tag, the kind, the null flag, the day, the time of day, the kind of time (local).
+        constexpr qint64 Size = 1 + 4 + 1 + 8 + 4 + 1;
+        if (depth > MaxDepth || !ok || left() < Size)
+            return false;
+        const char *p = here();
+        if (quint8(p[0]) != TagPlain || qFromBigEndian<quint32>(p + 1) != quint32(QMetaType::QDateTime) || p[5] != 0
+            || quint8(p[Size - 1]) != quint8(Qt::LocalTime))
+            return false;
+        pos += 6;
+        QDate date;
+        QTime time;
+        viaStream([&] { in >> date >> time; });
+        pos += 1;   // the kind of time, checked above
+        out = DeferredDateTime::localTime(date, time);
+        return ok;
+    }
+
+    // A plain value: numbers, flags and texts read here, other kinds by Qt's readers.
+    QVariant plain()
+    {
+        // The kind, then a null flag: a value with the flag set goes through Qt's reader, which
+        // keeps the flag.
+        if (left() >= 5 && here()[4] == 0) {
+            const quint32 kind = qFromBigEndian<quint32>(here());
+            if (kind == QMetaType::Int && left() >= 9) {
+                const qint32 v = qFromBigEndian<qint32>(here() + 5);
+                pos += 9;
+                return v;
+            }
+            if (kind == QMetaType::Bool && left() >= 6) {
+                const bool v = here()[5] != 0;
+                pos += 6;
+                return v;
+            }
+            if (kind == QMetaType::QString) {
+                pos += 5;
+                QString v = text();
+                return ok ? QVariant(std::move(v)) : QVariant();
+            }
+        }
+        QVariant v;
+        viaStream([&] { readStoredVariant(in, v); });
+        return ok ? v : QVariant();
     }
 
     ModelPtr modelNode(int depth)
     {
-        quint8 tag = 0;
-        in >> tag;
-        if (!streamOk())
+        const quint8 tag = byte();
+        if (!ok)
             return nullptr;
         if (tag == TagNullModel)
             return nullptr;
@@ -182,9 +397,8 @@ struct Reader {
             fail(ArchiveCorrupt, QStringLiteral("values nested too deeply"));
             return {};
         }
-        quint8 tag = 0;
-        in >> tag;
-        if (!streamOk())
+        const quint8 tag = byte();
+        if (!ok)
             return {};
         switch (tag) {
         case TagInvalid:
@@ -196,18 +410,17 @@ struct Reader {
             return ok ? QVariant::fromValue(m) : QVariant();
         }
         case TagModelList: {
-            quint32 n = 0;
-            in >> n;
+            const quint32 n = word();
             if (!plausibleCount(n))
                 return {};
             ModelList list;
+            list.reserve(n);   // bounded by the bytes left (plausibleCount)
             for (quint32 i = 0; i < n && ok; ++i)
                 list.append(modelNode(depth + 1));
             return ok ? QVariant::fromValue(list) : QVariant();
         }
         case TagList: {
-            quint32 n = 0;
-            in >> n;
+            const quint32 n = word();
             if (!plausibleCount(n))
                 return {};
             QVariantList list;
@@ -216,26 +429,20 @@ struct Reader {
             return ok ? QVariant(list) : QVariant();
         }
         case TagMap: {
-            quint32 n = 0;
-            in >> n;
+            const quint32 n = word();
             if (!plausibleCount(n))
                 return {};
             QVariantMap map;
             for (quint32 i = 0; i < n && ok; ++i) {
-                QString key;
-                in >> key;
-                if (!streamOk())
+                const QString key = text();
+                if (!ok)
                     return {};
                 map.insert(key, node(depth + 1));
             }
             return ok ? QVariant(map) : QVariant();
         }
-        case TagPlain: {
-            QVariant v;
-            readStoredVariant(in, v);
-            streamOk();
-            return ok ? v : QVariant();
-        }
+        case TagPlain:
+            return plain();
         default:
             fail(ArchiveCorrupt, QStringLiteral("unknown value tag %1 in the archive").arg(tag));
             return {};
@@ -359,40 +566,81 @@ bool writeFile(const QByteArray &data, const QString &path, Error *error)
 
 // ---- Model ----
 
-QStringList Model::propertyNames() const
+namespace detail {
+
+PropertyTable PropertyTable::of(const QMetaObject *mo)
 {
-    QStringList names;
-    const QMetaObject *mo = gadgetMetaObject();
-    if (!mo)
-        return names;
+    PropertyTable t;
+    t.metaObject = mo;
     for (int i = 0; i < mo->propertyCount(); ++i) {
         const QMetaProperty p = mo->property(i);
+        const QString name = QString::fromLatin1(p.name());
+        t.index.insert(name, i);
         if (p.isReadable() && p.isStored())
-            names.append(QString::fromLatin1(p.name()));
+            t.names.append(name);
     }
-    return names;
+    return t;
+}
+
+} // namespace detail
+
+DeferredDateTime DeferredDateTime::localTime(QDate date, QTime time)
+{
+    DeferredDateTime d;
+    d.date_ = date;
+    d.time_ = time;
+    d.pending_ = true;
+    return d;
+}
+
+void DeferredDateTime::resolve() const
+{
+    // As QDataStream reads a local time.
+    value_ = QDateTime(date_, time_, Qt::LocalTime);
+    pending_ = false;
+}
+
+namespace {
+
+// The table of a gadget model: its own, or one made for this call.
+const detail::PropertyTable *tableOf(const detail::PropertyTable *kept, const QMetaObject *mo,
+                                     std::optional<detail::PropertyTable> &made)
+{
+    if (kept)
+        return kept;
+    if (!mo)
+        return nullptr;
+    made = detail::PropertyTable::of(mo);
+    return &*made;
+}
+
+} // namespace
+
+QStringList Model::propertyNames() const
+{
+    std::optional<detail::PropertyTable> made;
+    const detail::PropertyTable *t = tableOf(propertyTable(), gadgetMetaObject(), made);
+    return t ? t->names : QStringList();
 }
 
 QVariant Model::value(const QString &name) const
 {
-    const QMetaObject *mo = gadgetMetaObject();
-    if (!mo)
-        return {};
-    const int i = mo->indexOfProperty(name.toLatin1().constData());
+    std::optional<detail::PropertyTable> made;
+    const detail::PropertyTable *t = tableOf(propertyTable(), gadgetMetaObject(), made);
+    const int i = t ? t->index.value(name, -1) : -1;
     if (i < 0)
         return {};
-    return mo->property(i).readOnGadget(gadgetAddress());
+    return t->metaObject->property(i).readOnGadget(gadgetAddress());
 }
 
 bool Model::setValue(const QString &name, const QVariant &value)
 {
-    const QMetaObject *mo = gadgetMetaObject();
-    if (!mo)
-        return false;
-    const int i = mo->indexOfProperty(name.toLatin1().constData());
+    std::optional<detail::PropertyTable> made;
+    const detail::PropertyTable *t = tableOf(propertyTable(), gadgetMetaObject(), made);
+    const int i = t ? t->index.value(name, -1) : -1;
     if (i < 0)
         return false;
-    const QMetaProperty p = mo->property(i);
+    const QMetaProperty p = t->metaObject->property(i);
     if (!p.isWritable())
         return false;
     QVariant v = value;
@@ -402,6 +650,11 @@ bool Model::setValue(const QString &name, const QVariant &value)
              && !v.convert(p.metaType()))
         return false;
     return p.writeOnGadget(mutableGadgetAddress(), v);
+}
+
+bool Model::setDeferredDateTime(const QString &, const DeferredDateTime &)
+{
+    return false;
 }
 
 QVariantMap Model::encode() const
@@ -444,13 +697,15 @@ bool Model::registerClass(const QString &className, Factory factory)
     return true;
 }
 
+Model::Factory Model::factory(const QString &className)
+{
+    QMutexLocker lock(&registryMutex);
+    return registry().value(className);
+}
+
 ModelPtr Model::create(const QString &className)
 {
-    Factory f;
-    {
-        QMutexLocker lock(&registryMutex);
-        f = registry().value(className);
-    }
+    const Factory f = factory(className);
     return f ? f() : nullptr;
 }
 
@@ -510,7 +765,11 @@ bool KeyedArchiver::archiveRootObject(const ModelList &root, const QString &path
 
 std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &data, Error *error)
 {
-    QDataStream in(data);
+    // Read in place: the bytes are all in memory, a read buffer would only copy them again.
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QDataStream in(&buffer);
     in.setVersion(StreamVersion);
     quint32 magic = 0;
     quint16 version = 0;
@@ -529,11 +788,11 @@ std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &data, Err
                  QStringLiteral("archive format %1 is not supported").arg(version));
         return std::nullopt;
     }
-    Reader r{in, error};
+    Reader r{in, data, buffer.pos(), error};
     QVariant root = r.node(0);
     if (!r.ok)
         return std::nullopt;
-    if (!in.atEnd()) {
+    if (r.pos != data.size()) {
         setError(error, ArchiveCorrupt, QStringLiteral("unexpected data after the archive"));
         return std::nullopt;
     }
@@ -550,6 +809,16 @@ std::optional<QVariant> KeyedArchiver::unarchiveObjectWithFile(const QString &pa
     if (!file.open(QIODevice::ReadOnly)) {
         setError(error, ArchiveReadFailure, file.errorString());
         return std::nullopt;
+    }
+    // Read from a mapping of the file rather than a copy of it: every decoded value is a copy of
+    // its bytes, and archives are replaced whole, never rewritten in place (see writeFile), so
+    // the mapped file stays as it is while it is read.
+    if (const qint64 size = file.size(); size > 0 && size <= std::numeric_limits<qsizetype>::max()) {
+        if (uchar *mapped = file.map(0, size)) {
+            auto root = unarchiveData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)), error);
+            file.unmap(mapped);
+            return root;
+        }
     }
     return unarchiveData(file.readAll(), error);
 }

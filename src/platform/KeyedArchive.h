@@ -25,6 +25,8 @@
 #include "platform/Error.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -40,6 +42,45 @@ namespace kit {
 class Model;
 using ModelPtr = std::shared_ptr<Model>;
 using ModelList = QList<ModelPtr>;
+
+// A date-time property whose QDateTime is made when first asked for. Making a local-time
+// QDateTime consults the system's zone rules (the C library checks the zone file on every call),
+// which adds up when an archive holds thousands of dates of which a screen shows a dozen. A model
+// that keeps a property in this form takes the archive's local date and time through
+// Model::setDeferredDateTime; value() then gives the QDateTime the archive would have given.
+// value() stores its result: an object is read by one thread at a time (copies may go elsewhere).
+class DeferredDateTime {
+public:
+    DeferredDateTime() = default;
+    DeferredDateTime(const QDateTime &value) : value_(value) {}   // NOLINT: stands for its value
+    // The local time `date` `time`, resolved on first use.
+    static DeferredDateTime localTime(QDate date, QTime time);
+
+    const QDateTime &value() const
+    {
+        if (pending_)
+            resolve();
+        return value_;
+    }
+
+private:
+    void resolve() const;
+
+    mutable QDateTime value_;
+    QDate date_;
+    QTime time_;
+    mutable bool pending_ = false;
+};
+
+namespace detail {
+// The archived properties of a gadget class, looked up once per class.
+struct PropertyTable {
+    const QMetaObject *metaObject = nullptr;
+    QStringList names;           // readable, stored properties in declaration order
+    QHash<QString, int> index;   // every property's name -> its index in the meta object
+    static PropertyTable of(const QMetaObject *mo);
+};
+} // namespace detail
 
 // Error domain of archive reads and writes.
 inline const QString ArchiveErrorDomain = QStringLiteral("kit.KeyedArchiveErrorDomain");
@@ -73,6 +114,10 @@ public:
     virtual QVariant value(const QString &name) const;
     // Returns false for an unknown name or a value that cannot be converted to the property's type.
     virtual bool setValue(const QString &name, const QVariant &value);
+    // Takes a local date-time read from an archive for the property `name` without resolving it
+    // (see DeferredDateTime). False, the default, for a property not kept in that form: the
+    // reader then sets the QDateTime through setValue.
+    virtual bool setDeferredDateTime(const QString &name, const DeferredDateTime &value);
 
     // Every property under its name.
     QVariantMap encode() const;
@@ -88,6 +133,7 @@ public:
     using Factory = std::function<ModelPtr()>;
     static bool registerClass(const QString &className, Factory factory);
     static ModelPtr create(const QString &className);   // null when not registered
+    static Factory factory(const QString &className);    // empty when not registered
 
 protected:
     Model() = default;
@@ -96,6 +142,8 @@ protected:
 
     // The gadget's meta object and the address of the gadget (the most derived object).
     virtual const QMetaObject *gadgetMetaObject() const { return nullptr; }
+    // The gadget's property table, kept for the program's life (null: looked up on each call).
+    virtual const detail::PropertyTable *propertyTable() const { return nullptr; }
     virtual const void *gadgetAddress() const { return nullptr; }
     void *mutableGadgetAddress() { return const_cast<void *>(gadgetAddress()); }
 };
@@ -130,6 +178,11 @@ protected:
 
     const QMetaObject *gadgetMetaObject() const override { return &Derived::staticMetaObject; }
     const void *gadgetAddress() const override { return static_cast<const Derived *>(this); }
+    const detail::PropertyTable *propertyTable() const override
+    {
+        static const detail::PropertyTable table = detail::PropertyTable::of(&Derived::staticMetaObject);
+        return &table;
+    }
 
 private:
     void deepenCopy();

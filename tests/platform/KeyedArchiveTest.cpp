@@ -3,10 +3,13 @@
 #include "support/Harness.h"
 #include "QtPrinters.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace kit;
 
@@ -282,6 +285,176 @@ TEST(KeyedArchive, PlainValuesAndMapsHoldingModelsRoundTrip)
     auto bank = modelCast<Address>(m.value(QStringLiteral("bank")));
     ASSERT_TRUE(bank);
     EXPECT_EQ(bank->zip(), 9);
+}
+
+namespace {
+// A model that keeps its date unresolved until asked, and carries any plain value.
+class Note : public ModelOf<Note> {
+    Q_GADGET
+    Q_PROPERTY(QDateTime when READ when WRITE setWhen)
+    Q_PROPERTY(QVariant payload READ payload WRITE setPayload)
+public:
+    QDateTime when() const { return when_.value(); }
+    void setWhen(const QDateTime &v) { when_ = v; }
+    QVariant payload() const { return payload_; }
+    void setPayload(const QVariant &v) { payload_ = v; }
+    bool setDeferredDateTime(const QString &name, const DeferredDateTime &v) override
+    {
+        if (name != QLatin1String("when"))
+            return false;
+        when_ = v;
+        return true;
+    }
+
+private:
+    DeferredDateTime when_;
+    QVariant payload_;
+};
+
+// What Qt's own stream reader makes of a value written by Qt's stream writer.
+QVariant throughQtStream(const QVariant &v)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << v;
+    }
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    QVariant back;
+    in >> back;
+    return back;
+}
+
+void expectSameValue(const QVariant &got, const QVariant &want, const QString &what)
+{
+    EXPECT_EQ(got.metaType(), want.metaType()) << what.toStdString();
+    EXPECT_EQ(got.isNull(), want.isNull()) << what.toStdString();
+    EXPECT_EQ(got, want) << what.toStdString();
+    if (want.metaType() == QMetaType::fromType<QString>()) {
+        EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << what.toStdString();
+    }
+    if (want.metaType() == QMetaType::fromType<QDateTime>()) {
+        EXPECT_EQ(got.toDateTime().timeSpec(), want.toDateTime().timeSpec()) << what.toStdString();
+    }
+}
+} // namespace
+
+TEST(KeyedArchive, PlainValuesReadBackAsQtReadsThem)
+{
+    const QDateTime local(QDate(2026, 3, 29), QTime(2, 30, 15, 250));
+    const QVariantList values{
+        0, -7, std::numeric_limits<int>::max(), true, false, 2.5, QString(), QString(QLatin1String("")),
+        QStringLiteral("张三 bankAccout"), QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<int>()),
+        QVariant(QMetaType::fromType<bool>()), QByteArray("\x00\x01", 2), local, local.toUTC(),
+        QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::OffsetFromUTC, 8 * 3600), QDateTime(),
+        QDateTime(QDate(2020, 1, 2), QTime()), QVariant(QMetaType::fromType<QDateTime>()), QDate(2014, 5, 6),
+        QStringList{QStringLiteral("a"), QString()}, QVariantList{1, QStringLiteral("x")}};
+
+    // As a model's property (read through a deferred date where the model keeps one) and inside
+    // a plain list.
+    ModelList notes;
+    for (const QVariant &v : values) {
+        auto note = Note::create();
+        note->setPayload(v);
+        if (v.metaType() == QMetaType::fromType<QDateTime>())
+            note->setWhen(v.toDateTime());
+        notes.append(note);
+    }
+    const auto data = KeyedArchiver::archivedData(QVariantList{QVariant::fromValue(notes), QVariant(values)});
+    ASSERT_TRUE(data);
+    const auto root = KeyedArchiver::unarchiveData(*data);
+    ASSERT_TRUE(root);
+    const QVariantList back = root->toList();
+    ASSERT_EQ(back.size(), 2);
+    const ModelList notesBack = back[0].value<ModelList>();
+    const QVariantList plainBack = back[1].toList();
+    ASSERT_EQ(notesBack.size(), values.size());
+    ASSERT_EQ(plainBack.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString what = QStringLiteral("value %1 (%2)").arg(i).arg(QString::fromLatin1(values[i].typeName()));
+        const QVariant want = throughQtStream(values[i]);
+        auto note = std::dynamic_pointer_cast<Note>(notesBack[i]);
+        ASSERT_TRUE(note) << what.toStdString();
+        expectSameValue(note->payload(), want, what);
+        expectSameValue(plainBack[i], want, what + QStringLiteral(" in a list"));
+        if (values[i].metaType() == QMetaType::fromType<QDateTime>())
+            expectSameValue(note->when(), want.toDateTime(), what + QStringLiteral(" kept deferred"));
+        EXPECT_TRUE(note->isEqual(*notes[i])) << what.toStdString();
+    }
+
+    // Read and written again, the archive is the same to the byte (the dates never resolved
+    // are written as they were read).
+    EXPECT_EQ(KeyedArchiver::archivedData(*root), *data);
+}
+
+namespace {
+// An object of class "Address" as another program version wrote it: its properties in another
+// order, one of them twice, and one the running version does not have.
+class ForeignAddress : public Model {
+public:
+    QList<std::pair<QString, QVariant>> fields;
+    QString className() const override { return QStringLiteral("Address"); }
+    ModelPtr copy() const override { return std::make_shared<ForeignAddress>(*this); }
+    QStringList propertyNames() const override
+    {
+        QStringList names;
+        for (const auto &f : fields)
+            names << f.first;
+        return names;
+    }
+    QVariant value(const QString &name) const override
+    {
+        // The n-th call for a name gives its n-th value: the writer asks in the order of the names.
+        const int n = asked_[name]++;
+        int seen = 0;
+        for (const auto &f : fields)
+            if (f.first == name && seen++ == n)
+                return f.second;
+        return {};
+    }
+    bool setValue(const QString &, const QVariant &) override { return false; }
+
+private:
+    mutable QHash<QString, int> asked_;
+};
+} // namespace
+
+TEST(KeyedArchive, ObjectsReadAsTheirClassDeclaresThem)
+{
+    // Objects of one class written in different ways, between objects of other classes.
+    auto foreign = std::make_shared<ForeignAddress>();
+    foreign->fields = {{QStringLiteral("zip"), 1}, {QStringLiteral("legacy"), QStringLiteral("gone")},
+                       {QStringLiteral("street"), QStringLiteral("南京路")}, {QStringLiteral("zip"), 2}};
+    auto unconvertible = std::make_shared<ForeignAddress>();
+    unconvertible->fields = {{QStringLiteral("street"), QStringLiteral("x")}, {QStringLiteral("zip"), 5},
+                             {QStringLiteral("zip"), QStringLiteral("not a number")}};
+    auto cleared = std::make_shared<ForeignAddress>();
+    cleared->fields = {{QStringLiteral("street"), QVariant()}, {QStringLiteral("zip"), 9}};
+    const ModelList written{address(QStringLiteral("a"), 1), foreign, ModelPtr(sampleRecord()), unconvertible,
+                            address(QStringLiteral("b"), 3), cleared, nullptr, address(QStringLiteral("c"), 4)};
+    const auto data = KeyedArchiver::archivedData(written);
+    ASSERT_TRUE(data);
+    Error error;
+    const auto root = KeyedArchiver::unarchiveData(*data, &error);
+    ASSERT_TRUE(root) << error.description().toStdString();
+    const ModelList list = root->value<ModelList>();
+    ASSERT_EQ(list.size(), written.size());
+
+    const auto at = [&](int i) { return std::dynamic_pointer_cast<Address>(list[i]); };
+    ASSERT_TRUE(at(0) && at(1) && at(3) && at(4) && at(5) && at(7));
+    EXPECT_EQ(at(0)->street(), QStringLiteral("a"));
+    EXPECT_EQ(at(1)->street(), QStringLiteral("南京路"));
+    EXPECT_EQ(at(1)->zip(), 2) << "a name stored twice keeps its last value";
+    EXPECT_TRUE(list[2]->isEqual(*sampleRecord()));
+    EXPECT_EQ(at(3)->street(), QStringLiteral("x"));
+    EXPECT_EQ(at(3)->zip(), 0) << "the last value of the name is the one set, and it does not convert";
+    EXPECT_EQ(at(4)->zip(), 3);
+    EXPECT_TRUE(at(5)->street().isEmpty());
+    EXPECT_EQ(at(5)->zip(), 9);
+    EXPECT_EQ(list[6], nullptr);
+    EXPECT_EQ(at(7)->street(), QStringLiteral("c"));
 }
 
 namespace {

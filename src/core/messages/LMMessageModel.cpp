@@ -20,6 +20,14 @@ QDateTime parseAddTime(const QString &text)
 
 } // namespace
 
+bool LMMessageModel::setDeferredDateTime(const QString &name, const kit::DeferredDateTime &value)
+{
+    if (name != "createTime"_L1)
+        return false;
+    createTime_ = value;
+    return true;
+}
+
 LMMessageModel::List LMMessageModel::parseMessagesFromRawArray(const QJsonArray &items)
 {
     List out;

@@ -37,8 +37,10 @@ public:
     bool hasBeenRead() const { return hasBeenRead_; }
     void setHasBeenRead(bool v) { hasBeenRead_ = v; }
     // Invalid when the server's addtime was not a "yyyy-MM-dd HH:mm:ss" text.
-    QDateTime createTime() const { return createTime_; }
+    QDateTime createTime() const { return createTime_.value(); }
     void setCreateTime(const QDateTime &v) { createTime_ = v; }
+    // The cache holds thousands of messages: their times are resolved when first shown or compared.
+    bool setDeferredDateTime(const QString &name, const kit::DeferredDateTime &value) override;
 
     // GET /Corvella-Miravo/message_list with page.pn (from 1), page.size and the session's
     // access_token; no busy tip. The block runs once on the main thread with (totalPages,
@@ -54,5 +56,5 @@ private:
     QString title_;
     QString content_;
     bool hasBeenRead_ = false;
-    QDateTime createTime_;
+    kit::DeferredDateTime createTime_;
 };

@@ -69,6 +69,7 @@ template <class T>
 QList<std::shared_ptr<T>> typed(const kit::ModelList &list)
 {
     QList<std::shared_ptr<T>> out;
+    out.reserve(list.size());
     for (const auto &m : list)
         if (auto t = std::dynamic_pointer_cast<T>(m))
             out.append(t);
