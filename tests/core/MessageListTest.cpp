@@ -184,6 +184,23 @@ TEST(MessageList, CacheFileSurvivesAndStaysPerMember)
     EXPECT_EQ(list[0]->title(), QStringLiteral("m1"));
     EXPECT_EQ(reloaded.unReadMessagesCount(), 0);
 
+    // Read ahead on a worker: the same messages; a list set meanwhile or another member's file wins.
+    LMMessageList ahead;
+    ahead.setMemberId(12);
+    ahead.prefetch();
+    EXPECT_EQ(ids(ahead.messages()), (QList<int>{1, 2}));
+    EXPECT_EQ(ahead.messages()[0]->createTime(), t.addSecs(10));
+    LMMessageList replaced;
+    replaced.setMemberId(12);
+    replaced.prefetch();
+    replaced.setMessages({message(5, t)});
+    EXPECT_EQ(ids(replaced.messages()), QList<int>{5});
+    LMMessageList switched;
+    switched.setMemberId(12);
+    switched.prefetch();
+    switched.setMemberId(13);
+    EXPECT_EQ(ids(switched.messages()), QList<int>{9});
+
     QFile damaged(file);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("garbage");

@@ -2,17 +2,32 @@
 #include "core/AccountInfo.h"
 #include "core/messages/MemberMessageCache.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 LMMessageModel::List LMMessageList::messages()
 {
     if (!loaded_) {
-        messages_ = messagecache::typed<LMMessageModel>(messagecache::load(cacheFilePath()));
+        const QString path = cacheFilePath();
+        messages_ = prefetched_.isValid() && prefetchedPath_ == path
+                        ? prefetched_.result()
+                        : messagecache::typed<LMMessageModel>(messagecache::load(path));
+        prefetched_ = {};
         loaded_ = true;
     }
     return messages_;
 }
 
+void LMMessageList::prefetch()
+{
+    if (loaded_ || prefetched_.isValid())
+        return;
+    prefetchedPath_ = cacheFilePath();
+    prefetched_ = QtConcurrent::run([path = prefetchedPath_] { return messagecache::typed<LMMessageModel>(messagecache::load(path)); });
+}
+
 void LMMessageList::setMessages(const LMMessageModel::List &messages)
 {
+    prefetched_ = {};
     messages_ = messages;
     loaded_ = true;
 }

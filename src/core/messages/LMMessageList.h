@@ -4,6 +4,8 @@
 // Owned by the session (AccountInfo::messageList); screens ask the session for it each time.
 #include "core/messages/LMMessageModel.h"
 
+#include <QFuture>
+
 class LMMessageList {
 public:
     LMMessageList() = default;
@@ -13,6 +15,9 @@ public:
 
     // The cached messages, loaded from the member's file at first use (empty when missing or damaged).
     LMMessageModel::List messages();
+    // Starts reading the file on a worker thread when the list is not loaded yet, so that a screen
+    // about to show it can build itself meanwhile; messages() then waits for that reading.
+    void prefetch();
     void setMessages(const LMMessageModel::List &messages);
 
     // Merges newly fetched messages (new ids only, marked by the read rule), sorts newest first
@@ -36,4 +41,6 @@ private:
     int memberId_ = 0;
     bool loaded_ = false;
     LMMessageModel::List messages_;
+    QFuture<LMMessageModel::List> prefetched_;
+    QString prefetchedPath_;
 };

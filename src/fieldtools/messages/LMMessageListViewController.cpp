@@ -5,7 +5,11 @@
 
 #include <cmath>
 
-LMMessageListViewController::LMMessageListViewController(QObject *parent) : MessagePagesScreen(parent) {}
+LMMessageListViewController::LMMessageListViewController(QObject *parent) : MessagePagesScreen(parent)
+{
+    // A list still in its file is read while the screen builds itself.
+    list()->prefetch();
+}
 
 std::shared_ptr<LMMessageList> LMMessageListViewController::list()
 {
