@@ -166,7 +166,10 @@ protected:
         ASSERT_TRUE(TestSurface::tap(picker->shutterButton()));
         ASSERT_TRUE(test::waitUntil([&] { return !card->callBackImagePath().isEmpty() && !card->isUploading(); }));
         ASSERT_TRUE(test::waitUntil([&] { return TestSurface::presentedViewController() == underPickers; }));
+        // The upload's busy tip goes a moment after the reply.
+        ASSERT_TRUE(test::waitUntil([] { return TestSurface::visibleHUD() == nullptr; }));
         settle();
+        EXPECT_EQ(card->pictureTipLabel()->text(), QStringLiteral("上传图片成功"));
     }
 
     QStringList uploadedNames() const
