@@ -41,6 +41,8 @@ struct Start {
     const char *authStatusAtLogin;
 };
 
+void PrintTo(const Start &start, std::ostream *os) { *os << start.name; }
+
 class StaffCertificationRoad : public StaffRoadFixture, public ::testing::WithParamInterface<Start> {};
 
 TEST_P(StaffCertificationRoad, FromTheHomeDashboardBackToWhereItBegan)

@@ -340,6 +340,8 @@ struct CountdownPage {
     Reply reply;
 };
 
+static void PrintTo(const CountdownPage &page, std::ostream *os) { *os << page.name; }
+
 class VerifyCodeCountdownTest : public signuptest::SignupScreenTest, public ::testing::WithParamInterface<CountdownPage> {
 public:
     VerifyCodeCountdownTest() : SignupScreenTest(Pace::Fast) {}
