@@ -1,49 +1,40 @@
-// The staff sign-up and the password retrieval as they start from the login screen: the code
-// page on the login's own stack, the login name step and the agency step up to the hand-over,
-// and a retrieval that ends on the login screen with its password emptied.
-#include "AppFixture.h"
+// The staff sign-up and the password retrieval as they start from the login screen: the whole
+// sign-up through every step to the automatic login of the new member, and a retrieval that ends
+// on the login screen with its password emptied.
+#include "StaffRoadFixture.h"
 #include "core/Validators.h"
-#include "platform/ui/TestSurface.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+#include "staff/certification/CertificationInfoViewController.h"
+#include "staff/certification/StaffSubmitInfoViewController.h"
 #include "staff/records/Registerinfo.h"
 #include "staff/signup/CanotGetVerifyCodeTipsViewController.h"
 #include "staff/signup/RegisterChannelViewController.h"
 #include "staff/signup/RegisterExpandPeopleViewController.h"
 #include "staff/signup/RetrievePasswordViewController.h"
 #include "staff/signup/SettingLoginInfoVC.h"
-#include "support/Harness.h"
 #include "support/TipRecorder.h"
 #include "ui/Shell.h"
 
-using apptest::AppFixture;
+#include <QFile>
+#include <QFileInfo>
+
+using namespace apptest;
 using kit::TestSurface;
 using test::Reply;
 
 namespace {
 
-QString action(const QString &name)
-{
-    return QStringLiteral("/Corvella-Miravo/") + name;
-}
+QString action(const QString &name) { return staffAction(name); }
 
 const QString kMobile = QStringLiteral("13912345678");
+const QString kLoginPath = action(QStringLiteral("login"));
 
-class StaffSignUpRoad : public AppFixture {
+class StaffSignUpRoad : public StaffRoadFixture {
 protected:
     kit::NavigationController *loginStack() const
     {
         return loginScreen() ? loginScreen()->navigationController() : nullptr;
-    }
-    template <class Page>
-    Page *waitForTop()
-    {
-        Page *page = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] {
-            page = loginStack() ? qobject_cast<Page *>(loginStack()->topViewController()) : nullptr;
-            return page != nullptr;
-        }));
-        if (page)
-            settle();
-        return page;
     }
     // Types the number, asks for a code, types the code and goes on.
     void passCodePage(RegisterExpandPeopleViewController *page, const QString &sendPath)
@@ -54,62 +45,151 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return server.count(sendPath) == 1 && !page->isRequestRunning(); }));
         TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("123456"));
         ASSERT_TRUE(test::waitUntil([&] { return page->nextStepButton()->isEnabled(); }));
-        test::saveScreenshot(page->view()->window(), page->mode() == StaffVerifyCodePage::Mode::SignUp
-                                                         ? QStringLiteral("staff_road_code_signup")
-                                                         : QStringLiteral("staff_road_code_retrieval"));
+        shoot(page->mode() == StaffVerifyCodePage::Mode::SignUp ? QStringLiteral("staff_road_code_signup")
+                                                                : QStringLiteral("staff_road_code_retrieval"));
         ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
     }
 };
 
 } // namespace
 
-TEST_F(StaffSignUpRoad, FromTheLoginScreenThroughCodeLoginNameAndAgency)
+TEST_F(StaffSignUpRoad, FromTheLoginScreenToTheNewMembersHome)
 {
+    // The keychain outlives the test: this test's own login name, and no item left from a run before.
+    const QString name = QStringLiteral("roadsignup_a");
+    const QString hash = MD5Hash::md5(QStringLiteral("pass1234"));
+    kit::Keychain::deletePassword(MiravoKeychainService, name);
+    kit::UserDefaults::standardUserDefaults().setObject(QStringLiteral("demo"), UserDefaultsKeyAccount);
+    kit::UserDefaults::standardUserDefaults().setBool(false, UserDefaultsKeyRemberPassWord);
     server.on(action(QStringLiteral("send_regist_verify_code")), Reply::ok(QJsonObject{{QStringLiteral("smsToken"), QStringLiteral("SMS-7")}}));
     server.on(action(QStringLiteral("check_regist_verify_code")), Reply::ok());
-    server.on(action(QStringLiteral("user_systemName/newstaff")), Reply::ok());
+    server.on(action(QStringLiteral("user_systemName/") + name), Reply::ok());
+    server.on(action(QStringLiteral("user_cardId/") + StaffIdNumber), Reply::ok());
     server.on(action(QStringLiteral("validate/proxy/8001")), Reply::ok(QJsonObject{{QStringLiteral("proxyNo"), QStringLiteral("8001")}}));
+    server.on(action(QStringLiteral("regist_user")), Reply::ok());
+    loginReply = apptest::loginResult(QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("MRV-new-staff"));
+    loginReply.insert(QStringLiteral("systemName"), name);
     launch();
     ASSERT_TRUE(TestSurface::tap(loginScreen()->serviceLineButton()));
+
+    // 1: mobile and code.
     auto *codePage = waitForTop<RegisterExpandPeopleViewController>();
     ASSERT_NE(codePage, nullptr);
     EXPECT_EQ(codePage->titleStr(), QStringLiteral("注册用户1/5"));
     EXPECT_EQ(codePage->mode(), StaffVerifyCodePage::Mode::SignUp);
-    passCodePage(codePage, action(QStringLiteral("send_regist_verify_code")));
+    ASSERT_NO_FATAL_FAILURE(passCodePage(codePage, action(QStringLiteral("send_regist_verify_code"))));
 
+    // 2: login name and password.
     auto *loginInfo = waitForTop<SettingLoginInfoVC>();
     ASSERT_NE(loginInfo, nullptr);
-    TestSurface::typeText(loginInfo->systemTextField(), QStringLiteral("newstaff"));
+    EXPECT_EQ(server.last(action(QStringLiteral("check_regist_verify_code"))).field(QStringLiteral("smsToken")), QStringLiteral("SMS-7"));
+    TestSurface::typeText(loginInfo->systemTextField(), name);
     TestSurface::typeText(loginInfo->passwordTextField(), QStringLiteral("pass1234"));
     ASSERT_TRUE(test::waitUntil([&] { return loginInfo->nextStepButton()->isEnabled(); }));
-    test::saveScreenshot(loginInfo->view()->window(), QStringLiteral("staff_road_login_info"));
+    shoot(QStringLiteral("staff_road_login_info"));
     ASSERT_TRUE(TestSurface::tap(loginInfo->nextStepButton()));
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(action(QStringLiteral("user_systemName/newstaff"))) == 1
-                                             && !loginInfo->isRequestRunning(); }));
 
-    // The photo, identity and bank steps come between; the agency step follows the bank card on
-    // the same stack.
-    auto *agency = new RegisterChannelViewController;
-    loginStack()->pushViewController(agency, false);
-    settle();
+    // Identity photos, one slot after the other.
+    auto *photos = waitForTop<CreateNewUserUploadPhotoViewController>();
+    ASSERT_NE(photos, nullptr);
+    EXPECT_EQ(server.count(action(QStringLiteral("user_systemName/") + name)), 1);
+    dismissPhotoIntro(QStringLiteral("staff_road_photos_intro"));
+    ASSERT_NO_FATAL_FAILURE(takeThreePhotos(photos, QStringLiteral("staff_road_photo_")));
+    const auto record = Registerinfo::existingRegisterinfo();
+    ASSERT_NE(record, nullptr);
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_TRUE(QFile::exists(record->localImagePath(slot))) << slot;
+        EXPECT_TRUE(record->localImagePath(slot).contains(kMobile + name)) << slot;
+    }
+
+    // 3: identity data.
+    auto *identity = waitForTop<CertificationInfoViewController>();
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->navigationBarView()->titleLabel()->text(), QStringLiteral("身份证信息3/5"));
+    TestSurface::typeText(identity->nameTextField(), QStringLiteral("张三"));
+    TestSurface::typeText(identity->idCardTextField(), StaffIdNumber);
+    ASSERT_TRUE(test::waitUntil([&] { return identity->navigationBarView()->rightButton()->isEnabled(); }));
+    shoot(QStringLiteral("staff_road_identity"));
+    ASSERT_TRUE(TestSurface::tap(identity->navigationBarView()->rightButton()));
+
+    // 4: the bank card, with the region and branch pickers and a photo from the camera.
+    auto *card = waitForTop<ModifyBankInfoViewController>();
+    ASSERT_NE(card, nullptr);
+    // Nobody is logged in yet: the identity check names no member.
+    EXPECT_EQ(server.last(action(QStringLiteral("user_cardId/") + StaffIdNumber)).field(QStringLiteral("systemId")), QStringLiteral("0"));
+    EXPECT_EQ(card->pageID(), ModifyBankInfoViewController::PageSignUp);
+    EXPECT_EQ(card->navigationBarView()->titleLabel()->text(), QStringLiteral("银行卡信息4/5"));
+    EXPECT_EQ(card->accountLabel()->text(), QStringLiteral("张三"));
+    ASSERT_NO_FATAL_FAILURE(fillCard(card));
+    shoot(QStringLiteral("staff_road_bank_card"));
+    ASSERT_TRUE(card->nextButton()->isEnabled());
+    ASSERT_TRUE(TestSurface::tap(card->nextButton()));
+
+    // 5: the agency.
+    auto *agency = waitForTop<RegisterChannelViewController>();
+    ASSERT_NE(agency, nullptr);
     agency->merchantsSNNumberTextField()->becomeFirstResponder();
     TestSurface::typeText(agency->merchantsSNNumberTextField(), QStringLiteral("8001"));
     ASSERT_TRUE(test::waitUntil([&] { return agency->continuBtn()->isEnabled(); }));
-    test::saveScreenshot(agency->view()->window(), QStringLiteral("staff_road_agency"));
+    shoot(QStringLiteral("staff_road_agency"));
     ASSERT_TRUE(TestSurface::tap(agency->continuBtn()));
     ASSERT_TRUE(waitForAlert());
+    shoot(QStringLiteral("staff_road_agency_confirm"));
     TestSurface::tapAlertButton(QStringLiteral("继续"));
-    settle();
 
-    // What the submission receives.
-    const auto record = Registerinfo::existingRegisterinfo();
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->userMobile(), kMobile);
-    EXPECT_EQ(record->smstoken(), QStringLiteral("SMS-7"));
-    EXPECT_EQ(record->system(), QStringLiteral("newstaff"));
-    EXPECT_EQ(record->password(), MD5Hash::md5(QStringLiteral("pass1234")));
-    EXPECT_EQ(record->proxyNo(), QStringLiteral("8001"));
-    EXPECT_EQ(loginStack()->viewControllers().first(), loginScreen());
+    // The submission: three photos, then the text record.
+    auto *submit = waitForTop<RegisterSubmitInfoVC>();
+    ASSERT_NE(submit, nullptr);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("恭喜您，注册成功，可以返回登录界面登录"));
+    EXPECT_EQ(submit->progressTipsLab()->text(), QStringLiteral("100%"));
+    EXPECT_EQ(submit->showSubmitInfoTipsLab()->text(), QStringLiteral("上传资料成功，请返回"));
+    shoot(QStringLiteral("staff_road_submitted"));
+    EXPECT_EQ(uploadedNames(), (QStringList{QStringLiteral("myBankpicture"), QStringLiteral("legalIdPositive"),
+                                            QStringLiteral("legalIdNegative"), QStringLiteral("userAndIdentify")}));
+    for (const test::RecordedRequest &r : server.requests(uploadPath()))
+        EXPECT_FALSE(r.hasField(QStringLiteral("access_token")));
+    const test::RecordedRequest text = server.last(action(QStringLiteral("regist_user")));
+    const QList<std::pair<QString, QString>> sent{
+        {QStringLiteral("userName"), QStringLiteral("张三")},
+        {QStringLiteral("systemName"), name},
+        {QStringLiteral("cardId"), StaffIdNumber},
+        {QStringLiteral("phone"), kMobile},
+        {QStringLiteral("password"), hash},
+        {QStringLiteral("legalIdPositiveImg"), QStringLiteral("/upload/legalIdPositive.png")},
+        {QStringLiteral("legalIdNegativeImg"), QStringLiteral("/upload/legalIdNegative.png")},
+        {QStringLiteral("cardwhithManImg"), QStringLiteral("/upload/userAndIdentify.png")},
+        {QStringLiteral("proxyId"), QStringLiteral("8001")},
+        {QStringLiteral("smsToken"), QStringLiteral("SMS-7")},
+        {QStringLiteral("bankCardId"), StaffCardNumber},
+        {QStringLiteral("bankName"), QStringLiteral("中国工商银行")},
+        {QStringLiteral("bankId"), QStringLiteral("ICBC")},
+        {QStringLiteral("branchId"), StaffBranchNo},
+        {QStringLiteral("branchName"), StaffBranchName},
+        {QStringLiteral("bankCardImg"), QStringLiteral("/upload/myBankpicture.png")},
+    };
+    for (const auto &[key, value] : sent)
+        EXPECT_EQ(text.field(key), value) << key.toStdString();
+    EXPECT_FALSE(text.hasField(QStringLiteral("access_token")));
+    EXPECT_FALSE(text.hasField(QStringLiteral("verifyCode")));
+
+    // The hand-over: the login screen logs the new member in with the stored name and hash.
+    const int loginsBefore = server.count(kLoginPath);
+    TestSurface::tapAlertButton(QStringLiteral("确定"));
+    ASSERT_TRUE(test::waitUntil([&] { return !loginScreen() && app()->isLogin(); }));
+    ASSERT_EQ(server.count(kLoginPath), loginsBefore + 1);
+    EXPECT_EQ(server.last(kLoginPath).field(QStringLiteral("systemName")), name);
+    EXPECT_EQ(server.last(kLoginPath).field(QStringLiteral("systemPW")), hash);
+    EXPECT_EQ(kit::Keychain::passwordForService(MiravoKeychainService, name).value_or(QString()), hash);
+    EXPECT_EQ(kit::UserDefaults::standardUserDefaults().stringForKey(UserDefaultsKeyAccount), name);
+    EXPECT_TRUE(kit::UserDefaults::standardUserDefaults().boolForKey(UserDefaultsKeyRemberPassWord));
+    // The flow's record is gone with its photos.
+    EXPECT_EQ(Registerinfo::existingRegisterinfo(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Registerinfo::merchantsImageFileFolder()));
+    ASSERT_TRUE(test::waitUntil([&] { return home()->navigationController()->topViewController() == home(); }));
+    settle();
+    shoot(QStringLiteral("staff_road_home"));
+    kit::Keychain::deletePassword(MiravoKeychainService, name);
 }
 
 TEST_F(StaffSignUpRoad, RetrievalEndsOnTheLoginScreenWithItsPasswordEmptied)
@@ -124,7 +204,7 @@ TEST_F(StaffSignUpRoad, RetrievalEndsOnTheLoginScreenWithItsPasswordEmptied)
     auto *codePage = waitForTop<RegisterExpandPeopleViewController>();
     ASSERT_NE(codePage, nullptr);
     EXPECT_EQ(codePage->mode(), StaffVerifyCodePage::Mode::Retrieval);
-    passCodePage(codePage, sendPath);
+    ASSERT_NO_FATAL_FAILURE(passCodePage(codePage, sendPath));
 
     auto *newPassword = waitForTop<RetrievePasswordViewController>();
     ASSERT_NE(newPassword, nullptr);

@@ -83,7 +83,12 @@ void VerifyCodeCountdown::tapped()
     case ButtonRole::TipsPage:
         if (onTipsPage)
             onTipsPage();
-        kit::after(0.5, [this] { resetButton(); }, this);
+        // A code asked for meanwhile (a page that resets its button on leaving allows it) keeps
+        // its countdown.
+        kit::after(0.5, [this] {
+            if (!isCounting())
+                resetButton();
+        }, this);
         break;
     case ButtonRole::Resend:
         if (onResend)

@@ -8,6 +8,7 @@
 #include "staff/account/ModifyBankInfoViewController.h"
 #include "staff/account/PreCertificationViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
+#include "staff/records/Registerinfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,6 +156,13 @@ TEST_F(InformationPageTest, LogoutEndsTheSessionAfterConfirmation)
     const QString photoPath = QDir(CertificationPersonInfo::certificationPersonImageFileFolder()).filePath(QStringLiteral("face.png"));
     ASSERT_TRUE(CertificationPersonInfo::saveImage(photo, photoPath));
     certification.reset();
+    // A sign-up begun on this phone earlier, with its photo.
+    auto registration = Registerinfo::sharedRegisterinfo();
+    registration->setUserMobile(QStringLiteral("13912345678"));
+    registration->setSystem(QStringLiteral("earlier"));
+    const QString signUpPhoto = registration->regist_identifyFaceImagePath();
+    ASSERT_TRUE(Registerinfo::saveImage(photo, signUpPhoto));
+    registration.reset();
     auto *page = openPage(Account());
     ASSERT_TRUE(kit::TestSurface::tap(page->navigationBarView()->rightButton()));
     ASSERT_TRUE(waitForAlert());
@@ -174,9 +182,11 @@ TEST_F(InformationPageTest, LogoutEndsTheSessionAfterConfirmation)
     EXPECT_TRUE(AccountInfo::sharedAccountInfo()->accessToken().isEmpty());
     ASSERT_FALSE(shell->calls().isEmpty());
     EXPECT_EQ(shell->calls().last().kind, test::RecordingShell::Kind::LoginAndPopToRoot);
-    // The member's certification record and its photos are gone with the logout.
+    // Both records and their photos are gone with the logout.
     EXPECT_EQ(CertificationPersonInfo::existingCertificationPersonInfo(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(photoPath));
+    EXPECT_EQ(Registerinfo::existingRegisterinfo(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(signUpPhoto));
 }
 
 TEST_F(InformationPageTest, RedoButtonLeadsToTheCertificationIntro)

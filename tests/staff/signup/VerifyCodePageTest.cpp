@@ -331,19 +331,35 @@ TEST_F(VerifyCodePage, CertificationCheckUsesTheAccessTokenAndHandsOverTheNumber
     EXPECT_TRUE(page->mobileTextField()->isEnabled());
 }
 
-// The countdown under the time scale: the page's own timer ticks each (scaled) second from 30 to
-// 1, and how it ends depends on how many codes this page has asked for.
-class VerifyCodeCountdownTest : public signuptest::SignupScreenTest {
+// The countdown under the time scale, on each of the three pages: the page's own timer ticks each
+// (scaled) second from 30 to 1, and how it ends depends on how many codes this page has asked for.
+struct CountdownPage {
+    const char *name;
+    StaffVerifyCodePage *(*make)();
+    QString sendPath;
+    Reply reply;
+};
+
+static void PrintTo(const CountdownPage &page, std::ostream *os) { *os << page.name; }
+
+class VerifyCodeCountdownTest : public signuptest::SignupScreenTest, public ::testing::WithParamInterface<CountdownPage> {
 public:
     VerifyCodeCountdownTest() : SignupScreenTest(Pace::Fast) {}
 };
 
-TEST_F(VerifyCodeCountdownTest, CountsDownEachSecondAndEndsBySendCount)
+static StaffVerifyCodePage *registerPage(const QString &title)
 {
-    server.on(SendRetrieval, Reply::ok());
     auto *page = new RegisterExpandPeopleViewController;
-    page->setTitleStr(RegisterExpandPeopleRetrievalTitle);
-    push(page);
+    page->setTitleStr(title);
+    return page;
+}
+
+TEST_P(VerifyCodeCountdownTest, CountsDownEachSecondAndEndsBySendCount)
+{
+    const CountdownPage c = GetParam();
+    logIn(QStringLiteral("tok-countdown"));
+    server.on(c.sendPath, c.reply);
+    StaffVerifyCodePage *page = push(c.make());
     TestSurface::typeText(page->mobileTextField(), kMobile);
     ASSERT_TRUE(test::waitUntil([&] { return page->getVerifyCodeButton()->isEnabled(); }));
 
@@ -362,9 +378,12 @@ TEST_F(VerifyCodeCountdownTest, CountsDownEachSecondAndEndsBySendCount)
         } else {
             ASSERT_TRUE(TestSurface::tap(page->getVerifyCodeButton()));
         }
-        EXPECT_EQ(page->getVerifyCodeButton()->currentTitle(), QStringLiteral("30秒后可重发"));
+        // The certification page counts down once the code was sent.
+        ASSERT_TRUE(test::waitUntil([&] { return page->countdown()->sendCount() == send; }));
+        EXPECT_TRUE(page->getVerifyCodeButton()->currentTitle().endsWith(QStringLiteral("秒后可重发")));
         EXPECT_FALSE(page->getVerifyCodeButton()->isUserInteractionEnabled());
         EXPECT_TRUE(page->getVerifyCodeButton()->isEnabled()) << "it keeps its enabled look";
+        EXPECT_FALSE(page->mobileTextField()->isEnabled());
         if (send == 1) {
             ASSERT_TRUE(test::waitUntil([&] { return page->countdown()->secondsLeft() <= 20; }));
             const int left = page->countdown()->secondsLeft();
@@ -382,7 +401,7 @@ TEST_F(VerifyCodeCountdownTest, CountsDownEachSecondAndEndsBySendCount)
             settle();
             auto *tips = qobject_cast<CanotGetVerifyCodeTipsViewController *>(nav->topViewController());
             ASSERT_NE(tips, nullptr);
-            if (send == 3) {
+            if (send == 3 && c.sendPath == SendRetrieval) {
                 EXPECT_EQ(tips->navigationBarView()->titleLabel()->text(), QStringLiteral("收不到验证码"));
                 test::saveScreenshot(window.get(), QStringLiteral("staff_code_help"));
             }
@@ -391,5 +410,14 @@ TEST_F(VerifyCodeCountdownTest, CountsDownEachSecondAndEndsBySendCount)
             ASSERT_TRUE(test::waitUntil([&] { return page->getVerifyCodeButton()->currentTitle() == QStringLiteral("重获验证码"); }));
         }
     }
-    EXPECT_EQ(server.count(SendRetrieval), 10);
+    EXPECT_EQ(server.count(c.sendPath), 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, VerifyCodeCountdownTest,
+    ::testing::Values(
+        CountdownPage{"SignUp", [] { return registerPage(RegisterExpandPeopleSignUpTitle); }, SendRegist, tokenReply()},
+        CountdownPage{"Retrieval", [] { return registerPage(RegisterExpandPeopleRetrievalTitle); }, SendRetrieval, Reply::ok()},
+        CountdownPage{"Certification", []() -> StaffVerifyCodePage * { return new CertifyValidationMSGViewController; },
+                      SendCertification, Reply::ok()}),
+    [](const ::testing::TestParamInfo<CountdownPage> &info) { return std::string(info.param.name); });
