@@ -5,9 +5,7 @@
 // value through its own picker).
 #include "AppFixture.h"
 #include "core/merchants/Bank.h"
-#include "onboarding/SelectCityViewController.h"
-#include "onboarding/SelectCountyViewController.h"
-#include "onboarding/SelectProvinceViewController.h"
+#include "onboarding/RegionPicking.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/camera/CaptureDevice.h"
@@ -121,19 +119,7 @@ protected:
 
         ASSERT_TRUE(TestSurface::tap(card->selectBankCityButton()));
         settle();
-        auto *pickerNav = qobject_cast<kit::NavigationController *>(TestSurface::presentedViewController());
-        ASSERT_TRUE(pickerNav);
-        auto *provinces = qobject_cast<SelectProvinceViewController *>(pickerNav->topViewController());
-        ASSERT_TRUE(provinces);
-        ASSERT_TRUE(TestSurface::selectRow(provinces->tableView(), pathOf(provinces->sectionedProvinceArray(), QStringLiteral("北京市"))));
-        settle();
-        auto *cities = qobject_cast<SelectCityViewController *>(pickerNav->topViewController());
-        ASSERT_TRUE(cities);
-        ASSERT_TRUE(TestSurface::selectRow(cities->tableView(), pathOf(cities->sectionedCities(), QStringLiteral("市辖区"))));
-        settle();
-        auto *counties = qobject_cast<SelectCountyViewController *>(pickerNav->topViewController());
-        ASSERT_TRUE(counties);
-        ASSERT_TRUE(TestSurface::selectRow(counties->tableView(), pathOf(counties->sectionedCounty(), QStringLiteral("东城区"))));
+        ASSERT_TRUE(test::pickRegion(QStringLiteral("北京市"), QStringLiteral("市辖区"), QStringLiteral("东城区")));
         ASSERT_TRUE(test::waitUntil([&] { return TestSurface::presentedViewController() == underPickers; }));
         settle();
         EXPECT_EQ(card->currentSelectedBankCityCode(), QStringLiteral("110101"));
@@ -187,15 +173,6 @@ private:
         b->setBankCode(code);
         b->setName(name);
         return b;
-    }
-    template <class T>
-    static kit::IndexPath pathOf(const QList<QList<T>> &sections, const QString &name)
-    {
-        for (int section = 0; section < sections.size(); ++section)
-            for (int row = 0; row < sections.at(section).size(); ++row)
-                if (sections.at(section).at(row).name() == name)
-                    return {section, row};
-        return {};
     }
 };
 

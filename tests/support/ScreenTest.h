@@ -18,6 +18,11 @@
 namespace test {
 
 class ScreenTest : public ::testing::Test {
+public:
+    // Ends running animations and runs what waits for the next loop turns (completions,
+    // deferred deletions). Also for helpers that drive screens outside a fixture.
+    static void settle();
+
 protected:
     // How fast the app's own delays and animations run: at once (on the next loop turn), a
     // hundred times faster (animations end at once, a 1.5 s tip lasts 15 ms), or in real time.
@@ -35,9 +40,6 @@ protected:
     // objects) goes before the fixture's own members (a FakeServer among them).
     void TearDown() override;
 
-    // Ends running animations and runs what waits for the next loop turns (completions,
-    // deferred deletions).
-    static void settle();
     // Waits for an alert on the key window, and what it says.
     static bool waitForAlert(int timeoutMs = 20000);
     static QString alertTitle();

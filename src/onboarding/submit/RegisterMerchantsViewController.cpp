@@ -46,13 +46,7 @@ void RegisterMerchantsViewController::viewDidLoad()
     verifyCodeTextField_ = verifyCodeRow_->textField();
     verifyCodeTextField_->setWidth(verifyCodeTextField_->width() - 100);
 
-    getVerifyCodeButton_ = new kit::Button(QRectF(w - 110, 0, 100, 44), verifyCodeRow_->formInputView());
-    getVerifyCodeButton_->setTitle(QStringLiteral("获取验证码"));
-    getVerifyCodeButton_->titleLabel()->setFont(kit::systemFont(14));
-    getVerifyCodeButton_->setTitleColor(QColor(30, 185, 243));
-    getVerifyCodeButton_->setTitleColor(QColor(140, 140, 140), kit::ControlState::Highlighted);
-    getVerifyCodeButton_->setTitleColor(QColor(140, 140, 140), kit::ControlState::Disabled);
-    getVerifyCodeButton_->setEnabled(false);
+    getVerifyCodeButton_ = VerifyCodeCountdown::makeButton(QRectF(w - 110, 0, 100, 44), verifyCodeRow_->formInputView(), 14);
     countdown_ = new VerifyCodeCountdown(getVerifyCodeButton_,
                                          {QStringLiteral("%1秒后可重发"), QStringLiteral("%1秒后可重发"),
                                           QStringLiteral("重获验证码"), false},

@@ -1,6 +1,19 @@
 #include "onboarding/submit/VerifyCodeCountdown.h"
 
 #include "core/Validators.h"
+#include "platform/ui/Label.h"
+
+kit::Button *VerifyCodeCountdown::makeButton(const QRectF &frame, kit::View *parent, qreal fontSize)
+{
+    auto *button = new kit::Button(frame, parent);
+    button->setTitle(QStringLiteral("获取验证码"));
+    button->titleLabel()->setFont(kit::systemFont(fontSize));
+    button->setTitleColor(QColor(30, 185, 243));
+    button->setTitleColor(QColor(140, 140, 140), kit::ControlState::Highlighted);
+    button->setTitleColor(QColor(140, 140, 140), kit::ControlState::Disabled);
+    button->setEnabled(false);
+    return button;
+}
 
 VerifyCodeCountdown::VerifyCodeCountdown(kit::Button *button, Looks looks, QObject *parent)
     : QObject(parent), button_(button), looks_(std::move(looks))

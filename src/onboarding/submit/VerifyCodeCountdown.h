@@ -28,6 +28,10 @@ public:
 
     VerifyCodeCountdown(kit::Button *button, Looks looks, QObject *parent);
 
+    // The code button as the code pages show it before a code was asked for: "获取验证码" in blue,
+    // grey when pressed or disabled, and disabled until a mobile is typed.
+    static kit::Button *makeButton(const QRectF &frame, kit::View *parent, qreal fontSize);
+
     // What the button does when it reads as the reset title.
     std::function<void()> onResend;
     // Opens the tips page of a member whose codes do not arrive.

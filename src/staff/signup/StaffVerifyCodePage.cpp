@@ -100,13 +100,7 @@ void StaffVerifyCodePage::buildRows(kit::View *container)
     codeField->setDelegate(this);
     verifyCodeTextField_ = codeField;
 
-    getVerifyCodeButton_ = new kit::Button(QRectF(210, 0, 110, 44), input);
-    getVerifyCodeButton_->setTitle(QStringLiteral("获取验证码"));
-    getVerifyCodeButton_->titleLabel()->setFont(kit::systemFont(17));
-    getVerifyCodeButton_->setTitleColor(QColor(30, 185, 243));
-    getVerifyCodeButton_->setTitleColor(QColor(140, 140, 140), kit::ControlState::Highlighted);
-    getVerifyCodeButton_->setTitleColor(QColor(140, 140, 140), kit::ControlState::Disabled);
-    getVerifyCodeButton_->setEnabled(false);
+    getVerifyCodeButton_ = VerifyCodeCountdown::makeButton(QRectF(210, 0, 110, 44), input, 17);
     countdown_ = new VerifyCodeCountdown(getVerifyCodeButton_,
                                          {QStringLiteral("%1秒后可重发"), QStringLiteral("%1秒后可重发"),
                                           QStringLiteral("重获验证码"), false},
@@ -255,33 +249,27 @@ void StaffVerifyCodePage::refuseMobile(const QString &errorInfo)
 
 void StaffVerifyCodePage::requestSignUpCode(const QString &mobile)
 {
-    startCountdown();
-    running_.startWithReplyBlock(StaffSignupRequests::sendRegistVerifyCode(mobile), [this](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        switch (StaffSignupRequests::outcomeOf(reply, error)) {
-        case Outcome::Accepted:
-            smsToken_ = stringValueForKey(reply.value(QStringLiteral("result")).toObject(), QStringLiteral("smsToken"));
-            updateNextStepButtonState();
-            break;
-        case Outcome::Refused:
-            refuseMobile(stringValueForKey(reply, QStringLiteral("errorInfo")));
-            break;
-        case Outcome::Failed:
-            view()->endEditing(true);
-            Tips::showNetworkErrorTip();
-            stopCountdown();
-            break;
-        }
+    requestCodeCountingDown(StaffSignupRequests::sendRegistVerifyCode(mobile), [this](const QJsonObject &reply) {
+        smsToken_ = stringValueForKey(reply.value(QStringLiteral("result")).toObject(), QStringLiteral("smsToken"));
+        updateNextStepButtonState();
     });
 }
 
 void StaffVerifyCodePage::requestRetrievalCode(const QString &mobile)
 {
+    requestCodeCountingDown(StaffSignupRequests::sendChangePasswordVerifyCode(mobile), {});
+}
+
+// Sign-up and retrieval count down from the tap; a refusal or a failure stops the countdown.
+void StaffVerifyCodePage::requestCodeCountingDown(LMRequest::Ptr request, std::function<void(const QJsonObject &)> accepted)
+{
     startCountdown();
-    running_.startWithReplyBlock(StaffSignupRequests::sendChangePasswordVerifyCode(mobile), [this](const QJsonObject &reply, const kit::Error &error) {
+    running_.startWithReplyBlock(std::move(request), [this, accepted = std::move(accepted)](const QJsonObject &reply, const kit::Error &error) {
         Tips::hideShowingTip();
         switch (StaffSignupRequests::outcomeOf(reply, error)) {
         case Outcome::Accepted:
+            if (accepted)
+                accepted(reply);
             break;
         case Outcome::Refused:
             refuseMobile(stringValueForKey(reply, QStringLiteral("errorInfo")));

@@ -72,6 +72,7 @@ private:
     void requestSignUpCode(const QString &mobile);
     void requestRetrievalCode(const QString &mobile);
     void requestCertificationCode(const QString &mobile);
+    void requestCodeCountingDown(LMRequest::Ptr request, std::function<void(const QJsonObject &)> accepted);
     void nextSignUp();
     void nextRetrieval();
     void nextCertification();

@@ -5,10 +5,8 @@
 // and a branch that never outlives its bank or region.
 #include "BankScreenFixture.h"
 #include "core/merchants/MerchantAuditKey.h"
+#include "onboarding/RegionPicking.h"
 #include "onboarding/DataEntryViewController.h"
-#include "onboarding/SelectCityViewController.h"
-#include "onboarding/SelectCountyViewController.h"
-#include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/bank/FillBranchBankNameViewController.h"
@@ -168,30 +166,9 @@ public:   // the case tables act through these
     {
         ASSERT_TRUE(TestSurface::tap(step->selectBankCityButton()));
         settle();
-        auto *pickerNav = qobject_cast<kit::NavigationController *>(TestSurface::presentedViewController());
-        ASSERT_TRUE(pickerNav);
-        auto *provinces = qobject_cast<SelectProvinceViewController *>(pickerNav->topViewController());
-        ASSERT_TRUE(provinces);
-        ASSERT_TRUE(TestSurface::selectRow(provinces->tableView(), pathOf(provinces->sectionedProvinceArray(), province)));
-        settle();
-        auto *cities = qobject_cast<SelectCityViewController *>(pickerNav->topViewController());
-        ASSERT_TRUE(cities);
-        ASSERT_TRUE(TestSurface::selectRow(cities->tableView(), pathOf(cities->sectionedCities(), city)));
-        settle();
-        auto *counties = qobject_cast<SelectCountyViewController *>(pickerNav->topViewController());
-        ASSERT_TRUE(counties);
-        ASSERT_TRUE(TestSurface::selectRow(counties->tableView(), pathOf(counties->sectionedCounty(), county)));
+        ASSERT_TRUE(test::pickRegion(province, city, county));
         settle();
         ASSERT_FALSE(TestSurface::presentedViewController());
-    }
-    template <class T>
-    static kit::IndexPath pathOf(const QList<QList<T>> &sections, const QString &name)
-    {
-        for (int section = 0; section < sections.size(); ++section)
-            for (int row = 0; row < sections.at(section).size(); ++row)
-                if (sections.at(section).at(row).name() == name)
-                    return {section, row};
-        return {};
     }
     bool stepOnStack() const { return step && nav->viewControllers().contains(step.data()); }
     QString regionTitle() const { return step->selectBankCityButton()->titleForState(kit::ControlState::Normal); }
