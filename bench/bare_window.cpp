@@ -1,6 +1,7 @@
 // The yardstick of the app's start-up benches: a bare Qt Widgets program that shows one window.
 //   bare_window --first-frame   prints "first-frame-us <steady clock microseconds>" at the first paint, exits
 //   bare_window --memory        prints "rss-kb <n>" once the window has been drawn, exits
+#include "Process.h"
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -14,15 +15,6 @@ qint64 steadyMicroseconds()
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-QByteArray residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0);
-    return "0";
-}
 
 class Window : public QLabel {
 public:
@@ -42,7 +34,7 @@ protected:
             return;
         }
         QTimer::singleShot(300, qApp, [] {
-            std::printf("rss-kb %s\n", residentKilobytes().constData());
+            std::printf("rss-kb %ld\n", bench::residentKb());
             std::fflush(stdout);
             QCoreApplication::quit();
         });

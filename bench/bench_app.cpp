@@ -5,6 +5,8 @@
 //   - resident memory with the home dashboard shown (target: at most 1.5 times the bare one), and
 //     that no web engine object and no GL driver exists at that point.
 // A local server answers the app's version check so that the start is the usual one.
+#include "Process.h"
+
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -23,60 +25,9 @@
 
 namespace {
 
-long long steadyMicroseconds()
+bench::ChildRun runChild(const std::string &platform, const std::string &program, const std::vector<std::string> &args)
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct ChildRun {
-    long long spawnedAtUs = 0;
-    std::map<std::string, std::string> values;   // "key value" lines of its output
-    bool ok = false;
-};
-
-ChildRun runChild(const std::string &platform, const std::string &program, const std::vector<std::string> &args)
-{
-    ChildRun run;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return run;
-    run.spawnedAtUs = steadyMicroseconds();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(program.c_str()));
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        if (end == std::string::npos)
-            end = out.size();
-        const std::string line = out.substr(start, end - start);
-        const size_t space = line.find(' ');
-        if (space != std::string::npos)
-            run.values[line.substr(0, space)] = line.substr(space + 1);
-        start = end + 1;
-    }
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
+    return bench::runChild(program, args, [&platform] { setenv("QT_QPA_PLATFORM", platform.c_str(), 1); });
 }
 
 // The business server of the app's runs: the version check answers "no upgrade".
@@ -109,7 +60,7 @@ LocalServer &localServer()
     return server;
 }
 
-ChildRun runApp(const std::string &platform, const char *flag)
+bench::ChildRun runApp(const std::string &platform, const char *flag)
 {
     QTemporaryDir home;
     return runChild(platform, MIRAVO_EXE, {flag, "--home", home.path().toStdString()});
@@ -133,7 +84,7 @@ void firstFrameAppAfterBare(benchmark::State &state, const std::string &platform
     for (auto _ : state) {
         double ms[2] = {0, 0};
         for (bool app : {false, true}) {
-            const ChildRun run = app ? runApp(platform, "--bench-first-frame")
+            const bench::ChildRun run = app ? runApp(platform, "--bench-first-frame")
                                      : runChild(platform, BARE_WINDOW_EXE, {"--first-frame"});
             const auto it = run.values.find("first-frame-us");
             if (!run.ok || it == run.values.end()) {
@@ -148,7 +99,7 @@ void firstFrameAppAfterBare(benchmark::State &state, const std::string &platform
     }
 }
 
-double valueOr(const ChildRun &run, const char *key, double fallback)
+double valueOr(const bench::ChildRun &run, const char *key, double fallback)
 {
     const auto it = run.values.find(key);
     return it == run.values.end() ? fallback : std::stod(it->second);
@@ -157,7 +108,7 @@ double valueOr(const ChildRun &run, const char *key, double fallback)
 void memory(benchmark::State &state, const std::string &platform, bool app)
 {
     for (auto _ : state) {
-        const ChildRun run = app ? runApp(platform, "--bench-home-memory") : runChild(platform, BARE_WINDOW_EXE, {"--memory"});
+        const bench::ChildRun run = app ? runApp(platform, "--bench-home-memory") : runChild(platform, BARE_WINDOW_EXE, {"--memory"});
         const auto it = run.values.find("rss-kb");
         if (!run.ok || it == run.values.end()) {
             state.SkipWithError("the program did not report its memory");

@@ -8,6 +8,7 @@
 // member's list still in its cache file, since the bare side reads its file too; the time with the
 // list already in memory (the login merged its first page, the home counted the unread ones) is
 // printed for information.
+#include "Process.h"
 #include "core/AccountInfo.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/MemberMessageCache.h"
@@ -46,16 +47,6 @@ constexpr int Member = 1001;
 QString homeDir;
 
 QString bareFile() { return homeDir + QStringLiteral("/messages.bin"); }
-
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
 
 // Paints seen on widgets of the window, counted by an application-wide filter.
 class PaintWatch : public QObject {
@@ -146,7 +137,7 @@ int runScreenSide(bool cold)
     const qint64 us = timer.nsecsElapsed() / 1000;
     if (AccountInfo::sharedAccountInfo()->messageList()->messages().size() != MessageCount)
         return 3;
-    std::printf("frame-us %lld\nrss-kb %ld\n", static_cast<long long>(us), residentKb());
+    std::printf("frame-us %lld\nrss-kb %ld\n", static_cast<long long>(us), bench::residentKb());
     return 0;
 }
 
@@ -183,7 +174,7 @@ int runBareSide()
     const qint64 us = timer.nsecsElapsed() / 1000;
     if (model->rowCount() != MessageCount)
         return 3;
-    std::printf("frame-us %lld\nrss-kb %ld\n", static_cast<long long>(us), residentKb());
+    std::printf("frame-us %lld\nrss-kb %ld\n", static_cast<long long>(us), bench::residentKb());
     return 0;
 }
 
@@ -202,41 +193,11 @@ int runChildSide(int argc, char **argv, const std::string &side)
 
 std::map<std::string, double> runChild(const std::string &side)
 {
+    const bench::ChildRun run = bench::runChild("/proc/self/exe", {"--side", side, "--home", homeDir.toStdString()});
     std::map<std::string, double> values;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return values;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        const std::string home = homeDir.toStdString();
-        execl("/proc/self/exe", "bench_messages", "--side", side.c_str(), "--home", home.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[1024];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        if (end == std::string::npos)
-            end = out.size();
-        const std::string line = out.substr(start, end - start);
-        const size_t space = line.find(' ');
-        if (space != std::string::npos)
-            values[line.substr(0, space)] = std::stod(line.substr(space + 1));
-        start = end + 1;
-    }
+    if (run.ok)
+        for (const auto &[key, value] : run.values)
+            values[key] = std::stod(value);
     return values;
 }
 

@@ -5,6 +5,7 @@
 //     process of this program per side so that neither side inherits the other's heap.
 // The list gets its rows from a local business server (the first-page reply), as in the app.
 // Targets: each ratio at most 1.5.
+#include "Process.h"
 #include "SideBySide.h"
 
 #include "core/AccountInfo.h"
@@ -202,21 +203,11 @@ void BM_ScrollTopToBottom(benchmark::State &state)
         state.SkipWithError("the two sides painted different numbers of frames");
 }
 
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 // Child mode: builds one side, scrolls it once through, and prints the resident memory it added.
 int measureSide(const QString &side)
 {
-    const qint64 before = residentKb();
+    const qint64 before = bench::residentKb();
     qint64 after = 0;
     if (side == QLatin1String("list")) {
         ListSide s;
@@ -224,14 +215,14 @@ int measureSide(const QString &side)
             s.table()->setContentOffset(QPointF(0, s.table()->contentSize().height() * i / 3));
             s.paint();
         }
-        after = residentKb();
+        after = bench::residentKb();
     } else {
         BareSide s;
         for (int i = 0; i < 3; ++i) {
             s.view->verticalScrollBar()->setValue(s.view->verticalScrollBar()->maximum() * i / 3);
             s.paint();
         }
-        after = residentKb();
+        after = bench::residentKb();
     }
     std::printf("%lld\n", static_cast<long long>(after - before));
     return 0;

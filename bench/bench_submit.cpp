@@ -7,6 +7,7 @@
 // The server runs in a child process, so that what it receives never counts in the app's memory.
 // The page's own delays (its 1 s start, the 1 s watchdog) run 100 times faster: the start is not
 // transfer time, and the watchdog still gives each photo far more than a loopback upload needs.
+#include "Process.h"
 #include "core/AccountInfo.h"
 #include "core/LocationManager.h"
 #include "core/merchants/MerchantsInfo.h"
@@ -114,17 +115,6 @@ void stopServer()
 
 // ---------- photos and memory ----------
 
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 // A noisy picture saved as a JPEG of about 300 KB (noise does not compress away): drawn once at a
 // first size, then once more at the size that the first one's bytes say gives 300 KB.
@@ -182,7 +172,7 @@ long peakGrowthKb = 0;
 
 // The resident memory is sampled every 2 ms while either side runs, so both bear the sampling.
 long peakKb = 0;
-void sampleMemory() { peakKb = std::max(peakKb, residentKilobytes()); }
+void sampleMemory() { peakKb = std::max(peakKb, bench::residentKb()); }
 
 // The submission page from its push to the success page. Its start, scheduled 1 s (scaled) after
 // it loads, is not part of the submission: that wait is taken off its time.
@@ -190,7 +180,7 @@ double pageStartMs() { return 1000.0 * kit::TimeScale::factor(); }
 
 bool submitThroughThePage()
 {
-    const long before = residentKilobytes();
+    const long before = bench::residentKb();
     peakKb = before;
     nav->pushViewController(new MerchantsSubmitInfoViewController, false);
     QEventLoop loop;
