@@ -3,9 +3,11 @@
 //   - scroll: from the top to the bottom one screen at a time, each step painted;
 //   - resident memory the list adds to a process (its rows, cells and views), measured in a child
 //     process of this program per side so that neither side inherits the other's heap.
-// The list gets its rows from a local business server (the first-page reply), as in the app.
+// The list gets its rows from a local business server (the first-page reply) in a process of its
+// own, as in the app.
 // Targets: each ratio at most 1.5.
 #include "Process.h"
+#include "ServerProcess.h"
 #include "SideBySide.h"
 
 #include "core/AccountInfo.h"
@@ -34,7 +36,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -57,30 +58,14 @@ QByteArray firstPageReply()
         .toJson(QJsonDocument::Compact);
 }
 
-// The local business server answering the first page.
-class Server {
-public:
-    Server()
-    {
-        const std::string body = firstPageReply().toStdString();
-        server_.Get("/Corvella-Miravo/first_mch_page2", [body](const httplib::Request &, httplib::Response &res) {
-            res.set_content(body, "application/json;charset=UTF-8");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        kit::Config::setOverride(QStringLiteral("server/baseUrl"), QStringLiteral("http://127.0.0.1:%1").arg(port_));
-    }
-    ~Server()
-    {
-        server_.stop();
-        thread_.join();
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-};
+// The local business server's first page.
+void serverRoutes(httplib::Server &server)
+{
+    const std::string body = firstPageReply().toStdString();
+    server.Get("/Corvella-Miravo/first_mch_page2", [body](const httplib::Request &, httplib::Response &res) {
+        res.set_content(body, "application/json;charset=UTF-8");
+    });
+}
 
 // The screen side: the merchant list pushed in a phone-sized window, its first page loaded.
 struct ListSide {
@@ -241,6 +226,12 @@ qint64 childResident(const QString &program, const QString &side)
 
 int main(int argc, char **argv)
 {
+    // Each measuring child has a server of its own (a server is in another process than the app).
+    bench::ServerProcess server(serverRoutes);
+    if (server.port() <= 0) {
+        std::fprintf(stderr, "the loopback server did not start\n");
+        return 1;
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     kit::useBundledFontConfiguration();
@@ -251,7 +242,7 @@ int main(int argc, char **argv)
     AccountInfo::sharedAccountInfo()->setMemberId(1001);
     AccountInfo::sharedAccountInfo()->setAccessToken(QStringLiteral("bench"));
     AppFlags::shared().setIsLogin(true);
-    Server server;
+    kit::Config::setOverride(QStringLiteral("server/baseUrl"), QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
 
     const QStringList args = app.arguments();
     for (const QString &arg : args)

@@ -8,6 +8,7 @@
 // The page's own delays (its 1 s start, the 1 s watchdog) run 100 times faster: the start is not
 // transfer time, and the watchdog still gives each photo far more than a loopback upload needs.
 #include "Process.h"
+#include "ServerProcess.h"
 #include "core/AccountInfo.h"
 #include "core/LocationManager.h"
 #include "core/merchants/MerchantsInfo.h"
@@ -38,11 +39,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,60 +56,26 @@ qint64 photoBytes = 0;          // the mean size of one photo
 
 // ---------- the loopback server (a child process) ----------
 
-pid_t serverPid = 0;
-
-// Forks the server before Qt starts; returns its port.
-int startServer()
+void serverRoutes(httplib::Server &server)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return 0;
-    serverPid = fork();
-    if (serverPid == 0) {
-        close(fds[0]);
-        httplib::Server server;
-        int uploads = 0;
-        server.Post("/Corvella-Miravo/upload_file", [&uploads](const httplib::Request &req, httplib::Response &res) {
-            const bool hasImage = req.has_file("image") && !req.get_file_value("image").content.empty();
-            const std::string name = req.has_file("imageName") ? req.get_file_value("imageName").content : std::string();
-            if (!hasImage || name.empty()) {
-                res.set_content(R"({"returnCode":1,"errorInfo":"no image","errorNo":"2002","result":null})", "application/json");
-                return;
-            }
-            res.set_content(R"({"returnCode":0,"errorInfo":"","errorNo":"","result":{"imagePath":"/upload/)" + name + "_" +
-                                std::to_string(++uploads) + R"(.jpg"}})",
-                            "application/json");
-        });
-        server.Post("/Corvella-Miravo/enter_mch_material", [](const httplib::Request &req, httplib::Response &res) {
-            const bool complete = req.has_param("legalIdPositive") && req.has_param("picture3") && req.has_param("access_token");
-            res.set_content(complete ? R"({"returnCode":0,"errorInfo":"","errorNo":"","result":null})"
-                                     : R"({"returnCode":1,"errorInfo":"missing","errorNo":"3001","result":null})",
-                            "application/json");
-        });
-        server.set_tcp_nodelay(true);
-        server.set_keep_alive_max_count(1000000);
-        server.set_keep_alive_timeout(60);
-        const int port = server.bind_to_any_port("127.0.0.1");
-        if (write(fds[1], &port, sizeof port) != sizeof port)
-            _exit(1);
-        close(fds[1]);
-        server.listen_after_bind();
-        _exit(0);
-    }
-    close(fds[1]);
-    int port = 0;
-    if (read(fds[0], &port, sizeof port) != sizeof port)
-        port = 0;
-    close(fds[0]);
-    return port;
-}
-
-void stopServer()
-{
-    if (serverPid > 0) {
-        kill(serverPid, SIGTERM);
-        waitpid(serverPid, nullptr, 0);
-    }
+    auto uploads = std::make_shared<int>(0);
+    server.Post("/Corvella-Miravo/upload_file", [uploads](const httplib::Request &req, httplib::Response &res) {
+        const bool hasImage = req.has_file("image") && !req.get_file_value("image").content.empty();
+        const std::string name = req.has_file("imageName") ? req.get_file_value("imageName").content : std::string();
+        if (!hasImage || name.empty()) {
+            res.set_content(R"({"returnCode":1,"errorInfo":"no image","errorNo":"2002","result":null})", "application/json");
+            return;
+        }
+        res.set_content(R"({"returnCode":0,"errorInfo":"","errorNo":"","result":{"imagePath":"/upload/)" + name + "_" +
+                            std::to_string(++*uploads) + R"(.jpg"}})",
+                        "application/json");
+    });
+    server.Post("/Corvella-Miravo/enter_mch_material", [](const httplib::Request &req, httplib::Response &res) {
+        const bool complete = req.has_param("legalIdPositive") && req.has_param("picture3") && req.has_param("access_token");
+        res.set_content(complete ? R"({"returnCode":0,"errorInfo":"","errorNo":"","result":null})"
+                                 : R"({"returnCode":1,"errorInfo":"missing","errorNo":"3001","result":null})",
+                        "application/json");
+    });
 }
 
 // ---------- photos and memory ----------
@@ -315,7 +280,8 @@ BENCHMARK(BM_Submit_PageVsBareQNAM)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char **argv)
 {
-    const int port = startServer();
+    bench::ServerProcess server(serverRoutes);
+    const int port = server.port();
     if (port <= 0) {
         std::fprintf(stderr, "the loopback server did not start\n");
         return 1;
@@ -363,19 +329,17 @@ int main(int argc, char **argv)
     // Warm up both sides (connections, first use of the page's widgets) before measuring.
     if (!submitThroughThePage() || !submitBare()) {
         std::fprintf(stderr, "the warm-up submission failed\n");
-        stopServer();
         return 1;
     }
     peakGrowthKb = 0;
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        stopServer();
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    stopServer();
+    server.stop();
 
     std::printf("\n");
     if (pageMs.empty() || bareMs.empty()) {

@@ -194,7 +194,16 @@ void LMRequest::requestFinished()
         return;
     }
     KIT_LOG_VERBOSE("%1 responseString:%2", logLabel(), redact::text(responseString()));
+    const auto keep = shared_from_this();   // the callback may let go of the last other owner
     reportFinished();
+    if (!document_.isNull())
+        releaseResponseBody();
+}
+
+QByteArray LMRequest::responseData() const
+{
+    const QByteArray body = kit::HttpRequest::responseData();
+    return body.isEmpty() && !document_.isNull() ? document_.toJson(QJsonDocument::Compact) : body;
 }
 
 void LMRequest::failWithError(const kit::Error &error)

@@ -66,6 +66,10 @@ public:
     // a callback need not parse the body again.
     QJsonDocument responseJSON() const { return document_; }
     QJsonObject responseObject() const { return document_.object(); }
+    // The reply's bytes; once the parsed reply has served the callbacks, the raw bytes are let go
+    // (a screen keeps its last request, and the parse holds the same reply again) and this gives
+    // the parsed reply in compact JSON.
+    QByteArray responseData() const override;
 
     // Starts the request with one block for both outcomes: the parsed reply and a null error on
     // completion, an empty reply and the error on failure.

@@ -94,8 +94,8 @@ public:
     bool isCancelled() const { return cancelled_; }
 
     int responseStatusCode() const { return status_; }
-    QByteArray responseData() const { return body_; }
-    QString responseString() const { return QString::fromUtf8(body_); }
+    virtual QByteArray responseData() const { return body_; }
+    QString responseString() const { return QString::fromUtf8(responseData()); }
     QByteArray responseHeader(const QByteArray &name) const;
     const Error &error() const { return error_; }
 
@@ -106,6 +106,8 @@ protected:
     // Failure hook: records the error and runs the failure callback.
     virtual void failWithError(const Error &error);
     void reportFinished();
+    // Drops the reply's bytes (for a subclass that keeps the reply in another form).
+    void releaseResponseBody() { body_ = QByteArray(); }
 
 private:
     void onReplyFinished();
