@@ -151,6 +151,7 @@ struct Reader {
     qint64 pos;                // the next byte to read
     Error *error;
     bool ok = true;
+    const KeyedArchiver::ModelListProgress *progress = nullptr;   // told of the root list's models
     std::map<QString, ArchivedClass> classes = {};
     ArchivedClass *lastClass = nullptr;
 
@@ -415,8 +416,14 @@ struct Reader {
                 return {};
             ModelList list;
             list.reserve(n);   // bounded by the bytes left (plausibleCount)
-            for (quint32 i = 0; i < n && ok; ++i)
+            const KeyedArchiver::ModelListProgress *told = depth == 0 ? progress : nullptr;
+            if (told && told->counted)
+                told->counted(qsizetype(n));
+            for (quint32 i = 0; i < n && ok; ++i) {
                 list.append(modelNode(depth + 1));
+                if (told && told->read && ok)
+                    told->read(list.constLast());
+            }
             return ok ? QVariant::fromValue(list) : QVariant();
         }
         case TagList: {
@@ -763,7 +770,7 @@ bool KeyedArchiver::archiveRootObject(const ModelList &root, const QString &path
     return archiveRootObject(QVariant::fromValue(root), path, error);
 }
 
-std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &data, Error *error)
+std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &data, Error *error, const ModelListProgress *progress)
 {
     // Read in place: the bytes are all in memory, a read buffer would only copy them again.
     QBuffer buffer;
@@ -789,6 +796,7 @@ std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &data, Err
         return std::nullopt;
     }
     Reader r{in, data, buffer.pos(), error};
+    r.progress = progress;
     QVariant root = r.node(0);
     if (!r.ok)
         return std::nullopt;
@@ -799,7 +807,8 @@ std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &data, Err
     return root;
 }
 
-std::optional<QVariant> KeyedArchiver::unarchiveObjectWithFile(const QString &path, Error *error)
+std::optional<QVariant> KeyedArchiver::unarchiveObjectWithFile(const QString &path, Error *error,
+                                                               const ModelListProgress *progress)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -815,12 +824,13 @@ std::optional<QVariant> KeyedArchiver::unarchiveObjectWithFile(const QString &pa
     // the mapped file stays as it is while it is read.
     if (const qint64 size = file.size(); size > 0 && size <= std::numeric_limits<qsizetype>::max()) {
         if (uchar *mapped = file.map(0, size)) {
-            auto root = unarchiveData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)), error);
+            auto root = unarchiveData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)), error,
+                                      progress);
             file.unmap(mapped);
             return root;
         }
     }
-    return unarchiveData(file.readAll(), error);
+    return unarchiveData(file.readAll(), error, progress);
 }
 
 void KeyedArchiver::setWrongType(Error *error)

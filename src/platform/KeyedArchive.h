@@ -221,10 +221,20 @@ public:
     static bool archiveRootObject(const ModelPtr &root, const QString &path, Error *error = nullptr);
     static bool archiveRootObject(const ModelList &root, const QString &path, Error *error = nullptr);
 
+    // What a reader of a long root list of models is told while the list is read, on the reading
+    // thread: the number of models the list holds, then each model as soon as it is read. The
+    // outcome is still the returned value: a list that proves damaged further on is no list.
+    struct ModelListProgress {
+        std::function<void(qsizetype count)> counted;
+        std::function<void(const ModelPtr &model)> read;
+    };
+
     // Decodes a root value. A model comes back as a QVariant holding ModelPtr, a list of models
     // as a QVariant holding ModelList.
-    static std::optional<QVariant> unarchiveData(const QByteArray &data, Error *error = nullptr);
-    static std::optional<QVariant> unarchiveObjectWithFile(const QString &path, Error *error = nullptr);
+    static std::optional<QVariant> unarchiveData(const QByteArray &data, Error *error = nullptr,
+                                                 const ModelListProgress *progress = nullptr);
+    static std::optional<QVariant> unarchiveObjectWithFile(const QString &path, Error *error = nullptr,
+                                                           const ModelListProgress *progress = nullptr);
 
     // Typed readers: the root must be a model of class T (or a list whose every element is one).
     template <class T>

@@ -210,6 +210,56 @@ TEST(MessageList, CacheFileSurvivesAndStaysPerMember)
     EXPECT_TRUE(broken.messages().isEmpty());
 }
 
+TEST(MessageList, AReadAheadAnswersRowsBeforeTheWholeFileIsRead)
+{
+    const QDateTime t = base();
+    LMMessageModel::List many;
+    for (int i = 0; i < 2000; ++i)
+        many << message(i + 1, t.addSecs(-i));
+    LMMessageList writer;
+    writer.setMemberId(14);
+    writer.setMessages(many);
+    writer.saveMessages();
+    messagecache::waitForPendingSaves();
+
+    // The count and the rows come from the reading, and they are the very messages the list then
+    // holds: a read flag set on a row shown meanwhile is kept.
+    LMMessageList list;
+    list.setMemberId(14);
+    list.prefetch();
+    EXPECT_EQ(list.messageCount(), 2000);
+    const LMMessageModel::Ptr first = list.messageAt(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->messageId(), 1);
+    first->setHasBeenRead(true);
+    EXPECT_EQ(list.messageAt(-1), nullptr);
+    ASSERT_TRUE(list.messageAt(1999));
+    EXPECT_EQ(list.messageAt(1999)->messageId(), 2000);
+    EXPECT_EQ(list.messageAt(2000), nullptr);
+    const LMMessageModel::List all = list.messages();
+    ASSERT_EQ(all.size(), 2000);
+    EXPECT_EQ(all[0], first);
+    EXPECT_TRUE(all[0]->hasBeenRead());
+
+    // A file cut short: whatever was answered while it was read, the list read is empty, as it is
+    // without reading ahead.
+    QFile file(writer.cacheFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.left(bytes.size() - 10));
+    file.close();
+    LMMessageList cut;
+    cut.setMemberId(14);
+    cut.prefetch();
+    const int announced = cut.messageCount();
+    EXPECT_TRUE(announced == 2000 || announced == 0) << announced;
+    EXPECT_EQ(cut.messageAt(1999), nullptr) << "the last message lies past the cut";
+    EXPECT_EQ(cut.messageCount(), 0);
+    EXPECT_TRUE(cut.messages().isEmpty());
+}
+
 TEST(MessageList, FolderPathOfTheSessionMember)
 {
     AccountInfo::sharedAccountInfo()->setMemberId(12);

@@ -152,6 +152,45 @@ TEST(KeyedArchive, ListOfModelsRoundTripsInOrder)
     EXPECT_FALSE(KeyedArchiver::unarchiveModelWithFile<Address>(path(QStringLiteral("l.plist")), &error));
 }
 
+TEST(KeyedArchive, ARootListTellsItsCountAndEachModelAsItIsRead)
+{
+    struct Told {
+        QList<qsizetype> counts;
+        ModelList models;
+    };
+    const auto readWithProgress = [](const QByteArray &data, Told &told) {
+        KeyedArchiver::ModelListProgress progress;
+        progress.counted = [&told](qsizetype n) { told.counts << n; };
+        progress.read = [&told](const ModelPtr &m) { told.models << m; };
+        return KeyedArchiver::unarchiveData(data, nullptr, &progress);
+    };
+
+    // The root list: its count first, then its models in order, the very objects of the result
+    // (null elements included); the lists inside its models are not told.
+    const ModelList list{sampleRecord(), nullptr, address(QStringLiteral("c"), 3)};
+    const QByteArray data = *KeyedArchiver::archivedData(list);
+    Told told;
+    const auto root = readWithProgress(data, told);
+    ASSERT_TRUE(root);
+    const ModelList back = root->value<ModelList>();
+    EXPECT_EQ(told.counts, QList<qsizetype>{3});
+    ASSERT_EQ(told.models.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(told.models[i], back[i]) << i;
+
+    // A list cut short: the models before the cut are told, the read still fails.
+    Told cut;
+    EXPECT_FALSE(readWithProgress(data.left(data.size() - 10), cut));
+    EXPECT_EQ(cut.counts, QList<qsizetype>{3});
+    EXPECT_EQ(cut.models.size(), 2);
+
+    // A root that is no list of models tells nothing.
+    Told single;
+    ASSERT_TRUE(readWithProgress(*KeyedArchiver::archivedData(ModelPtr(sampleRecord())), single));
+    EXPECT_TRUE(single.counts.isEmpty());
+    EXPECT_TRUE(single.models.isEmpty());
+}
+
 TEST(KeyedArchive, CopyIsDeepAndEqualityComparesValues)
 {
     const auto original = sampleRecord();

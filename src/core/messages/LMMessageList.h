@@ -5,6 +5,9 @@
 #include "core/messages/LMMessageModel.h"
 
 #include <QFuture>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 class LMMessageList {
 public:
@@ -18,6 +21,14 @@ public:
     // Starts reading the file on a worker thread when the list is not loaded yet, so that a screen
     // about to show it can build itself meanwhile; messages() then waits for that reading.
     void prefetch();
+    // The number of messages and one of them (null out of range). While a prefetch is still
+    // reading, they answer from what it has read: the file's count and its first messages are
+    // there long before its last ones. Should the file prove damaged further on, the list is
+    // empty once read(), as with messages().
+    int messageCount();
+    LMMessageModel::Ptr messageAt(int index);
+    // The prefetch running (finished once the file is read); an empty future when none runs.
+    QFuture<void> reading() const { return prefetch_ ? prefetch_->done : QFuture<void>(); }
     void setMessages(const LMMessageModel::List &messages);
 
     // Merges newly fetched messages (new ids only, marked by the read rule), sorts newest first
@@ -38,9 +49,22 @@ public:
     QString firstAccessDateKey() const;
 
 private:
+    // A read of the file on a worker: what it has read so far, shared with that worker.
+    struct Prefetch {
+        QString path;
+        std::mutex mutex;
+        std::condition_variable changed;
+        qsizetype count = -1;          // the file's count of messages, once read
+        LMMessageModel::List read;     // the messages read so far, in file order
+        bool finished = false;
+        bool whole = false;            // the file was read to its end, undamaged
+        QFuture<void> done;
+    };
+    // The prefetch of this list's current file, while the list is not loaded (else null).
+    std::shared_ptr<Prefetch> runningPrefetch() const;
+
     int memberId_ = 0;
     bool loaded_ = false;
     LMMessageModel::List messages_;
-    QFuture<LMMessageModel::List> prefetched_;
-    QString prefetchedPath_;
+    std::shared_ptr<Prefetch> prefetch_;
 };

@@ -62,9 +62,9 @@ bool shouldMarkAsRead(const QDateTime &firstAccess, const QDateTime &createTime)
     return !(firstAccess < createTime);
 }
 
-kit::ModelList load(const QString &path)
+kit::ModelList load(const QString &path, const kit::KeyedArchiver::ModelListProgress *progress)
 {
-    const auto root = kit::KeyedArchiver::unarchiveObjectWithFile(path);
+    const auto root = kit::KeyedArchiver::unarchiveObjectWithFile(path, nullptr, progress);
     if (!root || !root->canConvert<kit::ModelList>())
         return {};
     return root->value<kit::ModelList>();

@@ -25,8 +25,9 @@ void setFirstAccessDateIfNecessary(const QString &key);
 // Read rule: read unless the first-access date is earlier than the item's time. No stored date,
 // or an item without a time, counts as read.
 bool shouldMarkAsRead(const QDateTime &firstAccess, const QDateTime &createTime);
-// Reads a list of models from path; empty when the file is missing or unreadable.
-kit::ModelList load(const QString &path);
+// Reads a list of models from path; empty when the file is missing or unreadable. `progress`, when
+// given, is told of the models while they are read (see KeyedArchiver::ModelListProgress).
+kit::ModelList load(const QString &path, const kit::KeyedArchiver::ModelListProgress *progress = nullptr);
 // Queues the archiving of copies of the items to path (folder created first).
 void save(const kit::ModelList &items, const QString &path);
 // Waits until every queued save has been written.

@@ -3,12 +3,26 @@
 #include "core/AccountInfo.h"
 #include "fieldtools/messages/LMMessageCell.h"
 
+#include <QFutureWatcher>
 #include <cmath>
 
 LMMessageListViewController::LMMessageListViewController(QObject *parent) : MessagePagesScreen(parent)
 {
-    // A list still in its file is read while the screen builds itself.
+    // A list still in its file is read while the screen builds itself, and its first rows are
+    // shown before its last ones are read. A file that proves damaged further on leaves the list
+    // empty: the rows shown from it go.
     list()->prefetch();
+    if (const QFuture<void> reading = list()->reading(); reading.isValid() && !reading.isFinished()) {
+        auto *watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            if (tableView() && tableView()->numberOfRowsInSection(0) != itemCount()) {
+                tableView()->reloadData();
+                resetFooterViewFrame();
+            }
+        });
+        watcher->setFuture(reading);
+    }
 }
 
 std::shared_ptr<LMMessageList> LMMessageListViewController::list()
@@ -18,7 +32,7 @@ std::shared_ptr<LMMessageList> LMMessageListViewController::list()
 
 int LMMessageListViewController::itemCount()
 {
-    return int(list()->messages().size());
+    return list()->messageCount();
 }
 
 int LMMessageListViewController::nextPageNumber()
@@ -56,19 +70,16 @@ qreal LMMessageListViewController::heightForRowAtIndexPath(kit::TableView *, con
 {
     if (path.row != currentExpandRow_)
         return 44;
-    const LMMessageModel::List messages = list()->messages();
-    if (path.row < 0 || path.row >= messages.size())
-        return 44;
-    return 65 + LMMessageCell::contentHeight(messages.at(path.row)->content());
+    const LMMessageModel::Ptr message = list()->messageAt(path.row);
+    return message ? 65 + LMMessageCell::contentHeight(message->content()) : 44;
 }
 
 kit::TableViewCell *LMMessageListViewController::cellForRowAtIndexPath(kit::TableView *table, const kit::IndexPath &path)
 {
     auto *cell = static_cast<LMMessageCell *>(table->dequeueReusableCell(LMMessageCell::reuseIdentifier));
-    const LMMessageModel::List messages = list()->messages();
-    if (path.row < 0 || path.row >= messages.size())
+    const LMMessageModel::Ptr message = list()->messageAt(path.row);
+    if (!message)
         return cell;
-    const LMMessageModel::Ptr &message = messages.at(path.row);
     cell->setSelectionStyle(message->messageType() == 1 ? kit::TableViewCellSelectionStyle::None
                                                         : kit::TableViewCellSelectionStyle::Default);
     cell->setMessage(message);
@@ -76,17 +87,16 @@ kit::TableViewCell *LMMessageListViewController::cellForRowAtIndexPath(kit::Tabl
     message->setHasBeenRead(true);
     cell->setIsFirstRow(path.row == 0);
     cell->setExpand(path.row == currentExpandRow_);
-    cell->setIslastRow(path.row == messages.size() - 1);
+    cell->setIslastRow(path.row == itemCount() - 1);
     return cell;
 }
 
 void LMMessageListViewController::didSelectRowAtIndexPath(kit::TableView *table, const kit::IndexPath &path)
 {
     table->deselectRowAtIndexPath(path, true);
-    const LMMessageModel::List messages = list()->messages();
-    if (path.row < 0 || path.row >= messages.size())
+    const LMMessageModel::Ptr message = list()->messageAt(path.row);
+    if (!message)
         return;
-    const LMMessageModel::Ptr message = messages.at(path.row);
     if (message->messageType() == 1)
         toggleExpansion(path.row);
     else

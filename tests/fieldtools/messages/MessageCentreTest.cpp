@@ -9,6 +9,8 @@
 #include "fieldtools/messages/LMMessageListViewController.h"
 #include "platform/Http.h"
 
+#include <QFile>
+
 using namespace messagestest;
 using test::Reply;
 
@@ -285,6 +287,66 @@ TEST_F(MessageCentreTest, FailedRepliesKeepTheListAndTellTheUser)
         server.clearRequests();
     }
     kit::HttpClient::setTimeoutScale(1);
+}
+
+TEST_F(MessageCentreTest, AListStillInItsFileIsShownWhileItIsReadAndADamagedOneGoes)
+{
+    // Messages an earlier session cached, all unread; the session's list has not read its file.
+    const QDateTime now = wholeSecondsNow();
+    LMMessageModel::List cached;
+    for (int i = 0; i < 3000; ++i) {
+        auto m = std::make_shared<LMMessageModel>();
+        m->setMessageId(3000 - i);
+        m->setMessageType(1);
+        m->setTitle(QStringLiteral("通知 %1").arg(3000 - i));
+        m->setContent(QStringLiteral("第 %1 条消息的内容").arg(3000 - i));
+        m->setCreateTime(now.addSecs(-60LL * i));
+        cached << m;
+    }
+    const auto cacheInFile = [&](qsizetype cutBytes) {
+        LMMessageList writer;
+        writer.setMemberId(Member);
+        writer.setMessages(cached);
+        writer.saveMessages();
+        messagecache::waitForPendingSaves();
+        QFile file(writer.cacheFilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() - cutBytes));
+        file.close();
+        AccountInfo::sharedAccountInfo()->setMemberId(Member + 1);   // a fresh list for the member
+        messages();
+        AccountInfo::sharedAccountInfo()->setMemberId(Member);
+    };
+    // The first page stays away: every row comes from the file.
+    server.on(MessagePath, pageReply(QJsonArray(), 1).heldBack());
+
+    // The rows shown are read on the messages the list keeps once the whole file is read.
+    cacheInFile(0);
+    auto *screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return messages()->reading().isFinished(); }));
+    kit::TestSurface::settle();
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 3000);
+    const QList<LMMessageCell *> shown = cells<LMMessageCell>(screen->tableView());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first()->message()->messageId(), 3000);
+    const LMMessageModel::List kept = messages()->messages();
+    for (LMMessageCell *cell : shown) {
+        const qsizetype row = kept.indexOf(cell->message());
+        ASSERT_GE(row, 0) << "the row shows a message the list does not keep";
+        EXPECT_TRUE(kept.at(row)->hasBeenRead());
+    }
+    EXPECT_FALSE(kept.last()->hasBeenRead()) << "a row never shown stays unread";
+    pop();
+
+    // A file cut short: whatever rows it showed while it was read, they go once it is read.
+    cacheInFile(10);
+    screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->tableView()->numberOfRowsInSection(0) == 0; }));
+    EXPECT_TRUE(messages()->messages().isEmpty());
+    kit::TestSurface::settle();
+    EXPECT_TRUE(cells<LMMessageCell>(screen->tableView()).isEmpty());
+    pop();
+    server.releaseHeldReplies();
 }
 
 TEST_F(MessageCentreTest, ALateReplyReachesNothingOnceTheScreenIsGone)
