@@ -101,6 +101,21 @@ TEST_F(GuideTest, PagesFollowTheScrollAndOnlyTheLastHasTheEnterButton)
     EXPECT_EQ(guide->pageControl()->currentPage(), 0);
 }
 
+TEST_F(GuideTest, EachPageShowsItsPicture)
+{
+    WZGuideViewController::show();
+    ASSERT_TRUE(settled());
+    for (kit::View *page : guide->pageViews()) {
+        const QImage shot = page->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(160, 20), QColor(33, 186, 240)) << "the picture's top band";
+        EXPECT_EQ(shot.pixelColor(160, shot.height() - 10), QColor(Qt::white));
+    }
+    // The last page's picture draws the enter button under its tap area.
+    kit::View *last = guide->pageViews().last();
+    const QPoint button = guide->enterButton()->mapTo(last, guide->enterButton()->rect().center());
+    EXPECT_EQ(last->grab().toImage().pixelColor(button.x() - 60, button.y()), QColor(255, 207, 55));
+}
+
 TEST_F(GuideTest, EnterButtonEndsTheFirstLaunch)
 {
     kit::UserDefaults::standardUserDefaults().setBool(true, UserDefaultsKeyFirstLaunch);

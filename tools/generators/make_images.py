@@ -165,6 +165,7 @@ def images():
     im.update(merchant_type_images())
     slot_images(im)
     prospect_images(im)
+    guide_images(im)
     # Serial-number scan: the window's corner brackets over a faint frame, and its sweeping line.
     corners = "".join(f'<polyline points="{pts}" fill="none" stroke="{BLUE}" stroke-width="4"/>' for pts in (
         "2,22 2,2 22,2", "280,2 300,2 300,22", "2,81 2,101 22,101", "280,101 300,101 300,81"))
@@ -420,6 +421,56 @@ def prospect_images(im):
                                 + "".join(f'<circle cx="{x}" cy="8.5" r="1.4" fill="white"/>' for x in (6.5, 11, 15.5)))
     im["phone"] = svg(20, 20, f'<path d="M5,1.5 L8,5.5 L6.2,8 Q8,12 12,13.8 L14.5,12 L18.5,15 L17,18 Q15.5,19.5 12,18 '
                               f'Q4,14.5 2,8 Q0.5,4.5 2,3 Z" fill="{BLUE}"/>')
+
+
+def guide_images(im):
+    """The first-start guide's two pages for each screen height (iPhone5_*: 568 points, iPhone4_*:
+    480): signing merchants up, then following their audits. The second page draws the enter
+    button where the guide puts its tap area (centred at y 477 or 421, 175 x 50)."""
+    pages = {
+        1: ("开通商户，随时随地", "拍照、录入、提交，一部手机完成商户进件"),
+        2: ("审核进度，一目了然", "审核结果及时通知，驳回资料当场修改"),
+    }
+    band = "rgb(33,186,240)"
+    yellow = "rgb(255,207,55)"
+    for name, height in (("iPhone5", 568), ("iPhone4", 480)):
+        tall = height == 568
+        cy = 210 if tall else 175
+        for page, (title, sub) in pages.items():
+            body = (f'<rect x="0" y="0" width="320" height="{height}" fill="rgb(255,255,255)"/>'
+                    f'<rect x="0" y="0" width="320" height="{cy + 110}" fill="{band}"/>'
+                    f'<circle cx="160" cy="{cy}" r="86" fill="rgb(255,255,255)" fill-opacity="0.18"/>')
+            if page == 1:
+                # A phone showing a photo form, beside a card reader.
+                body += (f'<rect x="118" y="{cy - 66}" width="84" height="132" rx="12" fill="rgb(255,255,255)"/>'
+                         f'<rect x="126" y="{cy - 52}" width="68" height="96" fill="rgb(225,244,252)"/>'
+                         f'<circle cx="160" cy="{cy + 56}" r="5" fill="rgb(200,200,205)"/>'
+                         f'<rect x="136" y="{cy - 38}" width="48" height="34" rx="3" fill="{band}"/>'
+                         f'<circle cx="160" cy="{cy - 21}" r="9" fill="rgb(255,255,255)"/>'
+                         f'<rect x="136" y="{cy + 4}" width="48" height="6" rx="3" fill="rgb(180,220,236)"/>'
+                         f'<rect x="136" y="{cy + 16}" width="34" height="6" rx="3" fill="rgb(180,220,236)"/>'
+                         f'<rect x="196" y="{cy + 8}" width="44" height="58" rx="6" fill="{yellow}"/>'
+                         f'<rect x="204" y="{cy + 18}" width="28" height="6" rx="2" fill="rgb(255,255,255)"/>')
+            else:
+                # Three applications with their audit states.
+                for i, (mark, colour) in enumerate((("通过", band), ("待审", "rgb(255,160,40)"), ("修改", "rgb(240,80,80)"))):
+                    y = cy - 58 + i * 42
+                    body += (f'<rect x="92" y="{y}" width="136" height="34" rx="5" fill="rgb(255,255,255)"/>'
+                             f'<rect x="102" y="{y + 10}" width="60" height="6" rx="3" fill="rgb(200,200,205)"/>'
+                             f'<rect x="102" y="{y + 21}" width="40" height="5" rx="2.5" fill="rgb(225,225,230)"/>'
+                             f'<text x="216" y="{y + 22}" font-family="Noto Sans CJK SC" font-size="11" fill="{colour}" '
+                             f'text-anchor="end">{mark}</text>')
+            ty = cy + 110 + (56 if tall else 44)
+            body += (f'<text x="160" y="{ty}" font-family="Noto Sans CJK SC" font-size="22" font-weight="bold" '
+                     f'fill="rgb(50,50,50)" text-anchor="middle">{title}</text>'
+                     f'<text x="160" y="{ty + 30}" font-family="Noto Sans CJK SC" font-size="13" fill="rgb(130,130,135)" '
+                     f'text-anchor="middle">{sub}</text>')
+            if page == 2:
+                by = 477 if tall else 421
+                body += (f'<rect x="72.5" y="{by - 25}" width="175" height="50" rx="25" fill="{yellow}"/>'
+                         f'<text x="160" y="{by + 7}" font-family="Noto Sans CJK SC" font-size="18" font-weight="bold" '
+                         f'fill="rgb(255,255,255)" text-anchor="middle">立即体验</text>')
+            im[f"{name}_{page}"] = svg(320, height, body)
 
 
 def download_code():
