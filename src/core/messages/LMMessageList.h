@@ -24,7 +24,7 @@ public:
     // The number of messages and one of them (null out of range). While a prefetch is still
     // reading, they answer from what it has read: the file's count and its first messages are
     // there long before its last ones. Should the file prove damaged further on, the list is
-    // empty once read(), as with messages().
+    // empty once the file is read, as messages() gives it.
     int messageCount();
     LMMessageModel::Ptr messageAt(int index);
     // The prefetch running (finished once the file is read); an empty future when none runs.
