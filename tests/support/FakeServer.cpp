@@ -103,7 +103,8 @@ struct FakeServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopped;   // stopping or releasing held replies
     bool stopping = false;
-    bool released = false;
+    bool released = false;   // held replies still to come go at once (until held again)
+    int releases = 0;        // releases so far: a held reply goes at the first one after its request
     QMap<QString, Handler> handlers;
     QList<RecordedRequest> recorded;
 
@@ -133,15 +134,17 @@ struct FakeServer::Impl {
         }
 
         Handler h;
+        int arrival = 0;   // a release after the request was counted lets its reply go
         {
             std::lock_guard<std::mutex> lock(mutex);
             recorded.append(r);
             h = handlers.value(r.path);
+            arrival = releases;
         }
         Reply reply = h ? h(r) : Reply::raw("not found", QStringLiteral("text/plain"), 404);
         if (reply.held) {
             std::unique_lock<std::mutex> lock(mutex);
-            stopped.wait(lock, [this] { return stopping || released; });
+            stopped.wait(lock, [this, arrival] { return stopping || released || releases != arrival; });
         }
         if (reply.delayMs > 0) {
             std::unique_lock<std::mutex> lock(mutex);
@@ -227,8 +230,15 @@ void FakeServer::releaseHeldReplies()
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->released = true;
+        ++d->releases;
     }
     d->stopped.notify_all();
+}
+
+void FakeServer::holdRepliesAgain()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->released = false;
 }
 
 QList<RecordedRequest> FakeServer::requests() const

@@ -86,8 +86,11 @@ public:
     void useAsBusinessServer() const;
 
     // Lets every held-back reply go, those waiting now and those still to come, until a route
-    // with a held reply is set again.
+    // with a held reply is set again or holdRepliesAgain is called.
     void releaseHeldReplies();
+    // Held-back replies that come from now on wait for the next release; those released already
+    // still go (however late their thread wakes).
+    void holdRepliesAgain();
 
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requests(const QString &path) const;

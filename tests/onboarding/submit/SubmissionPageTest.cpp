@@ -287,12 +287,10 @@ TEST_F(SubmissionPageTest, EachSuccessMovesThePercentageOneItemOn)
         if (n == 4) {
             EXPECT_FALSE(page->breakAndBackBtn()->isUserInteractionEnabled());   // no stop while the record is posted
         }
+        // This reply goes; the next item's waits again. The page sends that item only once it has
+        // handled this reply on this thread, so it cannot come before it is held.
         server.releaseHeldReplies();
-        if (n < 4) {
-            server.on(UploadPath, [](const test::RecordedRequest &r) {
-                return Reply::ok(QJsonObject{{QStringLiteral("imagePath"), serverPathOf(r.field(QStringLiteral("imageName")))}}).heldBack();
-            });
-        }
+        server.holdRepliesAgain();
     }
     ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
     EXPECT_EQ(page->progressTipsLab()->text(), QStringLiteral("100%"));
