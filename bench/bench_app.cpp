@@ -6,6 +6,7 @@
 //     that no web engine object and no GL driver exists at that point.
 // A local server answers the app's version check so that the start is the usual one.
 #include "Process.h"
+#include "ServerProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -19,7 +20,6 @@
 #include <map>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,33 +31,11 @@ bench::ChildRun runChild(const std::string &platform, const std::string &program
 }
 
 // The business server of the app's runs: the version check answers "no upgrade".
-class LocalServer {
-public:
-    LocalServer()
-    {
-        server_.Post("/Corvella-Miravo/check_client_version", [](const httplib::Request &, httplib::Response &res) {
-            res.set_content(R"({"returnCode":0,"errorInfo":"","errorNo":"","result":{"status":0}})", "application/json");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~LocalServer()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
-
-LocalServer &localServer()
+void serverRoutes(httplib::Server &server)
 {
-    static LocalServer server;
-    return server;
+    server.Post("/Corvella-Miravo/check_client_version", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(R"({"returnCode":0,"errorInfo":"","errorNo":"","result":{"status":0}})", "application/json");
+    });
 }
 
 bench::ChildRun runApp(const std::string &platform, const char *flag)
@@ -148,7 +126,12 @@ void printRatio(const std::string &platform, const char *what, const char *unit,
 
 int main(int argc, char **argv)
 {
-    setenv("MIRAVO_SERVER_BASEURL", localServer().baseUrl().c_str(), 1);
+    bench::ServerProcess server(serverRoutes);
+    if (server.port() <= 0) {
+        std::fprintf(stderr, "the loopback server did not start\n");
+        return 1;
+    }
+    setenv("MIRAVO_SERVER_BASEURL", ("http://127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
     std::vector<std::string> platforms = {"offscreen"};
     const char *display = std::getenv("DISPLAY");
     if (display && *display)

@@ -9,6 +9,7 @@
 #include "core/LMRequest.h"
 #include "core/ReplyCheck.h"
 #include "platform/Http.h"
+#include "ServerProcess.h"
 #include "SideBySide.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,6 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -34,41 +34,20 @@ namespace {
 constexpr int kRequestsPerRound = 200;
 constexpr int kParsesPerRound = 50;
 
-// ---------- the loopback server ----------
+// ---------- the loopback server (a child process) ----------
 
-struct Loopback {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+int serverPort = 0;
 
-    Loopback()
-    {
-        const std::string body =
-            R"({"returnCode":0,"errorInfo":"","errorNo":"","result":{"totalPages":1,"content":[{"id":1,"title":"ok"}]}})";
-        server.Get(".*", [body](const httplib::Request &, httplib::Response &res) {
-            res.set_content(body, "application/json;charset=UTF-8");
-        });
-        server.set_tcp_nodelay(true);   // no delayed-ACK stalls between the header and body writes
-        server.set_keep_alive_max_count(1000000);
-        server.set_keep_alive_timeout(60);
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~Loopback()
-    {
-        server.stop();
-        thread.join();
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/Corvella-Miravo/message_list").arg(port); }
-};
-
-Loopback &loopback()
+void serverRoutes(httplib::Server &server)
 {
-    static Loopback l;
-    return l;
+    const std::string body =
+        R"({"returnCode":0,"errorInfo":"","errorNo":"","result":{"totalPages":1,"content":[{"id":1,"title":"ok"}]}})";
+    server.Get(".*", [body](const httplib::Request &, httplib::Response &res) {
+        res.set_content(body, "application/json;charset=UTF-8");
+    });
 }
+
+QString serverUrl() { return QStringLiteral("http://127.0.0.1:%1/Corvella-Miravo/message_list").arg(serverPort); }
 
 const QVariantMap &params()
 {
@@ -80,7 +59,7 @@ const QVariantMap &params()
 // One round of sequential GETs through LMRequest.
 void lmRequestRound(QEventLoop &loop, qint64 &bytes, bool &failed)
 {
-    const QString url = loopback().url();
+    const QString url = serverUrl();
     for (int i = 0; i < kRequestsPerRound; ++i) {
         auto req = LMRequest::requestWithURL(url, params(), QStringLiteral("GET"));
         LMRequest *r = req.get();
@@ -100,7 +79,7 @@ void lmRequestRound(QEventLoop &loop, qint64 &bytes, bool &failed)
 // The same round through a bare QNetworkAccessManager, with the address and query LMRequest sends.
 void bareRound(QNetworkAccessManager &nam, QEventLoop &loop, qint64 &bytes, bool &failed)
 {
-    const QUrl url(loopback().url() + QStringLiteral("?access_token=MRV1001a1b2c3d4e5f6a7b8c9d0&page.pn=1&page.size=10"));
+    const QUrl url(serverUrl() + QStringLiteral("?access_token=MRV1001a1b2c3d4e5f6a7b8c9d0&page.pn=1&page.size=10"));
     for (int i = 0; i < kRequestsPerRound; ++i) {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, kit::HttpClient::userAgent());
@@ -209,6 +188,12 @@ BENCHMARK(BM_Reply_CheckAndGettersVsBareParse)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
+    bench::ServerProcess server(serverRoutes);
+    serverPort = server.port();
+    if (serverPort <= 0) {
+        std::fprintf(stderr, "the loopback server did not start\n");
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
