@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -201,10 +202,12 @@ TEST(MessageList, CacheFileSurvivesAndStaysPerMember)
     switched.setMemberId(13);
     EXPECT_EQ(ids(switched.messages()), QList<int>{9});
 
-    QFile damaged(file);
+    // Damaged as the app could leave it: a file replaced whole (the app never rewrites one in
+    // place, and the read-ahead above may still be reading the old one).
+    QSaveFile damaged(file);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("garbage");
-    damaged.close();
+    ASSERT_TRUE(damaged.commit());
     LMMessageList broken;
     broken.setMemberId(12);
     EXPECT_TRUE(broken.messages().isEmpty());
@@ -247,9 +250,10 @@ TEST(MessageList, AReadAheadAnswersRowsBeforeTheWholeFileIsRead)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     file.close();
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes.left(bytes.size() - 10));
-    file.close();
+    QSaveFile shorter(writer.cacheFilePath());   // replaced whole, as the app writes it
+    ASSERT_TRUE(shorter.open(QIODevice::WriteOnly));
+    shorter.write(bytes.left(bytes.size() - 10));
+    ASSERT_TRUE(shorter.commit());
     LMMessageList cut;
     cut.setMemberId(14);
     cut.prefetch();

@@ -10,6 +10,7 @@
 #include "platform/Http.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 using namespace messagestest;
 using test::Reply;
@@ -309,10 +310,15 @@ TEST_F(MessageCentreTest, AListStillInItsFileIsShownWhileItIsReadAndADamagedOneG
         writer.setMessages(cached);
         writer.saveMessages();
         messagecache::waitForPendingSaves();
+        // Cut short, the file replaced whole as the app writes it (never rewritten in place).
         QFile file(writer.cacheFilePath());
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(file.size() - cutBytes));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
         file.close();
+        QSaveFile shorter(writer.cacheFilePath());
+        ASSERT_TRUE(shorter.open(QIODevice::WriteOnly));
+        shorter.write(bytes.left(bytes.size() - cutBytes));
+        ASSERT_TRUE(shorter.commit());
         AccountInfo::sharedAccountInfo()->setMemberId(Member + 1);   // a fresh list for the member
         messages();
         AccountInfo::sharedAccountInfo()->setMemberId(Member);
