@@ -24,14 +24,16 @@ public:
     LoginInfoAndPassword() : SignupScreenTest(Pace::Real) {}
 
 protected:
+    // Types the text in place of the field's, with the page's update of that change made.
     static void fill(kit::TextField *field, const QString &text)
     {
-        field->setText(QString());
-        TestSurface::typeText(field, text);
+        changeAndUpdate([&] {
+            field->setText(QString());
+            TestSurface::typeText(field, text);
+        });
     }
     static bool enabledSoon(kit::Button *button)
     {
-        test::spin(250);
         return button->isEnabled();
     }
 };
@@ -167,10 +169,8 @@ TEST_F(LoginInfoAndPassword, NewPasswordMustBeValidAndTypedTwice)
 
     // Too short in both: each row shows its strip, no alert.
     fill(page->systemTextField(), QStringLiteral("abc12"));
-    test::spin(250);   // after the 0.1 s update of the last change
     page->view()->endEditing(true);
     fill(page->passwordTextField(), QStringLiteral("abc12"));
-    test::spin(250);
     page->view()->endEditing(true);
     settle();
     EXPECT_TRUE(page->systemRow()->showingErrorView());

@@ -32,10 +32,11 @@ protected:
     }
     static void enter(RegisterChannelViewController *page, const QString &text)
     {
-        page->merchantsSNNumberTextField()->setText(QString());
-        page->merchantsSNNumberTextField()->becomeFirstResponder();
-        TestSurface::paste(page->merchantsSNNumberTextField(), text);
-        test::spin(250);
+        changeAndUpdate([&] {
+            page->merchantsSNNumberTextField()->setText(QString());
+            page->merchantsSNNumberTextField()->becomeFirstResponder();
+            TestSurface::paste(page->merchantsSNNumberTextField(), text);
+        });
     }
 };
 

@@ -3,6 +3,7 @@
 // FakeServer: pushing a page, the alert the user sees, and every kind of reply that matters.
 #include "core/AccountInfo.h"
 #include "platform/Http.h"
+#include "platform/RunLoop.h"
 #include "platform/ui/TestSurface.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
@@ -10,6 +11,7 @@
 #include "support/ScreenTest.h"
 
 #include <QString>
+#include <functional>
 
 namespace signuptest {
 
@@ -43,6 +45,18 @@ inline QList<ReplyCase> failureReplies()
 class SignupScreenTest : public test::ScreenTest {
 public:
     explicit SignupScreenTest(Pace pace = Pace::Instant) : ScreenTest(pace) {}
+
+    // The sign-up pages update their buttons and strips 0.1 s after a change. `change` runs with
+    // those updates due at once, and they have run when this returns: no wall-clock wait, which
+    // a loaded machine can outlast.
+    static void changeAndUpdate(const std::function<void()> &change)
+    {
+        const double pace = kit::TimeScale::factor();
+        kit::TimeScale::setFactor(0);
+        change();
+        kit::TimeScale::setFactor(pace);
+        settle();
+    }
 
     // The alert the user sees now; closes it with its first button.
     static void expectAlert(const QString &title, const QString &message)

@@ -57,7 +57,6 @@ protected:
     }
     static bool nextEnabledSoon(StaffVerifyCodePage *page)
     {
-        test::spin(250);   // the buttons follow a change 0.1 s later
         return page->nextStepButton()->isEnabled();
     }
 };
@@ -103,8 +102,7 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalGroupTheMobileAsItIsTyped)
     ASSERT_TRUE(test::waitUntil([&] { return !page->getVerifyCodeButton()->isEnabled(); }));
 
     // Ending the editing with a malformed number shows the strip and red text.
-    TestSurface::typeText(field, QStringLiteral("2391"));
-    test::spin(250);   // after the 0.1 s update of the last keystroke
+    changeAndUpdate([&] { TestSurface::typeText(field, QStringLiteral("2391")); });
     page->view()->endEditing(true);
     settle();
     EXPECT_TRUE(page->mobileRow()->showingErrorView());
@@ -119,7 +117,7 @@ TEST_F(VerifyCodePage, SignUpGoesOnOnlyWithTheTokenOfAnAcceptedCodeRequest)
     server.on(CheckCode, Reply::ok());
     auto *page = openSignUp();
     typeMobile(page);
-    TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("123456"));
+    changeAndUpdate([&] { TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("123456")); });
     EXPECT_FALSE(nextEnabledSoon(page)) << "no code was requested on this page";
 
     requestCode(page, SendRegist);
