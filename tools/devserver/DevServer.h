@@ -86,6 +86,16 @@ private:
 
 using ActionFn = std::function<Answer(const Call &)>;
 // `authenticated`: the action answers errorNo 1006 without a valid access_token.
+// Binds without SO_REUSEPORT (httplib's default): a listener on a busy port must fail, not share
+// the port with another server and take part of its requests.
+inline void ownPorts(httplib::Server &server)
+{
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+}
+
 void registerAction(const QString &name, ActionFn fn, bool authenticated = true);
 // A page or file under a path of its own (outside the prefix), e.g. "/Miravo/ranking.html".
 void registerPath(const QString &path, ActionFn fn);

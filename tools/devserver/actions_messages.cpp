@@ -286,6 +286,7 @@ void startTls(const RequestHandler &handler, int mainPort)
     }
     t.server->Get(".*", handler);
     t.server->Post(".*", handler);
+    ownPorts(*t.server);
     bool ok = false;
     int port = State::instance().text(QStringLiteral("tls_port"), QString::number(mainPort + 1)).toInt(&ok);
     if (!ok || port < 0 || port > 65535)

@@ -105,6 +105,7 @@ void startImageSite()
             return;
         // Lives as long as the process: the site has no end of its own.
         auto *site = new httplib::Server;
+        dev::ownPorts(*site);
         site->Get(R"(/img/(.*))", [](const httplib::Request &req, httplib::Response &res) {
             const QString path = QString::fromStdString(req.matches[1]);
             static const QRegularExpression demo(QStringLiteral("^prospects/shop-\\d+\\.jpg$"));

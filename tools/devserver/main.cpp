@@ -348,12 +348,7 @@ int main(int argc, char **argv)
     server.Get(".*", handler);
     server.Post(".*", handler);
 
-    // Without SO_REUSEPORT (httplib's default): a second server on a busy port must fail, not
-    // share the port and take half of the requests.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
+    dev::ownPorts(server);
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
     } else if (!server.bind_to_port("127.0.0.1", port)) {
