@@ -35,6 +35,7 @@ namespace {
 
 constexpr qreal RowHeight = 44;
 constexpr qreal ScreenWidth = 320;
+constexpr qreal NumberPadHeight = 216;   // the number-pad keyboard at the bottom of the screen
 const QColor Grey = Palette::rgb(105, 105, 105);
 const QString BranchPlaceholder = u"搜索支行"_s;
 const QString RegionPlaceholder = u"请选择支行所在地区"_s;
@@ -194,8 +195,13 @@ void ModifyBankInfoViewController::buildNumberEntry()
     accountNumberTextField_->setPlaceholder(u"请输入银行卡号"_s);
     accountNumberTextField_->setDelegate(this);
 
-    // The accessory bar over the keyboard.
-    auto *bar = new kit::View(QRectF(0, 189 - 55 + 60, ScreenWidth, 55), accountNumberInputWrapperView_);
+    // The accessory bar sits on the keyboard, below the entry on the short screen: it shows and
+    // fades with the entry.
+    auto *bar = new kit::View(QRectF(0, root->height() - NumberPadHeight - 55, ScreenWidth, 55), root);
+    bar->setAutoresizingMask(kit::FlexibleTopMargin);
+    bar->setAlpha(0);
+    bar->setHidden(true);
+    inputAccessoryBar_ = bar;
     cancelInputButton_ = new kit::Button(QRectF(0, 0, 106, 55), bar);
     cancelInputButton_->setTitle(u"取消"_s);
     cancelInputButton_->titleLabel()->setFont(kit::boldSystemFont(21));
@@ -450,8 +456,10 @@ QString ModifyBankInfoViewController::fieldDigits() const { return withoutBlanks
 void ModifyBankInfoViewController::fadeNumberEntry(bool in)
 {
     entryShowing_ = in;
-    accountNumberInputWrapperView_->setHidden(false);
-    accountNumberInputWrapperView_->raise();
+    for (kit::View *v : {accountNumberInputWrapperView_.data(), inputAccessoryBar_.data()}) {
+        v->setHidden(false);
+        v->raise();
+    }
     QPointer<ModifyBankInfoViewController> self(this);
     kit::View::animate(
         0.3,
@@ -459,12 +467,15 @@ void ModifyBankInfoViewController::fadeNumberEntry(bool in)
             if (!self)
                 return;
             self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
+            self->inputAccessoryBar_->setAlpha(in ? 1 : 0);
             self->navigationBarView_->setAlpha(in ? 0 : 1);
             self->wrapContentView_->setAlpha(in ? 0 : 1);
         },
         [self, in](bool) {
-            if (self && !in && !self->entryShowing_)
+            if (self && !in && !self->entryShowing_) {
                 self->accountNumberInputWrapperView_->setHidden(true);
+                self->inputAccessoryBar_->setHidden(true);
+            }
         });
 }
 
