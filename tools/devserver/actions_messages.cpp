@@ -5,7 +5,7 @@
 // file beside the upload folder, removed when the server stops) so that the app can trust it
 // (setting network/caBundle). The HTTPS port is --tls-port N (or --set tls_port=N; default 8810, a
 // port of its own; 0 takes any free port). Besides the 36 demo bulletins of the past days, three
-// are published 5 s, 1 min and 5 min after the first login of the run, so that they arrive unread.
+// are published 1 s, 1 min and 5 min after the first login of the run, so that they arrive unread.
 #include "DevServer.h"
 
 #include <QBuffer>
@@ -129,7 +129,7 @@ QJsonObject demoBulletin(int index, const QString &from)
     };
 }
 
-// The bulletins published since the first login of the run (5 s, 1 min and 5 min after it), newest
+// The bulletins published since the first login of the run (1 s, 1 min and 5 min after it), newest
 // first: a member's bulletin clock starts at that login, so these arrive unread.
 QJsonArray freshBulletins(const QString &from)
 {
@@ -142,7 +142,7 @@ QJsonArray freshBulletins(const QString &from)
                                          QStringLiteral("年末冲刺活动开始")};
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (int i = 2; i >= 0; --i) {
-        const qint64 at = firstLogin + (i == 0 ? 5000 : i == 1 ? 60000 : 300000);
+        const qint64 at = firstLogin + (i == 0 ? 1000 : i == 1 ? 60000 : 300000);
         if (at > now)
             continue;
         QJsonObject item = demoBulletin(0, from);
