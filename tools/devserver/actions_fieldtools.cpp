@@ -224,7 +224,8 @@ QString rankPage(const QString &title, const QString &month, bool byAmount)
             return dev::page(dev::htmlPage(title, rankPage(title, month, p.byAmount)));
         });
     }
-    dev::addStartupNote(QStringLiteral("system_user_sign_list: %1 sign-in days a member, tracks near location/fixed=%2,%3 (北京东城)")
+    dev::addStartupNote(QStringLiteral("system_user_sign_list: %1 sign-in days of the demo member and the ranked staff, tracks near "
+                                       "location/fixed=%2,%3 (北京东城); each member's own sign-ins of today under that member")
                             .arg(SignDays).arg(HomeLatitude, 0, 'f', 4).arg(HomeLongitude, 0, 'f', 4));
     return true;
 }();
