@@ -10,10 +10,13 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace dev {
@@ -182,6 +185,36 @@ using RequestHandler = std::function<void(const httplib::Request &, httplib::Res
 void registerListener(std::function<bool(const RequestHandler &, int httpPort)> start, std::function<void()> stop);
 bool startListeners(const RequestHandler &handler, int httpPort);
 void stopListeners();
+// Runs a bound listener on a thread of its own. stop() ends it even when it comes before the
+// thread listens (a stop that early would be lost: it is repeated until the listener has ended).
+class ListenerThread {
+public:
+    void start(httplib::Server *server)
+    {
+        server_ = server;
+        finished_ = false;
+        thread_ = std::thread([this] {
+            server_->listen_after_bind();
+            finished_ = true;
+        });
+    }
+    void stop()
+    {
+        if (!thread_.joinable())
+            return;
+        while (!finished_) {
+            server_->stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        thread_.join();
+    }
+
+private:
+    httplib::Server *server_ = nullptr;
+    std::atomic<bool> finished_{true};
+    std::thread thread_;
+};
+
 // A listener's port: the value of the state key (set by its switch), the default when unset;
 // -1 (with a message) when the value is no port. 0 takes any free port.
 int listenerPort(const QString &key, int fallback, const char *switchName);

@@ -275,7 +275,7 @@ QByteArray pem(X509 *cert)
 
 struct TlsListener {
     std::unique_ptr<httplib::SSLServer> server;
-    std::thread thread;
+    ListenerThread thread;
     QString ownedCaPath;
 };
 
@@ -329,8 +329,7 @@ bool startTls(const RequestHandler &handler, int mainPort)
     addStartupNote(QStringLiteral("https on https://127.0.0.1:%1 (bulletins, /xiaobao/news/), CA certificate %2")
                        .arg(port)
                        .arg(caPath));
-    httplib::SSLServer *server = t.server.get();
-    t.thread = std::thread([server] { server->listen_after_bind(); });
+    t.thread.start(t.server.get());
     return true;
 }
 
@@ -341,9 +340,7 @@ void stopTls()
         QFile::remove(t.ownedCaPath);
     if (!t.server)
         return;
-    t.server->stop();
-    if (t.thread.joinable())
-        t.thread.join();
+    t.thread.stop();
     t.server.reset();
 }
 

@@ -178,7 +178,8 @@ QJsonObject detailOf(int merchantId)
     }
     const int status = row.value(QStringLiteral("status")).toInt();
     const QString mobile = QStringLiteral("139%1").arg(merchantId, 8, 10, QLatin1Char('0'));
-    const bool individual = rejected ? index == 1 : index % 5 == 4;
+    // A new application's own fields come from what was sent (overlaySent) alone.
+    const bool individual = !demo || (rejected ? index == 1 : index % 5 == 4);
     QJsonObject d{
         {QStringLiteral("merchantId"), merchantId},
         {QStringLiteral("status"), status},

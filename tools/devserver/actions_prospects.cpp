@@ -93,7 +93,7 @@ QByteArray demoShopPhoto()
 
 struct ImageSite {
     std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    dev::ListenerThread thread;
 };
 
 ImageSite &imageSite()
@@ -127,8 +127,7 @@ bool startImageSite(const dev::RequestHandler &, int)
     }
     dev::addStartupNote(QStringLiteral("shop photos on http://127.0.0.1:%1/img/ (the company's site: prospects' photos "
                                        "and uploads; five demo prospects in every follow-up status, with remarks)").arg(port));
-    httplib::Server *server = site.server.get();
-    site.thread = std::thread([server] { server->listen_after_bind(); });
+    site.thread.start(site.server.get());
     return true;
 }
 
@@ -137,9 +136,7 @@ void stopImageSite()
     auto &site = imageSite();
     if (!site.server)
         return;
-    site.server->stop();
-    if (site.thread.joinable())
-        site.thread.join();
+    site.thread.stop();
     site.server.reset();
 }
 
