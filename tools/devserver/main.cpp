@@ -193,8 +193,10 @@ QString State::issueToken(int systemId)
 {
     std::lock_guard<std::mutex> lock(mutex);
     // The first three characters are the channel code the app reads.
+    // A code set while the server runs (/__control) that is not three capital letters counts as unset.
+    static const QRegularExpression channel(QStringLiteral("^[A-Z]{3}$"));
     QString kind = data.value(QStringLiteral("token_kind")).toString();
-    if (kind.isEmpty())
+    if (!channel.match(kind).hasMatch())
         kind = QStringLiteral("MRV");
     const QString token = QStringLiteral("%1%2%3").arg(kind).arg(systemId).arg(
         QUuid::createUuid().toString(QUuid::Id128).left(24));
