@@ -282,6 +282,12 @@ TEST_F(KeptState, TheDemoDataAgreesWithItself)
     ASSERT_FALSE(byEntries.isEmpty());
     EXPECT_EQ(qint64(figures.at(4).toString().toDouble()), byAmount[QStringLiteral("sumAmount")].toString().toLongLong());
     EXPECT_EQ(figures.at(3).toInt(), byEntries[QStringLiteral("merchant")].toString().toInt());
+    // The share of peers beaten is that of the entries ranking.
+    const QJsonArray entriesRanking = result(post("performance_rank", {{"queryMonth", month.toStdString()}}))[QStringLiteral("dataList")].toArray();
+    int fewer = 0;
+    for (const QJsonValue &row : entriesRanking)
+        fewer += row[QStringLiteral("merchant")].toString().toInt() < figures.at(3).toInt();
+    EXPECT_EQ(figures.at(1).toInt(), fewer * 100 / int(entriesRanking.size() - 1));
     const QJsonObject info = result(post("real_name_auth_info", {}));
     EXPECT_EQ(info[QStringLiteral("performanceRank")][QStringLiteral("merchant")].toInt(), figures.at(3).toInt());
 
