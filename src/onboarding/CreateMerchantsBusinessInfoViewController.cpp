@@ -1,5 +1,4 @@
 #include "onboarding/CreateMerchantsBusinessInfoViewController.h"
-#include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 
 #include "core/DictionaryAdditions.h"
 #include "core/ServerAddress.h"
@@ -176,10 +175,10 @@ void CreateMerchantsBusinessInfoViewController::setupUI()
     const auto record = MerchantsInfo::sharedMerchantsInfo();
     isBusinessScopeChannel_ = CreateMerchantsBusinessScopeViewController::isBusinessScopeChannel();
     const bool individual = record && record->merchantType() == 1;
-    const bool licence = record && stepform::imageReadable(record->businessLicenceImagePath());
+    const bool licence = record && record->photoPresent(MerchantsImageBusinessLicence);
     const bool orgOrTax = record
-        && (stepform::imageReadable(record->organizationCodeImagePath())
-            || stepform::imageReadable(record->taxRegistrationCertificateImagePath()));
+        && (record->photoPresent(MerchantsImageOrganizationCode)
+            || record->photoPresent(MerchantsImageTaxRegistrationCertificate));
     const bool mrv = isBusinessScopeChannel_;
 
     if (individual) {
@@ -589,9 +588,9 @@ void CreateMerchantsBusinessInfoViewController::checkImageAction()
     kit::Analytics::event(QStringLiteral("checkbusinessLicenceImageAction"));
     const auto record = MerchantsInfo::sharedMerchantsInfo();
     int selecting = -1;
-    if (record && stepform::imageReadable(record->businessLicenceImagePath()))
+    if (record && record->photoPresent(MerchantsImageBusinessLicence))
         selecting = MerchantsImageBusinessLicence;
-    else if (record && stepform::imageReadable(record->leaseAgreementImagePath()))
+    else if (record && record->photoPresent(MerchantsImageLeaseAgreement))
         selecting = MerchantsImageLeaseAgreement;
     if (selecting < 0) {
         kit::AlertView::show(QString(), QStringLiteral("请先在“照片资料”中上传租赁协议或营业执照"), QStringLiteral("了解"));
@@ -633,9 +632,9 @@ void CreateMerchantsBusinessInfoViewController::savePageData()
     }
     record->setHasBusinessLicense(hasBusinessLicense_);
     const bool merchant = record->merchantType() != 1;
-    record->setHasOrganizationCode(merchant && stepform::imageReadable(record->organizationCodeImagePath()));
+    record->setHasOrganizationCode(merchant && record->photoPresent(MerchantsImageOrganizationCode));
     record->setHasTaxRegistrationCertificate(merchant
-                                             && stepform::imageReadable(record->taxRegistrationCertificateImagePath()));
+                                             && record->photoPresent(MerchantsImageTaxRegistrationCertificate));
 
     const MerchantsAddress::Ptr address = record->merchantShopAddress();
     address->setCountyCode(currentSelectCountyCode_);
@@ -657,12 +656,7 @@ void CreateMerchantsBusinessInfoViewController::nextStepButtonClicked()
 
 void CreateMerchantsBusinessInfoViewController::openBankStep()
 {
-    kit::NavigationController *nav = navigationController();
-    if (!nav)
-        return;
-    auto *step = new CreateMerchantsBankInfoViewController;
-    step->setCityCode(cityCode_);   // null when no region was located
-    nav->pushViewController(step, true);
+    stepform::openBankStep(this, cityCode_);
 }
 
 void CreateMerchantsBusinessInfoViewController::navigationBack()

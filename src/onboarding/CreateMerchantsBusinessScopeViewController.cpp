@@ -4,6 +4,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/CreateMerchantsMCCInfoViewController.h"
+#include "onboarding/StepForm.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ui/ImageView.h"
@@ -117,6 +118,5 @@ void CreateMerchantsBusinessScopeViewController::nextStepButtonClicked()
 
 void CreateMerchantsBusinessScopeViewController::openBankStep()
 {
-    // The bank and settlement step opens here, with cityCode_, once it is part of the app.
-    KIT_LOG_INFO("the bank step is not available yet");
+    stepform::openBankStep(this, cityCode_);
 }

@@ -362,7 +362,7 @@ void CreateMerchantsJudicialInfoViewController::checkIdentifyImageAction()
 {
     kit::Analytics::event(QStringLiteral("checkIdentifyImageAction"));
     const auto record = MerchantsInfo::sharedMerchantsInfo();
-    if (record && stepform::imageReadable(record->identifyFaceImagePath())) {
+    if (record && record->photoPresent(MerchantsImageIdentifyFace)) {
         stepform::openComparisonPage(this, *record, MerchantsImageIdentifyFace);
         return;
     }

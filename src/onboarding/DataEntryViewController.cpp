@@ -23,22 +23,12 @@
 #include "ui/ReplyRoad.h"
 #include "ui/Shell.h"
 
-#include <QImageReader>
 
 namespace {
 
 const QString CellIdentifier = QStringLiteral("DataEntryCell");
 constexpr qreal RowHeight = 44;
 constexpr qreal PanelHeight = 200;
-
-bool photoPresent(const MerchantsInfo &record, int index)
-{
-    const QString path = record.localImagePath(index);
-    if (path.isEmpty())
-        return false;
-    QImageReader reader(path);
-    return reader.canRead() && reader.size().isValid();
-}
 
 // At least n characters (a null text has none).
 bool atLeast(const QString &text, int n) { return text.size() >= n; }
@@ -62,7 +52,7 @@ namespace DataEntrySections {
 
 bool isPhotosComplete(const MerchantsInfo &record)
 {
-    const auto present = [&record](int index) { return photoPresent(record, index); };
+    const auto present = [&record](int index) { return record.photoPresent(index); };
     const bool identityAndCard = present(MerchantsImageIdentifyFace) && present(MerchantsImageIdentifyReverse)
         && present(MerchantsImageUserAndIdentify) && present(MerchantsImageBankCard);
     if (record.merchantType() == 1)
@@ -86,11 +76,11 @@ struct CertificateChecks {
 CertificateChecks certificateChecks(const MerchantsInfo &record)
 {
     CertificateChecks checks;
-    if (photoPresent(record, MerchantsImageBusinessLicence))
+    if (record.photoPresent(MerchantsImageBusinessLicence))
         checks.licence = isValidBusinessLicenceNumber(record.businessLicenceCodeNumber());
-    if (photoPresent(record, MerchantsImageOrganizationCode))
+    if (record.photoPresent(MerchantsImageOrganizationCode))
         checks.organizationCode = isValidOrganizationCode(record.organizationCodeNumber());
-    if (photoPresent(record, MerchantsImageTaxRegistrationCertificate))
+    if (record.photoPresent(MerchantsImageTaxRegistrationCertificate))
         checks.taxRegistration = isValidTaxRegistrationNumber(record.taxRegistrationCertificateNumber());
     return checks;
 }

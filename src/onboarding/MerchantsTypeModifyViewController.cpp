@@ -90,7 +90,7 @@ void MerchantsTypeModifyViewController::mercahntsSelectedAction(kit::Button *) {
 void MerchantsTypeModifyViewController::tileTapped(bool personal)
 {
     merchantsType_ = personal ? QStringLiteral("7") : QStringLiteral("6");
-    payDayLimited_ = personal ? tiles_->personalPerDayLimitLabel()->text() : tiles_->merchantsPerDayLimitLabel()->text();
+    payDayLimited_ = tiles_->perDayLimit(personal);
     isPersonalSelected_ = personal;
     updateSelectedUIWithPersonal(personal);
     savePageData();
@@ -108,12 +108,12 @@ void MerchantsTypeModifyViewController::savePageData()
     if (isPersonalSelected_) {
         record->setIsAddPic(false);
         record->setMerchantType(1);
-        record->setPayDayLimited(tiles_->personalPerDayLimitLabel()->text());
+        record->setPayDayLimited(tiles_->perDayLimit(true));
     } else {
         // An individual business turned merchant in a correction must add the merchant photos.
         record->setIsAddPic(record->originalMerchantType() == 1);
         record->setMerchantType(2);
-        record->setPayDayLimited(tiles_->merchantsPerDayLimitLabel()->text());
+        record->setPayDayLimited(tiles_->perDayLimit(false));
     }
     record->saveToCache();
 }

@@ -157,18 +157,28 @@ void MerchantsTypeTilesView::showLimits(const QJsonObject &result)
     const struct {
         const char16_t *key;
         kit::Label *label;
+        QString *kept;   // the daily limits are kept for the record
     } limits[] = {
-        {u"personalDayQuota", personalPerDayLimitLabel_},
-        {u"personalEachQuota", personalSingleLimitedlabel_},
-        {u"merchantDayQuota", merchantsPerDayLimitLabel_},
-        {u"merchantEachJQuota", merchantsDebitSingleLimitedlabel_},
-        {u"merchantEachDQuota", merchantsCreditSingleLimitedlabel_},
+        {u"personalDayQuota", personalPerDayLimitLabel_, &personalDayLimit_},
+        {u"personalEachQuota", personalSingleLimitedlabel_, nullptr},
+        {u"merchantDayQuota", merchantsPerDayLimitLabel_, &merchantsDayLimit_},
+        {u"merchantEachJQuota", merchantsDebitSingleLimitedlabel_, nullptr},
+        {u"merchantEachDQuota", merchantsCreditSingleLimitedlabel_, nullptr},
     };
     for (const auto &limit : limits) {
         const QString key = QString::fromUtf16(limit.key);
-        if (result.contains(key))
-            limit.label->setText(yuanTextFromFen(fenAmount(result.value(key))));
+        if (!result.contains(key))
+            continue;
+        const QString text = yuanTextFromFen(fenAmount(result.value(key)));
+        limit.label->setText(text);
+        if (limit.kept)
+            *limit.kept = text;
     }
+}
+
+QString MerchantsTypeTilesView::perDayLimitText(const QString &limit)
+{
+    return limit.isEmpty() ? NoLimitText : limit;
 }
 
 void MerchantsTypeTilesView::requestLimits(ScreenRequest &running, kit::ViewController *screen, std::function<void()> completion)

@@ -68,6 +68,11 @@ public:
     // Shows the limits of a merchent_config result; a limit the result does not carry keeps the
     // text it had.
     void showLimits(const QJsonObject &result);
+    // The daily limit of a tile as the server gave it (yuan text), empty while it gave none: the
+    // placeholder a tile shows meanwhile is never a limit.
+    QString perDayLimit(bool personal) const { return personal ? personalDayLimit_ : merchantsDayLimit_; }
+    // The text a page shows for a stored daily limit: "--" where there is none.
+    static QString perDayLimitText(const QString &limit);
 
     // Asks merchent_config as `running` (the busy tip "正在获取数据" until the reply), shows the
     // limits on success and then runs completion; a refusal or failure takes the reply road of
@@ -96,6 +101,7 @@ private:
     QPointer<kit::Label> personalPerDayLimitLabel_, personalSingleLimitedlabel_;
     QPointer<kit::Label> merchantsPerDayLimitLabel_, merchantsDebitSingleLimitedlabel_, merchantsCreditSingleLimitedlabel_;
     QList<kit::Label *> personalLabels_, merchantsLabels_;
+    QString personalDayLimit_, merchantsDayLimit_;
 };
 
 // Colours of the tiles.

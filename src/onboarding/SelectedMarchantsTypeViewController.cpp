@@ -246,7 +246,7 @@ void SelectedMarchantsTypeViewController::tileTapped(bool personal)
 {
     tiles_->setTilesEnabled(false);
     merchantsType_ = personal ? QStringLiteral("7") : QStringLiteral("6");
-    payDayLimited_ = personal ? tiles_->personalPerDayLimitLabel()->text() : tiles_->merchantsPerDayLimitLabel()->text();
+    payDayLimited_ = tiles_->perDayLimit(personal);
     isPersonalSelected_ = personal;
     updateSelectedUIWithPersonal(personal);
     accountIsAvaliable();

@@ -2,13 +2,13 @@
 
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/DataEntryViewController.h"
+#include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "platform/ui/ViewController.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "ui/RegisterFormRow.h"
 #include "ui/TapScrollView.h"
 #include "ui/ViewControllers.h"
 
-#include <QImageReader>
 
 namespace stepform {
 
@@ -87,14 +87,6 @@ void hideRowStrip(RegisterFormRow *row, kit::View *block, const std::function<vo
     });
 }
 
-bool imageReadable(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    QImageReader reader(path);
-    return reader.canRead() && reader.size().isValid();
-}
-
 void openComparisonPage(kit::ViewController *screen, const MerchantsInfo &record, int selectingImage)
 {
     kit::NavigationController *nav = screen->navigationController();
@@ -117,6 +109,16 @@ bool popToDataEntryHub(kit::ViewController *screen)
         return false;
     nav->popToViewController(hub, true);
     return true;
+}
+
+void openBankStep(kit::ViewController *screen, const CoordinateToCity::Ptr &located)
+{
+    kit::NavigationController *nav = screen ? screen->navigationController() : nullptr;
+    if (!nav)
+        return;
+    auto *step = new CreateMerchantsBankInfoViewController;
+    step->setCityCode(located);
+    nav->pushViewController(step, true);
 }
 
 } // namespace stepform

@@ -1,5 +1,7 @@
 #pragma once
 // What the data-entry steps share in building and checking their forms.
+#include "core/merchants/CoordinateToCity.h"
+
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -37,9 +39,6 @@ kit::Button *makePhotoLinkButton(const QRectF &frame, kit::View *parent, const Q
 void showRowStrip(RegisterFormRow *row, kit::View *block, const std::function<void()> &along = {});
 void hideRowStrip(RegisterFormRow *row, kit::View *block, const std::function<void()> &along = {});
 
-// Whether the file holds a readable image (a photo counts as taken only then).
-bool imageReadable(const QString &path);
-
 // Pushes the comparison page of the record's photo of the index over the screen; the page gets
 // the record's photo files from here.
 void openComparisonPage(kit::ViewController *screen, const MerchantsInfo &record, int selectingImage);
@@ -47,5 +46,9 @@ void openComparisonPage(kit::ViewController *screen, const MerchantsInfo &record
 // Pops the screen's stack, animated, to the first data-entry hub in it; false (nothing popped)
 // when the stack holds none.
 bool popToDataEntryHub(kit::ViewController *screen);
+
+// Pushes the bank and settlement step over the screen with the region located for the shop (null
+// when none was located).
+void openBankStep(kit::ViewController *screen, const CoordinateToCity::Ptr &located);
 
 } // namespace stepform

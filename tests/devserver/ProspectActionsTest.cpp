@@ -8,37 +8,21 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
 class ProspectActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The photo site starts with the first prospect call, on a port that is free when asked
-        // for but may be taken before the server binds it: then another one is tried.
-        for (int attempt = 0; attempt < 5 && !server; ++attempt) {
-            imgPort = freePort();
-            auto started = std::make_unique<test::RunningServer>(QStringList{QStringLiteral("--set"), QStringLiteral("img_port=%1").arg(imgPort)});
-            if (!started->waitUntilListening())
-                continue;
-            token = started->login();
-            started->get("latent_merchant_list?access_token=" + token);
-            const auto siteAnswered = [&] { return started->log().contains(QStringLiteral("shop photos on")); };
-            test::waitUntil([&] { return siteAnswered() || started->log().contains(QStringLiteral("cannot listen")); }, 5000);
-            if (siteAnswered())
-                server = std::move(started);
-        }
-        ASSERT_NE(server, nullptr) << "the devserver did not start";
+        // The photo site listens from the start, on a free port of its own.
+        server = std::make_unique<test::RunningServer>();
+        ASSERT_TRUE(server->waitUntilListening()) << server->log().toStdString();
+        ASSERT_NE(server->photoPort, 0) << server->log().toStdString();
+        imgPort = quint16(server->photoPort);
+        token = server->login();
         ASSERT_FALSE(token.empty());
         client = std::make_unique<httplib::Client>(server->client());
     }
@@ -81,8 +65,8 @@ TEST_F(ProspectActionsTest, TheDemoHasProspectsInEveryStatusWithRemarksAndPhotos
     const QJsonObject first = prospect(all.first()[QStringLiteral("id")].toInt());
     EXPECT_FALSE(first[QStringLiteral("remarks")].toArray().isEmpty());
     ASSERT_FALSE(photo.isEmpty());
-    ASSERT_TRUE(test::waitUntil([&] { return bool(image(photo.toStdString())); }, 5000));
     const auto res = image(photo.toStdString());
+    ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_FALSE(QImage::fromData(QByteArray::fromStdString(res->body), "JPG").isNull());
     EXPECT_EQ(image("/upload/../../etc/passwd")->status, 404);
@@ -119,8 +103,9 @@ TEST_F(ProspectActionsTest, AProspectIsAddedWithItsPhotoFollowedUpAndItsRemarksC
     const int id = all.last()[QStringLiteral("id")].toInt();
     QJsonObject added = prospect(id);
     EXPECT_EQ(added[QStringLiteral("remarks")].toArray().size(), 1);
-    ASSERT_TRUE(test::waitUntil([&] { return bool(image(shopPIC.toStdString())); }, 5000));
-    EXPECT_EQ(image(shopPIC.toStdString())->status, 200);
+    const auto uploaded = image(shopPIC.toStdString());
+    ASSERT_TRUE(uploaded);
+    EXPECT_EQ(uploaded->status, 200);
 
     EXPECT_EQ(code(call("up_latent_mch_status", {{"id", std::to_string(id)}, {"status", "0"}})), 0);
     EXPECT_NE(code(call("up_latent_mch_status", {{"id", std::to_string(id)}, {"status", "9"}})), 0);

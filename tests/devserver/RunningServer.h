@@ -17,9 +17,10 @@ namespace test {
 
 class RunningServer {
 public:
-    // `switches` come after the defaults (any free HTTP and HTTPS port), so they may override them.
+    // `switches` come after the defaults (any free port for each listener), so they may override them.
     // `tmpDir`, when given, is the server's TMPDIR (where it keeps its uploads).
-    explicit RunningServer(const QStringList &switches = {}, const QString &tmpDir = {})
+    // With `anyFreePorts` false the listeners take their default ports.
+    explicit RunningServer(const QStringList &switches = {}, const QString &tmpDir = {}, bool anyFreePorts = true)
     {
         if (!tmpDir.isEmpty()) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -28,9 +29,9 @@ public:
         }
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(logPath());
-        process_.start(QStringLiteral(MIRAVO_DEVSERVER),
-                       QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--set"), QStringLiteral("tls_port=0")} +
-                           switches);
+        const QStringList freePorts{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--tls-port"), QStringLiteral("0"),
+                                    QStringLiteral("--photo-port"), QStringLiteral("0")};
+        process_.start(QStringLiteral(MIRAVO_DEVSERVER), (anyFreePorts ? freePorts : QStringList()) + switches);
     }
     ~RunningServer() { stop(); }
     RunningServer(const RunningServer &) = delete;
@@ -44,6 +45,8 @@ public:
                                              QRegularExpression::MultilineOption);
         static const QRegularExpression https(QStringLiteral(R"(^https on https://127\.0\.0\.1:(\d+) )"),
                                               QRegularExpression::MultilineOption);
+        static const QRegularExpression photos(QStringLiteral(R"(^shop photos on http://127\.0\.0\.1:(\d+)/img/)"),
+                                               QRegularExpression::MultilineOption);
         static const QRegularExpression kept(QStringLiteral(R"(^uploads kept in (\S+))"), QRegularExpression::MultilineOption);
         bool ended = false;
         waitUntil([&] {
@@ -56,6 +59,7 @@ public:
             return false;
         port = listening.captured(1).toInt();
         tlsPort = https.match(out).captured(1).toInt();
+        photoPort = photos.match(out).captured(1).toInt();
         uploadDir = kept.match(out).captured(1);
         return true;
     }
@@ -130,6 +134,7 @@ public:
 
     int port = 0;
     int tlsPort = 0;
+    int photoPort = 0;
     QString uploadDir;
 
 private:

@@ -43,6 +43,10 @@ TEST_F(StaffActions, SignUpCodeIsPrintedAndCheckedWithItsToken)
     EXPECT_EQ(code(post("check_regist_verify_code", {{"phone", "13912345678"}, {"verifyCode", "000000"}, {"smsToken", token}})), 1);
     EXPECT_EQ(code(post("check_regist_verify_code", {{"phone", "13912345678"}, {"verifyCode", "123456"}, {"smsToken", "other"}})), 1);
     EXPECT_EQ(code(post("check_regist_verify_code", {{"phone", "13912345678"}, {"verifyCode", "123456"}, {"smsToken", token}})), 0);
+
+    // The certification's code is printed as well.
+    ASSERT_EQ(code(post("send_verify_code", {{"mobile", "13912345670"}, {"access_token", server.login()}})), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return log().contains(QStringLiteral("13912345670: 123456")); }, 5000)) << log().toStdString();
 }
 
 TEST_F(StaffActions, LoginNamesAndAgencies)

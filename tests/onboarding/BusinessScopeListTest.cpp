@@ -6,6 +6,7 @@
 #include "core/ServerAddress.h"
 #include "onboarding/CreateMerchantsBusinessScopeViewController.h"
 #include "onboarding/CreateMerchantsMCCInfoViewController.h"
+#include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "platform/ObjectCache.h"
 #include "support/TipRecorder.h"
 #include "ui/CreateMerchantsWidgets.h"
@@ -447,4 +448,25 @@ TEST_F(ScopeListTest, LeavingWhileTheListLoadsCancelsItsRequest)
     test::spin(300);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(record()->businessScope(), -1);
+}
+
+// No control of the app sends the list's next step; a caller that does gets the bank step with the
+// region the list was given.
+TEST_F(ScopeListTest, TheNextStepIsTheBankStepWithTheListsRegion)
+{
+    server.on(QStringLiteral("/Corvella-Miravo/bank_list"), Reply::ok(QJsonArray()));
+    server.on(QStringLiteral("/Corvella-Miravo/rate_and_settle_list"), Reply::ok(QJsonArray()));
+    CreateMerchantsBusinessScopeViewController *list = openScopeList(true);
+    auto city = CoordinateToCity::create();
+    city->setDistrictCode(QStringLiteral("110101"));
+    list->setCityCode(city);
+    list->nextStepButtonClicked();
+    TestSurface::settle();
+    auto *step = qobject_cast<CreateMerchantsBankInfoViewController *>(nav->topViewController());
+    ASSERT_TRUE(step);
+    EXPECT_EQ(stack(), (QList<kit::ViewController *>{form.data(), list, step}));
+    EXPECT_EQ(step->cityCode(), city);
+    EXPECT_EQ(step->currentSelectedBankCityCode(), QStringLiteral("110101"));
+    EXPECT_EQ(step->selectBankCityButton()->titleForState(kit::ControlState::Normal), QStringLiteral("北京市市辖区东城区"));
+    EXPECT_EQ(server.count(QStringLiteral("/Corvella-Miravo/translate_lat_lon")), 0);
 }

@@ -1,6 +1,7 @@
 // The data-entry hub: the completeness of each section read from the shared record, the preview's
 // order of gaps, the serial-number check, the change of type, the special instructions and back.
 #include "OnboardingFixture.h"
+#include "DamagedPhoto.h"
 #include "core/merchants/MerchantsAddress.h"
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/DataEntryViewController.h"
@@ -8,6 +9,7 @@
 #include "onboarding/MerchantsTypeModifyViewController.h"
 #include "onboarding/MerchantsTypeTilesView.h"
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
+#include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/Image.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -140,6 +142,16 @@ TEST_F(DataEntryTest, EachSectionIsTestedFromTheRecord)
              file.write("not a picture");
          },
          Hub::PhotosRow, false},
+        {"a photo whose header reads but whose data is damaged", 1,
+         [](DataEntryTest &, MerchantsInfo &r) { ASSERT_TRUE(saveDamagedPhoto(r, MerchantsImageIdentifyReverse)); },
+         Hub::PhotosRow, false},
+        {"merchant business: a damaged licence photo asks for no licence number", 2,
+         [](DataEntryTest &, MerchantsInfo &r) {
+             ASSERT_TRUE(saveDamagedPhoto(r, MerchantsImageBusinessLicence));
+             ASSERT_TRUE(savePhoto(r, MerchantsImageLeaseAgreement));
+             r.setBusinessLicenceCodeNumber(QStringLiteral("4101-05"));
+         },
+         Hub::BusinessInfoRow, true},
         {"basic: all there", 1, {}, Hub::BasicInfoRow, true},
         {"basic: a serial number of 11", 1, field([](MerchantsInfo &r) { r.setSnNumber(QStringLiteral("88000000000")); }),
          Hub::BasicInfoRow, false},
@@ -397,6 +409,64 @@ TEST_F(DataEntryTest, TheTypeButtonChangesTheTypeAndComesBack)
     ASSERT_TRUE(test::waitUntil([this] { return top() == hub && hub->isVisible(); }));
     EXPECT_EQ(hub->changeMarchantsTypeBtn()->currentTitle(), QStringLiteral("个体经营"));
     EXPECT_EQ(record->merchantType(), 1);
+}
+
+// The photo step keeps one source flag per slot of the type it was written for; after a change of
+// type the post reads each photo's own flag, not the one at the same position of the other type.
+TEST_F(DataEntryTest, AfterAChangeOfTypeThePostCarriesEachPhotosOwnSourceFlag)
+{
+    const QString uploadPath = QStringLiteral("/Corvella-Miravo/upload_file");
+    const QString postPath = QStringLiteral("/Corvella-Miravo/enter_mch_material");
+    server.on(uploadPath, Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/upload/photo.jpg")}}));
+    server.on(postPath, Reply::ok());
+    using Flags = QList<QPair<const char *, const char *>>;
+    const struct {
+        const char *name;
+        int from;
+        QStringList flags;   // as the photo step left them for the old type
+        Flags posted;
+    } cases[] = {
+        {"merchant to individual", 2,
+         {"1", "0", "1", "0", "0", "0", "1", "1", "1", "1", "1", "1", "1", "1", "3"},
+         {{"legalIdPositiveSource", "1"}, {"legalIdNegativeSource", "0"}, {"picture1Source", "1"},
+          {"bankCardPositiveSource", "0"}, {"userMerchantPicSource", "1"}, {"picture7Source", "3"}}},
+        {"individual to merchant", 1,
+         {"0", "1", "1", "0", "1", "0"},
+         {{"legalIdPositiveSource", "0"}, {"legalIdNegativeSource", "1"}, {"picture1Source", "1"},
+          {"bankCardPositiveSource", "0"}, {"businessLicenseSource", "3"}, {"orgCodeSource", "3"},
+          {"picture3Source", "3"}, {"userMerchantPicSource", "1"}, {"picture7Source", "0"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(Key);
+        record = MerchantsInfo::sharedMerchantsInfo();
+        record->setAccount(kMobile);
+        record->setMerchantType(c.from);
+        keepPhotos(IdentityAndCard + ShopPhotos);
+        record->setIsTakePictre(c.flags);
+        record->saveToCache();
+
+        openHub();
+        ASSERT_TRUE(TestSurface::tap(hub->changeMarchantsTypeBtn()));
+        ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<MerchantsTypeModifyViewController *>(top()) != nullptr; }));
+        auto *change = qobject_cast<MerchantsTypeModifyViewController *>(top());
+        ASSERT_TRUE(waitForTipGone());
+        ASSERT_TRUE(TestSurface::tap(c.from == 2 ? change->tilesView()->personalSelectedBtn()
+                                                 : change->tilesView()->mercahntsSelectedBtn()));
+        ASSERT_TRUE(test::waitUntil([this] { return top() == hub && hub->isVisible(); }));
+        ASSERT_EQ(record->merchantType(), c.from == 2 ? 1 : 2);
+
+        show(new MerchantsSubmitInfoViewController);
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(postPath) == 1; }));
+        const test::RecordedRequest post = server.last(postPath);
+        for (const auto &[key, flag] : c.posted)
+            EXPECT_EQ(post.field(QString::fromUtf8(key)), QString::fromUtf8(flag)) << key;
+        EXPECT_EQ(post.hasField(QStringLiteral("businessLicenseSource")), c.from == 1);
+        ASSERT_TRUE(test::waitUntil([] { return !MerchantsInfo::sharedMerchantsInfo(); })) << "sent in full";
+        nav->popToRootViewController(false);
+        settle();
+    }
 }
 
 TEST_F(DataEntryTest, SpecialInstructionsAreKeptWithTheRecord)

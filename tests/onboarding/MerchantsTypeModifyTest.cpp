@@ -87,6 +87,20 @@ TEST_F(TypeChangeTest, ATapSavesTheTypeAndWhetherMerchantPhotosAreOwed)
         EXPECT_EQ(r.path, ConfigPath) << "no account check on this page";
 }
 
+TEST_F(TypeChangeTest, WithoutTheServersLimitsATapStoresNoLimit)
+{
+    server.on(ConfigPath, Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500));
+    record->setMerchantType(1);
+    record->setPayDayLimited(QStringLiteral("50,000"));   // the individual's limit, not the merchant's
+    auto *hub = new kit::ViewController;
+    openOver({hub}, false);
+    ASSERT_EQ(change->tilesView()->merchantsPerDayLimitLabel()->text(), QStringLiteral("--"));
+    tap(false);
+    ASSERT_TRUE(test::waitUntil([hub, this] { return top() == hub; }));
+    EXPECT_EQ(record->merchantType(), 2);
+    EXPECT_EQ(record->payDayLimited(), QString());
+}
+
 TEST_F(TypeChangeTest, InACorrectionATapGoesOnToAFreshForm)
 {
     record->setOriginalMerchantType(1);

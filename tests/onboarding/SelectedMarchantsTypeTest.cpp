@@ -7,6 +7,7 @@
 #include "onboarding/FirstDraft.h"
 #include "onboarding/MerchantsTypeTilesView.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
+#include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/TipRecorder.h"
@@ -218,7 +219,10 @@ TEST_P(WizardLimitsFailureTest, LabelsKeepTheirTextsAndTheTilesStillWork)
     typeMobile(kMobile);
     tapTile(true);
     ASSERT_TRUE(waitForHub());
-    EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->payDayLimited(), QStringLiteral("--"));
+    // The placeholder is no limit: none is stored, and the merchant's page shows "--" for it.
+    EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->payDayLimited(), QString());
+    auto *confirm = show(new MerchantsInfoConfirmViewController);
+    EXPECT_EQ(confirm->personalPayDayLimitedLabel()->text(), QStringLiteral("--"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, WizardLimitsFailureTest,

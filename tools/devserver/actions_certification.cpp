@@ -2,9 +2,11 @@
 // staff member (regist_user) and of a certification (modify_system_user_info), and the staff
 // member's own bank card (system_user/bind_bank).
 //
-// Identity numbers: any number with a good check character passes, except 110101198001010010,
-// which belongs to another staff member already. A certification puts the demo account into the
-// audit ("auth_status" 1, "data_status" 2); the state can be switched by hand with
+// Identity numbers: any number with a good check character passes, except those of the members
+// (State::members: 110101198001010010 of zhangsan, the demo's own, and those who signed up here).
+// A new member (regist_user) joins that table as a staff member of the agency they named, waiting
+// for the audit. A certification puts the member into the audit (for the demo account
+// "auth_status" 1, "data_status" 2); the demo's state can be switched by hand with
 // --set auth_status=N / data_status=N / user_status=N (or /__control?set=...), e.g. auth_status=2
 // with data_status=3 for an account whose certification data must be redone.
 #include "DevServer.h"
@@ -13,7 +15,6 @@
 
 namespace {
 
-const QString TakenIdNumber = QStringLiteral("110101198001010010");
 
 bool validIdNumber(const QString &number)
 {
@@ -37,7 +38,8 @@ QString missing(const dev::Call &call, const QStringList &keys)
 }
 
 const bool notes = [] {
-    dev::addStartupNote(QStringLiteral("identity numbers (user_cardId): any with a good check character passes; %1 is taken").arg(TakenIdNumber));
+    dev::addStartupNote(QStringLiteral("identity numbers (user_cardId): any with a good check character passes; 110101198001010010 "
+                                       "and those of members who signed up are taken"));
     dev::addStartupNote(QStringLiteral("certification state: --set auth_status=N, data_status=N, user_status=N"));
     return true;
 }();
@@ -49,7 +51,7 @@ DEV_ACTION("user_cardId", false)
     const QString number = call.pathValue;
     if (!validIdNumber(number))
         return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
-    if (number == TakenIdNumber)
+    if (dev::State::instance().findMember([&](const dev::Member &m) { return m.cardId.compare(number, Qt::CaseInsensitive) == 0; }))
         return dev::refusal(QStringLiteral("该身份证号已被其他账号使用"), QStringLiteral("3002"));
     return dev::ok();
 }
@@ -65,18 +67,31 @@ DEV_ACTION("regist_user", false)
         return dev::refusal(QStringLiteral("缺少参数 %1").arg(lacking), QStringLiteral("1002"));
     if (!validIdNumber(call.param(QStringLiteral("cardId"))))
         return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
-    auto &state = dev::State::instance();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    const QString name = call.param(QStringLiteral("systemName"));
-    QJsonObject users = state.data.value(QStringLiteral("registered_users")).toObject();
-    if (name.compare(state.demo.loginName, Qt::CaseInsensitive) == 0 || users.contains(name))
+    const QString proxyId = dev::agencyOf(call.param(QStringLiteral("proxyId")));
+    if (proxyId.isEmpty())
+        return dev::refusal(QStringLiteral("代理机构不存在"), QStringLiteral("2209"));
+    dev::Member member;
+    member.loginName = call.param(QStringLiteral("systemName"));
+    member.passwordHash = call.param(QStringLiteral("password")).toUpper();
+    member.userName = call.param(QStringLiteral("userName"));
+    member.phone = call.param(QStringLiteral("phone"));
+    member.cardId = call.param(QStringLiteral("cardId"));
+    member.proxyId = proxyId;
+    member.proxyAdminFlag = QStringLiteral("1");
+    member.bank = QJsonObject{{QStringLiteral("id"), 0}};
+    for (const auto &[from, to] : {std::pair{"bankCardId", "cardId"}, std::pair{"bankId", "bankId"}, std::pair{"bankName", "bankName"},
+                                   std::pair{"branchId", "branchId"}, std::pair{"branchName", "branchName"}})
+        member.bank.insert(QLatin1String(to), call.param(QLatin1String(from)));
+    switch (dev::State::instance().addMember(member)) {
+    case dev::State::Taken::Name:
         return dev::refusal(QStringLiteral("该登录账号已被注册"), QStringLiteral("3003"));
-    QJsonObject member{{QStringLiteral("systemId"), 2001 + int(users.size())}};
-    for (const char *key : {"password", "phone", "userName", "cardId", "proxyId", "bankCardId", "bankId", "bankName",
-                            "branchId", "branchName"})
-        member.insert(QLatin1String(key), call.param(QLatin1String(key)));
-    users.insert(name, member);
-    state.data.insert(QStringLiteral("registered_users"), users);
+    case dev::State::Taken::Phone:
+        return dev::refusal(QStringLiteral("该手机号已注册"), QStringLiteral("2202"));
+    case dev::State::Taken::IdNumber:
+        return dev::refusal(QStringLiteral("该身份证号已被其他账号使用"), QStringLiteral("3002"));
+    case dev::State::Taken::None:
+        break;
+    }
     return dev::ok();
 }
 
@@ -91,6 +106,14 @@ DEV_ACTION("modify_system_user_info", true)
     if (!validIdNumber(call.param(QStringLiteral("cardNo"))))
         return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
     auto &state = dev::State::instance();
+    const int systemId = state.memberIdOfToken(call.param(QStringLiteral("access_token")));
+    if (systemId != state.demo.systemId) {
+        state.changeMember(systemId, [](dev::Member &m) {
+            m.authStatus = QStringLiteral("1");
+            m.dataStatus = QStringLiteral("2");
+        });
+        return dev::ok();
+    }
     std::lock_guard<std::mutex> lock(state.mutex);
     state.data.insert(QStringLiteral("auth_status"), QStringLiteral("1"));
     state.data.insert(QStringLiteral("data_status"), QStringLiteral("2"));
@@ -109,14 +132,16 @@ DEV_ACTION("system_user/bind_bank", true)
     if (call.param(QStringLiteral("branchId")).isEmpty() && call.param(QStringLiteral("branchName")).isEmpty())
         return dev::refusal(QStringLiteral("请选择开户支行"), QStringLiteral("3005"));
     auto &state = dev::State::instance();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.data.insert(QStringLiteral("staff_bank"), QJsonObject{
-        {QStringLiteral("id"), 501},
+    const int systemId = state.memberIdOfToken(call.param(QStringLiteral("access_token")));
+    const bool demo = systemId == state.demo.systemId;
+    const QJsonObject bank{
+        {QStringLiteral("id"), demo ? 501 : 0},
         {QStringLiteral("cardId"), call.param(QStringLiteral("cardId"))},
         {QStringLiteral("bankId"), call.param(QStringLiteral("bankId"))},
         {QStringLiteral("bankName"), call.param(QStringLiteral("bankName"))},
         {QStringLiteral("branchName"), call.param(QStringLiteral("branchName"))},
         {QStringLiteral("branchId"), call.param(QStringLiteral("branchId"))},
-    });
+    };
+    state.changeMember(systemId, [&](dev::Member &m) { m.bank = bank; });
     return dev::ok();
 }

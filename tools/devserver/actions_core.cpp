@@ -1,49 +1,23 @@
 // Real-name information, photo uploads and the location report of the demo staff account.
 #include "DevServer.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <algorithm>
 
 DEV_ACTION("real_name_auth_info", true)
 {
-    // The demo account is certified ("0") unless --set auth_status=N says otherwise (1: waiting for
-    // the audit, 2/4/6: certification to redo, 10-12/16-18: blocked).
-    // data_status and user_status switch likewise; a card bound by system_user/bind_bank replaces
-    // the demo card.
+    // The member of the session, from the member table. The demo account is certified ("0") unless
+    // --set auth_status=N says otherwise (1: waiting for the audit, 2/4/6: certification to redo,
+    // 10-12/16-18: blocked); data_status and user_status switch likewise. A member who signed up
+    // here waits for the audit. A card bound by system_user/bind_bank replaces the member's card.
     auto &state = dev::State::instance();
-    const QJsonObject member = [&] {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        const QString name = state.data.value(QStringLiteral("token_members")).toObject()
-                                 .value(call.param(QStringLiteral("access_token"))).toString();
-        return state.data.value(QStringLiteral("registered_users")).toObject().value(name).toObject();
-    }();
-    if (!member.isEmpty()) {
-        // A member registered here: their own data, waiting for the audit.
-        const auto text = [&member](const char *key) { return member.value(QLatin1String(key)).toString(); };
-        return dev::ok(QJsonObject{
-            {QStringLiteral("realName"), text("userName")},
-            {QStringLiteral("auditStatus"), QStringLiteral("1")},
-            {QStringLiteral("dataStatus"), QStringLiteral("2")},
-            {QStringLiteral("userStatus"), QStringLiteral("0")},
-            {QStringLiteral("remark"), QString()},
-            {QStringLiteral("systemUser"), QJsonObject{{QStringLiteral("mobile"), text("phone")}, {QStringLiteral("cardNo"), text("cardId")}}},
-            {QStringLiteral("proxy"), QJsonObject{{QStringLiteral("proxyNo"), text("proxyId")},
-                                                   {QStringLiteral("proxyName"), QStringLiteral("代理机构 ") + text("proxyId")}}},
-            {QStringLiteral("systemUserBank"), QJsonObject{
-                {QStringLiteral("id"), 0},
-                {QStringLiteral("cardId"), text("bankCardId")},
-                {QStringLiteral("bankId"), text("bankId")},
-                {QStringLiteral("bankName"), text("bankName")},
-                {QStringLiteral("branchName"), text("branchName")},
-                {QStringLiteral("branchId"), text("branchId")},
-            }},
-            {QStringLiteral("performanceRank"), QJsonObject{{QStringLiteral("merchant"), 0}, {QStringLiteral("winPercent"), QStringLiteral("0%")}}},
-        });
-    }
-    QJsonObject bank = [&state] {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        return state.data.value(QStringLiteral("staff_bank")).toObject();
-    }();
+    const std::optional<dev::Member> found = state.memberOfToken(call.param(QStringLiteral("access_token")));
+    if (!found)
+        return dev::envelope(1, QJsonValue(), QStringLiteral("登录超时,请重新登录"), QStringLiteral("1006"));
+    const dev::Member &member = *found;
+    const bool demo = member.systemId == state.demo.systemId;
+    QJsonObject bank = member.bank;
     if (bank.isEmpty())
         bank = QJsonObject{
             {QStringLiteral("id"), 501},
@@ -53,24 +27,20 @@ DEV_ACTION("real_name_auth_info", true)
             {QStringLiteral("branchName"), QStringLiteral("中国工商银行北京西单支行")},
             {QStringLiteral("branchId"), QStringLiteral("102100000458")},
         };
+    const dev::Performance figures = dev::performanceOf(member.systemId, QDate::currentDate().toString(QStringLiteral("yyyyMM")));
     return dev::ok(QJsonObject{
-        {QStringLiteral("realName"), QStringLiteral("演示员工")},
-        {QStringLiteral("auditStatus"), state.text(QStringLiteral("auth_status"), QStringLiteral("0"))},
-        {QStringLiteral("dataStatus"), state.text(QStringLiteral("data_status"), QStringLiteral("2"))},
-        {QStringLiteral("userStatus"), state.text(QStringLiteral("user_status"), QStringLiteral("0"))},
+        {QStringLiteral("realName"), member.userName},
+        {QStringLiteral("auditStatus"), demo ? state.text(QStringLiteral("auth_status"), member.authStatus) : member.authStatus},
+        {QStringLiteral("dataStatus"), demo ? state.text(QStringLiteral("data_status"), member.dataStatus) : member.dataStatus},
+        {QStringLiteral("userStatus"), demo ? state.text(QStringLiteral("user_status"), QStringLiteral("0")) : QStringLiteral("0")},
         {QStringLiteral("remark"), QString()},
-        {QStringLiteral("systemUser"), QJsonObject{
-            {QStringLiteral("mobile"), QStringLiteral("13800138000")},
-            {QStringLiteral("cardNo"), QStringLiteral("110101199003078515")},
-        }},
-        {QStringLiteral("proxy"), QJsonObject{
-            {QStringLiteral("proxyNo"), 3001},
-            {QStringLiteral("proxyName"), QStringLiteral("北京演示代理")},
-        }},
+        {QStringLiteral("systemUser"), QJsonObject{{QStringLiteral("mobile"), member.phone}, {QStringLiteral("cardNo"), member.cardId}}},
+        {QStringLiteral("proxy"), QJsonObject{{QStringLiteral("proxyNo"), member.proxyId.toInt()},
+                                               {QStringLiteral("proxyName"), dev::agencyName(member.proxyId)}}},
         {QStringLiteral("systemUserBank"), bank},
         {QStringLiteral("performanceRank"), QJsonObject{
-            {QStringLiteral("merchant"), 12},
-            {QStringLiteral("winPercent"), QStringLiteral("85%")},
+            {QStringLiteral("merchant"), figures.entries},
+            {QStringLiteral("winPercent"), QStringLiteral("%1%").arg(figures.beatenPercent)},
         }},
     });
 }

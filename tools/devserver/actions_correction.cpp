@@ -2,8 +2,9 @@
 //
 // Demo data (printed when the server starts):
 //   bind_lumioSN    lumioSN and merchantId required; a free reader (880000000001-880000000003, see
-//                   sn_status) not bound since the server started is bound to the merchant; a
-//                   reader bound to another merchant, or unknown, is refused.
+//                   sn_status, or a demo merchant's reader once unbound) is bound to the merchant,
+//                   whose detail (mch_material applySn) then names it; a reader bound to another
+//                   merchant, or unknown, is refused.
 //   unbind_lumioSN  lumioSN and merchantId required; a reader bound to another merchant
 //                   (880000000100, 880000000101, or one bound here to another) is refused; any other
 //                   reader is freed.
@@ -44,7 +45,7 @@ DEV_ACTION("bind_lumioSN", true)
     const QString merchantId = call.param(QStringLiteral("merchantId"));
     if (auto refused = refusedReader(serial, merchantId, QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302")))
         return *refused;
-    if (!dev::isListed(serial, dev::FreeSerials))
+    if (!dev::isKnownReader(serial))
         return dev::refusal(QStringLiteral("刷卡器不存在，请核对SN号"), QStringLiteral("2301"));
     dev::setReaderBinding(serial, merchantId);
     return dev::ok();

@@ -1,16 +1,20 @@
-// The field tools of the demo staff account: the month's performance, the two monthly rankings
-// and their web pages under /Miravo/rank/, the staff sign-in with its dates and day tracks, and
-// the field staff under the demo manager.
+// The field tools of the staff members: the month's performance, the two monthly rankings and
+// their web pages under /Miravo/rank/, the staff sign-in with its dates and day tracks, and the
+// field staff under a manager.
 //
 // Demo data (printed when the server starts):
-//   user_performance     a month of figures for any month from 201406 on (the current month up to
-//                        today); `--set performance_empty=1` answers the "no figure yet" form.
+//   user_performance     the session member's figures of any month from 201406 on (the current
+//                        month up to today), the same as their rows of the two rankings; a member
+//                        outside the rankings (one who signed up here) and `--set
+//                        performance_empty=1` get the "no figure yet" form.
 //   trade_total_rank,    twelve staff across provinces, the demo member (1001) among them; the
 //   performance_rank     figures change from month to month.
-//   system_user_sign*    23 past sign-in days for every member, each with a track of 3 to 6
-//                        points near 北京东城 (location/fixed=39.9288,116.4164), plus the
-//                        sign-ins sent to this server today.
-//   market_list          five field staff under the demo manager.
+//   system_user_sign*    23 past sign-in days for the demo member and the ranked staff, each with a
+//                        track of 3 to 6 points near 北京东城 (location/fixed=39.9288,116.4164),
+//                        plus the sign-ins each member sent to this server today, under that
+//                        member. A manager (proxyAdminFlag 0) may ask for any member (systemId);
+//                        any other staff member sees their own records only.
+//   market_list          five field staff under a manager; none under any other staff member.
 #include "DevServer.h"
 
 #include <QDate>
@@ -18,6 +22,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -60,16 +65,40 @@ bool isMonth(const QString &m)
     return ok && value >= 201406 && month >= 1 && month <= 12;
 }
 
-QJsonValue staffIdParam(const dev::Call &call)
+bool isRanked(int member)
 {
-    const QString id = call.param(QStringLiteral("systemId"));
-    return id.isEmpty() ? QJsonValue(1001) : QJsonValue(id.toInt());
+    return std::any_of(RankedStaff.begin(), RankedStaff.end(), [member](const Staff &s) { return s.id == member; });
 }
 
-// The member's past sign-in days, newest first.
+// Whose sign-in records a call asks for: the member named by systemId when a manager asks, the
+// caller's own without it; nullopt (with the refusal) for another member asked by a staff member
+// or a systemId that is no number.
+std::optional<int> recordsOwner(const dev::Call &call, dev::Answer *refused)
+{
+    const QString token = call.param(QStringLiteral("access_token"));
+    const int own = dev::State::instance().memberIdOfToken(token);
+    const QString asked = call.param(QStringLiteral("systemId"));
+    if (asked.isEmpty())
+        return own;
+    bool ok = false;
+    const int member = asked.toInt(&ok);
+    if (!ok || member <= 0) {
+        *refused = dev::refusal(QStringLiteral("员工编号不正确"), QStringLiteral("3302"));
+        return std::nullopt;
+    }
+    if (member != own && !dev::isManager(token)) {
+        *refused = dev::refusal(QStringLiteral("无权查看其他员工的签到记录"), QStringLiteral("3303"));
+        return std::nullopt;
+    }
+    return member;
+}
+
+// The member's past sign-in days, newest first (none for a member outside the demo data).
 QStringList signDays(int member)
 {
     QStringList days;
+    if (!isRanked(member))
+        return days;
     QDate day = QDate::currentDate().addDays(-1);
     quint32 seed = seedOf(QString::number(member));
     while (days.size() < SignDays) {
@@ -121,22 +150,28 @@ QJsonArray todaysSigns(int member)
     return out;
 }
 
+// A ranked member's figures of a month: entries and the transaction total in whole yuan.
+std::pair<int, qint64> figuresOf(int member, const QString &month)
+{
+    const quint32 seed = seedOf(month + QString::number(member));
+    return {int(seed % 60 + 1), qint64((seed / 61) % 4000000) + 5000};
+}
+
 QJsonArray ranking(const QString &month, bool byAmount)
 {
-    QList<QPair<double, const Staff *>> rows;
+    QList<QPair<qint64, const Staff *>> rows;
     for (const Staff &s : RankedStaff) {
-        const quint32 seed = seedOf(month + QString::number(s.id));
-        const double figure = byAmount ? double(seed % 400000000) / 100.0 + 5000 : double(seed % 60 + 1);
-        rows.append({figure, &s});
+        const auto [entries, amount] = figuresOf(s.id, month);
+        rows.append({byAmount ? amount : qint64(entries), &s});
     }
-    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QJsonArray list;
     for (const auto &[figure, s] : rows)
         list.append(QJsonObject{
             {QStringLiteral("realName"), QString::fromUtf8(s->name)},
             {QStringLiteral("proxyAreaId"), QString::fromLatin1(s->areaId)},
-            {QStringLiteral("sumAmount"), byAmount ? QJsonValue(QString::number(qint64(figure))) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("merchant"), byAmount ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::number(int(figure)))},
+            {QStringLiteral("sumAmount"), byAmount ? QJsonValue(QString::number(figure)) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("merchant"), byAmount ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::number(figure))},
             {QStringLiteral("marketStaffId"), QString::number(s->id)},
             {QStringLiteral("tranDate"), month},
         });
@@ -164,8 +199,8 @@ QString rankPage(const QString &title, const QString &month, bool byAmount)
                     .arg(byAmount ? r[QLatin1String("sumAmount")].toString() + QStringLiteral(" 元")
                                   : r[QLatin1String("merchant")].toString() + QStringLiteral(" 户"));
     }
-    return QStringLiteral("<p>%1 月</p><table><tr><th>名次</th><th>姓名</th><th>%2</th></tr>%3</table>")
-        .arg(month, title.toHtmlEscaped(), rows);
+    return QStringLiteral("<p>%1年%2月</p><table><tr><th>名次</th><th>姓名</th><th>%3</th></tr>%4</table>")
+        .arg(month.left(4), month.mid(4), title.toHtmlEscaped(), rows);
 }
 
 [[maybe_unused]] const bool registered = [] {
@@ -189,31 +224,48 @@ QString rankPage(const QString &title, const QString &month, bool byAmount)
             return dev::page(dev::htmlPage(title, rankPage(title, month, p.byAmount)));
         });
     }
-    dev::addStartupNote(QStringLiteral("system_user_sign_list: %1 sign-in days a member, tracks near location/fixed=%2,%3 (北京东城)")
+    dev::addStartupNote(QStringLiteral("system_user_sign_list: %1 sign-in days of the demo member and the ranked staff, tracks near "
+                                       "location/fixed=%2,%3 (北京东城); each member's own sign-ins of today under that member")
                             .arg(SignDays).arg(HomeLatitude, 0, 'f', 4).arg(HomeLongitude, 0, 'f', 4));
     return true;
 }();
 
 } // namespace
 
+dev::Performance dev::performanceOf(int systemId, const QString &month)
+{
+    Performance p;
+    if (!isRanked(systemId))
+        return p;
+    const auto [entries, amount] = figuresOf(systemId, month);
+    int fewer = 0;
+    for (const Staff &s : RankedStaff)
+        fewer += s.id != systemId && figuresOf(s.id, month).first < entries;
+    p.entries = entries;
+    p.amount = amount;
+    p.beatenPercent = fewer * 100 / int(RankedStaff.size() - 1);
+    return p;
+}
+
 DEV_ACTION("user_performance", true)
 {
     const QString month = call.param(QStringLiteral("queryMonth"));
     if (!isMonth(month))
         return dev::refusal(QStringLiteral("查询月份不正确"), QStringLiteral("3101"));
-    if (dev::State::instance().text(QStringLiteral("performance_empty"), QString()) == QLatin1String("1"))
+    const int member = dev::State::instance().memberIdOfToken(call.param(QStringLiteral("access_token")));
+    if (!isRanked(member) || dev::State::instance().text(QStringLiteral("performance_empty"), QString()) == QLatin1String("1"))
         return dev::ok(QJsonArray{QJsonValue::Null, QJsonValue::Null, QJsonValue::Null, QJsonValue::Null, QJsonValue::Null});
     const QDate first = QDate::fromString(month + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
     const QDate today = QDate::currentDate();
     const QDate last = first.year() == today.year() && first.month() == today.month() ? today : first.addMonths(1).addDays(-1);
-    const quint32 seed = seedOf(month);
-    const int entries = int(seed % 40) + 3;
+    // The member's rows of the month's rankings: the entries are the new merchants of the month.
+    const dev::Performance figures = dev::performanceOf(member, month);
     return dev::ok(QJsonArray{
-        QString::number(entries),
-        int(seed % 60) + 35,
+        QString::number(figures.entries),
+        figures.beatenPercent,
         last.toString(QStringLiteral("yyyy-MM-dd")),
-        entries + int(seed % 7),
-        QString::number(double(seed % 300000000) / 100.0 + 12000, 'f', 2),
+        figures.entries,
+        QString::number(figures.amount) + QStringLiteral(".00"),
     });
 }
 
@@ -232,10 +284,11 @@ DEV_ACTION("system_user_sign", true)
     if (address.isEmpty())
         return dev::refusal(QStringLiteral("签到地址不能为空"), QStringLiteral("3202"));
     auto &state = dev::State::instance();
+    const int member = state.memberIdOfToken(call.param(QStringLiteral("access_token")));
     std::lock_guard<std::mutex> lock(state.mutex);
     QJsonArray signs = state.data.value(QStringLiteral("fieldtools.signs")).toArray();
     signs.append(QJsonObject{
-        {QStringLiteral("member"), state.demo.systemId},
+        {QStringLiteral("member"), member},
         {QStringLiteral("id"), 90000 + signs.size()},
         {QStringLiteral("latitude"), lat},
         {QStringLiteral("longitude"), lon},
@@ -248,7 +301,11 @@ DEV_ACTION("system_user_sign", true)
 
 DEV_ACTION("system_user_sign_date", true)
 {
-    const int member = staffIdParam(call).toInt();
+    dev::Answer refused;
+    const std::optional<int> owner = recordsOwner(call, &refused);
+    if (!owner)
+        return refused;
+    const int member = *owner;
     bool okPage = false, okSize = false;
     const int page = call.param(QStringLiteral("page.pn")).toInt(&okPage);
     const int size = call.param(QStringLiteral("page.size")).toInt(&okSize);
@@ -265,7 +322,11 @@ DEV_ACTION("system_user_sign_date", true)
 
 DEV_ACTION("system_user_sign_list", true)
 {
-    const int member = staffIdParam(call).toInt();
+    dev::Answer refused;
+    const std::optional<int> owner = recordsOwner(call, &refused);
+    if (!owner)
+        return refused;
+    const int member = *owner;
     const QString day = call.param(QStringLiteral("signDate"));
     if (!QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
         return dev::ok(QJsonArray());
@@ -279,6 +340,8 @@ DEV_ACTION("system_user_sign_list", true)
 DEV_ACTION("market_list", true)
 {
     QJsonArray team;
+    if (!dev::isManager(call.param(QStringLiteral("access_token"))))
+        return dev::ok(team);
     for (int id : Team)
         for (const Staff &s : RankedStaff)
             if (s.id == id)

@@ -2,8 +2,10 @@
 // (5,000 by default, --set message_count=N), the news service under /xiaobao/news/ with pictures,
 // and the HTTPS listener the news service is reached on. That listener's certificate is issued at
 // start by a CA made for this run; the CA certificate is written to --set tls_ca=PATH (default: a
-// file beside the upload folder, removed when the server stops) so that the app can trust it (setting network/caBundle). The HTTPS
-// port is --set tls_port=N (default: the HTTP port + 1; 0 takes any free port).
+// file beside the upload folder, removed when the server stops) so that the app can trust it
+// (setting network/caBundle). The HTTPS port is --tls-port N (or --set tls_port=N; default 8810, a
+// port of its own; 0 takes any free port). Besides the 36 demo bulletins of the past days, three
+// are published 1 s, 1 min and 5 min after the first login of the run, so that they arrive unread.
 #include "DevServer.h"
 
 #include <QBuffer>
@@ -127,16 +129,46 @@ QJsonObject demoBulletin(int index, const QString &from)
     };
 }
 
+// The bulletins published since the first login of the run (1 s, 1 min and 5 min after it), newest
+// first: a member's bulletin clock starts at that login, so these arrive unread.
+QJsonArray freshBulletins(const QString &from)
+{
+    bool ok = false;
+    const qint64 firstLogin = State::instance().text(QStringLiteral("first_login_ms"), QString()).toLongLong(&ok);
+    QJsonArray out;
+    if (!ok)
+        return out;
+    static const QStringList subjects = {QStringLiteral("本周展业小贴士"), QStringLiteral("新版签到功能上线"),
+                                         QStringLiteral("年末冲刺活动开始")};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 2; i >= 0; --i) {
+        const qint64 at = firstLogin + (i == 0 ? 1000 : i == 1 ? 60000 : 300000);
+        if (at > now)
+            continue;
+        QJsonObject item = demoBulletin(0, from);
+        item.insert(QStringLiteral("newID"), 5001 + i);
+        item.insert(QStringLiteral("subject"), subjects.at(i));
+        item.insert(QStringLiteral("subjectPic"), QStringLiteral("%1/xiaobao/pic/%2.png").arg(from).arg(i));
+        item.insert(QStringLiteral("bodyUrl"), QStringLiteral("http://127.0.0.1:%1/xiaobao/news/%2.html").arg(httpPortSeen.load()).arg(5001 + i));
+        item.insert(QStringLiteral("createTime"), QString::number(at));
+        out.append(item);
+    }
+    return out;
+}
+
 Answer news(const Call &call)
 {
-    const int start = std::max(0, call.param(QStringLiteral("startIndex")).toInt());
-    const int end = std::min(BulletinCount, call.param(QStringLiteral("endIndex")).toInt());
     if (call.param(QStringLiteral("transactionID")).isEmpty())
         return json(QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("message"), QStringLiteral("缺少交易号")}});
-    QJsonArray list;
     const QString from = origin(call.raw);
+    QJsonArray all = freshBulletins(from);
+    for (int i = 0; i < BulletinCount; ++i)
+        all.append(demoBulletin(i, from));
+    const int start = std::max(0, call.param(QStringLiteral("startIndex")).toInt());
+    const int end = std::min(int(all.size()), call.param(QStringLiteral("endIndex")).toInt());
+    QJsonArray list;
     for (int i = start; i < end; ++i)
-        list.append(demoBulletin(i, from));
+        list.append(all.at(i));
     return json(QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("newsList"), list}});
 }
 
@@ -243,7 +275,7 @@ QByteArray pem(X509 *cert)
 
 struct TlsListener {
     std::unique_ptr<httplib::SSLServer> server;
-    std::thread thread;
+    ListenerThread thread;
     QString ownedCaPath;
 };
 
@@ -253,16 +285,19 @@ TlsListener &tls()
     return t;
 }
 
-void startTls(const RequestHandler &handler, int mainPort)
+bool startTls(const RequestHandler &handler, int mainPort)
 {
     httpPortSeen = mainPort;
+    const int wanted = listenerPort(QStringLiteral("tls_port"), 8810, "--tls-port");
+    if (wanted < 0)
+        return false;
     Key caKey(EVP_EC_gen("P-256"));
     Key leafKey(EVP_EC_gen("P-256"));
     Cert ca = caKey ? makeCertificate(caKey.get(), "Miravo devserver CA", nullptr, caKey.get(), 1, true) : nullptr;
     Cert leaf = ca && leafKey ? makeCertificate(leafKey.get(), "127.0.0.1", ca.get(), caKey.get(), 2, false) : nullptr;
     if (!leaf) {
         std::fprintf(stderr, "miravo-devserver: could not issue the HTTPS certificate; no HTTPS listener\n");
-        return;
+        return false;
     }
     // Without --set tls_ca the CA goes beside the upload folder and leaves with the server.
     const QString ownPath = State::instance().uploadDir + QStringLiteral("-ca.pem");
@@ -274,7 +309,7 @@ void startTls(const RequestHandler &handler, int mainPort)
     if (!out.open(QIODevice::WriteOnly) || out.write(caPem) != caPem.size() || !out.commit()) {
         std::fprintf(stderr, "miravo-devserver: cannot write the CA certificate to %s: %s\n", qPrintable(caPath),
                      qPrintable(out.errorString()));
-        return;
+        return false;
     }
 
     auto &t = tls();
@@ -282,29 +317,20 @@ void startTls(const RequestHandler &handler, int mainPort)
     if (!t.server->is_valid()) {
         std::fprintf(stderr, "miravo-devserver: the HTTPS listener could not be set up\n");
         t.server.reset();
-        return;
+        return false;
     }
     t.server->Get(".*", handler);
     t.server->Post(".*", handler);
-    ownPorts(*t.server);
-    bool ok = false;
-    int port = State::instance().text(QStringLiteral("tls_port"), QString::number(mainPort + 1)).toInt(&ok);
-    if (!ok || port < 0 || port > 65535)
-        port = mainPort + 1;
-    if (port == 0)
-        port = t.server->bind_to_any_port("127.0.0.1");
-    else if (!t.server->bind_to_port("127.0.0.1", port))
-        port = -1;
+    const int port = bindListener(*t.server, wanted, "HTTPS listener of the bulletins", "--tls-port");
     if (port <= 0) {
-        std::fprintf(stderr, "miravo-devserver: cannot listen with HTTPS on 127.0.0.1; the bulletins will not load\n");
         t.server.reset();
-        return;
+        return false;
     }
     addStartupNote(QStringLiteral("https on https://127.0.0.1:%1 (bulletins, /xiaobao/news/), CA certificate %2")
                        .arg(port)
                        .arg(caPath));
-    httplib::SSLServer *server = t.server.get();
-    t.thread = std::thread([server] { server->listen_after_bind(); });
+    t.thread.start(t.server.get());
+    return true;
 }
 
 void stopTls()
@@ -314,9 +340,7 @@ void stopTls()
         QFile::remove(t.ownedCaPath);
     if (!t.server)
         return;
-    t.server->stop();
-    if (t.thread.joinable())
-        t.thread.join();
+    t.thread.stop();
     t.server.reset();
 }
 

@@ -152,9 +152,8 @@ DEV_ACTION("sn_status", true)
     const QString serial = call.pathValue;
     if (dev::isListed(serial, BoundSerials) || !dev::readerBoundTo(serial).isEmpty())
         return dev::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
-    for (const char *s : FreeSerials)
-        if (serial == QLatin1String(s))
-            return dev::ok();
+    if (dev::isKnownReader(serial))
+        return dev::ok();
     return dev::refusal(QStringLiteral("刷卡器不存在，请核对SN号"), QStringLiteral("2301"));
 }
 

@@ -5,22 +5,28 @@
 // re-audit and abnormal in turn; three of today, two of yesterday, the others older, back past
 // a new year, one on this day a year ago) and 12 rejected ones. Merchant ids 5001-5023 are
 // submitted, 6001-6012 rejected; 6001 has marks on its name, account, door photo and ID front,
-// 6002 is an individual merchant (level 7), 6003 is corrected on a computer (source 1). A rejected
-// application sent again (enter_mch_material with its merchantId) moves to the submitted tab,
-// waiting for its audit.
+// 6002 is an individual merchant (level 7), 6003 is corrected on a computer (source 1). Every
+// application sent with enter_mch_material is kept: a rejected one sent again (with its
+// merchantId) moves to the submitted tab, a new one gets a merchant id from 7001 on; both head
+// the submitted tab, waiting for their audit, and mch_material answers them with what was sent.
+// A detail's reader (applySn) is the reader bound to the merchant now (ReaderSerials.h).
 #include "DevServer.h"
+#include "ReaderSerials.h"
+#include "RefData.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QDate>
 #include <QDateTime>
 
 namespace {
 
-constexpr int SubmittedCount = 23;
-constexpr int RejectedCount = 12;
-constexpr int FirstSubmittedId = 5001;
-constexpr int FirstRejectedId = 6001;
+using dev::FirstRejectedId;
+using dev::FirstSubmittedId;
+using dev::RejectedCount;
+using dev::SubmittedCount;
+constexpr int FirstNewId = 7001;
 
 const char *const ShopNames[] = {"鑫源便利店", "老北京炸酱面", "阳光水果行", "丽人美发", "同仁药房", "东方五金",
                                  "好再来餐馆", "晨光文具", "一品茶庄", "小神童书店", "百味烘焙", "四季鲜花"};
@@ -60,41 +66,49 @@ QJsonObject rejectedRow(int index)
 {
     return {{QStringLiteral("merchantId"), FirstRejectedId + index},
             {QStringLiteral("merchantName"), shopName(index + 5)},
-            {QStringLiteral("submitTime"), timeOf(index * 2 + 3, index)},
-            {QStringLiteral("modifyTime"), timeOf(index * 2, index)},
+            // Sent last at the time its row shows, which its page shows as its submission time.
+            {QStringLiteral("submitTime"), timeOf(index * 2 + 1, index)},
+            {QStringLiteral("modifyTime"), timeOf(index * 2 + 1, index)},
             {QStringLiteral("status"), 3}};
 }
 
-// Rejected applications sent again since the server started (merchant id -> time of sending),
-// kept in the state under "resubmitted": they wait for the audit again.
-QJsonObject resubmitted()
+// The applications sent since the server started (merchant id -> the record sent, with its
+// "submitTime"), kept in the state under "applications": they wait for their audit.
+QJsonObject applications()
 {
     auto &state = dev::State::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return state.data.value(QStringLiteral("resubmitted")).toObject();
+    return state.data.value(QStringLiteral("applications")).toObject();
 }
 
-// Every row of a tab, newest first: a resubmitted application leaves the to-modify tab and
-// heads the submitted one, waiting for its audit.
+QString nameOf(const QJsonObject &record)
+{
+    const QString shop = record.value(QStringLiteral("merchantName")).toString();
+    return shop.isEmpty() ? record.value(QStringLiteral("merchantContact")).toString() : shop;
+}
+
+// Every row of a tab, newest first: an application sent here (a rejected one sent again leaves
+// the to-modify tab) heads the submitted one, waiting for its audit.
 QJsonArray allRows(bool rejected)
 {
-    const QJsonObject again = resubmitted();
+    const QJsonObject sent = applications();
     QJsonArray list;
     if (!rejected) {
-        QList<QPair<QString, int>> sent;
-        for (auto it = again.begin(); it != again.end(); ++it)
-            sent.append({it.value().toString(), it.key().toInt()});
-        std::sort(sent.begin(), sent.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        for (const auto &[time, id] : sent) {
-            QJsonObject row = rejectedRow(id - FirstRejectedId);
-            row.insert(QStringLiteral("submitTime"), time);
-            row.insert(QStringLiteral("modifyTime"), time);
-            row.insert(QStringLiteral("status"), 1);
-            list.append(row);
+        // The last sent first (within a second, by the order of sending).
+        QList<std::tuple<int, QString, int>> order;
+        for (auto it = sent.begin(); it != sent.end(); ++it)
+            order.append({it.value()[QLatin1String("sentOrder")].toInt(), it.value()[QLatin1String("submitTime")].toString(), it.key().toInt()});
+        std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
+        for (const auto &[sentOrder, time, id] : order) {
+            list.append(QJsonObject{{QStringLiteral("merchantId"), id},
+                                    {QStringLiteral("merchantName"), nameOf(sent.value(QString::number(id)).toObject())},
+                                    {QStringLiteral("submitTime"), time},
+                                    {QStringLiteral("modifyTime"), time},
+                                    {QStringLiteral("status"), 1}});
         }
     }
     for (int i = 0; i < (rejected ? RejectedCount : SubmittedCount); ++i) {
-        if (rejected && again.contains(QString::number(FirstRejectedId + i)))
+        if (rejected && sent.contains(QString::number(FirstRejectedId + i)))
             continue;
         list.append(rejected ? rejectedRow(i) : submittedRow(i));
     }
@@ -109,19 +123,63 @@ QJsonArray rows(const QJsonArray &all, int from, int count)
     return list;
 }
 
+const char *const PhotoKeys[] = {"legalIdPositive", "legalIdNegative", "picture1", "bankCardPositive", "businessLicense",
+                                 "leaseAgreement", "picture2", "picture4", "picture5", "picture3", "signContract"};
+
+// The detail's fields from what was sent: the keys of the application post that name a detail
+// field of another name, and the numbers it sends as texts.
+void overlaySent(QJsonObject &d, const QJsonObject &sent)
+{
+    for (const char *key : {"mobile", "merchantContact", "cardId", "servicesScope", "mccCode", "mccGroup", "businessRegionName",
+                            "businessRegionCode", "businessAddress", "bankRegionName", "bankRegionCode", "collectBankCode",
+                            "bankAccout", "bankName", "unionNo", "applyRemark", "businessLicenseNo", "organizationcode",
+                            "taxRegistrationNo", "settlementRate", "settlementInterval"}) {
+        if (sent.contains(QLatin1String(key)))
+            d.insert(QLatin1String(key), sent.value(QLatin1String(key)));
+    }
+    for (const auto &[from, to] : {std::pair{"unionName", "oaaBankName"}, std::pair{"settleRate", "rateId"},
+                                   std::pair{"settleCycles", "settlementDate"}}) {
+        if (sent.contains(QLatin1String(from)))
+            d.insert(QLatin1String(to), sent.value(QLatin1String(from)));
+    }
+    for (const char *key : {"level", "serviceType", "accoutType"})
+        d.insert(QLatin1String(key), sent.value(QLatin1String(key)).toString().toInt());
+    d.insert(QStringLiteral("merchantName"), nameOf(sent));
+    d.insert(QStringLiteral("saLimitAmt"), d.value(QStringLiteral("level")).toInt() == 7 ? QStringLiteral("50000") : QStringLiteral("100000"));
+    const QString mcc = sent.value(QStringLiteral("mccCode")).toString();
+    const QString group = sent.value(QStringLiteral("mccGroup")).toString();
+    d.insert(QStringLiteral("mccDescr"), QString());
+    d.insert(QStringLiteral("mccGroupDescr"), QString());
+    for (const QJsonValue &c : dev::mccCodes())
+        if (!mcc.isEmpty() && c[QLatin1String("code")].toString() == mcc)
+            d.insert(QStringLiteral("mccDescr"), c[QLatin1String("descr")]);
+    for (const QJsonValue &g : dev::mccGroups())
+        if (!group.isEmpty() && g[QLatin1String("code")].toString() == group)
+            d.insert(QStringLiteral("mccGroupDescr"), g[QLatin1String("type")]);
+    for (const char *photo : PhotoKeys) {
+        const QString key = QString::fromLatin1(photo);
+        if (sent.value(key).toString().isEmpty())
+            continue;
+        d.insert(key, sent.value(key));
+        d.insert(key + QStringLiteral("Source"), sent.value(key + QStringLiteral("Source")).toString());
+    }
+}
+
 QJsonObject detailOf(int merchantId)
 {
+    const QJsonObject sent = applications().value(QString::number(merchantId)).toObject();
+    const bool demo = dev::isDemoMerchant(merchantId);
     const bool rejected = merchantId >= FirstRejectedId;
     const int index = merchantId - (rejected ? FirstRejectedId : FirstSubmittedId);
-    QJsonObject row = rejected ? rejectedRow(index) : submittedRow(index);
-    const QJsonValue sentAgain = resubmitted().value(QString::number(merchantId));
-    if (!sentAgain.isUndefined()) {
-        row.insert(QStringLiteral("submitTime"), sentAgain);
+    QJsonObject row = !demo ? QJsonObject{} : rejected ? rejectedRow(index) : submittedRow(index);
+    if (!sent.isEmpty()) {
+        row.insert(QStringLiteral("submitTime"), sent.value(QStringLiteral("submitTime")));
         row.insert(QStringLiteral("status"), 1);
     }
     const int status = row.value(QStringLiteral("status")).toInt();
     const QString mobile = QStringLiteral("139%1").arg(merchantId, 8, 10, QLatin1Char('0'));
-    const bool individual = rejected ? index == 1 : index % 5 == 4;
+    // A new application's own fields come from what was sent (overlaySent) alone.
+    const bool individual = !demo || (rejected ? index == 1 : index % 5 == 4);
     QJsonObject d{
         {QStringLiteral("merchantId"), merchantId},
         {QStringLiteral("status"), status},
@@ -146,7 +204,8 @@ QJsonObject detailOf(int merchantId)
         {QStringLiteral("rateId"), QStringLiteral("2")},
         {QStringLiteral("settlementDate"), QStringLiteral("1")},
         {QStringLiteral("saLimitAmt"), individual ? QStringLiteral("50000") : QStringLiteral("100000")},
-        {QStringLiteral("applySn"), QStringLiteral("8800000%1").arg(merchantId - 4000, 5, 10, QLatin1Char('0'))},
+        // The reader bound to the merchant now, which a correction may have changed.
+        {QStringLiteral("applySn"), dev::readerOf(QString::number(merchantId))},
         {QStringLiteral("authStatus"), dev::State::instance().text(QStringLiteral("auth_status"), QStringLiteral("0")).toInt()},
         {QStringLiteral("userStatus"), 0},
         {QStringLiteral("source"), rejected && index == 2 ? 1 : 0},
@@ -165,9 +224,10 @@ QJsonObject detailOf(int merchantId)
         {QStringLiteral("unionNo"), QStringLiteral("102100000030")},
         {QStringLiteral("oaaBankName"), QStringLiteral("中国工商银行北京东城支行")},
     };
-    // Server paths of the photos taken at the application.
-    for (const char *photo : {"legalIdPositive", "legalIdNegative", "picture1", "bankCardPositive", "businessLicense",
-                              "leaseAgreement", "picture2", "picture4", "picture5", "picture3", "signContract"}) {
+    // Server paths of the photos taken at the application (served by actions_photos.cpp).
+    for (const char *photo : PhotoKeys) {
+        if (!demo)
+            break;
         const QString key = QString::fromLatin1(photo);
         d.insert(key, QStringLiteral("upload/demo/%1_%2.jpg").arg(merchantId).arg(key));
         d.insert(key + QStringLiteral("Source"), QStringLiteral("1"));
@@ -182,6 +242,8 @@ QJsonObject detailOf(int merchantId)
         marks.append(QJsonObject{{QStringLiteral("field"), QStringLiteral("merchantContact")}, {QStringLiteral("status"), 0}});
     }
     d.insert(QStringLiteral("remark"), marks);
+    if (!sent.isEmpty())
+        overlaySent(d, sent);
     return d;
 }
 
@@ -191,28 +253,39 @@ struct Notes {
         dev::addStartupNote(QStringLiteral("merchant list (first_mch_page2, merchant_list2): 23 submitted applications "
                                            "(ids 5001-5023, over a year of dates), 12 rejected (6001-6012; 6001 has marks on "
                                            "name, account, door photo and ID front, 6002 is an individual, 6003 is corrected "
-                                           "on a computer); mch_material answers each id"));
+                                           "on a computer); mch_material answers each id; applications sent here head the "
+                                           "submitted tab, waiting (new ones from id 7001)"));
     }
 } notes;
 
 } // namespace
 
-namespace dev {
-// Called by enter_mch_material: a rejected application of the list sent again (other ids are ignored).
-void markResubmitted(const QString &merchantId);
-} // namespace dev
-
-void dev::markResubmitted(const QString &merchantId)
+QString dev::storeApplication(const QJsonObject &record)
 {
     bool ok = false;
-    const int id = merchantId.toInt(&ok);
-    if (!ok || id < FirstRejectedId || id >= FirstRejectedId + RejectedCount)
-        return;
+    const int given = record.value(QStringLiteral("merchantId")).toString().toInt(&ok);
+    const bool again = ok && given >= FirstRejectedId && given < FirstRejectedId + RejectedCount;
     auto &state = State::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
-    QJsonObject again = state.data.value(QStringLiteral("resubmitted")).toObject();
-    again.insert(merchantId, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    state.data.insert(QStringLiteral("resubmitted"), again);
+    QJsonObject sent = state.data.value(QStringLiteral("applications")).toObject();
+    QString id = QString::number(given);
+    if (!again) {
+        int next = FirstNewId;
+        while (sent.contains(QString::number(next)))
+            ++next;
+        id = QString::number(next);
+    }
+    QJsonObject kept = record;
+    kept.remove(QStringLiteral("access_token"));
+    kept.insert(QStringLiteral("merchantId"), id);
+    kept.insert(QStringLiteral("submitTime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    int last = 0;
+    for (const QJsonValue &v : std::as_const(sent))
+        last = std::max(last, v[QLatin1String("sentOrder")].toInt());
+    kept.insert(QStringLiteral("sentOrder"), last + 1);
+    sent.insert(id, kept);
+    state.data.insert(QStringLiteral("applications"), sent);
+    return id;
 }
 
 DEV_ACTION("first_mch_page2", true)
@@ -243,8 +316,7 @@ DEV_ACTION("mch_material", true)
 {
     bool okId = false;
     const int id = call.param(QStringLiteral("mchID")).toInt(&okId);
-    const bool known = okId && ((id >= FirstSubmittedId && id < FirstSubmittedId + SubmittedCount)
-                                || (id >= FirstRejectedId && id < FirstRejectedId + RejectedCount));
+    const bool known = okId && (dev::isDemoMerchant(id) || applications().contains(QString::number(id)));
     if (!known)
         return dev::refusal(QStringLiteral("商户不存在"), QStringLiteral("2001"));
     return dev::ok(detailOf(id));

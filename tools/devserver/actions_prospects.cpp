@@ -91,58 +91,57 @@ QByteArray demoShopPhoto()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString imageType(const QByteArray &bytes)
+struct ImageSite {
+    std::unique_ptr<httplib::Server> server;
+    dev::ListenerThread thread;
+};
+
+ImageSite &imageSite()
 {
-    return bytes.startsWith("\x89PNG") ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+    static ImageSite site;
+    return site;
 }
 
-void startImageSite()
+bool startImageSite(const dev::RequestHandler &, int)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const int port = dev::State::instance().text(QStringLiteral("img_port"), QStringLiteral("8809")).toInt();
-        if (port <= 0)
-            return;
-        // Lives as long as the process: the site has no end of its own.
-        auto *site = new httplib::Server;
-        dev::ownPorts(*site);
-        site->Get(R"(/img/(.*))", [](const httplib::Request &req, httplib::Response &res) {
-            const QString path = QString::fromStdString(req.matches[1]);
-            static const QRegularExpression demo(QStringLiteral("^prospects/shop-\\d+\\.jpg$"));
-            static const QRegularExpression uploaded(QStringLiteral("^upload/([A-Za-z0-9_-][A-Za-z0-9_.-]*)$"));
-            QByteArray body;
-            if (demo.match(path).hasMatch()) {
-                body = demoShopPhoto();
-            } else if (const QRegularExpressionMatch m = uploaded.match(path); m.hasMatch()) {
-                QString dir;
-                {
-                    std::lock_guard<std::mutex> lock(dev::State::instance().mutex);
-                    dir = dev::State::instance().uploadDir;
-                }
-                QFile file(QDir(dir).filePath(m.captured(1)));
-                if (file.open(QIODevice::ReadOnly))
-                    body = file.readAll();
-            }
-            if (body.isEmpty()) {
-                res.status = 404;
-                res.set_content("not found", "text/plain");
-                return;
-            }
-            res.set_content(body.toStdString(), imageType(body).toStdString());
-        });
-        if (!site->bind_to_port("127.0.0.1", port)) {
-            std::fprintf(stderr, "miravo-devserver: the shop-photo site cannot listen on 127.0.0.1:%d\n", port);
+    const int wanted = dev::listenerPort(QStringLiteral("img_port"), 8809, "--photo-port");
+    if (wanted < 0)
+        return false;
+    auto &site = imageSite();
+    site.server = std::make_unique<httplib::Server>();
+    site.server->Get(R"(/img/(.*))", [](const httplib::Request &req, httplib::Response &res) {
+        const QString path = QString::fromStdString(req.matches[1]);
+        static const QRegularExpression demo(QStringLiteral("^prospects/shop-\\d+\\.jpg$"));
+        const QByteArray body = demo.match(path).hasMatch() ? demoShopPhoto() : dev::sitePicture(path);
+        if (body.isEmpty()) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
             return;
         }
-        std::fprintf(stderr, "shop photos on http://127.0.0.1:%d/img/\n", port);
-        std::thread([site] { site->listen_after_bind(); }).detach();
+        res.set_content(body.toStdString(), dev::pictureType(body).toStdString());
     });
+    const int port = dev::bindListener(*site.server, wanted, "shop-photo site", "--photo-port");
+    if (port <= 0) {
+        site.server.reset();
+        return false;
+    }
+    dev::addStartupNote(QStringLiteral("shop photos on http://127.0.0.1:%1/img/ (the company's site: prospects' photos "
+                                       "and uploads; five demo prospects in every follow-up status, with remarks)").arg(port));
+    site.thread.start(site.server.get());
+    return true;
 }
 
-const bool noted = [] {
-    dev::addStartupNote(QStringLiteral("prospects: five demo prospects in every follow-up status, with remarks; their shop "
-                                       "photos and uploaded ones on http://127.0.0.1:8809/img/ (--set img_port=N, 0: none), "
-                                       "started with the first prospect call"));
+void stopImageSite()
+{
+    auto &site = imageSite();
+    if (!site.server)
+        return;
+    site.thread.stop();
+    site.server.reset();
+}
+
+const bool listener = [] {
+    dev::registerListener(startImageSite, stopImageSite);
     return true;
 }();
 
@@ -150,7 +149,6 @@ const bool noted = [] {
 
 DEV_ACTION("latent_merchant_list", true)
 {
-    startImageSite();
     std::lock_guard<std::mutex> lock(dev::State::instance().mutex);
     QJsonArray list;
     for (const QJsonValue &value : std::as_const(store().prospects)) {
@@ -163,7 +161,6 @@ DEV_ACTION("latent_merchant_list", true)
 
 DEV_ACTION("latent_merchant", true)
 {
-    startImageSite();
     std::lock_guard<std::mutex> lock(dev::State::instance().mutex);
     const int index = indexOfProspect(store().prospects, call.param(QStringLiteral("id")).toInt());
     if (index < 0)
@@ -173,7 +170,6 @@ DEV_ACTION("latent_merchant", true)
 
 DEV_ACTION("enter_latent_merchant", true)
 {
-    startImageSite();
     const QString name = call.param(QStringLiteral("mchName"));
     const QString phone = call.param(QStringLiteral("phone"));
     if (name.trimmed().isEmpty())

@@ -1,69 +1,58 @@
-// Login and logout of the demo staff account and of the members registered here.
+// Login and logout of the staff members (the demo account and those who signed up here).
+//
+//   --set proxy_admin_flag=N   the demo account's proxyAdminFlag: 0 (the default) a manager of its
+//                              agency, any other value a staff member who sees only their own
+//                              sign-in records (1 a staff member, 3 a direct agent)
+//   --set token_kind=XYZ       the channel code that starts every access token ("MRV" by default;
+//                              e.g. DPT for the MCC lists and the transactions summary)
+// A member who signed up here is a staff member (proxyAdminFlag 1) of the agency they named,
+// waiting for the audit.
 #include "DevServer.h"
 
-#include <QCryptographicHash>
+#include <QDateTime>
 
-namespace {
-QString md5Upper(const QString &s)
+QString dev::proxyAdminFlagOf(const Member &member)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    auto &state = State::instance();
+    return member.systemId == state.demo.systemId ? state.text(QStringLiteral("proxy_admin_flag"), member.proxyAdminFlag)
+                                                  : member.proxyAdminFlag;
 }
-} // namespace
+
+bool dev::isManager(const QString &token)
+{
+    const std::optional<Member> member = State::instance().memberOfToken(token);
+    return member && proxyAdminFlagOf(*member) == QLatin1String("0");
+}
 
 DEV_ACTION("login", false)
 {
     auto &state = dev::State::instance();
-    const auto &demo = state.demo;
-    // A retrieved password replaces the demo's own.
-    const QString passwordHash = state.text(QStringLiteral("demo_password_md5"), md5Upper(demo.password));
     const QString name = call.param(QStringLiteral("systemName"));
     const QString hash = call.param(QStringLiteral("systemPW")).toUpper();
-    if (name != demo.loginName) {
-        // A member registered on this server (regist_user), waiting for the audit.
-        const QJsonObject member = [&] {
-            std::lock_guard<std::mutex> lock(state.mutex);
-            return state.data.value(QStringLiteral("registered_users")).toObject().value(name).toObject();
-        }();
-        if (member.isEmpty() || member.value(QStringLiteral("password")).toString().toUpper() != hash)
-            return dev::refusal(QStringLiteral("用户名或密码错误"), QStringLiteral("1001"));
-        const int systemId = member.value(QStringLiteral("systemId")).toInt();
-        const QString token = state.issueToken(systemId);
-        {
-            std::lock_guard<std::mutex> lock(state.mutex);
-            QJsonObject owners = state.data.value(QStringLiteral("token_members")).toObject();
-            owners.insert(token, name);
-            state.data.insert(QStringLiteral("token_members"), owners);
-        }
-        return dev::ok(QJsonObject{
-            {QStringLiteral("systemId"), systemId},
-            {QStringLiteral("userName"), member.value(QStringLiteral("userName"))},
-            {QStringLiteral("systemName"), name},
-            {QStringLiteral("adminFlag"), QStringLiteral("0")},
-            {QStringLiteral("proxyAdminFlag"), QStringLiteral("0")},
-            {QStringLiteral("proxyLevel"), 1},
-            {QStringLiteral("proxyAreaId"), QStringLiteral("110000")},
-            {QStringLiteral("mobile"), member.value(QStringLiteral("phone"))},
-            {QStringLiteral("cardId"), member.value(QStringLiteral("cardId"))},
-            {QStringLiteral("authStatus"), QStringLiteral("1")},
-            {QStringLiteral("userStatus"), QStringLiteral("0")},
-            {QStringLiteral("dataStatus"), QStringLiteral("2")},
-            {QStringLiteral("access_token"), token},
-        });
-    }
-    if (hash != passwordHash)
+    const std::optional<dev::Member> member = state.findMember([&](const dev::Member &m) {
+        return m.loginName == name;
+    });
+    if (!member || name.isEmpty() || member->passwordHash != hash)
         return dev::refusal(QStringLiteral("用户名或密码错误"), QStringLiteral("1001"));
-    const QString token = state.issueToken(demo.systemId);
+    const bool demo = member->systemId == state.demo.systemId;
+    const QString token = state.issueToken(member->systemId);
+    {
+        // The first login of the run starts the bulletins published afterwards.
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!state.data.contains(QStringLiteral("first_login_ms")))
+            state.data.insert(QStringLiteral("first_login_ms"), QString::number(QDateTime::currentMSecsSinceEpoch()));
+    }
     return dev::ok(QJsonObject{
-        {QStringLiteral("systemId"), demo.systemId},
-        {QStringLiteral("userName"), QStringLiteral("演示员工")},
-        {QStringLiteral("systemName"), demo.loginName},
-        {QStringLiteral("adminFlag"), QStringLiteral("1")},
-        {QStringLiteral("proxyAdminFlag"), QStringLiteral("0")},
+        {QStringLiteral("systemId"), member->systemId},
+        {QStringLiteral("userName"), member->userName},
+        {QStringLiteral("systemName"), member->loginName},
+        {QStringLiteral("adminFlag"), demo ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("proxyAdminFlag"), dev::proxyAdminFlagOf(*member)},
         {QStringLiteral("proxyLevel"), 1},
         {QStringLiteral("proxyAreaId"), QStringLiteral("110000")},
-        {QStringLiteral("mobile"), QStringLiteral("13800138000")},
-        {QStringLiteral("cardId"), QStringLiteral("110101199003078515")},
-        {QStringLiteral("authStatus"), state.text(QStringLiteral("auth_status"), QStringLiteral("0"))},
+        {QStringLiteral("mobile"), member->phone},
+        {QStringLiteral("cardId"), member->cardId},
+        {QStringLiteral("authStatus"), demo ? state.text(QStringLiteral("auth_status"), member->authStatus) : member->authStatus},
         {QStringLiteral("userStatus"), QStringLiteral("0")},
         {QStringLiteral("dataStatus"), QStringLiteral("2")},
         {QStringLiteral("access_token"), token},
@@ -75,3 +64,10 @@ DEV_ACTION("logout", false)
     dev::State::instance().dropToken(call.param(QStringLiteral("access_token")));
     return dev::ok();
 }
+
+[[maybe_unused]] static const bool sessionNotes = [] {
+    dev::addStartupNote(QStringLiteral("sessions: --set proxy_admin_flag=1 makes the demo account a staff member (not a manager: "
+                                       "own sign-in records); --set token_kind=DPT gives tokens of another channel than MRV "
+                                       "(MCC lists, special instructions)"));
+    return true;
+}();

@@ -1,6 +1,7 @@
 // The merchant sign-up by SMS code and the service agreement page.
 //
-//   send_verify_code                  a code for the staff member's certification ("123456")
+//   send_verify_code                  a code for the staff member's certification ("123456", printed
+//                                     here as the other code actions print theirs)
 //   /Corvella/sendSMS.htm             the SMS registration server's code request: status 1 sent;
 //                                     13600136000 needs no code (371), 13900139000 is registered (372)
 //   /Corvella/registerWithSms_v2.htm  registration: code "123456" and the password of the mobile's
@@ -14,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -36,8 +38,10 @@ bool isMobile(const QString &m)
 
 DEV_ACTION("send_verify_code", true)
 {
-    if (!isMobile(call.param(QStringLiteral("mobile"))))
+    const QString mobile = call.param(QStringLiteral("mobile"));
+    if (!isMobile(mobile))
         return dev::refusal(QStringLiteral("手机号格式不正确"), QStringLiteral("2201"));
+    std::fprintf(stderr, "SMS certification code for %s: %s\n", qPrintable(mobile), DemoCode);
     return dev::ok();
 }
 

@@ -6,8 +6,10 @@
 //                                       nopath (accepted without imagePath)
 //   --refuse enter_mch_material / --expire enter_mch_material   the text record fails
 // Both are also set while the server runs: /__control?set=fail_upload&value=... (an empty value
-// ends it).
+// ends it). An application taken is kept (actions_portfolio.cpp), its free reader bound to its
+// merchant.
 #include "DevServer.h"
+#include "ReaderSerials.h"
 
 #include <optional>
 
@@ -67,11 +69,6 @@ std::optional<QString> missingKey(const dev::Call &call)
 
 } // namespace
 
-namespace dev {
-// A rejected application of the merchant list sent again (actions_portfolio.cpp); other ids are ignored.
-void markResubmitted(const QString &merchantId);
-} // namespace dev
-
 std::optional<dev::Answer> dev::chosenUploadFailure(const dev::Call &call)
 {
     const QString chosen = State::instance().text(QStringLiteral("fail_upload"), QString());
@@ -91,7 +88,15 @@ DEV_ACTION("enter_mch_material", true)
 {
     if (const auto key = missingKey(call))
         return dev::refusal(QStringLiteral("缺少参数%1").arg(*key), QStringLiteral("3001"));
-    dev::markResubmitted(call.param(QStringLiteral("merchantId")));
+    // The reader goes to this merchant: one of another merchant is refused, as bind_lumioSN does.
+    const QString serial = call.param(QStringLiteral("terminalNo"));
+    const QString given = call.param(QStringLiteral("merchantId"));
+    const QString boundTo = dev::readerBoundTo(serial);
+    if (dev::isListed(serial, dev::BoundSerials) || (!boundTo.isEmpty() && boundTo != given))
+        return dev::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
+    const QString merchantId = dev::storeApplication(call.fields());
+    if (dev::isKnownReader(serial) && boundTo.isEmpty())
+        dev::setReaderBinding(serial, merchantId);
     return dev::ok();
 }
 

@@ -1,7 +1,10 @@
 // The local business server. Usage:
-//   miravo-devserver [--port 8808] [--expire ACTION]... [--delay ACTION=MS]... [--refuse ACTION]...
-//                    [--set KEY=VALUE]...
-// Port 0 takes any free port (the first line printed names it). A busy port is refused. Uploads
+//   miravo-devserver [--port 8808] [--tls-port 8810] [--photo-port 8809] [--expire ACTION]...
+//                    [--delay ACTION=MS]... [--refuse ACTION]... [--set KEY=VALUE]...
+// Three listeners on ports of their own: the business server (--port), the HTTPS listener of the
+// bulletins (--tls-port) and the company's shop-photo site (--photo-port); each is announced when
+// it listens. Port 0 takes any free port (the lines printed name it). A busy port is refused: the
+// server does not start. Uploads
 // are kept in a temporary folder that is removed when the server stops (SIGINT, SIGTERM, SIGHUP).
 // While it runs, GET /__control?action=NAME&mode=expire|delay|refuse|normal[&ms=N] changes how an
 // action answers, for trying failures by hand, and GET /__control?set=KEY&value=VALUE sets a value
@@ -94,6 +97,18 @@ QStringList Call::params(const QString &key) const
 
 bool Call::has(const QString &key) const { return !params(key).isEmpty(); }
 
+QJsonObject Call::fields() const
+{
+    QJsonObject out;
+    for (const auto &[key, value] : raw.params)
+        if (!out.contains(fromStd(key)))
+            out.insert(fromStd(key), fromStd(value));
+    for (const auto &[key, file] : raw.files)
+        if (file.filename.empty() && !out.contains(fromStd(key)))
+            out.insert(fromStd(key), fromStd(file.content));
+    return out;
+}
+
 const httplib::MultipartFormData *Call::file(const QString &name) const
 {
     auto it = raw.files.find(name.toStdString());
@@ -133,26 +148,126 @@ State &State::instance()
     return s;
 }
 
+namespace {
+QString md5Upper(const QString &s)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+}
+} // namespace
+
+State::State()
+{
+    Member own;
+    own.systemId = demo.systemId;
+    own.loginName = demo.loginName;
+    own.passwordHash = md5Upper(demo.password);
+    own.userName = QStringLiteral("演示员工");
+    own.phone = QStringLiteral("13800138000");
+    own.cardId = QStringLiteral("110101199003078515");
+    own.proxyId = QStringLiteral("3001");
+    own.proxyAdminFlag = QStringLiteral("0");
+    own.authStatus = QStringLiteral("0");
+    members_.push_back(own);
+    // Members of the demo data whose passwords nobody here knows: their names, mobiles and
+    // identity numbers are taken.
+    const struct { int id; const char *name; const char *userName; const char *phone; const char *cardId; } others[] = {
+        {1000, "admin", "管理员", "13800138010", "110101197001010016"},
+        {1013, "zhangsan", "张三", "13800138020", "110101198001010010"},
+    };
+    for (const auto &o : others) {
+        Member m;
+        m.systemId = o.id;
+        m.loginName = QString::fromLatin1(o.name);
+        m.passwordHash = md5Upper(QUuid::createUuid().toString());
+        m.userName = QString::fromUtf8(o.userName);
+        m.phone = QString::fromLatin1(o.phone);
+        m.cardId = QString::fromLatin1(o.cardId);
+        m.proxyId = QStringLiteral("3001");
+        m.proxyAdminFlag = QStringLiteral("1");
+        m.authStatus = QStringLiteral("0");
+        members_.push_back(m);
+    }
+}
+
 QString State::issueToken(int systemId)
 {
     std::lock_guard<std::mutex> lock(mutex);
     // The first three characters are the channel code the app reads.
-    const QString token = QStringLiteral("MRV%1%2").arg(systemId).arg(
+    // A code set while the server runs (/__control) that is not three capital letters counts as unset.
+    static const QRegularExpression channel(QStringLiteral("^[A-Z]{3}$"));
+    QString kind = data.value(QStringLiteral("token_kind")).toString();
+    if (!channel.match(kind).hasMatch())
+        kind = QStringLiteral("MRV");
+    const QString token = QStringLiteral("%1%2%3").arg(kind).arg(systemId).arg(
         QUuid::createUuid().toString(QUuid::Id128).left(24));
-    tokens_ << token;
+    tokens_[token] = systemId;
     return token;
 }
 
 bool State::validToken(const QString &token)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return !token.isEmpty() && tokens_.contains(token);
+    return !token.isEmpty() && tokens_.count(token) > 0;
 }
 
 void State::dropToken(const QString &token)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    tokens_.removeAll(token);
+    tokens_.erase(token);
+}
+
+int State::memberIdOfToken(const QString &token)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto it = tokens_.find(token);
+    return it == tokens_.end() ? 0 : it->second;
+}
+
+std::optional<Member> State::findMember(const std::function<bool(const Member &)> &match)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Member &m : members_)
+        if (match(m))
+            return m;
+    return std::nullopt;
+}
+
+std::optional<Member> State::memberOfToken(const QString &token)
+{
+    const int id = memberIdOfToken(token);
+    if (id == 0)
+        return std::nullopt;
+    return findMember([id](const Member &m) { return m.systemId == id; });
+}
+
+State::Taken State::addMember(Member member)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    int next = 2001;
+    for (const Member &m : members_) {
+        if (m.loginName.compare(member.loginName, Qt::CaseInsensitive) == 0)
+            return Taken::Name;
+        if (m.phone == member.phone)
+            return Taken::Phone;
+        if (m.cardId.compare(member.cardId, Qt::CaseInsensitive) == 0)
+            return Taken::IdNumber;
+        next = std::max(next, m.systemId + 1);
+    }
+    member.systemId = next;
+    members_.push_back(member);
+    return Taken::None;
+}
+
+bool State::changeMember(int systemId, const std::function<void(Member &)> &change)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (Member &m : members_) {
+        if (m.systemId == systemId) {
+            change(m);
+            return true;
+        }
+    }
+    return false;
 }
 
 QString State::storeUpload(const httplib::MultipartFormData &file)
@@ -186,7 +301,7 @@ void addStartupNote(const QString &line) { startupNotes().append(line); }
 
 namespace {
 struct Listener {
-    std::function<void(const RequestHandler &, int)> start;
+    std::function<bool(const RequestHandler &, int)> start;
     std::function<void()> stop;
 };
 std::vector<Listener> &listeners()
@@ -196,15 +311,49 @@ std::vector<Listener> &listeners()
 }
 } // namespace
 
-void registerListener(std::function<void(const RequestHandler &, int)> start, std::function<void()> stop)
+void registerListener(std::function<bool(const RequestHandler &, int)> start, std::function<void()> stop)
 {
     listeners().push_back({std::move(start), std::move(stop)});
 }
 
-void startListeners(const RequestHandler &handler, int httpPort)
+bool startListeners(const RequestHandler &handler, int httpPort)
 {
     for (const auto &l : listeners())
-        l.start(handler, httpPort);
+        if (!l.start(handler, httpPort))
+            return false;
+    return true;
+}
+
+int listenerPort(const QString &key, int fallback, const char *switchName)
+{
+    const QString text = State::instance().text(key, QString::number(fallback));
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        std::fprintf(stderr, "miravo-devserver: %s takes a number from 0 to 65535, not \"%s\"\n", switchName, qPrintable(text));
+        return -1;
+    }
+    return port;
+}
+
+int bindListener(httplib::Server &server, int port, const char *what, const char *switchName)
+{
+    ownPorts(server);
+    if (port == 0) {
+        port = server.bind_to_any_port("127.0.0.1");
+        if (port <= 0)
+            std::fprintf(stderr, "miravo-devserver: the %s cannot listen on 127.0.0.1\n", what);
+        return port > 0 ? port : -1;
+    }
+    if (server.bind_to_port("127.0.0.1", port))
+        return port;
+    const int why = errno;
+    if (why == EADDRINUSE)
+        std::fprintf(stderr, "miravo-devserver: port %d on 127.0.0.1 is in use (is another devserver running?); "
+                             "stop it, or choose another port for the %s with %s N\n", port, what, switchName);
+    else
+        std::fprintf(stderr, "miravo-devserver: the %s cannot listen on 127.0.0.1:%d: %s\n", what, port, std::strerror(why));
+    return -1;
 }
 
 void stopListeners()
@@ -234,6 +383,11 @@ int main(int argc, char **argv)
             }
             ++i;
         }
+        else if (a == QLatin1String("--tls-port") || a == QLatin1String("--photo-port")) {
+            // The same values as --set tls_port=N and --set img_port=N.
+            State::instance().data.insert(a == QLatin1String("--tls-port") ? QStringLiteral("tls_port") : QStringLiteral("img_port"), next);
+            ++i;
+        }
         else if (a == QLatin1String("--expire")) { overrides[next] = {QStringLiteral("expire"), 0}; ++i; }
         else if (a == QLatin1String("--refuse")) { overrides[next] = {QStringLiteral("refuse"), 0}; ++i; }
         else if (a == QLatin1String("--set")) {
@@ -245,9 +399,15 @@ int main(int argc, char **argv)
             overrides[kv.value(0)] = {QStringLiteral("delay"), kv.value(1).toInt()};
             ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--expire ACTION] [--refuse ACTION] [--delay ACTION=MS] [--set KEY=VALUE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--tls-port N] [--photo-port N] [--expire ACTION] [--refuse ACTION] "
+                                 "[--delay ACTION=MS] [--set KEY=VALUE]\n", argv[0]);
             return 2;
         }
+    }
+    static const QRegularExpression channel(QStringLiteral("^[A-Z]{3}$"));
+    if (const QString kind = State::instance().text(QStringLiteral("token_kind"), QStringLiteral("MRV")); !channel.match(kind).hasMatch()) {
+        std::fprintf(stderr, "miravo-devserver: token_kind takes three capital letters (MRV, DPT, ...), not \"%s\"\n", qPrintable(kind));
+        return 2;
     }
 
     // Stop cleanly on a signal, so that the upload folder below is removed: the signals are
@@ -348,24 +508,13 @@ int main(int argc, char **argv)
     server.Get(".*", handler);
     server.Post(".*", handler);
 
-    dev::ownPorts(server);
-    if (port == 0) {
-        port = server.bind_to_any_port("127.0.0.1");
-    } else if (!server.bind_to_port("127.0.0.1", port)) {
-        const int why = errno;
-        if (why == EADDRINUSE)
-            std::fprintf(stderr, "miravo-devserver: port %d on 127.0.0.1 is in use (is another devserver running?); "
-                                 "stop it, or choose another port with --port N\n", port);
-        else
-            std::fprintf(stderr, "miravo-devserver: cannot listen on 127.0.0.1:%d: %s\n", port, std::strerror(why));
+    port = bindListener(server, port, "business server", "--port");
+    if (port <= 0)
+        return 1;
+    if (!startListeners(handler, port)) {
+        stopListeners();
         return 1;
     }
-    if (port <= 0) {
-        std::fprintf(stderr, "miravo-devserver: cannot listen on 127.0.0.1\n");
-        return 1;
-    }
-
-    startListeners(handler, port);
 
     const DemoAccount &demo = State::instance().demo;
     std::printf("miravo-devserver on http://127.0.0.1:%d%s\n", port, qPrintable(Prefix));

@@ -7,9 +7,13 @@
 #include "platform/Sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
 #include <QMetaType>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -243,6 +247,69 @@ QString MerchantsInfo::localImagePath(int index) const
     if (folder.isEmpty())
         return {};
     return folder + QLatin1Char('/') + QLatin1String(kPhotos[index].fileName);
+}
+
+namespace {
+
+// What a photo file decoded to, kept per path while the file is the same (same inode, size and
+// modification time): the hub asks for every photo each time it draws a row.
+struct DecodedFile {
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool decodes = false;
+};
+
+bool sameFile(const DecodedFile &a, const struct stat &b)
+{
+    return a.inode == b.st_ino && a.size == b.st_size && a.modified.tv_sec == b.st_mtim.tv_sec
+           && a.modified.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool fileDecodesAsImage(const QString &path)
+{
+    static std::mutex mutex;
+    static QHash<QString, DecodedFile> known;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    {
+        std::lock_guard lock(mutex);
+        const auto it = known.constFind(path);
+        if (it != known.constEnd() && sameFile(*it, info))
+            return it->decodes;
+    }
+    QImageReader reader(path);
+    const bool decodes = !reader.read().isNull();
+    std::lock_guard lock(mutex);
+    if (known.size() > 256)
+        known.clear();
+    known.insert(path, DecodedFile{info.st_ino, info.st_size, info.st_mtim, decodes});
+    return decodes;
+}
+
+} // namespace
+
+bool MerchantsInfo::photoPresent(int index) const
+{
+    const QString path = localImagePath(index);
+    return !path.isEmpty() && fileDecodesAsImage(path);
+}
+
+QStringList MerchantsInfo::isTakePictreForType(int merchantType) const
+{
+    constexpr int MerchantSlots = 15, IndividualSlots = 6;
+    const QStringList &stored = isTakePictre_;
+    const bool merchant = merchantType == 2;
+    if (stored.size() == MerchantSlots && !merchant)
+        return stored.mid(0, 4) + QStringList{stored.at(13), stored.at(14)};
+    if (stored.size() == IndividualSlots && merchant) {
+        QStringList converted = stored.mid(0, 4);
+        for (int i = 0; i < MerchantSlots - IndividualSlots; ++i)
+            converted.append(QStringLiteral("3"));
+        return converted << stored.at(4) << stored.at(5);
+    }
+    return stored;
 }
 
 QString MerchantsInfo::contractSignImagePath() const

@@ -230,6 +230,10 @@ public:
     // The local file of a photo index (0 to 14): the folder joined with the fixed file name;
     // empty for other indices or without a folder. Always derived, never stored.
     QString localImagePath(int index) const;
+    // Whether the photo of an index is on the device: its local file decodes as a whole image. A
+    // file whose header reads but whose data is damaged is not present. Every screen that asks
+    // whether a photo is there asks this.
+    bool photoPresent(int index) const;
     QString identifyFaceImagePath() const { return localImagePath(MerchantsImageIdentifyFace); }
     QString identifyReverseImagePath() const { return localImagePath(MerchantsImageIdentifyReverse); }
     QString userAndIdentifyImagePath() const { return localImagePath(MerchantsImageUserAndIdentify); }
@@ -380,6 +384,11 @@ public:
     // server, "3" none).
     QStringList isTakePictre() const { return isTakePictre_; }
     void setIsTakePictre(const QStringList &v) { isTakePictre_ = v; }
+    // The source list read for a merchant type: as stored when it fits the type's slots (15 for a
+    // merchant, 6 for an individual), converted when it was written before a change of type (an
+    // individual's list keeps entries 0 to 3, 13 and 14 of a merchant's; a merchant's gets "3",
+    // no photo, for the nine business slots), otherwise as stored.
+    QStringList isTakePictreForType(int merchantType) const;
     // Settlement rate id and name, cycle id and name.
     QString settlementRate() const { return settlementRate_; }
     void setSettlementRate(const QString &v) { settlementRate_ = v; }

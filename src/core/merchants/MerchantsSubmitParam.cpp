@@ -1,7 +1,5 @@
 #include "core/merchants/MerchantsSubmitParam.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 
@@ -47,7 +45,8 @@ constexpr SourceKey sourceKeys[] = {
 
 QString sourceFlag(const MerchantsInfo &record, const SourceKey &source, bool merchant, bool isModifyChants)
 {
-    const QStringList list = record.isTakePictre();
+    // A list written before a change of type is read as this type's list.
+    const QStringList list = record.isTakePictreForType(record.merchantType());
     if (!list.isEmpty()) {
         const int entry = merchant ? source.photoIndex : source.individualEntry;
         // A list shorter than the type's slots is not expected; a missing entry goes as "".
@@ -62,7 +61,7 @@ QString sourceFlag(const MerchantsInfo &record, const SourceKey &source, bool me
 // out while the path is missing), otherwise "clear".
 void addOptionalPhoto(QVariantMap &form, const MerchantsInfo &record, const char *key, int index, int auditKey)
 {
-    if (record.auditStatusForKey(auditKey) || submitPhotoFilePresent(record, index)) {
+    if (record.auditStatusForKey(auditKey) || record.photoPresent(index)) {
         const QString path = record.backImagePath(index);
         if (!path.isNull() && path != QLatin1String("null"))
             form.insert(QLatin1String(key), path);
@@ -78,22 +77,13 @@ void addOptionalPhoto(QVariantMap &form, const MerchantsInfo &record, const char
 void addNumber(QVariantMap &form, const MerchantsInfo &record, const char *key, const QString &number,
                int index, int auditKey)
 {
-    if (record.auditStatusForKey(auditKey) || submitPhotoFilePresent(record, index) || !number.isEmpty())
+    if (record.auditStatusForKey(auditKey) || record.photoPresent(index) || !number.isEmpty())
         form.insert(QLatin1String(key), stored(number));
     else
         form.insert(QLatin1String(key), QLatin1String(SubmitParamClear));
 }
 
 } // namespace
-
-bool submitPhotoFilePresent(const MerchantsInfo &record, int index)
-{
-    const QString path = record.localImagePath(index);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    QImageReader reader(path);
-    return reader.canRead() && reader.size().isValid();
-}
 
 QVariantMap formateSubmitParam(const MerchantsInfo &record, const QString &accessToken,
                                const LocationCoordinate2D &coordinate, bool isModifyChants)

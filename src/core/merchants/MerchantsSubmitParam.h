@@ -21,6 +21,3 @@ inline constexpr const char *SubmitParamClear = "clear";
 // source flags depend on it (a correction without a source list sends the server's own flags).
 QVariantMap formateSubmitParam(const MerchantsInfo &record, const QString &accessToken,
                                const LocationCoordinate2D &coordinate, bool isModifyChants);
-
-// Whether the local file of a photo index is present: it exists and reads as an image.
-bool submitPhotoFilePresent(const MerchantsInfo &record, int index);

@@ -290,11 +290,18 @@ void CreateMerchantsBankInfoViewController::getSettlement()
             return;
         self->settlement_ = SupportedBankLists::startingSettlementChoice(
             self->lists_.cycleRateArray().value_or(SettlementCycleRate::List()), record().get());
+        self->showSettlement();
     });
 }
 
+// The labels show the choice the step will save: its own once it holds one, else the record's.
 void CreateMerchantsBankInfoViewController::showSettlement()
 {
+    if (settlement_) {
+        settlementCycleLabel_->setText(cycleText(settlement_->cyclesName));
+        settlementRateLabel_->setText(settlement_->rateName);
+        return;
+    }
     const auto info = record();
     if (!info || info->settlementCycleName().isEmpty())
         return;
@@ -320,6 +327,10 @@ void CreateMerchantsBankInfoViewController::setupUIByAuditStatus()
     updateAccountNumberTextFieldConfirmInputButtonState();
 
     currentSelectedBankID_ = info->accountBankCode();
+    // The stored name stands until the bank list confirms or replaces it: a list that cannot be
+    // loaded must not cost the record its bank name when the step is left.
+    if (!currentSelectedBankID_.isEmpty())
+        bankNameLabel_->setText(info->bankName());
     setupSelectBankButtonAndBankNameLabel();
     setupBankAccountNameLabel();
 
@@ -363,6 +374,7 @@ void CreateMerchantsBankInfoViewController::applyCorrectionMode()
         accountNumberTextField_->setText(QString());
         updateAccountNumberTextFieldConfirmInputButtonState();
         currentSelectedBankID_.clear();
+        bankNameLabel_->setText(QString());
         setupSelectBankButtonAndBankNameLabel();
         setupBankAccountNameLabel();
         clearBranch();
@@ -422,15 +434,14 @@ void CreateMerchantsBankInfoViewController::checkImageAction()
 {
     kit::Analytics::event(u"checkbankCardImageAction"_s);
     const auto info = record();
-    const QString path = info ? info->bankCardImagePath() : QString();
-    if (path.isEmpty() || kit::Image::readImage(path).isNull()) {
+    if (!info || !info->photoPresent(MerchantsImageBankCard)) {
         kit::AlertView::show(QString(), NoBankCardPhotoText, u"了解"_s);
         return;
     }
     auto *page = new CheckConfirmImageViewController;
     CheckConfirmImageViewController::RecordPhotoPaths paths;
     paths.identifyFaceImagePath = info->identifyFaceImagePath();
-    paths.bankCardImagePath = path;
+    paths.bankCardImagePath = info->bankCardImagePath();
     page->setRecordPhotoPaths(paths);
     page->setSelectingImage(3);
     if (kit::NavigationController *nav = stackOf())
@@ -459,8 +470,7 @@ void CreateMerchantsBankInfoViewController::settlementTypeBtnAction()
         if (!self)
             return;
         self->settlement_ = SettlementChoice{rateId.toInt(), rateName, cycleId.toInt(), cycleName};
-        self->settlementCycleLabel_->setText(cycleText(cycleName));
-        self->settlementRateLabel_->setText(rateName);
+        self->showSettlement();
     });
     if (kit::NavigationController *nav = stackOf())
         nav->pushViewController(page, true);
@@ -505,6 +515,9 @@ void CreateMerchantsBankInfoViewController::requestLocatedRegion()
             return;
         const CoordinateToCity::Ptr city = CoordinateToCity::fromResult(reply.value(u"result"_s));
         if (!city || city->districtCode().isEmpty())
+            return;
+        // A region picked while the position was asked for stays.
+        if (!currentSelectedBankCityCode_.isEmpty())
             return;
         cityCode_ = city;
         setRegion(city->districtCode(), city->provName() + city->cityName() + city->districtName());
@@ -859,8 +872,8 @@ void CreateMerchantsBankInfoViewController::fadePanel(bool in)
 void CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked()
 {
     const auto info = record();
-    const QString path = info ? info->bankCardImagePath() : QString();
-    const QImage photo = path.isEmpty() ? QImage() : kit::Image::readImage(path);
+    const QImage photo =
+        info && info->photoPresent(MerchantsImageBankCard) ? kit::Image::readImage(info->bankCardImagePath()) : QImage();
     angle_ = 0;
     bankCardImageView_->setTransform(QTransform());
     bankCardImageView_->setFrame(oldFrame_);

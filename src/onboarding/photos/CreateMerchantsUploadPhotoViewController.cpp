@@ -203,17 +203,10 @@ void CreateMerchantsUploadPhotoViewController::fillSourceList()
         isTake_ = sources;
         return;
     }
-    const QStringList stored = record_->isTakePictre();
-    const bool merchant = PhotoSlots::isMerchant(merchantType_);
+    // A list written before a change of type is converted to this type's slots.
+    const QStringList stored = record_->isTakePictreForType(merchantType_);
     if (stored.size() == count) {
         isTake_ = stored;
-    } else if (stored.size() == 15 && !merchant) {
-        isTake_ = stored.mid(0, 4) + QStringList{stored.at(13), stored.at(14)};
-    } else if (stored.size() == 6 && merchant) {
-        isTake_ = stored.mid(0, 4);
-        for (int i = 0; i < 9; ++i)
-            isTake_.append(QStringLiteral("3"));
-        isTake_ << stored.at(4) << stored.at(5);
     } else {
         isTake_.clear();
         for (int i = 0; i < count; ++i)
@@ -556,6 +549,10 @@ void CreateMerchantsUploadPhotoViewController::photoWritten(int slot, const QIma
         return;
     }
     slotFileReplaced(slot);
+    // The photo is taken once its file is written: leaving before the strip animation ends must
+    // keep it as taken. The animation only shows it.
+    setSlotState(slot, PhotoSlotShot);
+    setSource(slot, QStringLiteral("1"));
     currentOperationType_ = PhotoOperationShowPhoto;
     updateFootViewButtonStatusOrTitils(currentOperationType_);
     showView_->setShowImage(image, slot);
@@ -591,8 +588,6 @@ void CreateMerchantsUploadPhotoViewController::addImageToHeaderView(const QImage
             return;
         self->headView_->setItemImage(image, slot);
         self->markSlot(slot);
-        self->setSlotState(slot, PhotoSlotShot);
-        self->setSource(slot, QStringLiteral("1"));
     });
 }
 

@@ -212,7 +212,11 @@ void CreateMerchantsAddSNNumberViewController::validationSNNumberAvailable()
 void CreateMerchantsAddSNNumberViewController::nextStepButtonClicked()
 {
     savePageData();
-    writeDraftIndexEntry();
+    // The staff member is told the application is in the draft box only when its entry is there.
+    if (!writeDraftIndexEntry()) {
+        kit::AlertView::show(QStringLiteral("温馨提示"), QStringLiteral("资料保存失败，请重试"), QStringLiteral("确定"));
+        return;
+    }
     QPointer<CreateMerchantsAddSNNumberViewController> self(this);
     QPointer<kit::AlertView> alert = kit::AlertView::show(QStringLiteral("温馨提示"), QStringLiteral("资料已经保存到资料柜，请进入资料柜"),
                                                           QStringLiteral("确定"), {}, [self](int) {

@@ -4,6 +4,7 @@
 #include "core/Validators.h"
 #include "core/merchants/MerchantsAddress.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "onboarding/MerchantsTypeTilesView.h"
 #include "onboarding/StepForm.h"
 #include "platform/Log.h"
 #include "platform/ui/AlertView.h"
@@ -205,7 +206,7 @@ void MerchantsInfoConfirmViewController::initView()
         businessView_->setHidden(true);
         PersonalBusinessInfoView_->setHidden(false);
         personalTypeLabel_->setText(QStringLiteral("个人"));
-        personalPayDayLimitedLabel_->setText(record->payDayLimited());
+        personalPayDayLimitedLabel_->setText(MerchantsTypeTilesView::perDayLimitText(record->payDayLimited()));
         personalRateTypeLabel_->setText(record->settlementRateName());
         personalAddressLabel_->setText(shopAddress(*record));
         contentScrollView_->setContentSize(QSizeF(320, 556));
@@ -220,7 +221,7 @@ void MerchantsInfoConfirmViewController::initView()
         showUserCodeNumber(hidden);
         userShopNameLabel_->setText(record->merchantShopName());
         userMerchantsTypeLabel_->setText(QStringLiteral("商户"));
-        userPayDayLimitedLabel_->setText(record->payDayLimited());
+        userPayDayLimitedLabel_->setText(MerchantsTypeTilesView::perDayLimitText(record->payDayLimited()));
         userRateTypeLabel_->setText(record->settlementRateName());
         userBusinessScopeLabel_->setText(record->businessScopeName());
         userBusinessAddressLabel_->setText(shopAddress(*record));

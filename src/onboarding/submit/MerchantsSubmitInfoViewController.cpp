@@ -57,7 +57,7 @@ QString titleOf(int index)
 void appendTitles(QStringList &list, const MerchantsInfo &record, const QList<int> &indices, bool onlyPresent)
 {
     for (int index : indices) {
-        if (!onlyPresent || submitPhotoFilePresent(record, index))
+        if (!onlyPresent || record.photoPresent(index))
             list.append(titleOf(index));
     }
 }
@@ -304,7 +304,7 @@ void MerchantsSubmitInfoViewController::uploadImage(int index)
 {
     ++currentUploadimageIndex_;
     const QString file = record_->localImagePath(index);
-    if (!submitPhotoFilePresent(*record_, index)) {
+    if (!record_->photoPresent(index)) {
         // A listed photo that is not on the device cannot be sent, and retrying would not help.
         pauseWatchdog();
         record_->setImageUploadStatus(MerchantsUploadFailed, index);

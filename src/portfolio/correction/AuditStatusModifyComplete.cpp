@@ -39,7 +39,7 @@ void AuditStatusModifyViewController::completeModifyMerchantsInfo()
     savepageData();
     const MerchantsInfo::Ptr r = record_;
     const CorrectionCheck check = checkCorrection(*r, isModifyPictureSuccess_, [r](int index) {
-        return index >= 0 && submitPhotoFilePresent(*r, index);
+        return index >= 0 && r->photoPresent(index);
     });
     if (!check.failure.isEmpty()) {
         kit::Toast::show(check.failure, 2.0, kit::Toast::Position::Center, view());

@@ -4,6 +4,7 @@
 // settlement choice; what both exits save and what a restart finds; a correction's account marks;
 // and a branch that never outlives its bank or region.
 #include "BankScreenFixture.h"
+#include "onboarding/DamagedPhoto.h"
 #include "core/merchants/MerchantAuditKey.h"
 #include "onboarding/RegionPicking.h"
 #include "onboarding/DataEntryViewController.h"
@@ -202,6 +203,9 @@ TEST_P(NewRecordTest, FillsTheStepSavesOnTheWayOutAndFindsItAgainAfterARestart)
     EXPECT_TRUE(step->editAccountNumberButton()->isEnabled());
     EXPECT_FALSE(step->selectBankButton()->isEnabled());
     EXPECT_FALSE(step->searchBranchBankButton()->isEnabled());
+    // A new record starts with the server's first settlement choice, and shows it.
+    EXPECT_EQ(step->settlementCycleLabel()->text(), QStringLiteral("1个工作日"));
+    EXPECT_EQ(step->settlementRateLabel()->text(), QStringLiteral("一般类 0.78%"));
     test::saveScreenshot(window.get(), QStringLiteral("bank_step_new"));
 
     openPanel();
@@ -326,19 +330,24 @@ TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesPrivatelyAndTheHelpAndCardPh
     EXPECT_EQ(shell->webPages().first().url, QUrl(server.baseUrl() + CreateMerchantsBankInfoViewController::HelpPagePath));
     EXPECT_EQ(shell->webPages().first().screen.data(), step.data());
 
-    // No card photo yet: the comparison says where to take it.
-    ASSERT_TRUE(TestSurface::tap(step->checkImageButton()));
-    ASSERT_TRUE(waitForAlert());
-    EXPECT_EQ(alertMessage(), CreateMerchantsBankInfoViewController::NoBankCardPhotoText);
-    EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("了解")});
-    ASSERT_TRUE(TestSurface::tapAlertButton(0));
-    settle();
-    // Without a photo the panel shows the sample card, which cannot be turned.
-    openPanel();
-    EXPECT_TRUE(step->rotateBtn()->isHidden());
-    EXPECT_FALSE(step->bankCardImageView()->isUserInteractionEnabled());
-    ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
-    settle();
+    // No card photo yet, or one whose data is damaged: the comparison says where to take it.
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged photo" : "no photo");
+        if (damaged)
+            ASSERT_TRUE(onboardingtest::saveDamagedPhoto(*record(), MerchantsImageBankCard));
+        ASSERT_TRUE(TestSurface::tap(step->checkImageButton()));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertMessage(), CreateMerchantsBankInfoViewController::NoBankCardPhotoText);
+        EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("了解")});
+        ASSERT_TRUE(TestSurface::tapAlertButton(0));
+        settle();
+        // Without a photo the panel shows the sample card, which cannot be turned.
+        openPanel();
+        EXPECT_TRUE(step->rotateBtn()->isHidden());
+        EXPECT_FALSE(step->bankCardImageView()->isUserInteractionEnabled());
+        ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
+        settle();
+    }
 
     // With the card photo taken, the panel shows it and the comparison page opens on it.
     QImage photo(400, 250, QImage::Format_RGB32);
@@ -455,6 +464,98 @@ TEST_F(BankInfoStepTest, ALateLocatedRegionNeverReachesAClosedStep)
     EXPECT_TRUE(record()->accountBankCityCode().isEmpty());
     EXPECT_EQ(shell->loginCount(), 0);
 }
+
+TEST_F(BankInfoStepTest, ARegionPickedByHandOutlivesALateLocatedRegion)
+{
+    server.on(LocatePath, test::Reply::ok(located("410105")).heldBack());
+    step = new CreateMerchantsBankInfoViewController;
+    nav->pushViewController(step, true);
+    settle();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server.count(LocatePath) == 1 && step->lists().supportedBankArray().has_value();
+    }));
+    // The lists' replies took the busy tip away while the position is still asked for.
+    ASSERT_TRUE(test::waitUntil([] { return hudText().isEmpty(); }));
+    ASSERT_TRUE(step->locateRequest().isRunning());
+    pickRegion(QStringLiteral("北京市"), QStringLiteral("市辖区"), QStringLiteral("东城区"));
+    ASSERT_EQ(step->currentSelectedBankCityCode(), QStringLiteral("110101"));
+
+    server.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return !step->locateRequest().isRunning(); }));
+    settle();
+    EXPECT_EQ(step->currentSelectedBankCityCode(), QStringLiteral("110101"));
+    EXPECT_EQ(regionTitle(), QStringLiteral("北京市市辖区东城区"));
+    ASSERT_TRUE(TestSurface::tap(step->navigationBar()->leftButton()));
+    settle();
+    EXPECT_EQ(record()->accountBankCityCode(), QStringLiteral("110101"));
+    EXPECT_EQ(record()->accountBankCityName(), QStringLiteral("北京市市辖区东城区"));
+}
+
+// ---- the lists ----
+
+TEST_F(BankInfoStepTest, AStoredSettlementNoLongerOfferedShowsTheChoiceThatWillBeSaved)
+{
+    record()->setAccountBankCityCode(QStringLiteral("410105"));
+    record()->setSettlementRate(QStringLiteral("99"));
+    record()->setSettlementRateName(QStringLiteral("旧费率 0.90%"));
+    record()->setSettlementCycle(QStringLiteral("9"));
+    record()->setSettlementCycleName(QStringLiteral("7"));
+    open();
+    ASSERT_TRUE(test::waitUntil([&] { return step->currentSettlement().has_value(); }));
+    EXPECT_EQ(step->settlementCycleLabel()->text(), QStringLiteral("1个工作日"));
+    EXPECT_EQ(step->settlementRateLabel()->text(), QStringLiteral("一般类 0.78%"));
+    ASSERT_TRUE(TestSurface::tap(step->navigationBar()->leftButton()));
+    settle();
+    EXPECT_EQ(record()->settlementRate(), QStringLiteral("11"));
+    EXPECT_EQ(record()->settlementCycleName(), QStringLiteral("1"));
+}
+
+struct ListFailureCase {
+    const char *name;
+    test::Reply reply;
+};
+
+class BankListFailureTest : public BankInfoStepTest, public ::testing::WithParamInterface<ListFailureCase> {};
+
+// Neither list arrives: the step keeps what the record holds, and leaving it saves the same.
+TEST_P(BankListFailureTest, TheStoredBankAndSettlementStayWhenTheListsCannotBeLoaded)
+{
+    server.on(BankListPath, GetParam().reply);
+    server.on(RateListPath, GetParam().reply);
+    storeAccount(QStringLiteral("410105"), UnknownCard, QStringLiteral("ABC"), QStringLiteral("中国农业银行"));
+    record()->setSettlementRate(QStringLiteral("13"));
+    record()->setSettlementRateName(QStringLiteral("一般类 0.70%"));
+    record()->setSettlementCycle(QStringLiteral("2"));
+    record()->setSettlementCycleName(QStringLiteral("3"));
+    step = new CreateMerchantsBankInfoViewController;
+    nav->pushViewController(step, true);
+    settle();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server.count(BankListPath) >= 1 && server.count(RateListPath) >= 1 && step->lists().runningRequestCount() == 0;
+    }));
+    settle();
+    ASSERT_FALSE(step->lists().supportedBankArray().has_value());
+    EXPECT_EQ(step->bankNameLabel()->text(), QStringLiteral("中国农业银行"));
+    EXPECT_EQ(step->settlementCycleLabel()->text(), QStringLiteral("3个工作日"));
+    EXPECT_EQ(step->settlementRateLabel()->text(), QStringLiteral("一般类 0.70%"));
+    while (kit::AlertView::visibleAlert()) {
+        ASSERT_TRUE(TestSurface::tapAlertButton(0));
+        settle();
+    }
+
+    ASSERT_TRUE(TestSurface::tap(step->navigationBar()->leftButton()));
+    settle();
+    EXPECT_EQ(record()->accountBankCode(), QStringLiteral("ABC"));
+    EXPECT_EQ(record()->bankName(), QStringLiteral("中国农业银行"));
+    EXPECT_EQ(record()->settlementRate(), QStringLiteral("13"));
+    EXPECT_EQ(record()->settlementCycleName(), QStringLiteral("3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, BankListFailureTest,
+                         ::testing::Values(ListFailureCase{"Refused", test::Reply::refusal()},
+                                           ListFailureCase{"SessionExpired", test::Reply::sessionExpired()},
+                                           ListFailureCase{"ServerError", test::Reply::raw("", "text/plain", 500)}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- correction mode ----
 

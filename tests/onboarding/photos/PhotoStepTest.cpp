@@ -22,6 +22,8 @@ using Step = CreateMerchantsUploadPhotoViewController;
 
 class PhotoStepTest : public phototest::PhotoScreenTest {
 protected:
+    explicit PhotoStepTest(Pace pace = Pace::Instant) : PhotoScreenTest(pace) {}
+
     Step *open(int slot)
     {
         auto *step = new Step;
@@ -43,7 +45,14 @@ protected:
         EXPECT_EQ(step->currentOperationType(), PhotoOperationShooting);
         pressShutter(step);
         ASSERT_TRUE(test::waitUntil([&] { return step->ishasPictureTackeOrSelected().value(slot - 1) == PhotoSlotShot; }));
+        settle();   // the photo flies into the strip
     }
+};
+
+// The step's own delays and animations at their real length.
+class PhotoStepInRealTimeTest : public PhotoStepTest {
+protected:
+    PhotoStepInRealTimeTest() : PhotoStepTest(Pace::Real) {}
 };
 
 TEST_F(PhotoStepTest, SlotTextsOfBothTypes)
@@ -266,6 +275,21 @@ TEST_F(PhotoStepTest, ReshootRemovesTheFileAndEmptiesTheSlot)
         nav->popToRootViewController(false);
         settle();
     }
+}
+
+TEST_F(PhotoStepInRealTimeTest, LeavingRightAfterAShotKeepsItAsTaken)
+{
+    auto record = newRecord(kIndividual);
+    Step *step = open(2);
+    pressShutter(step);
+    pressShutter(step);
+    // Written and shown: the photo is still on its way into the strip.
+    ASSERT_TRUE(test::waitUntil([&] { return step->currentOperationType() == PhotoOperationShowPhoto; }));
+    ASSERT_FALSE(kit::Image::readImage(record->identifyReverseImagePath()).isNull());
+    ASSERT_TRUE(kit::TestSurface::tap(step->showView()->leftOneButton()));
+    EXPECT_EQ(record->isTakePictre().value(1), QStringLiteral("1"));
+    EXPECT_EQ(MerchantsInfo::loadMerchantsInfoWithMemberId(record->memberId())->isTakePictre().value(1), QStringLiteral("1"));
+    ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers().size() == 1; }));
 }
 
 TEST_F(PhotoStepTest, SourceListFollowsAChangeOfType)

@@ -1,12 +1,14 @@
 // The card-reader binding step through the real screen: typing the serial number, the sn_status
 // check against FakeServer with the replies that matter, the record, alerts and the shell.
 #include "OnboardingScreenFixture.h"
+#include "core/Units.h"
 #include "core/merchants/DraftModel.h"
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/drafts/DraftBoxViewController.h"
 #include "onboarding/reader/CreateMerchantsAddSNNumberViewController.h"
 #include "platform/Http.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using kit::TestSurface;
@@ -240,4 +242,24 @@ TEST_F(AddSNNumberTest, SavingForTheDraftBoxKeepsTheTypedSerial)
     EXPECT_EQ(index->first()->account(), record()->memberId());
     EXPECT_EQ(index->first()->status(), uint(DraftModel::WaitingToBeModified));
     EXPECT_EQ(index->first()->operatorAccount(), AccountInfo::sharedAccountInfo()->account());
+}
+
+TEST_F(AddSNNumberTest, KeepingForTheDraftBoxSaysSoOnlyWhenTheEntryIsWritten)
+{
+    // An index this app cannot read is never replaced, so the entry cannot be added to it.
+    QFile index(Units::saveDraftDataToLocalPlistPath());
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("written by a newer app");
+    index.close();
+    openStep();
+    type(QStringLiteral("880000000002"));
+    ASSERT_TRUE(TestSurface::tap(step->navigationBar()->rightButton()));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+    EXPECT_EQ(alertMessage(), QStringLiteral("资料保存失败，请重试"));
+    EXPECT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    settle();
+    EXPECT_EQ(TestSurface::topViewController(), step.data()) << "no draft box without the entry";
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), QByteArray("written by a newer app"));
 }

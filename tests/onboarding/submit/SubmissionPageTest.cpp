@@ -3,6 +3,7 @@
 // and how the submission resumes without sending a photo twice; the watchdog; the stop button;
 // and the correction of a rejected application.
 #include "../OnboardingFixture.h"
+#include "../DamagedPhoto.h"
 #include "core/merchants/DraftModel.h"
 #include "core/merchants/MerchantAuditKey.h"
 #include "onboarding/drafts/DraftBoxViewController.h"
@@ -485,6 +486,83 @@ TEST_F(SubmissionPageTest, AfterAnExpiredSessionTheNewLoginResumesTheSubmission)
         settle();
         logIn(kToken);
     }
+}
+
+// The resume question may be answered while the login still covers the page: the page sends from
+// the item that failed once it is back in view, rather than standing idle.
+TEST_F(SubmissionPageTest, ContinueTappedWhileTheLoginIsStillUpSendsOnceThePageIsBack)
+{
+    makeRecord(1, {0, 1, 2, 3});
+    answerUploads(QStringLiteral("userAndIdentify"), Reply::sessionExpired());
+    auto *page = openPage();
+    ASSERT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(page); }));
+    auto *login = new kit::ViewController;
+    page->presentViewController(login, false);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->isVisible(); }));
+    settle();
+
+    logIn(QStringLiteral("tok-2"));
+    answerUploads();
+    kit::NotificationCenter::defaultCenter().postNotificationName(MerchantsSubmitInfoViewController::reloginNotificationName());
+    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("您好，是否继续上传资料……")));
+    tapAlert(Continue);
+    settle();
+    EXPECT_EQ(uploadedNames(), imageNames({0, 1, 2})) << "nothing is sent while the login is up";
+
+    login->dismissViewController(false);
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(uploadedNames(), imageNames({0, 1, 2, 2, 3}));
+    EXPECT_EQ(server.count(PostPath), 1);
+    EXPECT_EQ(server.last(PostPath).field(QStringLiteral("access_token")), QStringLiteral("tok-2"));
+}
+
+// A photo in the upload list that is no longer a photo when its turn comes is named, and neither it
+// nor the record is sent: the staff member goes back to take it again.
+TEST_F(SubmissionPageTest, AListedPhotoGoneFromTheDeviceIsNamedAndNothingMoreIsSent)
+{
+    const struct {
+        const char *name;
+        std::function<void(const MerchantsInfo &)> spoil;
+    } cases[] = {
+        {"removed", [](const MerchantsInfo &r) { ASSERT_TRUE(QFile::remove(r.partnersImagePath())); }},
+        {"damaged", [](const MerchantsInfo &r) { ASSERT_TRUE(saveDamagedPhoto(r, MerchantsImagePartners)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto record = makeRecord(1, {0, 1, 2, 3, MerchantsImagePartners});
+        auto *page = new MerchantsSubmitInfoViewController;
+        ASSERT_EQ(page->titleTipsArray(), titlesOf({0, 1, 2, 3, MerchantsImagePartners, MerchantsImageTextRecord}));
+        c.spoil(*record);
+        show(page);
+        ASSERT_TRUE(waitForAlertSaying(QStringLiteral("商户合影照不存在，请返回重新拍摄")));
+        EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+        EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), BackToEdit}));
+        EXPECT_EQ(uploadedNames(), imageNames({0, 1, 2, 3}));
+        EXPECT_EQ(server.count(PostPath), 0);
+        EXPECT_EQ(cached()->imageUploadStatusForImage(MerchantsImagePartners), MerchantsUploadFailed);
+        tapAlert(BackToEdit);
+        ASSERT_TRUE(test::waitUntil([this] { return top() == root; }));
+        record->deleteFromCache();   // the next case starts afresh
+        MerchantsInfo::deleteFromMemory();
+    }
+}
+
+TEST_F(SubmissionPageTest, EverythingSentBeforeThePageOpensEndsOnTheSuccessPage)
+{
+    auto record = makeRecord(1, {0, 1, 2, 3});
+    for (int index : {0, 1, 2, 3}) {
+        record->setImageUploadStatus(MerchantsUploadSent, index);
+        record->setBackImagePath(index, serverPathOf(MerchantsSubmitInfoViewController::uploadImageName(index)));
+    }
+    record->setImageUploadStatus(MerchantsUploadSent, MerchantsImageTextRecord);
+    ASSERT_TRUE(record->saveToCache());
+    openPage();
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(server.count(UploadPath) + server.count(PostPath), 0);
+    EXPECT_FALSE(cached());
+    for (const auto &entry : draftIndex())
+        EXPECT_NE(entry->account(), Key);
 }
 
 // The record failed and the page was left idle; when it comes back into view the failure page
