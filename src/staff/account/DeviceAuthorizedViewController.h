@@ -37,6 +37,14 @@ public:
     // successful refresh (the button is then hidden and does nothing).
     int addOrModifyVal() const { return addOrModifyVal_; }
 
+    // The caption (at the left) and the empty value label (103 points from the left, valueWidth
+    // wide) of one row of the page, in black system type of fontPoints; returns the value label.
+    static kit::Label *addInformationRowLabels(RegisterFormRow *row, const QString &caption, qreal fontPoints,
+                                               qreal valueWidth);
+
+    // "拨打客服电话" followed by a blank and the service number when one is configured.
+    static QString hotlineButtonTitle();
+
     // Masked forms of the rows' values ("无" for a missing value).
     static QString maskedMobile(const QString &mobile);
     static QString maskedIdCard(const QString &idCard);
