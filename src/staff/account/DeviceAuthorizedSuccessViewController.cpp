@@ -49,13 +49,8 @@ void DeviceAuthorizedSuccessViewController::viewDidLoad()
     telePhoneButton_->setTitle(DeviceAuthorizedViewController::hotlineButtonTitle());
     telePhoneButton_->addTarget(this, &DeviceAuthorizedSuccessViewController::telePhoneAction);
 
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
-    ScreenNavigationBar look;
-    look.title = u"我的信息"_s;
-    look.leftAction = [this] { backButtonClicked(); };
-    look.rightTitle = u"注销"_s;
-    look.rightAction = [this] { logoutAction(); };
-    setupScreenNavigationBar(navigationBarView_, root, wrapContentView, look, this);
+    navigationBarView_ = DeviceAuthorizedViewController::addInformationBar(this, wrapContentView, [this] { backButtonClicked(); },
+                                                                           [this] { logoutAction(); });
 }
 
 void DeviceAuthorizedSuccessViewController::logoutAction()

@@ -72,6 +72,21 @@ QString DeviceAuthorizedViewController::maskedBankNumber(const QString &number)
     return number;
 }
 
+ImitateNavigationBarView *DeviceAuthorizedViewController::addInformationBar(kit::ViewController *screen, kit::View *wrapContentView,
+                                                                            std::function<void()> back,
+                                                                            std::function<void()> logout)
+{
+    kit::View *root = screen->view();
+    auto *bar = new ImitateNavigationBarView(QRectF(0, 0, root->width(), 44), root);
+    ScreenNavigationBar look;
+    look.title = u"我的信息"_s;
+    look.leftAction = std::move(back);
+    look.rightTitle = u"注销"_s;
+    look.rightAction = std::move(logout);
+    setupScreenNavigationBar(bar, root, wrapContentView, look, screen);
+    return bar;
+}
+
 QString DeviceAuthorizedViewController::hotlineButtonTitle()
 {
     const QString number = serviceHotlineNumber();
@@ -163,13 +178,7 @@ void DeviceAuthorizedViewController::updateUI()
     authorizedORTeleButton_->addTarget(this, &DeviceAuthorizedViewController::authorizedOTeleAction);
     layoutBottomButton();
 
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
-    ScreenNavigationBar look;
-    look.title = u"我的信息"_s;
-    look.leftAction = [this] { backButtonClicked(); };
-    look.rightTitle = u"注销"_s;
-    look.rightAction = [this] { logoutAction(); };
-    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
+    navigationBarView_ = addInformationBar(this, wrapContentView_, [this] { backButtonClicked(); }, [this] { logoutAction(); });
     wrapContentView_->bringSubviewToFront(showTipsView_);
 }
 

@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class DeviceAuthorizedViewController : public kit::ViewController, public kit::AlertViewDelegate {
     Q_OBJECT
@@ -42,6 +43,9 @@ public:
     static kit::Label *addInformationRowLabels(RegisterFormRow *row, const QString &caption, qreal fontPoints,
                                                qreal valueWidth);
 
+    // The bar of the information pages on the screen's view: "我的信息", "返回" and "注销".
+    static ImitateNavigationBarView *addInformationBar(kit::ViewController *screen, kit::View *wrapContentView,
+                                                       std::function<void()> back, std::function<void()> logout);
     // "拨打客服电话" followed by a blank and the service number when one is configured.
     static QString hotlineButtonTitle();
 
