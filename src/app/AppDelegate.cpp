@@ -19,8 +19,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/ViewController.h"
 #include "ui/NavigationBarCategories.h"
-#include "staff/records/CertificationPersonInfo.h"
-#include "staff/records/Registerinfo.h"
+#include "staff/account/StaffSession.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -244,13 +243,7 @@ void AppDelegate::onGetPermissionState(int error)
 void AppDelegate::loginOut()
 {
     KIT_LOG_INFO("begin");
-    if (isLogin()) {
-        setIsLogin(false);
-        AccountInfo::userLogout();
-    }
-    // A member's identity photos and numbers leave the phone with the member.
-    Registerinfo::deleteFromMemory();
-    CertificationPersonInfo::deleteFromMemory();
+    StaffSession::logOut();
     KIT_LOG_INFO("end");
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "staff/account/StaffSession.h"
 #include "staff/signup/RegisterExpandPeopleViewController.h"
 #include "ui/ReplyRoad.h"
 
@@ -29,8 +30,6 @@
 namespace {
 
 const QColor ContentBackground(240, 240, 245);
-
-int integerOf(const QString &text) { return intValue(QJsonValue(text)); }
 
 enum class LoginGate { Pass, Disabled, SystemError };
 
@@ -343,9 +342,10 @@ void MiravoLoginViewController::dealWithRecvedInfoDict(const QJsonObject &reply)
     app->setIsLogin(true);
     AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
     session->parseInfoWithInfoDictionary(reply.value(QStringLiteral("result")));
+    StaffSession::loggedIn();
     app->bindDeviceIdWithCurrentMember();
 
-    switch (loginGate(integerOf(session->userStatus()), integerOf(session->authStatus()))) {
+    switch (loginGate(AccountStatus::value(session->userStatus()), AccountStatus::value(session->authStatus()))) {
     case LoginGate::Disabled:
         showAlert(QStringLiteral("温馨提示"), QStringLiteral("您的账号已被禁用！"));
         return;

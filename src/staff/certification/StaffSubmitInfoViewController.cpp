@@ -374,10 +374,10 @@ QVariantMap CertificationSubmitInfoViewController::textRecordParams() const
 QString CertificationSubmitInfoViewController::completionText() const
 {
     const AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-    const int authStatus = InformationPage::statusValue(session->authStatus());
-    if (InformationPage::auditRefusedData(authStatus))
+    const int authStatus = AccountStatus::value(session->authStatus());
+    if (AccountStatus::isAuditRefusedData(authStatus))
         return u"上传资料成功，请联系您所属的代理商，尽快审核资料"_s;
-    if (InformationPage::statusValue(session->proxyAdminFlag()) == 3)
+    if (AccountStatus::value(session->proxyAdminFlag()) == 3)
         return u"请尽快联系您的直属代理对您的账号进行审核，否则日后无法收到活动的奖励。"_s;
     if (session->proxyLevel() == 1)
         return u"请尽快联系您的渠道经理对您的账号进行审核，否则日后无法收到活动的奖励。"_s;
