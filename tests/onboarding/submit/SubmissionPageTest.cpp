@@ -591,6 +591,31 @@ TEST_F(SubmissionPageTest, TheFailurePageLeadsBackToAPageThatSendsAgain)
     EXPECT_EQ(server.count(PostPath), 2);
 }
 
+// The server reads the record and closes the connection without answering. It may have stored
+// the application, so nothing sends it again by itself: the page shows the failure, keeps the
+// application, and only the user's "重试" sends it once more.
+TEST_F(SubmissionPageTest, ARecordCutOffAfterSendingGoesOutOnceAndShowsTheFailure)
+{
+    makeRecord(1, {0, 1, 2, 3});
+    server.on(PostPath, Reply::closeUnanswered());
+    auto *page = openPage();
+    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("上传资料失败,请稍后重试……！")));
+    EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+    EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
+    EXPECT_EQ(server.count(PostPath), 1);
+    EXPECT_EQ(top(), page);
+    EXPECT_TRUE(page->breakAndBackBtn()->isUserInteractionEnabled());
+    auto stored = cached();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
+
+    server.on(PostPath, Reply::ok());
+    tapAlert(Retry);
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(server.count(PostPath), 2);
+    EXPECT_EQ(server.count(UploadPath), 4);
+}
+
 // ---- the watchdog ----
 
 TEST_F(SubmissionPageTest, AnItemWithoutAnswerBringsTheWatchdogAlertOnTheSixtySecondTick)
