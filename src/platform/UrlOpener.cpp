@@ -81,7 +81,11 @@ bool UrlOpener::open(const QUrl &url)
 
 QUrl UrlOpener::webAddress(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    // Servers hand out addresses with blanks, "|" or "{" left as they are: the tolerant parse
+    // percent-encodes such characters (and a "%" that starts no escape). What is still no http or
+    // https address with a host (a blank in the host, another scheme) is refused.
+    const QUrl tolerant(address.trimmed(), QUrl::TolerantMode);
+    const QUrl url(QString::fromLatin1(tolerant.toEncoded()), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};

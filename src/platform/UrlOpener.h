@@ -17,7 +17,8 @@ public:
     // Opens url when canOpenURL allows it. Returns false, and records nothing, otherwise.
     static bool open(const QUrl &url);
     // An address that came from outside (a server's reply) as a web address: http or https with a
-    // host, strictly parsed; an empty URL for anything else.
+    // host, with the characters a server may leave unencoded (blanks, "|", "{", ...) encoded; an
+    // empty URL for anything else.
     static QUrl webAddress(const QString &address);
     // Opens such an address only when it is a web address; anything else is refused with a
     // warning in the log.

@@ -426,14 +426,27 @@ TEST_F(LoginTest, FirstMessagePageMergesNewMessagesAndCountsTheUnread)
 
 TEST_F(LoginTest, AMessagePageThatFailsChangesNoBadge)
 {
-    server.on(QStringLiteral("/Corvella-Miravo/message_list"), test::Reply::raw("not json at all"));
-    NotificationRecorder recorder({RefreshunReadMessagesCountNotification});
+    // A page refused by the server is a failure too: it is no empty page to count.
+    const struct {
+        const char *name;
+        test::Reply reply;
+    } cases[] = {{"not JSON", test::Reply::raw("not json at all")}, {"refusal", test::Reply::refusal()}};
     launch();
-    loginAs();
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/message_list")) == 1; }));
-    test::spin(100);
-    EXPECT_TRUE(recorder.posted.isEmpty());
-    EXPECT_TRUE(home()->messageCountView()->isHidden());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(QStringLiteral("/Corvella-Miravo/message_list"), c.reply);
+        server.clearRequests();
+        NotificationRecorder recorder({RefreshunReadMessagesCountNotification});
+        if (!loginScreen()) {
+            PresentLogin::presentLoginViewControllerWithDelegate(home(), nullptr);
+            ASSERT_TRUE(test::waitUntil([&] { return loginScreen() != nullptr; }));
+        }
+        loginAs();
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/message_list")) == 1; }));
+        test::spin(100);
+        EXPECT_TRUE(recorder.posted.isEmpty());
+        EXPECT_TRUE(home()->messageCountView()->isHidden());
+    }
 }
 
 // A screen of the home stack, written as a subsystem's screen is: its call finds the session

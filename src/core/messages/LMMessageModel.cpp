@@ -2,6 +2,7 @@
 #include "core/ServerAddress.h"
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
+#include "core/messages/MemberMessageCache.h"
 #include "platform/Config.h"
 
 #include <QJsonObject>
@@ -63,8 +64,8 @@ LMRequest::Ptr LMMessageModel::getMessagesWithPageNumber(int pageNumber, int pag
         if (!*block)
             return;
         const QJsonObject reply = r->responseObject();
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            (*block)(0, {}, kit::Error());
+        if (const int code = intValueForKey(reply, u"returnCode"); code != 0) {
+            (*block)(0, {}, kit::Error(messagecache::RefusedPageErrorDomain, code));
             return;
         }
         const QJsonObject result = dictionaryValueForKey(reply, u"result");
