@@ -151,8 +151,13 @@ void AboutViewController::versionReplyReceived(const QJsonObject &reply)
     Tips::hideShowingTip();
     KIT_LOG_VERBOSE("check_client_version reply %1", redact::json(reply));
 
-    if (intValueForKey(reply, u"returnCode") != 0) {
-        showRefusalAlert(reply);
+    const ServerReply read = readServerReply(reply);
+    if (read.failed()) {   // no answer of the server, as a lost connection
+        versionRequestFailed(kit::Error());
+        return;
+    }
+    if (!read.succeeded()) {
+        showRefusalAlert(read);
         return;
     }
     const QJsonObject result = dictionaryValueForKey(reply, u"result");

@@ -8,6 +8,7 @@
 #include "core/LocationManager.h"
 #include "core/LogRedaction.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Http.h"
@@ -270,7 +271,7 @@ void AppDelegate::bindDeviceIdWithCurrentMember()
     req->setRequestPageName(QStringLiteral("消息推送--设备绑定"));
     LMRequest *r = req.get();
     req->setCompletionBlock([r] {
-        if (intValueForKey(r->responseObject(), u"returnCode") == 0)
+        if (readServerReply(r->responseObject()).succeeded())
             KIT_LOG_INFO("消息推送,设备绑定成功");
         else
             KIT_LOG_ERROR("消息推送,设备绑定失败");
@@ -300,7 +301,13 @@ void AppDelegate::getDataformServerOCRIdentificationWithPath(const QString &path
     req->setCompletionBlock([r, answer] {
         const QJsonObject reply = r->responseObject();
         KIT_LOG_VERBOSE("identification: %1", redact::json(reply));
-        if (intValueForKey(reply, u"returnCode") != 0)
+        const ServerReply read = readServerReply(reply);
+        if (read.failed()) {   // no answer of the server: a failure like a lost connection
+            OCRModelInfo::sharedOCRDataInfo().setClearData();
+            answer(std::nullopt, QStringLiteral("NetWork Request Failed"));
+            return;
+        }
+        if (!read.succeeded())
             return;
         // A reply without a result dictionary fills nothing and hands back no result.
         const QJsonValue value = reply.value(QStringLiteral("result"));

@@ -4,6 +4,7 @@
 #include "app/MainHomeViewController.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LogRedaction.h"
+#include "core/ServerReply.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Log.h"
@@ -54,7 +55,7 @@ void MainHomeViewController::sendCheckClientVersion()
 void MainHomeViewController::parseReceivedClientVersionInfo(const QJsonObject &reply)
 {
     KIT_LOG_VERBOSE("dict %1", redact::json(reply));
-    if (intValueForKey(reply, u"returnCode") != 0)
+    if (!readServerReply(reply).succeeded())
         return;
     const QJsonObject result = dictionaryValueForKey(reply, u"result");
     const int status = intValueForKey(result, u"status");

@@ -1,6 +1,7 @@
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
+#include "core/ServerReply.h"
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "core/merchants/DraftModel.h"
@@ -269,13 +270,13 @@ void SelectedMarchantsTypeViewController::accountIsAvaliable()
         if (!self)
             return;
         KIT_LOG_VERBOSE("acc_status reply %1", reply);
-        const std::optional<int> code = error.isNull() ? returnCodeOf(reply) : std::nullopt;
-        if (!code) {
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
             showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
             return;
         }
-        if (*code != 0) {
-            self->showMobileError(stringValueForKey(reply, u"errorInfo"));
+        if (read.refused()) {
+            self->showMobileError(read.errorInfo);
             return;
         }
         self->accountAccepted(mobile);

@@ -382,6 +382,57 @@ TEST_F(LoginTest, RegistrationLogsInWithTheStoredNameAndHash)
     kit::Keychain::deletePassword(MiravoKeychainService, name);
 }
 
+// The login after a sign-up goes only with the flag set and a hash to send: the keychain's, or the
+// one the sign-up handed over in the session where the keychain would not keep it (for that name
+// only, and taken by the first try). Never the hash of an empty password.
+TEST_F(LoginTest, RegistrationLogsInOnlyWithTheFlagAndAHash)
+{
+    struct Case {
+        const char *name;
+        bool flag;
+        bool inKeychain;
+        const char *handedOverFor;   // "self", "other" or null
+        bool logsIn;
+    };
+    const Case cases[] = {
+        {"FlagWithoutAnyHash", true, false, nullptr, false},
+        {"HashWithoutTheFlag", false, true, nullptr, false},
+        {"HandedOverForAnotherName", true, false, "other", false},
+        {"HandedOverWithoutTheFlag", false, false, "self", false},
+        {"HandedOverHash", true, false, "self", true},
+    };
+    const QString hash = MD5Hash::md5(QStringLiteral("regpass1"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = uniqueName(QStringLiteral("signup"));
+        defaults().setObject(name, UserDefaultsKeyAccount);
+        defaults().setBool(c.flag, UserDefaultsKeyRemberPassWord);
+        kit::Keychain::deletePassword(MiravoKeychainService, name);
+        if (c.inKeychain)
+            ASSERT_TRUE(kit::Keychain::setPassword(hash, MiravoKeychainService, name));
+        delete app();
+        launch();
+        if (c.handedOverFor) {
+            const bool self = QByteArray(c.handedOverFor) == "self";
+            AccountInfo::sharedAccountInfo()->handOverSignUpHash(self ? name : QStringLiteral("someone"), hash);
+        }
+        const int before = server.count(LoginPath);
+        kit::NotificationCenter::defaultCenter().postNotificationName(RegisterSucceedAndLoginNotification);
+        if (c.logsIn) {
+            ASSERT_TRUE(test::waitUntil([&] { return !loginScreen() && app()->isLogin(); }));
+            EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemName")), name);
+            EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemPW")), hash);
+        } else {
+            EXPECT_NE(hudText(), QStringLiteral("登录中...")) << "nothing is sent";
+            settle();
+            EXPECT_EQ(server.count(LoginPath), before);
+            EXPECT_TRUE(loginScreen()) << "the login screen stays";
+        }
+        EXPECT_TRUE(AccountInfo::sharedAccountInfo()->takeSignUpHash(name).isEmpty()) << "the hash is not kept";
+        kit::Keychain::deletePassword(MiravoKeychainService, name);
+    }
+}
+
 TEST_F(LoginTest, ChangedPasswordClearsTheField)
 {
     launch();

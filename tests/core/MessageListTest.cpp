@@ -2,6 +2,7 @@
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
 #include "core/messages/MemberMessageCache.h"
+#include "core/ServerReply.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
 #include "platform/Http.h"
@@ -348,6 +349,21 @@ TEST_F(MessageFetch, RepliesWithoutRowsAndFailures)
             EXPECT_TRUE(r.error.isNull());
         else
             EXPECT_TRUE(r.error.is(c.domain, c.errorCode));
+    }
+    // A reply whose code is missing or no integer is no page, however many rows it carries.
+    const QJsonObject page{{QStringLiteral("totalPages"), 1}, {QStringLiteral("content"), QJsonArray{item(5, base())}}};
+    for (const QJsonValue code : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("E500"),
+                                  QJsonValue(QJsonObject()), QJsonValue(0.5)}) {
+        QJsonObject body{{QStringLiteral("result"), page}, {QStringLiteral("errorInfo"), QStringLiteral("系统繁忙")}};
+        if (!code.isUndefined())
+            body.insert(QStringLiteral("returnCode"), code);
+        SCOPED_TRACE(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString());
+        server.on(path, Reply::json(body));
+        const Result r = fetch(1, 10);
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(r.total, 0);
+        EXPECT_TRUE(r.messages.isEmpty());
+        EXPECT_TRUE(r.error.is(ServerReplyErrorDomain, ServerReplyErrorNoCode));
     }
     kit::HttpClient::setTimeoutScale(0.005);
     server.on(path, Reply::ok().heldBack());

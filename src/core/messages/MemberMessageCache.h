@@ -16,7 +16,7 @@
 
 namespace messagecache {
 
-// The error of a page fetch that the server refused (returnCode or status not 0, as its code): a
+// The error of a page fetch that the server refused (its code or status not 0, as the error's code): a
 // refusal is a failed fetch, never an empty page, so paging can go on once the server answers.
 inline const QString RefusedPageErrorDomain = QStringLiteral("RefusedPageErrorDomain");
 

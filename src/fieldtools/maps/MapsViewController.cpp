@@ -5,6 +5,7 @@
 #include "core/LMRequest.h"
 #include "core/LocationManager.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "core/refdata/Region.h"
 #include "fieldtools/maps/MapsDateTableVC.h"
 #include "fieldtools/maps/MapsPersonnelViewController.h"
@@ -81,12 +82,13 @@ QJsonObject withoutNulls(const QJsonObject &reply)
 bool mapReplyPassed(const QJsonObject &reply, const kit::Error &error)
 {
     Tips::hideShowingTip();
-    if (!error.isNull() || !reply.contains(QLatin1String("returnCode"))) {
-        Tips::showNetworkErrorTip();
+    const ServerReply read = readServerReply(reply, error);
+    if (read.refused()) {
+        showPlainAlert(read.errorInfo);
         return false;
     }
-    if (intValueForKey(reply, QLatin1StringView("returnCode")) != 0) {
-        showPlainAlert(stringValueForKey(reply, QLatin1StringView("errorInfo")));
+    if (!read.succeeded()) {
+        Tips::showNetworkErrorTip();
         return false;
     }
     return true;

@@ -193,15 +193,16 @@ void CreateMerchantsAddSNNumberViewController::validationSNNumberAvailable()
         QStringLiteral("POST"));
     request->setRequestPageName(QStringLiteral("用户注册--验证SN号是否可用"));
     runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
-            if (isSessionExpired(error))
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
+            if (read.expired())
                 Shell::current().presentLogin(this);
             else
                 showAlert(SnCheckFailedTitle, SnCheckFailedMessage);
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            showRefusalAlert(reply);
+        if (read.refused()) {
+            showRefusalAlert(read);
             return;
         }
         savePageData();

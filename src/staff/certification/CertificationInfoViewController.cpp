@@ -3,6 +3,7 @@
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "platform/RunLoop.h"
@@ -241,13 +242,14 @@ void CertificationInfoViewController::nextStepAction()
         return;
     request->setRequestPageName(u"校验身份证号唯一性"_s);
     runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        if (!error.isNull()) {
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
             view()->endEditing(true);
             Tips::showNetworkErrorTip();
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            kit::AlertView::show(QString(), stringValueForKey(reply, u"errorInfo"), u"确定"_s);
+        if (read.refused()) {
+            kit::AlertView::show(QString(), read.errorInfo, u"确定"_s);
             return;
         }
         openBankCardPage();

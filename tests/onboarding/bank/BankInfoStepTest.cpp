@@ -16,6 +16,7 @@
 #include "platform/ui/AlertView.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "support/TipRecorder.h"
+#include "support/ReplyCodes.h"
 
 using namespace banktest;
 using kit::TestSurface;
@@ -436,6 +437,10 @@ TEST_P(LocatedRegionTest, ARecordWithoutRegionAsksTheServer)
 INSTANTIATE_TEST_SUITE_P(
     Replies, LocatedRegionTest,
     ::testing::Values(LocateCase{"Located", test::Reply::ok(located("410105")), "410105", false, false},
+                      LocateCase{"CodeAsText", test::replyWithCode(QStringLiteral("0"), located("410105")), "410105", false, false},
+                      LocateCase{"NoCode", test::replyWithCode(QJsonValue::Undefined, located("410105")), "", false, true},
+                      LocateCase{"NullCode", test::replyWithCode(QJsonValue::Null, located("410105")), "", false, true},
+                      LocateCase{"CodeNoNumber", test::replyWithCode(QStringLiteral("E500"), located("410105")), "", false, true},
                       LocateCase{"NoDistrict", test::Reply::ok(located("")), "", false, false},
                       LocateCase{"NullResult", test::Reply::ok(), "", false, false},
                       LocateCase{"Refused", test::Reply::refusal(), "", false, false},

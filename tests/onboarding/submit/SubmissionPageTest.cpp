@@ -12,6 +12,7 @@
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/NotificationCenter.h"
+#include "support/ReplyCodes.h"
 #include "ui/CreateMerchantsWidgets.h"
 
 #include <QDir>
@@ -314,6 +315,9 @@ TEST_F(SubmissionPageTest, AFailedPhotoIsRetriedWithoutResendingThoseSent)
         {"NotJson", Reply::raw("<html>502 Bad Gateway</html>", QStringLiteral("text/html"))},
         {"Malformed", Reply::raw("{\"returnCode\":0,\"result\":{\"imagePath\":", json)},
         {"WithoutReturnCode", Reply::json(QJsonObject{{QStringLiteral("result"), QJsonObject()}})},
+        {"NullCodeWithAPath", test::replyWithCode(QJsonValue::Null, QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/x.jpg")}})},
+        {"TextCodeWithAPath", test::replyWithCode(QStringLiteral("E500"), QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/x.jpg")}})},
+        {"NumberImagePath", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), 7}})},
         {"ServerError", Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500)},
         {"WithoutImagePath", Reply::ok(QJsonObject())},
         {"NullImagePath", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QJsonValue()}})},
@@ -434,6 +438,48 @@ TEST_F(SubmissionPageTest, ARefusedRecordIsSentAgainOnTheNextSubmission)
     ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
     EXPECT_EQ(server.count(UploadPath), 4);
     EXPECT_EQ(server.count(PostPath), 2);
+}
+
+// Only a code that reads as the integer 0 accepts the application. A reply without one (no code,
+// null, "E500", {}, 0.5) is no answer: no success page, and the draft entry, the cached record and
+// the photos stay for the retry, which sends the record alone.
+TEST_F(SubmissionPageTest, OnlyACodeOfZeroAcceptsTheRecord)
+{
+    for (const test::ReplyCodeCase &c : test::replyCodeCases()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto record = makeRecord(1, {0, 1, 2, 3});
+        const QString folder = record->merchantsImageFileFolder();
+        const QString photo = record->localImagePath(0);
+        server.on(PostPath, test::replyWithCode(c.code));
+        openPage();
+        if (c.accepted) {
+            ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+            EXPECT_FALSE(cached());
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        } else {
+            ASSERT_TRUE(waitForAlertSaying(QStringLiteral("上传资料失败,请稍后重试……！")));
+            EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
+            EXPECT_FALSE(qobject_cast<CreateMerchantsSubmitSuccessViewController *>(top()));
+            bool listed = false;
+            for (const auto &entry : draftIndex())
+                listed = listed || entry->account() == Key;
+            EXPECT_TRUE(listed) << "the draft entry stays";
+            const auto stored = cached();
+            ASSERT_TRUE(stored) << "the cached record stays";
+            EXPECT_EQ(stored->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
+            EXPECT_TRUE(QFile::exists(photo)) << "the photos stay";
+            EXPECT_TRUE(MerchantsInfo::sharedMerchantsInfo());
+
+            server.on(PostPath, Reply::ok());
+            tapAlert(Retry);
+            ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+            EXPECT_EQ(server.count(UploadPath), 4) << "no photo is sent twice";
+            EXPECT_EQ(server.count(PostPath), 2);
+        }
+        nav->popToRootViewController(false);
+        settle();
+    }
 }
 
 // The session expires while an item is sent: the login comes over the page, and after the new
