@@ -12,11 +12,11 @@
 // The form works on the record that was shared when it loaded and on no other: a reader binding
 // that answers after the form has left, or after another record became the shared one, writes
 // nothing. While a reader is bound its serial cannot be typed over: a new serial reaches the
-// server only through the check and the bind, after an unbind, and "完成" sends no other. Text fields, the regions, the card number, the bank and the branch reach the record
-// only at "完成" (savepageData); "返回" saves nothing and asks before typed corrections are dropped.
+// server only through the check and the bind, after an unbind, and "完成" sends no other. Text
+// fields, the regions, the card number, the bank and the branch reach the record only at "完成"
+// (savepageData); "返回" saves nothing and asks before typed corrections are dropped.
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/bank/SupportedBankLists.h"
-#include "portfolio/correction/CorrectionCheck.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
@@ -24,6 +24,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "portfolio/correction/CorrectionCheck.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/RegisterFormRow.h"
 #include "ui/ScreenRequest.h"
