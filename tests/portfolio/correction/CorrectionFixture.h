@@ -173,7 +173,12 @@ protected:
     static void enter(kit::TextField *field, const QString &text)
     {
         field->becomeFirstResponder();
-        test::spin(20);   // the strip of an earlier check goes a moment after editing begins
+        // The strip of an earlier check goes a moment after editing begins.
+        for (kit::View *v = field->superview(); v; v = v->superview())
+            if (auto *row = qobject_cast<RegisterFormRow *>(v)) {
+                EXPECT_TRUE(test::waitUntil([row] { return !row->showingErrorView(); }));
+                break;
+            }
         field->setText(QString());
         kit::TestSurface::typeText(field, text);
         field->resignFirstResponder();
