@@ -430,8 +430,8 @@ void MyMerchantsViewController::getNextPageView()
 
 void MyMerchantsViewController::openMap()
 {
-    // The distribution map lives beside this library; its button is never shown.
-    KIT_LOG_DEBUG("the distribution map is not opened from the merchant list");
+    // The distribution map lives beside this library: the app opens it on this stack.
+    Shell::current().openDistributionMap(this);
 }
 
 // --- tables ---

@@ -159,6 +159,7 @@ void AuditStatusModifyViewController::BindSNLumioRequset(const QString &serial)
         bottomToast(u"绑定成功"_s);
         navigationBarView_->rightButton()->setEnabled(true);
         record_->setSnNumber(serial);
+        serverCopy_.boundSerial = serial;
         // Bound on the server already: not a correction that leaving would drop.
         loadedSnapshot_.insert(u"snNumber"_s, serial);
         addOrModifyBankNumberButton_->setTitle(u"解绑"_s);
@@ -204,6 +205,7 @@ void AuditStatusModifyViewController::unbindConfirmed()
         addOrModifyBankNumberButton_->setTitle(u"绑定"_s);
         addOrModifyBankNumberButton_->setEnabled(false);
         record_->setSnNumber(u""_s);
+        serverCopy_.boundSerial.clear();
         loadedSnapshot_.insert(u"snNumber"_s, u""_s);
         bottomToast(u"解绑成功"_s);
         navigationBarView_->rightButton()->setEnabled(false);

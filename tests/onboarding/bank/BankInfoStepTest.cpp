@@ -8,11 +8,11 @@
 #include "core/merchants/MerchantAuditKey.h"
 #include "onboarding/RegionPicking.h"
 #include "onboarding/DataEntryViewController.h"
+#include "onboarding/bank/BankPicking.h"
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/bank/FillBranchBankNameViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
-#include "onboarding/bank/SupportedBankListViewController.h"
 #include "platform/ui/AlertView.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "support/TipRecorder.h"
@@ -111,20 +111,7 @@ public:   // the case tables act through these
     {
         ASSERT_TRUE(TestSurface::tap(step->selectBankButton()));
         settle();
-        auto *picker = qobject_cast<SupportedBankListViewController *>(TestSurface::presentedViewController());
-        ASSERT_TRUE(picker);
-        for (const QString &key : picker->sectionTitles()) {
-            const Bank::List banks = picker->banksOfSection(key);
-            for (int row = 0; row < banks.size(); ++row) {
-                if (banks.at(row)->bankCode() == code) {
-                    ASSERT_TRUE(TestSurface::selectRow(picker->tableView(),
-                                                       {int(picker->sectionTitles().indexOf(key)), row}));
-                    settle();
-                    return;
-                }
-            }
-        }
-        FAIL() << "bank not offered: " << code.toStdString();
+        ASSERT_TRUE(test::pickBank(code)) << "bank not offered: " << code.toStdString();
     }
     SearchBranchBankViewController *openBranchSearch()
     {
