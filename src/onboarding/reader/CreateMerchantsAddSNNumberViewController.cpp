@@ -246,7 +246,8 @@ bool CreateMerchantsAddSNNumberViewController::writeDraftIndexEntry()
     const auto record = MerchantsInfo::sharedMerchantsInfo();
     if (!record)
         return false;
-    return draftindex::appendIfMissing(MerchantsInfo::newApplicationKey(record->account()), DraftModel::WaitingToBeModified);
+    return draftindex::addIfMissing(MerchantsInfo::newApplicationKey(record->account()), DraftModel::WaitingToBeModified,
+                                    draftindex::Position::Last);
 }
 
 void CreateMerchantsAddSNNumberViewController::openDraftBox()

@@ -192,21 +192,13 @@ void RegisterMerchantsViewController::submitBtnAction(kit::Button *)
 void RegisterMerchantsViewController::writeDraftEntry(const QString &key)
 {
     // A failed write is logged; the sign-up still goes on to the agreement page.
-    draftindex::appendIfMissing(key, DraftModel::WaitingToBeModified);
+    draftindex::addIfMissing(key, DraftModel::WaitingToBeModified, draftindex::Position::Last);
 }
 
 void RegisterMerchantsViewController::openAgreementPage()
 {
     const QString mobile = SignUpForm::mobileOf(mobileTextField_);
-    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(MerchantsInfo::newApplicationKey(mobile));
-    const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
-    if (record) {
-        record->setCreateTime(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-        record->setMerchantType(merchantsType_ == QLatin1String("7") ? 1 : 2);
-        record->setPayDayLimited(payDayLimited_);
-        record->setAccount(mobile);
-        record->saveToCache();
-    }
+    draftindex::startApplicationRecord(mobile, merchantsType_, payDayLimited_);
     if (kit::NavigationController *nav = navigationController())
         nav->pushViewController(new ContractViewController, true);
 }

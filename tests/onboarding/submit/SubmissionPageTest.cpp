@@ -88,7 +88,7 @@ protected:
         for (int index : photos)
             EXPECT_TRUE(savePhoto(*record, index)) << index;
         EXPECT_TRUE(record->saveToCache());
-        EXPECT_TRUE(draftindex::appendIfMissing(Key, DraftModel::WaitingToBeModified));
+        EXPECT_TRUE(draftindex::addIfMissing(Key, DraftModel::WaitingToBeModified, draftindex::Position::Last));
         return record;
     }
 
