@@ -162,7 +162,13 @@ protected:
     static void enter(kit::TextField *field, const QString &text)
     {
         field->becomeFirstResponder();
-        test::spin(20);   // the strip of an earlier check goes a moment after editing begins
+        // The strip of an earlier check goes a moment after editing begins: typed before then,
+        // a good value would end its editing beside the old strip.
+        RegisterFormRow *row = nullptr;
+        for (kit::View *v = field->superview(); v && !row; v = v->superview())
+            row = qobject_cast<RegisterFormRow *>(v);
+        if (row)
+            EXPECT_TRUE(test::waitUntil([row] { return !row->showingErrorView(); }));
         field->setText(QString());
         kit::TestSurface::typeText(field, text);
         field->resignFirstResponder();
