@@ -192,8 +192,13 @@ void AboutViewController::versionRequestFailed(const kit::Error &error)
 
 void AboutViewController::serviceLineButtonClicked()
 {
-    if (!canCallHotline())
+    if (hotlineNumber().isEmpty())
         return;
+    // A system that cannot dial shows the number to be copied at once instead of asking first.
+    if (!canCallHotline()) {
+        callServiceHotlineOrShowIt();
+        return;
+    }
     auto *alert = new kit::AlertView(QString(), hotlineNumber(), this, QStringLiteral("取消"), {QStringLiteral("呼叫")});
     alert->setTag(AboutAlertHotline);
     alert->show();
@@ -207,11 +212,11 @@ void AboutViewController::clickedButtonAtIndex(kit::AlertView *alertView, int bu
         // The alert closes in every case, so the page never holds the user, even for a required update.
         // Only a web address from the server is handed to the system.
         if (buttonIndex != alertView->cancelButtonIndex() && (buttonIndex == 0 || buttonIndex == 1))
-            kit::UrlOpener::openWebAddress(urlAtAppStore_);
+            openWebAddressOrShowIt(urlAtAppStore_);
         break;
     case AboutAlertHotline:
         if (buttonIndex == 1)
-            callServiceHotline();
+            callServiceHotlineOrShowIt();
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "ui/Alerts.h"
 
 #include <QCoreApplication>
 
@@ -104,8 +105,8 @@ void MainHomeViewController::showUpgradeAlert(int tag, const QString &title, con
     alert->show();
 }
 
-void MainHomeViewController::openUpgradeAddress()
+bool MainHomeViewController::openUpgradeAddress(std::function<void()> whenShownAlertClosed)
 {
     // Only a web address from the server is handed to the system.
-    kit::UrlOpener::openWebAddress(urlString_);
+    return openWebAddressOrShowIt(urlString_, std::move(whenShownAlertClosed)) != AddressOutcome::Shown;
 }

@@ -610,14 +610,24 @@ void MainHomeViewController::clickedButtonAtIndex(kit::AlertView *alertView, int
     switch (alertView->tag()) {
     case MainHomeAlertForcedUpgrade:
     case MainHomeAlertOptionalUpgrade:
-        if (!cancel && (buttonIndex == 0 || buttonIndex == 1))
-            openUpgradeAddress();
+    {
         // A forced upgrade leaves no way on but the download. Where opening the address leaves
         // the app in front (no browser, nothing to open), nothing else would bring the alert
-        // back, so it returns as soon as this one has gone.
-        if (alertView->tag() == MainHomeAlertForcedUpgrade)
-            kit::after(0, [this] { forcedToUpgradeVersion(); }, this);
+        // back, so it returns as soon as this one has gone, or, where the system could not open
+        // the address and shows it to be copied, as soon as that alert has gone.
+        const bool forced = alertView->tag() == MainHomeAlertForcedUpgrade;
+        QPointer<MainHomeViewController> self(this);
+        const auto comeBack = [self] {
+            if (self)
+                kit::after(0, [self] { if (self) self->forcedToUpgradeVersion(); }, self.data());
+        };
+        bool alertShown = false;
+        if (!cancel && (buttonIndex == 0 || buttonIndex == 1))
+            alertShown = !openUpgradeAddress(forced ? std::function<void()>(comeBack) : std::function<void()>());
+        if (forced && !alertShown)
+            comeBack();
         break;
+    }
     case MainHomeAlertAccountDisabled:
         PresentLogin::presentLoginViewControllerWithDelegate(this, nullptr);
         break;

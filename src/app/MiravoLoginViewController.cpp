@@ -204,6 +204,8 @@ void MiravoLoginViewController::loadRememberedValues(bool afterSignUp)
         stored = handedOver;
     if (remberPassWord_ && stored && !stored->isEmpty()) {
         pwdField_->setText(RememberedPasswordMask);
+        // The mask is wider than the field: shown from its start, it is not cut at the left edge.
+        pwdField_->setCaretPosition(0);
         isUpdatePassword_ = false;
         passWord_ = *stored;
     } else {

@@ -15,10 +15,17 @@ QList<QUrl> &opened()
     return list;
 }
 
+std::function<bool(const QUrl &)> &systemAnswer()
+{
+    static std::function<bool(const QUrl &)> answer;
+    return answer;
+}
+
 const bool hookInstalled = [] {
     Sandbox::addResetHook([] {
         QMutexLocker lock(&mutex);
         opened().clear();
+        systemAnswer() = nullptr;
     });
     return true;
 }();
@@ -70,10 +77,14 @@ bool UrlOpener::open(const QUrl &url)
 {
     if (!canOpenURL(url))
         return false;
+    std::function<bool(const QUrl &)> answer;
     {
         QMutexLocker lock(&mutex);
         opened().append(url);
+        answer = systemAnswer();
     }
+    if (answer)
+        return answer(url);
     if (isRecordOnly())
         return true;
     return QDesktopServices::openUrl(url);
@@ -92,15 +103,11 @@ QUrl UrlOpener::webAddress(const QString &address)
     return url;
 }
 
-bool UrlOpener::openWebAddress(const QString &address)
+void UrlOpener::setSystemAnswerForTests(std::function<bool(const QUrl &)> answer)
 {
-    const QUrl url = webAddress(address);
-    if (url.isEmpty()) {
-        if (!address.isEmpty())
-            KIT_LOG_WARN("address refused: not an http or https address");
-        return false;
-    }
-    return open(url);
+    (void)hookInstalled;
+    QMutexLocker lock(&mutex);
+    systemAnswer() = std::move(answer);
 }
 
 QList<QUrl> UrlOpener::openedUrls()

@@ -15,6 +15,7 @@
 #include "ui/Shell.h"
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
+#include "ui/Alerts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -200,6 +201,6 @@ void AuditStatusDetailViewController::openMerchantAddress(const QString &format,
     kit::Analytics::event(event);
     const QString number = normalizedMobileNumber(merchantsMobileLabel_->text());
     const QUrl url(format.arg(number));
-    if (!number.isEmpty() && kit::UrlOpener::canOpenURL(url))
-        kit::UrlOpener::open(url);
+    if (!number.isEmpty())
+        openAddressOrShowIt(url, number);
 }

@@ -115,6 +115,9 @@ TEST_P(RememberPasswordTest, SendsAndStoresTheRightHash)
     MiravoLoginViewController *login = loginScreen();
     EXPECT_EQ(login->nameField()->text(), name);
     EXPECT_EQ(login->pwdField()->text() == MiravoLoginViewController::RememberedPasswordMask, c.expectMask);
+    if (c.expectMask) {
+        EXPECT_EQ(login->pwdField()->caretPosition(), 0) << "the mask is shown from its start, not scrolled to its end";
+    }
     EXPECT_EQ(login->keepPasswordButton()->isSelected(), c.toggleOn);
     if (c.tapToggle) {
         ASSERT_TRUE(TestSurface::tap(login->keepPasswordButton()));

@@ -15,6 +15,7 @@
 #include "ui/Shell.h"
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
+#include "ui/Alerts.h"
 
 #include <QUrl>
 
@@ -303,7 +304,7 @@ void DeviceAuthorizedViewController::authorizedOTeleAction(kit::Button *)
     if (type_ == InformationPage::RedoCertification)
         pushCertificationInfoVC();
     else
-        callServiceHotline();
+        callServiceHotlineOrShowIt();
 }
 
 void DeviceAuthorizedViewController::pushCertificationInfoVC()
@@ -344,7 +345,7 @@ void DeviceAuthorizedViewController::clickedButtonAtIndex(kit::AlertView *alertV
         break;
     case AlertServiceCall:
         if (buttonIndex != alertView->cancelButtonIndex())
-            callServiceHotline();
+            callServiceHotlineOrShowIt();
         break;
     default:
         break;
