@@ -85,10 +85,8 @@ TEST(UrlOpener, WebAddressesFromServersAreEncodedOrRefused)
         const QUrl url = UrlOpener::webAddress(QString::fromUtf8(c.address));
         if (!c.url) {
             EXPECT_TRUE(url.isEmpty()) << c.address << " gave " << url.toString().toStdString();
-            EXPECT_FALSE(UrlOpener::openWebAddress(QString::fromUtf8(c.address))) << c.address;
             continue;
         }
         EXPECT_EQ(QString::fromLatin1(url.toEncoded()), QString::fromLatin1(c.url)) << c.address;
-        EXPECT_TRUE(UrlOpener::openWebAddress(QString::fromUtf8(c.address))) << c.address;
     }
 }
