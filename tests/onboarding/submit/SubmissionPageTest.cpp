@@ -300,7 +300,7 @@ TEST_F(SubmissionPageTest, EachSuccessMovesThePercentageOneItemOn)
 
 // ---- failures of a photo and resuming ----
 
-struct FailureCase {
+struct PhotoFailureCase {
     const char *name;
     Reply reply;
 };
@@ -310,7 +310,7 @@ struct FailureCase {
 TEST_F(SubmissionPageTest, AFailedPhotoIsRetriedWithoutResendingThoseSent)
 {
     const QString json = QStringLiteral("application/json");
-    const QList<FailureCase> cases{
+    const QList<PhotoFailureCase> cases{
         {"Short", Reply::raw("{}", json)},
         {"NotJson", Reply::raw("<html>502 Bad Gateway</html>", QStringLiteral("text/html"))},
         {"Malformed", Reply::raw("{\"returnCode\":0,\"result\":{\"imagePath\":", json)},
@@ -323,7 +323,7 @@ TEST_F(SubmissionPageTest, AFailedPhotoIsRetriedWithoutResendingThoseSent)
         {"NullImagePath", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QJsonValue()}})},
         {"TimedOut", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/late.jpg")}}).withDelay(3000)},
     };
-    for (const FailureCase &c : cases) {
+    for (const PhotoFailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         // The upload's 60 s time-out ends after half a second.
