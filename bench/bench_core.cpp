@@ -8,6 +8,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
 #include "core/ReplyCheck.h"
+#include "core/ServerReply.h"
 #include "platform/Http.h"
 #include "ServerProcess.h"
 #include "SideBySide.h"
@@ -64,7 +65,7 @@ void lmRequestRound(QEventLoop &loop, qint64 &bytes, bool &failed)
         auto req = LMRequest::requestWithURL(url, params(), QStringLiteral("GET"));
         LMRequest *r = req.get();
         req->setCompletionBlock([&, r] {
-            bytes += intValueForKey(r->responseObject(), u"returnCode") + r->responseData().size();
+            bytes += readServerReply(r->responseObject()).code + r->responseData().size();
             loop.quit();
         });
         req->setFailedBlock([&] {
@@ -148,7 +149,8 @@ qint64 checkAndRead(const QByteArray &bytes)
 {
     const LMReplyOutcome out = checkReply(200, bytes);
     const QJsonObject reply = out.document.object();
-    qint64 sum = intValueForKey(reply, u"returnCode") + stringValueForKey(reply, u"errorNo").size();
+    const ServerReply read = readServerReply(reply);
+    qint64 sum = read.code + read.errorNo.size();
     const QJsonObject result = dictionaryValueForKey(reply, u"result");
     sum += intValueForKey(result, u"totalPages");
     const QJsonArray rows = arrayValueForKey(result, u"content");

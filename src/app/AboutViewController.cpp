@@ -151,8 +151,13 @@ void AboutViewController::versionReplyReceived(const QJsonObject &reply)
     Tips::hideShowingTip();
     KIT_LOG_VERBOSE("check_client_version reply %1", redact::json(reply));
 
-    if (intValueForKey(reply, u"returnCode") != 0) {
-        showRefusalAlert(reply);
+    const ServerReply read = readServerReply(reply);
+    if (read.failed()) {   // no answer of the server, as a lost connection
+        versionRequestFailed(kit::Error());
+        return;
+    }
+    if (!read.succeeded()) {
+        showRefusalAlert(read);
         return;
     }
     const QJsonObject result = dictionaryValueForKey(reply, u"result");
@@ -187,8 +192,13 @@ void AboutViewController::versionRequestFailed(const kit::Error &error)
 
 void AboutViewController::serviceLineButtonClicked()
 {
-    if (!canCallHotline())
+    if (hotlineNumber().isEmpty())
         return;
+    // A system that cannot dial shows the number to be copied at once instead of asking first.
+    if (!canCallHotline()) {
+        callServiceHotlineOrShowIt();
+        return;
+    }
     auto *alert = new kit::AlertView(QString(), hotlineNumber(), this, QStringLiteral("取消"), {QStringLiteral("呼叫")});
     alert->setTag(AboutAlertHotline);
     alert->show();
@@ -202,11 +212,11 @@ void AboutViewController::clickedButtonAtIndex(kit::AlertView *alertView, int bu
         // The alert closes in every case, so the page never holds the user, even for a required update.
         // Only a web address from the server is handed to the system.
         if (buttonIndex != alertView->cancelButtonIndex() && (buttonIndex == 0 || buttonIndex == 1))
-            kit::UrlOpener::openWebAddress(urlAtAppStore_);
+            openWebAddressOrShowIt(urlAtAppStore_);
         break;
     case AboutAlertHotline:
         if (buttonIndex == 1)
-            callServiceHotline();
+            callServiceHotlineOrShowIt();
         break;
     default:
         break;

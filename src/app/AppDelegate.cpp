@@ -8,6 +8,7 @@
 #include "core/LocationManager.h"
 #include "core/LogRedaction.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Http.h"
@@ -19,8 +20,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/ViewController.h"
 #include "ui/NavigationBarCategories.h"
-#include "staff/records/CertificationPersonInfo.h"
-#include "staff/records/Registerinfo.h"
+#include "staff/account/StaffSession.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -244,13 +244,7 @@ void AppDelegate::onGetPermissionState(int error)
 void AppDelegate::loginOut()
 {
     KIT_LOG_INFO("begin");
-    if (isLogin()) {
-        setIsLogin(false);
-        AccountInfo::userLogout();
-    }
-    // A member's identity photos and numbers leave the phone with the member.
-    Registerinfo::deleteFromMemory();
-    CertificationPersonInfo::deleteFromMemory();
+    StaffSession::logOut();
     KIT_LOG_INFO("end");
 }
 
@@ -277,7 +271,7 @@ void AppDelegate::bindDeviceIdWithCurrentMember()
     req->setRequestPageName(QStringLiteral("消息推送--设备绑定"));
     LMRequest *r = req.get();
     req->setCompletionBlock([r] {
-        if (intValueForKey(r->responseObject(), u"returnCode") == 0)
+        if (readServerReply(r->responseObject()).succeeded())
             KIT_LOG_INFO("消息推送,设备绑定成功");
         else
             KIT_LOG_ERROR("消息推送,设备绑定失败");
@@ -307,7 +301,13 @@ void AppDelegate::getDataformServerOCRIdentificationWithPath(const QString &path
     req->setCompletionBlock([r, answer] {
         const QJsonObject reply = r->responseObject();
         KIT_LOG_VERBOSE("identification: %1", redact::json(reply));
-        if (intValueForKey(reply, u"returnCode") != 0)
+        const ServerReply read = readServerReply(reply);
+        if (read.failed()) {   // no answer of the server: a failure like a lost connection
+            OCRModelInfo::sharedOCRDataInfo().setClearData();
+            answer(std::nullopt, QStringLiteral("NetWork Request Failed"));
+            return;
+        }
+        if (!read.succeeded())
             return;
         // A reply without a result dictionary fills nothing and hands back no result.
         const QJsonValue value = reply.value(QStringLiteral("result"));

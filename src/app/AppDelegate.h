@@ -110,7 +110,9 @@ public:
     kit::ProgressHUD *internal() const { return Tips::keptTip(); }
 
     // --- session and push binding ---
-    // While logged in: isLogin goes NO and the session ends (logout is sent).
+    // The one logout (StaffSession::logOut): while logged in, isLogin goes NO and the session ends
+    // (logout is sent); the merchant list is asked to load afresh and the staff records go with
+    // their photos.
     void loginOut();
     // POST enter_mobile_devices with the push ids and the device token, when all three are known.
     void bindDeviceIdWithCurrentMember();

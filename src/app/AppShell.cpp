@@ -1,6 +1,7 @@
 #include "app/AppShell.h"
 #include "app/MiravoLoginViewController.h"
 #include "fieldtools/LMWebViewController.h"
+#include "fieldtools/maps/MapsViewController.h"
 #include "staff/certification/CertificationUploadPersonImageViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/signup/CanotGetVerifyCodeTipsViewController.h"
@@ -45,4 +46,10 @@ void AppShell::openVerifyCodeTips(kit::ViewController *from)
 {
     if (kit::NavigationController *nav = from ? from->navigationController() : nullptr)
         nav->pushViewController(new CanotGetVerifyCodeTipsViewController, true);
+}
+
+void AppShell::openDistributionMap(kit::ViewController *from)
+{
+    if (kit::NavigationController *nav = from ? from->navigationController() : nullptr)
+        nav->pushViewController(new MapsViewController(MapsViewController::DistributionMode), true);
 }

@@ -11,4 +11,5 @@ public:
     void openWebPage(kit::ViewController *from, const QUrl &url, const QString &title) override;
     void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) override;
     void openVerifyCodeTips(kit::ViewController *from) override;
+    void openDistributionMap(kit::ViewController *from) override;
 };

@@ -4,11 +4,13 @@
 #include "app/MainHomeViewController.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LogRedaction.h"
+#include "core/ServerReply.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Log.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "ui/Alerts.h"
 
 #include <QCoreApplication>
 
@@ -54,7 +56,7 @@ void MainHomeViewController::sendCheckClientVersion()
 void MainHomeViewController::parseReceivedClientVersionInfo(const QJsonObject &reply)
 {
     KIT_LOG_VERBOSE("dict %1", redact::json(reply));
-    if (intValueForKey(reply, u"returnCode") != 0)
+    if (!readServerReply(reply).succeeded())
         return;
     const QJsonObject result = dictionaryValueForKey(reply, u"result");
     const int status = intValueForKey(result, u"status");
@@ -103,8 +105,8 @@ void MainHomeViewController::showUpgradeAlert(int tag, const QString &title, con
     alert->show();
 }
 
-void MainHomeViewController::openUpgradeAddress()
+bool MainHomeViewController::openUpgradeAddress(std::function<void()> whenShownAlertClosed)
 {
     // Only a web address from the server is handed to the system.
-    kit::UrlOpener::openWebAddress(urlString_);
+    return openWebAddressOrShowIt(urlString_, std::move(whenShownAlertClosed)) != AddressOutcome::Shown;
 }

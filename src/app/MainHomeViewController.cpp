@@ -4,7 +4,6 @@
 #include "app/AdaptMobileViewController.h"
 #include "app/MiravoLoginViewController.h"
 #include "core/AccountInfo.h"
-#include "core/DictionaryAdditions.h"
 #include "core/ServerAddress.h"
 #include "core/Units.h"
 #include "fieldtools/LMWebViewController.h"
@@ -33,7 +32,6 @@
 #include "platform/ui/ScrollView.h"
 #include "ui/ImitateNavigationBarView.h"
 
-#include <QSet>
 
 namespace {
 
@@ -41,16 +39,6 @@ const QColor ContentBackground(240, 240, 245);
 constexpr qreal TileWidth = 80;
 constexpr qreal TileHeight = 89;
 constexpr qreal TipsStripHeight = 40;
-
-int integerOf(const QString &text) { return intValue(QJsonValue(text)); }
-
-bool isBlockedAuthStatus(int authStatus)
-{
-    static const QSet<int> blocked{10, 11, 12, 16, 17, 18};
-    return blocked.contains(authStatus);
-}
-
-bool mustRedoCertification(int authStatus) { return authStatus == 2 || authStatus == 4 || authStatus == 6; }
 
 // The maker's mobile web site (the product videos); the business server's host by default.
 QString makerMobileSite()
@@ -303,10 +291,10 @@ void MainHomeViewController::speedOpenButtonAction(kit::Button *)
     QPointer<MainHomeViewController> self(this);
     refreshThenGate([self] {
         AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-        const int userStatus = integerOf(session->userStatus());
-        const int authStatus = integerOf(session->authStatus());
-        if (userStatus == 0 && !isBlockedAuthStatus(authStatus)) {
-            if (mustRedoCertification(authStatus))
+        const int userStatus = AccountStatus::value(session->userStatus());
+        const int authStatus = AccountStatus::value(session->authStatus());
+        if (userStatus == 0 && !AccountStatus::isBlockedAuthStatus(authStatus)) {
+            if (AccountStatus::isAuditRefusedData(authStatus))
                 self->push(new PreCertificationViewController);
             else
                 self->push(new SelectedMarchantsTypeViewController);
@@ -325,10 +313,10 @@ void MainHomeViewController::myMerchantsButtonAction(kit::Button *)
     QPointer<MainHomeViewController> self(this);
     refreshThenGate([self] {
         AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-        const int userStatus = integerOf(session->userStatus());
-        const int authStatus = integerOf(session->authStatus());
-        if (userStatus != 1 && userStatus != 3 && !isBlockedAuthStatus(authStatus)) {
-            if (mustRedoCertification(authStatus)) {
+        const int userStatus = AccountStatus::value(session->userStatus());
+        const int authStatus = AccountStatus::value(session->authStatus());
+        if (userStatus != 1 && userStatus != 3 && !AccountStatus::isBlockedAuthStatus(authStatus)) {
+            if (AccountStatus::isAuditRefusedData(authStatus)) {
                 auto *alert = new kit::AlertView(QStringLiteral("账号资料未通过审核"),
                                                  QStringLiteral("您的账号资料未通过审核，请先提交您本人的身份信息"), self,
                                                  QStringLiteral("取消"), {QStringLiteral("去认证")});
@@ -518,7 +506,7 @@ void MainHomeViewController::showTipsAction()
 
     AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
     QString strip;
-    switch (integerOf(session->authStatus())) {
+    switch (AccountStatus::value(session->authStatus())) {
     case 1:
         strip = QStringLiteral("您的账号等待审核中,请联系直属代理商,尽快审核通过!");
         break;
@@ -540,7 +528,7 @@ void MainHomeViewController::showTipsAction()
     }
 
     QString message;
-    switch (integerOf(session->dataStatus())) {
+    switch (AccountStatus::value(session->dataStatus())) {
     case 1:
         message = QStringLiteral("您提交的身份证信息已通过审核，可点击查看您的最新资料。");
         break;
@@ -622,14 +610,24 @@ void MainHomeViewController::clickedButtonAtIndex(kit::AlertView *alertView, int
     switch (alertView->tag()) {
     case MainHomeAlertForcedUpgrade:
     case MainHomeAlertOptionalUpgrade:
-        if (!cancel && (buttonIndex == 0 || buttonIndex == 1))
-            openUpgradeAddress();
+    {
         // A forced upgrade leaves no way on but the download. Where opening the address leaves
         // the app in front (no browser, nothing to open), nothing else would bring the alert
-        // back, so it returns as soon as this one has gone.
-        if (alertView->tag() == MainHomeAlertForcedUpgrade)
-            kit::after(0, [this] { forcedToUpgradeVersion(); }, this);
+        // back, so it returns as soon as this one has gone, or, where the system could not open
+        // the address and shows it to be copied, as soon as that alert has gone.
+        const bool forced = alertView->tag() == MainHomeAlertForcedUpgrade;
+        QPointer<MainHomeViewController> self(this);
+        const auto comeBack = [self] {
+            if (self)
+                kit::after(0, [self] { if (self) self->forcedToUpgradeVersion(); }, self.data());
+        };
+        bool alertShown = false;
+        if (!cancel && (buttonIndex == 0 || buttonIndex == 1))
+            alertShown = !openUpgradeAddress(forced ? std::function<void()>(comeBack) : std::function<void()>());
+        if (forced && !alertShown)
+            comeBack();
         break;
+    }
     case MainHomeAlertAccountDisabled:
         PresentLogin::presentLoginViewControllerWithDelegate(this, nullptr);
         break;

@@ -154,7 +154,9 @@ private:
     void slideTipsDown();
     void slideTipsUp();
     void showUpgradeAlert(int tag, const QString &title, const QString &message);
-    void openUpgradeAddress();
+    // Returns false when the address is shown in an alert instead; whenShownAlertClosed runs
+    // once that alert has gone.
+    bool openUpgradeAddress(std::function<void()> whenShownAlertClosed);
     static void updateBadge(kit::Label *badge, int count);
 
     kit::View *wrapContentView_ = nullptr;

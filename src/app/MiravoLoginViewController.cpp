@@ -21,6 +21,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "staff/account/StaffSession.h"
 #include "staff/signup/RegisterExpandPeopleViewController.h"
 #include "ui/ReplyRoad.h"
 
@@ -29,8 +30,6 @@
 namespace {
 
 const QColor ContentBackground(240, 240, 245);
-
-int integerOf(const QString &text) { return intValue(QJsonValue(text)); }
 
 enum class LoginGate { Pass, Disabled, SystemError };
 
@@ -169,10 +168,12 @@ void MiravoLoginViewController::viewDidLoad()
     center.addObserver(this, RegisterSucceedAndLoginNotification, [self](const kit::Notification &) {
         if (!self)
             return;
-        // A registration has just stored the new name and hash: use them at once.
-        self->loadRememberedValues();
+        // A registration has just stored the new name and hash: use them at once, and only when
+        // the flag is set and there is a hash (never the hash of an empty password).
+        self->loadRememberedValues(true);
         self->_updateUI();
-        self->sendLogin();
+        if (self->remberPassWord_ && !self->passWord_.isEmpty())
+            self->sendLogin();
     });
     center.addObserver(this, ClearPassWordNotification, [self](const kit::Notification &) {
         if (self)
@@ -186,7 +187,7 @@ void MiravoLoginViewController::viewWillAppear(bool)
     pwdClearButton_->setHidden(true);
 }
 
-void MiravoLoginViewController::loadRememberedValues()
+void MiravoLoginViewController::loadRememberedValues(bool afterSignUp)
 {
     auto &defaults = kit::UserDefaults::standardUserDefaults();
     remberPassWord_ = defaults.boolForKey(UserDefaultsKeyRemberPassWord);
@@ -194,11 +195,17 @@ void MiravoLoginViewController::loadRememberedValues()
     // A keychain that cannot be read counts as holding nothing. It is asked only when the
     // password is remembered: the call is a round trip to the secrets service, made before the
     // login screen's first frame, and its answer is not used otherwise.
-    const std::optional<QString> stored = remberPassWord_
+    std::optional<QString> stored = remberPassWord_
         ? kit::Keychain::passwordForService(MiravoKeychainService, nameField_->text())
         : std::nullopt;
+    // Taken in any case, so that the hash does not stay in memory.
+    const QString handedOver = afterSignUp ? AccountInfo::sharedAccountInfo()->takeSignUpHash(nameField_->text()) : QString();
+    if (remberPassWord_ && (!stored || stored->isEmpty()) && !handedOver.isEmpty())
+        stored = handedOver;
     if (remberPassWord_ && stored && !stored->isEmpty()) {
         pwdField_->setText(RememberedPasswordMask);
+        // The mask is wider than the field: shown from its start, it is not cut at the left edge.
+        pwdField_->setCaretPosition(0);
         isUpdatePassword_ = false;
         passWord_ = *stored;
     } else {
@@ -328,8 +335,15 @@ void MiravoLoginViewController::dealWithRecvedInfoDict(const QJsonObject &reply)
     AppDelegate *app = AppDelegate::sharedAppDelegate();
     app->hideShowingTip();
 
-    if (intValueForKey(reply, u"returnCode") != 0) {
-        showRefusalAlert(reply);
+    const ServerReply read = readServerReply(reply);
+    if (read.failed()) {
+        // A reply without a readable code has not said yes: nothing is saved or filled.
+        KIT_LOG_ERROR("login reply without a code");
+        app->showNetworkErrorTip();
+        return;
+    }
+    if (!read.succeeded()) {
+        showRefusalAlert(read);
         return;
     }
     if (!reply.value(QStringLiteral("result")).isObject()) {
@@ -343,9 +357,10 @@ void MiravoLoginViewController::dealWithRecvedInfoDict(const QJsonObject &reply)
     app->setIsLogin(true);
     AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
     session->parseInfoWithInfoDictionary(reply.value(QStringLiteral("result")));
+    StaffSession::loggedIn();
     app->bindDeviceIdWithCurrentMember();
 
-    switch (loginGate(integerOf(session->userStatus()), integerOf(session->authStatus()))) {
+    switch (loginGate(AccountStatus::value(session->userStatus()), AccountStatus::value(session->authStatus()))) {
     case LoginGate::Disabled:
         showAlert(QStringLiteral("温馨提示"), QStringLiteral("您的账号已被禁用！"));
         return;

@@ -96,7 +96,9 @@ protected:
 
 private:
     void _updateUI();
-    void loadRememberedValues();
+    // The remembered name and hash; after a sign-up also the hash the sign-up handed over in the
+    // session where the keychain would not keep it.
+    void loadRememberedValues(bool afterSignUp = false);
     void sendLogin();
     void handleLoginFailure(const kit::Error &error);
     void afterSuccessfulLogin();

@@ -8,7 +8,6 @@
 #include "app/AppDelegate.h"
 #include "core/AccountInfo.h"
 #include "platform/Log.h"
-#include "core/DictionaryAdditions.h"
 #include "platform/Image.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/WidgetLoading.h"
@@ -30,7 +29,7 @@ void styleMenuButton(kit::Button *button, const QString &title)
 
 int authStatusValue()
 {
-    return int(dict::leadingInteger(AccountInfo::sharedAccountInfo()->authStatus()));
+    return AccountStatus::value(AccountInfo::sharedAccountInfo()->authStatus());
 }
 
 } // namespace

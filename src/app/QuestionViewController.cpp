@@ -8,6 +8,7 @@
 #include "platform/UrlOpener.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/WidgetLoading.h"
+#include "ui/Alerts.h"
 
 namespace {
 
@@ -88,8 +89,13 @@ void QuestionViewController::weiboBtnTapped(kit::Button *)
 void QuestionViewController::serviceLineButtonClicked()
 {
     const QString number = hotlineNumber();
-    if (number.isEmpty() || !kit::UrlOpener::canOpenURL(QUrl(QStringLiteral("tel:") + number)))
+    if (number.isEmpty())
         return;
+    // A system that cannot dial shows the number to be copied at once instead of asking first.
+    if (!kit::UrlOpener::canOpenURL(QUrl(QStringLiteral("tel:") + number))) {
+        callServiceHotlineOrShowIt();
+        return;
+    }
     auto *alert = new kit::AlertView(QString(), QStringLiteral("确定拨打%1?").arg(number), this, QStringLiteral("取消"),
                                      {QStringLiteral("确定")});
     alert->show();
@@ -98,7 +104,7 @@ void QuestionViewController::serviceLineButtonClicked()
 void QuestionViewController::clickedButtonAtIndex(kit::AlertView *, int buttonIndex)
 {
     if (buttonIndex == 1)
-        callServiceHotline();
+        callServiceHotlineOrShowIt();
 }
 
 void QuestionViewController::backButtonClicked()

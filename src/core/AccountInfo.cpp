@@ -2,6 +2,7 @@
 #include "core/ServerAddress.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LogRedaction.h"
+#include "core/ServerReply.h"
 #include "core/Units.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
@@ -81,14 +82,17 @@ LMRequest::Ptr AccountInfo::getRealNameAuthInfoWithResultBlock(RealNameResultBlo
     req->setCompletionBlock([r, self, target, call] {
         const QJsonObject reply = r->responseObject();
         KIT_LOG_VERBOSE("real_name_auth_info: %1", redact::json(reply));
-        const int returnCode = intValueForKey(reply, u"returnCode");
-        const QString errorNo = stringValueForKey(reply, u"errorNo");
-        if (returnCode != 0) {
-            call(returnCode, errorNo);
+        const ServerReply read = readServerReply(reply);
+        if (read.failed()) {   // no answer of the server, as a failed request
+            call(-1, QStringLiteral("requestFaile"));
+            return;
+        }
+        if (!read.succeeded()) {
+            call(read.code, read.errorNo);
             return;
         }
         target->applyRealNameAuthInfo(dictionaryValueForKey(reply, u"result"));
-        call(0, errorNo);
+        call(0, read.errorNo);
     });
     req->setFailedBlock([r, call] {
         KIT_LOG_ERROR("取我的实名验证信息时出错.");
@@ -99,6 +103,22 @@ LMRequest::Ptr AccountInfo::getRealNameAuthInfoWithResultBlock(RealNameResultBlo
     });
     req->startAsynchronous();
     return req;
+}
+
+void AccountInfo::handOverSignUpHash(const QString &name, const QString &hash)
+{
+    signUpName_ = name;
+    signUpHash_ = hash;
+}
+
+QString AccountInfo::takeSignUpHash(const QString &name)
+{
+    QString hash;
+    if (!name.isEmpty() && name == signUpName_)
+        hash = std::exchange(signUpHash_, QString());
+    signUpName_.clear();
+    signUpHash_.clear();
+    return hash;
 }
 
 std::shared_ptr<LMMessageList> AccountInfo::messageList()

@@ -18,7 +18,8 @@ class AccountInfo : public AccountInfoFields, public std::enable_shared_from_thi
 public:
     using Ptr = std::shared_ptr<AccountInfo>;
     // (code, text): -2 "无网络", 0 refreshed, 1 "1006" session expired, -1 "requestFaile",
-    // any other value the reply's returnCode with its errorNo.
+    // any other value the code of the server's refusal with its errorNo. A reply without a
+    // readable code is a failed request (-1).
     using RealNameResultBlock = std::function<void(int code, const QString &text)>;
 
     // The one session object, created empty on first use.
@@ -42,7 +43,16 @@ public:
     // The text form for log lines; the identity number and the access token are left out.
     QString description() const;
 
+    // The password hash of a staff member who has just signed up, for the one login that follows
+    // the sign-up, where the keychain would not keep it. Held in memory only, never logged.
+    void handOverSignUpHash(const QString &name, const QString &hash);
+    // The handed-over hash for this login name, removed as it is taken (empty when there is none,
+    // or it was handed over for another name).
+    QString takeSignUpHash(const QString &name);
+
 private:
     std::shared_ptr<LMMessageList> messageList_;
     std::shared_ptr<LumioTabloidList> lumioTabloidList_;
+    QString signUpName_;
+    QString signUpHash_;
 };

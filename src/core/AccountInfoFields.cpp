@@ -12,6 +12,24 @@ bool carries(const QJsonObject &o, QStringView key)
 
 } // namespace
 
+namespace AccountStatus {
+
+int value(const QString &text) { return intValue(QJsonValue(text)); }
+
+bool isBlockedAuthStatus(int authStatus)
+{
+    switch (authStatus) {
+    case 10: case 11: case 12: case 16: case 17: case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAuditRefusedData(int authStatus) { return authStatus == 2 || authStatus == 4 || authStatus == 6; }
+
+} // namespace AccountStatus
+
 void AccountInfoFields::parseInfoWithInfoDictionary(const QJsonValue &value)
 {
     if (!value.isObject())
@@ -20,6 +38,7 @@ void AccountInfoFields::parseInfoWithInfoDictionary(const QJsonValue &value)
     memberId_ = intValueForKey(result, u"systemId");
     account_ = stringValueForKey(result, u"userName");
     accountName_ = stringValueForKey(result, u"systemName");
+    accountNameIsNull_ = isNullValueForKey(result, u"systemName");
     adminFlag_ = stringValueForKey(result, u"adminFlag");
     proxyAdminFlag_ = stringValueForKey(result, u"proxyAdminFlag");
     proxyLevel_ = intValueForKey(result, u"proxyLevel");

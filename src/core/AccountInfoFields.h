@@ -10,6 +10,20 @@
 #include <QJsonValue>
 #include <QString>
 
+// The account gates of the screens (home tiles, login, information page, certification) read the
+// status texts one way and share the authStatus sets below; each keeps its own userStatus rule.
+namespace AccountStatus {
+
+// The integer value of a status text: its leading integer, held within the int range; "", "null"
+// and a text without digits read as 0.
+int value(const QString &text);
+// authStatus 10, 11, 12, 16, 17 or 18: the account is blocked.
+bool isBlockedAuthStatus(int authStatus);
+// authStatus 2, 4 or 6: the audit refused the certification data, which must be redone.
+bool isAuditRefusedData(int authStatus);
+
+} // namespace AccountStatus
+
 class AccountInfoFields {
 public:
     // Fills the fields that come from the login reply's `result`; does nothing when it is not an object.
@@ -22,7 +36,11 @@ public:
     QString account() const { return account_; }
     void setAccount(const QString &v) { account_ = v; }
     QString accountName() const { return accountName_; }
-    void setAccountName(const QString &v) { accountName_ = v; }
+    void setAccountName(const QString &v) { accountName_ = v; accountNameIsNull_ = false; }
+    // The login reply gave the login name as null (JSON null or the text "null"), which the
+    // information page shows apart from a name not given at all; accountName() is then "".
+    bool accountNameIsNull() const { return accountNameIsNull_; }
+    void setAccountNameIsNull(bool v) { accountNameIsNull_ = v; }
     int proxyId() const { return proxyId_; }
     void setProxyId(int v) { proxyId_ = v; }
     QString proxyAdminName() const { return proxyAdminName_; }
@@ -74,6 +92,7 @@ private:
     int memberId_ = 0;
     QString account_;
     QString accountName_;
+    bool accountNameIsNull_ = false;
     int proxyId_ = 0;
     QString proxyAdminName_;
     QString adminFlag_;

@@ -594,6 +594,15 @@ qint64 timeValueForKey(const QJsonObject &d, QLatin1StringView key, qint64 def) 
 QJsonObject dictionaryValueForKey(const QJsonObject &d, QLatin1StringView key) { return dictionaryValueForKeyImpl(d, key); }
 QJsonArray arrayValueForKey(const QJsonObject &d, QLatin1StringView key) { return arrayValueForKeyImpl(d, key); }
 
+bool isNullValueForKey(const QJsonObject &d, QStringView key)
+{
+    const auto it = d.constFind(key);
+    if (it == d.constEnd())
+        return false;
+    const QJsonValue v = it.value();
+    return v.isNull() || (v.isString() && v.toString() == QLatin1String("null"));
+}
+
 QVariantMap dictionaryValueForKey(const QVariantMap &d, const QString &key)
 {
     const QVariant v = d.value(key);

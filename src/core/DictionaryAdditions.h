@@ -54,6 +54,10 @@ QString stringValueForKey(const QJsonObject &d, QStringView key, const QString &
 qint64 timeValueForKey(const QJsonObject &d, QStringView key, qint64 defaultValue = 0);
 QJsonObject dictionaryValueForKey(const QJsonObject &d, QStringView key);
 QJsonArray arrayValueForKey(const QJsonObject &d, QStringView key);
+// Whether the key is present and null: JSON null or the text "null", both of which the getters above
+// read as their default, as they read a missing key. For the few readers that must tell a value
+// given as null from one not given at all.
+bool isNullValueForKey(const QJsonObject &d, QStringView key);
 // The same with Latin-1 keys ("id"_L1), compared without any conversion (reply keys are ASCII).
 bool boolValueForKey(const QJsonObject &d, QLatin1StringView key, bool defaultValue = false);
 int intValueForKey(const QJsonObject &d, QLatin1StringView key, int defaultValue = 0);

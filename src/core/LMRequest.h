@@ -12,7 +12,8 @@
 //     req->setFailedBlock([req] { if (req->error().is(LMNetworkRequestErrorDomain, 4)) ... });
 //     req->startAsynchronous();
 // Exactly one of the two callbacks runs for a started request, unless its callbacks were cleared
-// first (clearDelegatesAndCancel). A refusal (returnCode not 0) is a completed request.
+// first (clearDelegatesAndCancel). A refusal of the server is a completed request; its reply is read
+// by readServerReply (ServerReply.h).
 #include "core/ReplyCheck.h"
 #include "platform/Http.h"
 

@@ -1,5 +1,5 @@
 #include "core/ReplyCheck.h"
-#include "core/DictionaryAdditions.h"
+#include "core/ServerReply.h"
 
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -32,7 +32,7 @@ LMReplyOutcome checkReply(int httpStatus, const QByteArray &body, const LMReplyC
     // The session check looks at objects only: a top-level array carries no errorNo.
     if (checks.checkSessionTimeout && out.document.isObject()) {
         const QJsonObject reply = out.document.object();
-        if (intValueForKey(reply, u"errorNo") == LMSessionTimeoutErrorNo)
+        if (replySaysSessionExpired(reply))
             out.error = kit::Error(LMNetworkRequestErrorDomain, LMNetworkRequestErrorSessionTimeout, {},
                                    reply.toVariantMap());
     }

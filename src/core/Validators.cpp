@@ -207,9 +207,14 @@ QString todayDateString()
     return dateStringInShanghai(QDateTime::currentDateTime());
 }
 
+QString serviceHotlineNumber()
+{
+    return kit::Config::string(QStringLiteral("service/hotline")).trimmed();
+}
+
 bool callServiceHotline()
 {
-    const QString number = kit::Config::string(QStringLiteral("service/hotline")).trimmed();
+    const QString number = serviceHotlineNumber();
     if (number.isEmpty()) {
         KIT_LOG_WARN("service/hotline is not configured");
         return false;

@@ -45,6 +45,8 @@ QString dateStringInShanghai(const QDateTime &instant);
 QString todayDateString();
 
 // --- service hotline ---
+// The number of the setting "service/hotline" as printed (empty when not configured).
+QString serviceHotlineNumber();
 // Opens tel:<number> of the setting "service/hotline" through the URL opener (the system asks the
 // user to confirm). Returns false when no number is configured or the address cannot be opened.
 bool callServiceHotline();

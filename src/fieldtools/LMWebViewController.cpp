@@ -12,6 +12,7 @@
 #include <QStringList>
 
 const QString LMWebViewController::BridgeAcknowledgement = QStringLiteral("received");
+const QString LMWebViewController::RefusedAddressText = QStringLiteral("链接地址无效，无法打开此页面");
 
 namespace {
 
@@ -119,7 +120,17 @@ void LMWebViewController::loadWebView()
     if (navigationBarView_ && navigationBarView_->titleLabel()->text() == SummaryTitle)
         webview_->setBounces(false);
     if (!url_.isValid() || url_.isEmpty()) {
+        // The opener refused the address (not a web address): say so rather than show a blank page.
         KIT_LOG_WARN("web page opened without an address");
+        if (!refusedAddressLabel_) {
+            refusedAddressLabel_ = new kit::Label(webview_->frame(), containerView_);
+            refusedAddressLabel_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+            refusedAddressLabel_->setText(RefusedAddressText);
+            refusedAddressLabel_->setTextAlignment(kit::TextAlignment::Center);
+            refusedAddressLabel_->setTextColor(Palette::secondaryText());
+            refusedAddressLabel_->setNumberOfLines(0);
+            refusedAddressLabel_->setBackgroundColor(Qt::transparent);
+        }
         return;
     }
     webview_->loadRequest(url_, LoadTimeOutSeconds);

@@ -7,6 +7,7 @@
 //
 // Much of the behaviour is keyed to the title the opener gives (see the .cpp).
 #include "platform/ui/Controls.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 
@@ -45,6 +46,9 @@ public:
     kit::ActivityIndicator *activityView() const { return activityView_; }
     QRectF webviewOriginalFrame() const { return webviewOriginalFrame_; }
     kit::WebBridge *bridge() const { return bridge_; }
+    // Shown in place of the page when the opener's address was refused (null otherwise).
+    kit::Label *refusedAddressLabel() const { return refusedAddressLabel_; }
+    static const QString RefusedAddressText;   // "链接地址无效，无法打开此页面"
 
     void loadWebView();
     void backButtonClicked();
@@ -93,5 +97,6 @@ private:
     QPointer<kit::ActivityIndicator> activityView_;
     QRectF webviewOriginalFrame_;
     QPointer<kit::WebBridge> bridge_;
+    QPointer<kit::Label> refusedAddressLabel_;
     bool pageBarShown_ = true;
 };

@@ -476,17 +476,12 @@ void CreateMerchantsBusinessInfoViewController::setupBusinessInfoTransformCoordi
                                                                                    const kit::Error &error) {
         if (!self)
             return;
-        if (!error.isNull()) {
-            // Without a position the staff member picks the region; only a lapsed session is said.
-            if (isSessionExpired(error))
-                Shell::current().presentLogin(self);
-            return;
-        }
-        if (!reply.contains(QStringLiteral("returnCode")) || intValueForKey(reply, u"returnCode") != 0)
-            return;
-        const CoordinateToCity::Ptr city = CoordinateToCity::fromResult(reply.value(QStringLiteral("result")));
-        if (city && completion)
-            completion(city);
+        const LocatedRegionReply located = readLocatedRegionReply(reply, error);
+        // Without a position the staff member picks the region; only a lapsed session is said.
+        if (located.read.expired())
+            Shell::current().presentLogin(self);
+        if (located.city && completion)
+            completion(located.city);
     });
 }
 

@@ -381,9 +381,10 @@ void CreateMerchantsJudicialInfoViewController::validationSNNumberAvailable()
                                         [self](const QJsonObject &reply, const kit::Error &error) {
         if (!self)
             return;
-        if (error.isNull() && reply.contains(QStringLiteral("returnCode"))) {
-            if (intValueForKey(reply, u"returnCode") != 0)
-                showRefusalAlert(reply);
+        const ServerReply read = readServerReply(reply, error);
+        if (read.answered()) {
+            if (read.refused())
+                showRefusalAlert(read);
             return;
         }
         if (isSessionExpired(error))

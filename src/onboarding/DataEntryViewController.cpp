@@ -351,9 +351,9 @@ void DataEntryViewController::validationSNNumberAvailable()
     runningRequest_.startWithReplyBlock(snStatusRequest(record->snNumber()), [self](const QJsonObject &reply, const kit::Error &error) {
         if (!self)
             return;
-        const std::optional<int> code = error.isNull() ? returnCodeOf(reply) : std::nullopt;
-        if (code) {
-            if (*code == 0)
+        const ServerReply read = readServerReply(reply, error);
+        if (read.answered()) {
+            if (read.succeeded())
                 self->openConfirmationPage();
             else
                 self->snNumberRefused(reply);

@@ -186,7 +186,7 @@ void MerchantsTypeTilesView::requestLimits(ScreenRequest &running, kit::ViewCont
     Tips::showTipWithImage(QImage(), QStringLiteral("正在获取数据"), TipIntervalUntilHidden);
     QPointer<MerchantsTypeTilesView> self(this);
     running.startWithReplyBlock(merchentConfigRequest(), [self, screen, completion](const QJsonObject &reply, const kit::Error &error) {
-        if (error.isNull() && returnCodeOf(reply).value_or(0) != 0)
+        if (readServerReply(reply, error).refused())
             KIT_LOG_ERROR("请求经营范围列表失败,%1", reply);
         if (!replyRoad(screen, reply, error) || !self)
             return;

@@ -41,13 +41,3 @@ LMRequest::Ptr snStatusRequest(const QString &snNumber)
     request->setRequestPageName(QStringLiteral("用户注册--验证SN号是否可用"));
     return request;
 }
-
-std::optional<int> returnCodeOf(const QJsonObject &reply)
-{
-    const QJsonValue code = reply.value(QStringLiteral("returnCode"));
-    if (code.isDouble())
-        return int(code.toDouble());
-    bool ok = false;
-    const int value = code.isString() ? code.toString().trimmed().toInt(&ok) : 0;
-    return ok ? std::optional<int>(value) : std::nullopt;
-}

@@ -9,9 +9,9 @@
 
 // merchent_config: GET with access_token; the result holds the limits of both merchant types in fen.
 LMRequest::Ptr merchentConfigRequest();
-// acc_status/<mobile>: POST with access_token; returnCode 0 when the mobile may open an account.
+// acc_status/<mobile>: POST with access_token; a success when the mobile may open an account.
 LMRequest::Ptr accStatusRequest(const QString &mobile);
-// sn_status/<serial number>: POST with access_token; returnCode 0 when the card reader may be bound
+// sn_status/<serial number>: POST with access_token; a success when the card reader may be bound
 // to a new merchant.
 LMRequest::Ptr snStatusRequest(const QString &snNumber);
 
@@ -19,7 +19,3 @@ LMRequest::Ptr snStatusRequest(const QString &snNumber);
 // percent-encoded as one path segment, so that whatever was typed cannot reach another action or
 // add a query.
 LMRequest::Ptr postWithPathValue(const QString &action, const QString &value);
-
-// The reply's returnCode: 0 a yes, any other number a refusal; nullopt for a reply without a
-// readable code (a number, or a text of digits), which is no answer at all.
-std::optional<int> returnCodeOf(const QJsonObject &reply);

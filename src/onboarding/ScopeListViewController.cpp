@@ -110,7 +110,7 @@ void ScopeListViewController::loadList(LMRequest::Ptr request, Parse parse, std:
             // An expired session leaves the loading view up under the login.
             if (!isSessionExpired(error))
                 hideLoadingView();
-            if (error.isNull() && reply.contains(QStringLiteral("returnCode")))
+            if (readServerReply(reply, error).refused())
                 KIT_LOG_ERROR("请求经营范围列表失败,%1", runningRequest_.request()->description());
             return;
         }

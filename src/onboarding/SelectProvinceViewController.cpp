@@ -56,17 +56,18 @@ void SelectProvinceViewController::setupBusinessInfoTransformCoordinateToCityCod
     // The callbacks are cleared when the list goes (ScreenRequest), so `this` is alive in them.
     runningRequest_.startWithReplyBlock(translateLatLonRequest(), [this, completion = std::move(completion)](
                                                                        const QJsonObject &reply, const kit::Error &error) {
-        if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
+        const LocatedRegionReply located = readLocatedRegionReply(reply, error);
+        if (!located.read.answered()) {
             showLocationFailed();
             replyRoad(this, reply, error);   // login on an expired session, else the network tip
             return;
         }
         Tips::hideShowingTip();
-        if (intValueForKey(reply, u"returnCode") != 0) {
+        if (located.read.refused()) {
             showLocationFailed();
             return;
         }
-        const CoordinateToCity::Ptr city = CoordinateToCity::fromResult(reply.value(QStringLiteral("result")));
+        const CoordinateToCity::Ptr city = located.city;
         if (!city)
             return;
         if (const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo()) {

@@ -1,6 +1,7 @@
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
+#include "core/ServerReply.h"
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "core/merchants/DraftModel.h"
@@ -9,6 +10,7 @@
 #include "onboarding/FirstDraft.h"
 #include "onboarding/MerchantsTypeTilesView.h"
 #include "onboarding/drafts/DraftBoxViewController.h"
+#include "onboarding/drafts/DraftIndex.h"
 #include "onboarding/OnboardingRequests.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -269,13 +271,13 @@ void SelectedMarchantsTypeViewController::accountIsAvaliable()
         if (!self)
             return;
         KIT_LOG_VERBOSE("acc_status reply %1", reply);
-        const std::optional<int> code = error.isNull() ? returnCodeOf(reply) : std::nullopt;
-        if (!code) {
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
             showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
             return;
         }
-        if (*code != 0) {
-            self->showMobileError(stringValueForKey(reply, u"errorInfo"));
+        if (read.refused()) {
+            self->showMobileError(read.errorInfo);
             return;
         }
         self->accountAccepted(mobile);
@@ -298,36 +300,15 @@ void SelectedMarchantsTypeViewController::accountAccepted(const QString &mobile)
 
 void SelectedMarchantsTypeViewController::saveMerchantsInfoToDrafBox(const QString &mobile)
 {
-    const QString key = MerchantsInfo::newApplicationKey(mobile);
-    const QString path = Units::saveDraftDataToLocalPlistPath();
-    kit::Error error;
-    std::optional<QList<DraftModel::Ptr>> index = DraftModel::loadDraftIndex(&error);
-    if (!index) {
-        // An index that cannot be read is left as it is rather than replaced by one entry.
-        KIT_LOG_ERROR("保存文件失败%1", path);
-        return;
-    }
-    if (Units::searchMerchants(*index, key))
-        return;
-    index->prepend(DraftModel::entry(DraftModel::WaitingToBeModified, AccountInfo::sharedAccountInfo()->account(), key));
-    if (DraftModel::saveDraftIndex(*index, &error))
-        KIT_LOG_VERBOSE("成功保存文件%1", path);
-    else
-        KIT_LOG_ERROR("保存文件失败%1", path);
+    // The newest application heads the draft box.
+    draftindex::addIfMissing(MerchantsInfo::newApplicationKey(mobile), DraftModel::WaitingToBeModified,
+                             draftindex::Position::First);
 }
 
 void SelectedMarchantsTypeViewController::savePageData(const QString &mobile)
 {
-    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(MerchantsInfo::newApplicationKey(mobile));
+    draftindex::startApplicationRecord(mobile, merchantsType_, payDayLimited_);
     isCreateMerchants_ = true;
-    MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
-    if (!record)
-        return;
-    record->setCreateTime(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    record->setMerchantType(merchantsType_ == QLatin1String("7") ? 1 : 2);
-    record->setPayDayLimited(payDayLimited_);
-    record->setAccount(mobile);
-    record->saveToCache();
 }
 
 // --- explanation, draft box, guide ---

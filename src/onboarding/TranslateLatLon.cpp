@@ -16,3 +16,11 @@ LMRequest::Ptr translateLatLonRequest()
         request->setRequestPageName(QStringLiteral("请求经纬度转换城市编码"));
     return request;
 }
+
+LocatedRegionReply readLocatedRegionReply(const QJsonObject &reply, const kit::Error &error)
+{
+    LocatedRegionReply out{readServerReply(reply, error), nullptr};
+    if (out.read.succeeded())
+        out.city = CoordinateToCity::fromResult(out.read.result);
+    return out;
+}

@@ -1,4 +1,5 @@
 #include "platform/DeviceInfo.h"
+#include "platform/AtomicFile.h"
 #include "platform/Config.h"
 #include "platform/Paths.h"
 
@@ -38,11 +39,7 @@ QByteArray machineId()
     QByteArray made(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(made.data()), 4);
     made = made.toHex();
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(made);
-        out.commit();
-    }
+    writeFileAtomically(path, made);
     return made;
 }
 } // namespace

@@ -1,19 +1,23 @@
 #include "platform/Http.h"
 #include "platform/Config.h"
+#include "platform/HttpExchange.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslCertificate>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
 
 namespace kit {
@@ -23,9 +27,30 @@ std::atomic<double> timeoutFactor{1.0};
 QPointer<QNetworkAccessManager> sharedManager;
 bool caLoaded = false;
 
+constexpr int MaxRedirects = 50;   // as the network manager
+
 QByteArray formEncode(const QString &s)
 {
     return QUrl::toPercentEncoding(s);
+}
+
+// A name or file name inside the quotes of a part's Content-Disposition, escaped as browsers do.
+QByteArray partName(const QString &s)
+{
+    QByteArray out = s.toUtf8();
+    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return out;
+}
+
+// The languages the network manager asks for: the system's, then English, then any.
+QByteArray acceptLanguage()
+{
+    const QString locale = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (locale == QLatin1String("C"))
+        return "en,*";
+    if (locale.startsWith(QLatin1String("en-")))
+        return locale.toLatin1() + ",*";
+    return locale.toLatin1() + ",en,*";
 }
 } // namespace
 
@@ -45,6 +70,10 @@ HttpRequest::~HttpRequest()
         reply_->disconnect();
         reply_->abort();
         reply_->deleteLater();
+    }
+    if (exchange_) {
+        exchange_->abort();
+        exchange_->deleteLater();
     }
     delete watchdog_;
 }
@@ -113,81 +142,169 @@ void HttpRequest::startAsynchronous()
         });
         return;
     }
+    if (method_ == QLatin1String("GET")) {
+        startGet(url_);
+        return;
+    }
+    QString unreadable;
+    if (!buildBody(&unreadable)) {
+        QTimer::singleShot(0, [self = self_, unreadable] {
+            self->failWithError(Error(HttpErrorDomain, HttpBuildFailure,
+                                      QStringLiteral("Cannot read the file %1").arg(unreadable)));
+        });
+        return;
+    }
+    startExchange(url_);
+}
 
-    QNetworkRequest req(url_);
+void HttpRequest::startGet(const QUrl &target)
+{
+    target_ = target;
+    QNetworkRequest req(target);
     if (!userAgentText.isEmpty())
         req.setRawHeader("User-Agent", userAgentText.toUtf8());
     for (const auto &h : headers_)
         req.setRawHeader(h.first, h.second);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Automatic);
 
-    QNetworkAccessManager *nam = HttpClient::manager();
-    QNetworkReply *reply = nullptr;
-    if (method_ == QLatin1String("GET")) {
-        reply = nam->get(req);
-    } else if (!files_.isEmpty()) {
-        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &f : fields_) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"").arg(f.first));
-            part.setBody(f.second.toUtf8());
-            multi->append(part);
-        }
-        for (const auto &f : files_) {
-            auto *file = new QFile(f.path, multi);
-            if (!file->open(QIODevice::ReadOnly)) {
-                delete multi;
-                QTimer::singleShot(0, [self = self_, path = f.path] {
-                    self->failWithError(Error(HttpErrorDomain, HttpBuildFailure,
-                                              QStringLiteral("Cannot read the file %1").arg(path)));
-                });
-                return;
-            }
-            QHttpPart part;
-            QString type = f.contentType;
-            if (type.isEmpty())
-                type = QMimeDatabase().mimeTypeForFile(f.fileName, QMimeDatabase::MatchExtension).name();
-            part.setHeader(QNetworkRequest::ContentTypeHeader, type);
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(f.key, f.fileName));
-            part.setBodyDevice(file);
-            multi->append(part);
-        }
-        reply = nam->sendCustomRequest(req, method_.toLatin1(), multi);
-        multi->setParent(reply);
-    } else {
-        QByteArray body;
-        if (hasRawBody_) {
-            body = rawBody_;
-            req.setHeader(QNetworkRequest::ContentTypeHeader, rawContentType_);
-        } else {
-            for (const auto &f : fields_) {
-                if (!body.isEmpty())
-                    body += '&';
-                body += formEncode(f.first) + '=' + formEncode(f.second);
-            }
-            req.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-        }
-        reply = nam->sendCustomRequest(req, method_.toLatin1(), body);
-    }
+    QNetworkReply *reply = HttpClient::manager()->get(req);
     reply_ = reply;
-
-    watchdog_ = new QTimer;
-    watchdog_->setSingleShot(true);
-    watchdog_->setInterval(HttpClient::timeoutMilliseconds(timeout_));
-    QObject::connect(watchdog_, &QTimer::timeout, reply, [this] {
-        timedOut_ = true;
-        if (reply_)
-            reply_->abort();
-    });
     // The time-out counts from the last sign of progress, as a stalled transfer is what it catches.
     auto restart = [this](qint64, qint64) { if (watchdog_) watchdog_->start(); };
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, restart);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, restart);
     QObject::connect(reply, &QNetworkReply::finished, reply, [this] { onReplyFinished(); });
+    startWatchdog();
+}
+
+bool HttpRequest::buildBody(QString *unreadable)
+{
+    QByteArray body;
+    if (!files_.isEmpty()) {
+        const QByteArray boundary = "miravo-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+                                    + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        const QByteArray delimiter = "--" + boundary + "\r\n";
+        for (const auto &f : fields_) {
+            body += delimiter + "Content-Disposition: form-data; name=\"" + partName(f.first) + "\"\r\n\r\n";
+            body += f.second.toUtf8() + "\r\n";
+        }
+        for (const auto &f : files_) {
+            QFile file(f.path);
+            QByteArray content;
+            if (file.open(QIODevice::ReadOnly))
+                content = file.readAll();
+            if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+                *unreadable = f.path;
+                return false;
+            }
+            QString type = f.contentType;
+            if (type.isEmpty())
+                type = QMimeDatabase().mimeTypeForFile(f.fileName, QMimeDatabase::MatchExtension).name();
+            body += delimiter + "Content-Type: " + type.toUtf8() + "\r\n";
+            body += "Content-Disposition: form-data; name=\"" + partName(f.key) + "\"; filename=\""
+                    + partName(f.fileName) + "\"\r\n\r\n";
+            body += content + "\r\n";
+        }
+        body += "--" + boundary + "--\r\n";
+        sentContentType_ = "multipart/form-data; boundary=" + boundary;
+    } else if (hasRawBody_) {
+        body = rawBody_;
+        sentContentType_ = rawContentType_.toUtf8();
+    } else {
+        for (const auto &f : fields_) {
+            if (!body.isEmpty())
+                body += '&';
+            body += formEncode(f.first) + '=' + formEncode(f.second);
+        }
+        sentContentType_ = "application/x-www-form-urlencoded; charset=utf-8";
+    }
+    sentBody_ = body;
+    return true;
+}
+
+QList<QPair<QByteArray, QByteArray>> HttpRequest::exchangeHeaders(const QUrl &target) const
+{
+    QList<QPair<QByteArray, QByteArray>> out;
+    // A later value of a name replaces an earlier one, as on a QNetworkRequest.
+    auto set = [&out](const QByteArray &name, const QByteArray &value) {
+        out.removeIf([&](const QPair<QByteArray, QByteArray> &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+        out.append({name, value});
+    };
+    auto has = [&out](const QByteArray &name) {
+        return std::any_of(out.cbegin(), out.cend(), [&](const QPair<QByteArray, QByteArray> &h) {
+            return h.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    // What the network manager sends with a request when the caller has not said otherwise.
+    set("User-Agent", userAgentText.isEmpty() ? QByteArray("Mozilla/5.0") : userAgentText.toUtf8());
+    set("Accept-Language", acceptLanguage());
+    for (const auto &h : headers_)
+        set(h.first, h.second);
+    if (!sentContentType_.isEmpty())
+        set("Content-Type", sentContentType_);
+    if (sentContentType_.startsWith("multipart/") && !has("MIME-Version"))
+        set("MIME-Version", "1.0");
+    if (!has("Cookie")) {
+        QByteArray cookies;
+        for (const QNetworkCookie &c : HttpClient::manager()->cookieJar()->cookiesForUrl(target)) {
+            if (!cookies.isEmpty())
+                cookies += "; ";
+            cookies += c.toRawForm(QNetworkCookie::NameAndValueOnly);
+        }
+        if (!cookies.isEmpty())
+            set("Cookie", cookies);
+    }
+    return out;
+}
+
+void HttpRequest::startExchange(const QUrl &target)
+{
+    target_ = target;
+    const auto headers = exchangeHeaders(target);   // loads the CA bundle with the shared manager
+    auto *exchange = new HttpExchange;
+    exchange_ = exchange;
+    exchange->onProgress = [this] { if (watchdog_) watchdog_->start(); };
+    exchange->onFinished = [this] { onExchangeFinished(); };
+    startWatchdog();
+    exchange->start(method_.toLatin1(), target, headers, sentBody_);
+}
+
+void HttpRequest::startWatchdog()
+{
+    if (!watchdog_) {
+        watchdog_ = new QTimer;
+        watchdog_->setSingleShot(true);
+        QObject::connect(watchdog_, &QTimer::timeout, watchdog_, [this] { onTimedOut(); });
+    }
+    watchdog_->setInterval(HttpClient::timeoutMilliseconds(timeout_));
     watchdog_->start();
+}
+
+void HttpRequest::stopWatchdog()
+{
+    if (watchdog_) {
+        watchdog_->stop();
+        watchdog_->deleteLater();   // this may run from its own timeout
+        watchdog_ = nullptr;
+    }
+}
+
+void HttpRequest::onTimedOut()
+{
+    timedOut_ = true;
+    if (reply_)
+        reply_->abort();   // finished() follows at once and reports the time-out
+    else if (exchange_)
+        endExchange();
+}
+
+void HttpRequest::endExchange()
+{
+    exchange_->abort();
+    exchange_->deleteLater();
+    exchange_ = nullptr;
+    stopWatchdog();
+    conclude(Error());   // reports the time-out or the cancellation
 }
 
 void HttpRequest::onReplyFinished()
@@ -196,23 +313,82 @@ void HttpRequest::onReplyFinished()
     if (!reply)
         return;
     reply_ = nullptr;
-    if (watchdog_) {
-        watchdog_->stop();
-        watchdog_->deleteLater();
-        watchdog_ = nullptr;
-    }
+    stopWatchdog();
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     status_ = status.isValid() ? status.toInt() : 0;
     body_ = reply->isOpen() ? reply->readAll() : QByteArray();   // an aborted reply is closed
-    // Read in growing chunks, the body may hold far more room than its bytes; it is kept as long
-    // as the request (a screen keeps its last one), so the spare room goes back now.
-    body_.squeeze();
     responseHeaders_.clear();
     for (const auto &h : reply->rawHeaderPairs())
         responseHeaders_.append(h);
 
+    // An HTTP reply of any status is a finished request; only a transport fault is a failure.
+    Error failure;
+    if (reply->error() != QNetworkReply::NoError && status_ == 0)
+        failure = Error(HttpErrorDomain, HttpConnectionFailure,
+                        QStringLiteral("A connection failure occurred: %1").arg(reply->errorString()),
+                        {{QStringLiteral("networkError"), int(reply->error())}});
+    conclude(failure);
+}
+
+void HttpRequest::onExchangeFinished()
+{
+    HttpExchange *exchange = exchange_;
+    if (!exchange)
+        return;
+    exchange_ = nullptr;
+    stopWatchdog();
+    exchange->deleteLater();
+
+    if (exchange->failed()) {
+        status_ = 0;
+        body_ = QByteArray();
+        responseHeaders_.clear();
+        conclude(Error(HttpErrorDomain, HttpConnectionFailure,
+                       QStringLiteral("A connection failure occurred: %1").arg(exchange->errorString()),
+                       {{QStringLiteral("networkError"), exchange->networkError()}}));
+        return;
+    }
+    status_ = exchange->statusCode();
+    body_ = exchange->takeBody();
+    responseHeaders_ = exchange->responseHeaders();
+    QList<QNetworkCookie> cookies;
+    for (const auto &h : responseHeaders_)
+        if (h.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            cookies += QNetworkCookie::parseCookies(h.second);
+    if (!cookies.isEmpty())
+        HttpClient::manager()->cookieJar()->setCookiesFromUrl(cookies, target_);
+    if (followRedirect(status_, responseHeader("Location")))
+        return;
+    conclude(Error());
+}
+
+bool HttpRequest::followRedirect(int status, const QByteArray &location)
+{
+    if ((status < 301 || status > 303) && status != 307 && status != 308)
+        return false;
+    if (location.isEmpty() || redirects_ >= MaxRedirects)
+        return false;
+    const QUrl next = target_.resolved(QUrl::fromEncoded(location));
+    const QString scheme = next.scheme().toLower();
+    if (!next.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (target_.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
+        return false;   // never less safe than asked for
+    ++redirects_;
+    if (status == 307 || status == 308)
+        startExchange(next);   // the same method and body, as the server asks
+    else
+        startGet(next);
+    return true;
+}
+
+void HttpRequest::conclude(const Error &transportFailure)
+{
+    // Read in growing chunks, the body may hold far more room than its bytes; it is kept as long
+    // as the request (a screen keeps its last one), so the spare room goes back now.
+    body_.squeeze();
     if (timedOut_) {
         failWithError(Error(HttpErrorDomain, HttpTimedOut, QStringLiteral("The request timed out")));
         return;
@@ -221,11 +397,8 @@ void HttpRequest::onReplyFinished()
         failWithError(Error(HttpErrorDomain, HttpCancelled, QStringLiteral("The request was cancelled")));
         return;
     }
-    // An HTTP reply of any status is a finished request; only a transport fault is a failure.
-    if (reply->error() != QNetworkReply::NoError && status_ == 0) {
-        failWithError(Error(HttpErrorDomain, HttpConnectionFailure,
-                            QStringLiteral("A connection failure occurred: %1").arg(reply->errorString()),
-                            {{QStringLiteral("networkError"), int(reply->error())}}));
+    if (!transportFailure.isNull()) {
+        failWithError(transportFailure);
         return;
     }
     requestFinished();
@@ -266,6 +439,8 @@ void HttpRequest::cancel()
     cancelled_ = true;
     if (reply_)
         reply_->abort();   // finished() follows at once and reports the cancellation
+    else if (exchange_)
+        endExchange();
 }
 
 void HttpRequest::clearDelegatesAndCancel()

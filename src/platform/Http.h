@@ -1,7 +1,11 @@
 #pragma once
-// The HTTP client: form requests (URL-encoded, or multipart once a file is added) that run on the
-// shared network manager of the main thread, with a process-wide cookie store and User-Agent,
-// per-request inactivity time-outs and callbacks on the main thread.
+// The HTTP client: form requests (URL-encoded, or multipart once a file is added) with a
+// process-wide cookie store and User-Agent, per-request inactivity time-outs and callbacks on the
+// main thread. GETs run on the shared network manager of the main thread, which may send one again
+// over a new connection when a kept-alive one was closed under it. Every other method goes out at
+// most once: over a connection of its own (HttpExchange), and a connection lost after the request
+// was sent is a connection failure, as the server may have acted on it. A 307 or 308 redirect sends
+// it on to the new place; 301, 302 and 303 continue with a GET there (not from https to http).
 //
 // A started request keeps itself alive until it has finished; exactly one of its two callbacks
 // runs, unless its callbacks were cleared first. Callbacks are dropped once they have run, so a
@@ -23,6 +27,8 @@ class QNetworkReply;
 class QTimer;
 
 namespace kit {
+
+class HttpExchange;
 
 // Error domain of transport failures, with the codes that callers tell apart.
 inline const QString HttpErrorDomain = QStringLiteral("kit.HTTPRequestErrorDomain");
@@ -110,8 +116,18 @@ protected:
     void releaseResponseBody() { body_ = QByteArray(); }
 
 private:
+    void startGet(const QUrl &target);
+    void startExchange(const QUrl &target);
+    bool buildBody(QString *unreadable);
+    QList<QPair<QByteArray, QByteArray>> exchangeHeaders(const QUrl &target) const;
+    void startWatchdog();
+    void stopWatchdog();
+    void onTimedOut();
+    void endExchange();
     void onReplyFinished();
-    void finish();
+    void onExchangeFinished();
+    bool followRedirect(int status, const QByteArray &location);
+    void conclude(const Error &transportFailure);
 
     QUrl url_;
     QString method_ = QStringLiteral("GET");
@@ -127,7 +143,12 @@ private:
     Callback completion_;
     Callback failed_;
 
-    QPointer<QNetworkReply> reply_;
+    QPointer<QNetworkReply> reply_;        // a GET
+    QPointer<HttpExchange> exchange_;      // any other method
+    QUrl target_;                          // where the running leg goes (after redirects)
+    int redirects_ = 0;
+    QByteArray sentBody_;
+    QByteArray sentContentType_;
     QTimer *watchdog_ = nullptr;
     Ptr self_;   // keeps a running request alive
     bool executing_ = false;

@@ -1,4 +1,5 @@
 #include "platform/Image.h"
+#include "platform/AtomicFile.h"
 #include "platform/JpegCodec.h"
 #include "platform/Paths.h"
 
@@ -132,30 +133,23 @@ bool writeAtomically(const QImage &image, const QString &path, const char *forma
         setError(error, ImageNullImage, QStringLiteral("no image to write"));
         return false;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, ImageWriteFailure, file.errorString());
-        return false;
-    }
-    QByteArray direct;
-    if (std::strcmp(format, "jpeg") == 0 && encodeJpegDirect(image, quality, &direct)) {
-        if (file.write(direct) != direct.size()) {
-            file.cancelWriting();
-            setError(error, ImageWriteFailure, file.errorString());
+    QString why;
+    const bool written = writeFileAtomically(
+        path,
+        [&](QIODevice &file, QString *failure) {
+            QByteArray direct;
+            if (std::strcmp(format, "jpeg") == 0 && encodeJpegDirect(image, quality, &direct))
+                return file.write(direct) == direct.size();
+            QImageWriter writer(&file, format);
+            writer.setQuality(quality);
+            if (writer.write(image))
+                return true;
+            *failure = writer.errorString();
             return false;
-        }
-    } else {
-        QImageWriter writer(&file, format);
-        writer.setQuality(quality);
-        if (!writer.write(image)) {
-            file.cancelWriting();
-            setError(error, ImageWriteFailure, writer.errorString());
-            return false;
-        }
-    }
-    if (!file.commit()) {
-        setError(error, ImageWriteFailure, file.errorString());
+        },
+        &why);
+    if (!written) {
+        setError(error, ImageWriteFailure, why);
         return false;
     }
     return true;

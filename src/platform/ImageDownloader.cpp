@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace kit {
 
 namespace {
@@ -44,37 +46,96 @@ QString ImageDownloader::valueForHTTPHeaderField(const QString &field) const
     return {};
 }
 
+QString ImageDownloader::diskCacheFolder()
+{
+    return QDir(Paths::caches()).filePath(QStringLiteral("ImageDownloader"));
+}
+
 QString ImageDownloader::diskCachePath(const QUrl &url)
 {
     const QByteArray key = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha1).toHex();
-    return QDir(Paths::caches()).filePath(QStringLiteral("ImageDownloader/") + QString::fromLatin1(key));
+    return QDir(diskCacheFolder()).filePath(QString::fromLatin1(key));
 }
 
 void ImageDownloader::clearCaches()
 {
     memory_.clear();
-    QDir(QDir(Paths::caches()).filePath(QStringLiteral("ImageDownloader"))).removeRecursively();
+    QDir(diskCacheFolder()).removeRecursively();
+}
+
+void ImageDownloader::remember(const QString &key, const QByteArray &data)
+{
+    // A picture larger than the whole bound is not kept (QCache refuses it).
+    memory_.insert(key, new QByteArray(data), data.size());
 }
 
 QImage ImageDownloader::cachedImageForURL(const QUrl &url)
 {
     const QString key = QString::fromLatin1(url.toEncoded());
-    if (auto it = memory_.constFind(key); it != memory_.constEnd())
-        return Image::imageWithData(*it);
+    if (const QByteArray *held = memory_.object(key))
+        return Image::imageWithData(*held);
     QFile file(diskCachePath(url));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray data = file.readAll();
     const QImage image = Image::imageWithData(data);
     if (!image.isNull())
-        memory_.insert(key, data);
+        remember(key, data);
     return image;
+}
+
+void ImageDownloader::store(const QUrl &url, const QByteArray &data)
+{
+    const QString path = diskCachePath(url);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
+        out.commit();
+    trimDiskCache();
+}
+
+qint64 ImageDownloader::diskCacheSize() const
+{
+    qint64 total = 0;
+    const QFileInfoList files = QDir(diskCacheFolder()).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &f : files)
+        total += f.size();
+    return total;
+}
+
+void ImageDownloader::setMaxCacheSize(qint64 bytes)
+{
+    maxCacheSize_ = bytes;
+    trimDiskCache();
+}
+
+void ImageDownloader::trimDiskCache()
+{
+    // Oldest written first; files of equal age in name order, so that the outcome is the same
+    // whatever order the folder lists them in.
+    QFileInfoList files = QDir(diskCacheFolder()).entryInfoList(QDir::Files | QDir::Hidden);
+    qint64 total = 0;
+    for (const QFileInfo &f : files)
+        total += f.size();
+    if (total <= maxCacheSize_)
+        return;
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ma = a.lastModified(), mb = b.lastModified();
+        return ma != mb ? ma < mb : a.fileName() < b.fileName();
+    });
+    for (const QFileInfo &f : files) {
+        if (total <= maxCacheSize_)
+            break;
+        if (QFile::remove(f.absoluteFilePath()))
+            total -= f.size();
+    }
 }
 
 HttpRequest::Ptr ImageDownloader::downloadImageWithURL(const QUrl &url, Completion completion)
 {
     const QString key = QString::fromLatin1(url.toEncoded());
-    QByteArray cached = memory_.value(key);
+    const QByteArray *held = memory_.object(key);
+    QByteArray cached = held ? *held : QByteArray();
     if (cached.isEmpty()) {
         QFile file(diskCachePath(url));
         if (file.open(QIODevice::ReadOnly))
@@ -83,7 +144,7 @@ HttpRequest::Ptr ImageDownloader::downloadImageWithURL(const QUrl &url, Completi
     if (!cached.isEmpty()) {
         const QImage image = Image::imageWithData(cached);
         if (!image.isNull()) {
-            memory_.insert(key, cached);
+            remember(key, cached);
             after(0, [completion, image, cached] {
                 if (completion)
                     completion(image, cached, Error(), true);
@@ -109,12 +170,8 @@ HttpRequest::Ptr ImageDownloader::downloadImageWithURL(const QUrl &url, Completi
                 completion(QImage(), QByteArray(), Error(kDomain, req->responseStatusCode(), QStringLiteral("no image")), true);
             return;
         }
-        memory_.insert(key, data);
-        const QString path = diskCachePath(url);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
-            out.commit();
+        remember(key, data);
+        store(url, data);
         if (completion)
             completion(image, data, Error(), true);
     });

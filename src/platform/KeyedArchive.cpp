@@ -1,4 +1,5 @@
 #include "platform/KeyedArchive.h"
+#include "platform/AtomicFile.h"
 #include "platform/StoredVariant.h"
 
 #include <QBuffer>
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QMetaProperty>
 #include <QMutex>
+#include <QCryptographicHash>
 #include <QSaveFile>
 #include <QVarLengthArray>
 #include <QtEndian>
@@ -547,26 +549,36 @@ bool holdsModels(const QVariant &v)
     return false;
 }
 
+constexpr qsizetype HeaderSize = 6;   // magic and format version
+constexpr qsizetype DigestSize = 16;
+
+QByteArray digestOf(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+}
+
+// The format version of an archive's bytes, when they begin like an archive.
+std::optional<quint16> formatOf(const QByteArray &data)
+{
+    if (data.size() < HeaderSize)
+        return std::nullopt;
+    QDataStream in(data);
+    in.setVersion(StreamVersion);
+    quint32 magic = 0;
+    quint16 version = 0;
+    in >> magic >> version;
+    if (in.status() != QDataStream::Ok || magic != KeyedArchiver::Magic)
+        return std::nullopt;
+    return version;
+}
+
 bool writeFile(const QByteArray &data, const QString &path, Error *error)
 {
-    const QFileInfo info(path);
-    QDir().mkpath(info.absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, ArchiveWriteFailure, file.errorString());
-        return false;
-    }
-    if (file.write(data) != data.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        setError(error, ArchiveWriteFailure, why);
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, ArchiveWriteFailure, file.errorString());
-        return false;
-    }
-    return true;
+    QString why;
+    if (writeFileAtomically(path, data, &why))
+        return true;
+    setError(error, ArchiveWriteFailure, why);
+    return false;
 }
 
 } // namespace
@@ -741,6 +753,7 @@ std::optional<QByteArray> KeyedArchiver::archivedData(const QVariant &root, Erro
         setError(error, ArchiveUnsupportedValue, QStringLiteral("a value could not be archived"));
         return std::nullopt;
     }
+    data.append(digestOf(data));
     return data;
 }
 
@@ -770,8 +783,17 @@ bool KeyedArchiver::archiveRootObject(const ModelList &root, const QString &path
     return archiveRootObject(QVariant::fromValue(root), path, error);
 }
 
-std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &data, Error *error, const ModelListProgress *progress)
+std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &stored, Error *error, const ModelListProgress *progress)
 {
+    QByteArray data = stored;
+    if (const std::optional<quint16> version = formatOf(stored); version && *version >= 2 && *version <= FormatVersion) {
+        const qsizetype body = stored.size() - DigestSize;
+        if (body < HeaderSize || digestOf(QByteArrayView(stored).first(body)) != QByteArrayView(stored).sliced(body)) {
+            setError(error, ArchiveCorrupt, QStringLiteral("the archive is damaged"));
+            return std::nullopt;
+        }
+        data = QByteArray::fromRawData(stored.constData(), body);
+    }
     // Read in place: the bytes are all in memory, a read buffer would only copy them again.
     QBuffer buffer;
     buffer.setData(data);

@@ -208,7 +208,10 @@ std::shared_ptr<T> modelCast(const QVariant &v)
 class KeyedArchiver {
 public:
     static constexpr quint32 Magic = 0x4B41524Bu;   // "KARK"
-    static constexpr quint16 FormatVersion = 1;
+    // Format 2 is format 1 followed by a digest of everything before it, so that damage inside a
+    // value (bytes overwritten in place) is found even where the damaged bytes still decode.
+    // Format 1 files, which carry no digest, are still read.
+    static constexpr quint16 FormatVersion = 2;
 
     // Encodes a root value (see above) to bytes.
     static std::optional<QByteArray> archivedData(const QVariant &root, Error *error = nullptr);

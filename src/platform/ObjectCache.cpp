@@ -1,4 +1,5 @@
 #include "platform/ObjectCache.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Sandbox.h"
 
@@ -36,7 +37,8 @@ struct Entry {
     QByteArray archive;
 };
 
-std::optional<Entry> readEntry(const QString &path)
+// The entry in the file; with headerOnly, its key and expiry even when the value is damaged.
+std::optional<Entry> readEntry(const QString &path, bool headerOnly = false)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -49,7 +51,12 @@ std::optional<Entry> readEntry(const QString &path)
     in >> magic >> version;
     if (in.status() != QDataStream::Ok || magic != Magic || version != Version)
         return std::nullopt;
-    in >> e.key >> e.expiresMs >> e.archive;
+    in >> e.key >> e.expiresMs;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    if (headerOnly)
+        return e;
+    in >> e.archive;
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
     return e;
@@ -81,7 +88,7 @@ ObjectCache &ObjectCache::sharedCache()
 
 ObjectCache::ObjectCache(const QString &folder) : folder_(folder)
 {
-    QDir().mkpath(folder_);
+    makePrivateFolder(folder_);
 }
 
 QString ObjectCache::fileForKey(const QString &key) const
@@ -122,21 +129,15 @@ bool ObjectCache::setObject(const QVariant &value, const QString &key, double li
     const double expires = double(nowMs) + lifetimeSeconds * 1000.0;
     const qint64 expiresMs = expires >= 9.0e18 ? std::numeric_limits<qint64>::max() : qint64(expires);
 
-    QMutexLocker lock(&mutex_);
-    QDir().mkpath(folder_);
-    QSaveFile file(fileForKey(key));
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = Error(ArchiveErrorDomain, ArchiveWriteFailure, file.errorString());
-        return false;
-    }
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out << Magic << Version << key << expiresMs << *archive;
-    if (out.status() != QDataStream::Ok || !file.commit()) {
+    QMutexLocker lock(&mutex_);
+    QString why;
+    if (out.status() != QDataStream::Ok || !writeFileAtomically(fileForKey(key), bytes, &why)) {
         if (error)
-            *error = Error(ArchiveErrorDomain, ArchiveWriteFailure, file.errorString());
-        file.cancelWriting();
+            *error = Error(ArchiveErrorDomain, ArchiveWriteFailure, why);
         return false;
     }
     return true;
@@ -177,6 +178,42 @@ QDateTime ObjectCache::expiryForKey(const QString &key) const
     if (!entry)
         return {};
     return QDateTime::fromMSecsSinceEpoch(entry->expiresMs, Qt::UTC);
+}
+
+bool ObjectCache::isDamagedForKey(const QString &key) const
+{
+    const qint64 nowMs = now().toMSecsSinceEpoch();
+    QMutexLocker lock(&mutex_);
+    const QString path = fileForKey(key);
+    if (!QFile::exists(path))
+        return false;
+    const auto entry = readEntry(path);
+    if (entry && entry->key == key && entry->expiresMs <= nowMs)
+        return false;   // expired, not damaged
+    return !entry || entry->key != key || !KeyedArchiver::unarchiveData(entry->archive);
+}
+
+bool ObjectCache::setAsideDamagedForKey(const QString &key)
+{
+    QMutexLocker lock(&mutex_);
+    const QString path = fileForKey(key);
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    return QFile::rename(path, aside);
+}
+
+QStringList ObjectCache::keys() const
+{
+    const qint64 nowMs = now().toMSecsSinceEpoch();
+    QMutexLocker lock(&mutex_);
+    QStringList out;
+    const QDir dir(folder_);
+    for (const QString &name : dir.entryList({QStringLiteral("*") + Suffix}, QDir::Files, QDir::Name)) {
+        const auto entry = readEntry(dir.filePath(name), true);
+        if (entry && entry->expiresMs > nowMs && fileForKey(entry->key) == dir.filePath(name))
+            out.append(entry->key);
+    }
+    return out;
 }
 
 void ObjectCache::removeCacheForKey(const QString &key)

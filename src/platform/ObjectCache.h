@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -64,6 +65,14 @@ public:
     }
 
     bool hasCacheForKey(const QString &key) const;
+    // True when the key has an entry on disk that cannot be read (truncated, emptied, overwritten):
+    // objectForKey gives nothing for it, yet it is not simply absent.
+    bool isDamagedForKey(const QString &key) const;
+    // Moves a damaged entry aside (its file gets the suffix ".damaged", replacing an older copy),
+    // so that a new entry can be written without destroying what is left of the old one.
+    bool setAsideDamagedForKey(const QString &key);
+    // The keys of the entries that are live, whether or not their values can still be read.
+    QStringList keys() const;
     // When the entry expires; invalid when there is none.
     QDateTime expiryForKey(const QString &key) const;
     void removeCacheForKey(const QString &key);

@@ -15,10 +15,17 @@ QList<QUrl> &opened()
     return list;
 }
 
+std::function<bool(const QUrl &)> &systemAnswer()
+{
+    static std::function<bool(const QUrl &)> answer;
+    return answer;
+}
+
 const bool hookInstalled = [] {
     Sandbox::addResetHook([] {
         QMutexLocker lock(&mutex);
         opened().clear();
+        systemAnswer() = nullptr;
     });
     return true;
 }();
@@ -70,10 +77,14 @@ bool UrlOpener::open(const QUrl &url)
 {
     if (!canOpenURL(url))
         return false;
+    std::function<bool(const QUrl &)> answer;
     {
         QMutexLocker lock(&mutex);
         opened().append(url);
+        answer = systemAnswer();
     }
+    if (answer)
+        return answer(url);
     if (isRecordOnly())
         return true;
     return QDesktopServices::openUrl(url);
@@ -81,22 +92,22 @@ bool UrlOpener::open(const QUrl &url)
 
 QUrl UrlOpener::webAddress(const QString &address)
 {
-    const QUrl url(address, QUrl::StrictMode);
+    // Servers hand out addresses with blanks, "|" or "{" left as they are: the tolerant parse
+    // percent-encodes such characters (and a "%" that starts no escape). What is still no http or
+    // https address with a host (a blank in the host, another scheme) is refused.
+    const QUrl tolerant(address.trimmed(), QUrl::TolerantMode);
+    const QUrl url(QString::fromLatin1(tolerant.toEncoded()), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};
     return url;
 }
 
-bool UrlOpener::openWebAddress(const QString &address)
+void UrlOpener::setSystemAnswerForTests(std::function<bool(const QUrl &)> answer)
 {
-    const QUrl url = webAddress(address);
-    if (url.isEmpty()) {
-        if (!address.isEmpty())
-            KIT_LOG_WARN("address refused: not an http or https address");
-        return false;
-    }
-    return open(url);
+    (void)hookInstalled;
+    QMutexLocker lock(&mutex);
+    systemAnswer() = std::move(answer);
 }
 
 QList<QUrl> UrlOpener::openedUrls()

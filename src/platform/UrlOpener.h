@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 namespace kit {
 
 class UrlOpener {
@@ -17,11 +19,9 @@ public:
     // Opens url when canOpenURL allows it. Returns false, and records nothing, otherwise.
     static bool open(const QUrl &url);
     // An address that came from outside (a server's reply) as a web address: http or https with a
-    // host, strictly parsed; an empty URL for anything else.
+    // host, with the characters a server may leave unencoded (blanks, "|", "{", ...) encoded; an
+    // empty URL for anything else.
     static QUrl webAddress(const QString &address);
-    // Opens such an address only when it is a web address; anything else is refused with a
-    // warning in the log.
-    static bool openWebAddress(const QString &address);
     // True for addresses whose scheme can be handled: http, https, tel, sms and mailto by default;
     // the setting "urlOpener/schemes" (comma-separated) replaces that list, e.g. to add weixin
     // where WeChat is installed. An address without a scheme or host/path is refused.
@@ -33,6 +33,10 @@ public:
 
     // Whether addresses are only recorded (see above).
     static bool isRecordOnly();
+
+    // Replaces the system's answer for the addresses opened from now on (an empty function gives
+    // it back), so that a test can play a desktop that opens nothing. Cleared with the sandbox.
+    static void setSystemAnswerForTests(std::function<bool(const QUrl &)> answer);
 };
 
 } // namespace kit

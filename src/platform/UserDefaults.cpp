@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Sandbox.h"
 #include "platform/StoredVariant.h"
@@ -43,6 +44,7 @@ QString defaultPath()
 }
 
 
+
 bool isTrueText(const QString &s)
 {
     const QString t = s.trimmed().toLower();
@@ -78,21 +80,43 @@ UserDefaults::~UserDefaults()
         writeLocked();
 }
 
-void UserDefaults::load()
+// The values stored at path, or nullopt when the file is missing, damaged or not ours.
+std::optional<QVariantMap> UserDefaults::readFile(const QString &path)
 {
-    QFile file(path_);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return std::nullopt;
     QDataStream in(&file);
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0;
     quint16 version = 0;
     in >> magic >> version;
     if (in.status() != QDataStream::Ok || magic != Magic || version == 0 || version > Version)
-        return;   // not ours or from a newer program: start empty rather than misread it
+        return std::nullopt;   // not ours or from a newer program: start empty rather than misread it
     QVariantMap values;
-    if (readStoredVariantMap(in, values))
-        values_ = values;
+    if (!readStoredVariantMap(in, values))
+        return std::nullopt;
+    return values;
+}
+
+void UserDefaults::load()
+{
+    if (auto values = readFile(path_)) {
+        values_ = *values;
+        return;
+    }
+    // A damaged file falls back on the copy of the last good write.
+    if (QFile::exists(path_)) {
+        if (auto values = readFile(lastGoodPath())) {
+            values_ = *values;
+            qWarning("UserDefaults: the file is damaged; the last good copy is read");
+        }
+    }
+}
+
+QString UserDefaults::lastGoodPath() const
+{
+    return path_ + QStringLiteral(".lastgood");
 }
 
 QVariant UserDefaults::objectForKey(const QString &key) const
@@ -273,19 +297,16 @@ void UserDefaults::changed()
 
 bool UserDefaults::writeLocked()
 {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out << Magic << Version << values_;
-    if (out.status() != QDataStream::Ok) {
-        file.cancelWriting();
+    if (out.status() != QDataStream::Ok)
         return false;
-    }
-    if (!file.commit())
+    // The file, then a copy of it that a damaged file falls back on.
+    if (!writeFileAtomically(path_, data))
         return false;
+    writeFileAtomically(lastGoodPath(), data);
     dirty_ = false;
     return true;
 }

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -71,6 +72,8 @@ public:
 
 private:
     void load();
+    static std::optional<QVariantMap> readFile(const QString &path);
+    QString lastGoodPath() const;
     void changed();
     bool writeLocked();
 

@@ -4,17 +4,18 @@
 #include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "core/Validators.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Image.h"
 #include "platform/UrlOpener.h"
 #include "platform/Vendor.h"
 #include "platform/ui/Fonts.h"
-#include "portfolio/PortfolioReply.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Shell.h"
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
+#include "ui/Alerts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -130,17 +131,17 @@ void AuditStatusDetailViewController::getMerchantsAuditInfoWithCompletionBlock(s
     runningRequest_.startWithReplyBlock(request, [this, completion = std::move(completion)](const QJsonObject &reply,
                                                                                           const kit::Error &error) {
         Tips::hideShowingTip();
-        switch (portfolioOutcome(reply, error)) {
-        case PortfolioOutcome::Expired:
+        switch (replyOutcome(reply, error)) {
+        case ReplyOutcome::Expired:
             Shell::current().presentLoginAndPopMainToRoot(this);
             return;
-        case PortfolioOutcome::Failed:
+        case ReplyOutcome::Failed:
             Tips::showNetworkErrorTip();
             return;
-        case PortfolioOutcome::Refused:
+        case ReplyOutcome::Refused:
             showRefusal(reply);
             return;
-        case PortfolioOutcome::Success:
+        case ReplyOutcome::Success:
             break;
         }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
@@ -200,6 +201,6 @@ void AuditStatusDetailViewController::openMerchantAddress(const QString &format,
     kit::Analytics::event(event);
     const QString number = normalizedMobileNumber(merchantsMobileLabel_->text());
     const QUrl url(format.arg(number));
-    if (!number.isEmpty() && kit::UrlOpener::canOpenURL(url))
-        kit::UrlOpener::open(url);
+    if (!number.isEmpty())
+        openAddressOrShowIt(url, number);
 }

@@ -5,12 +5,12 @@
 #include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/Fonts.h"
 #include "portfolio/AuditStatusFailureViewController.h"
 #include "portfolio/AuditStatusSuccessViewController.h"
-#include "portfolio/PortfolioReply.h"
 #include "ui/MainMerchantsTabelViewCell.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Shell.h"
@@ -174,18 +174,18 @@ void MainViewController::getMainFirstPage()
     request->setRequestPageName(QStringLiteral("请求首页数据"));
     firstPageRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
         Tips::hideShowingTip();
-        switch (portfolioOutcome(reply, error)) {
-        case PortfolioOutcome::Expired:
+        switch (replyOutcome(reply, error)) {
+        case ReplyOutcome::Expired:
             Shell::current().presentLoginAndPopMainToRoot(this);
             return;
-        case PortfolioOutcome::Failed:
+        case ReplyOutcome::Failed:
             Tips::showNetworkErrorTip();
             return;
-        case PortfolioOutcome::Refused:
+        case ReplyOutcome::Refused:
             showRefusalAlert(reply);
             finishedLoadData();
             return;
-        case PortfolioOutcome::Success:
+        case ReplyOutcome::Success:
             break;
         }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
@@ -219,15 +219,15 @@ void MainViewController::getSinglepageAuditList(int pageNumber)
     request->setRequestPageName(QStringLiteral("请求单个页面的列表"));
     runningRequest_.startWithReplyBlock(request, [this, tab, pageNumber](const QJsonObject &reply, const kit::Error &error) {
         Tips::hideShowingTip();
-        const PortfolioOutcome outcome = portfolioOutcome(reply, error);
-        if (outcome != PortfolioOutcome::Success) {
+        const ReplyOutcome outcome = replyOutcome(reply, error);
+        if (outcome != ReplyOutcome::Success) {
             finishedLoadData();
-            if (outcome == PortfolioOutcome::Refused) {
+            if (outcome == ReplyOutcome::Refused) {
                 showRefusalAlert(reply);
                 return;
             }
             puller_.attach(tableView(currentSelectStatus_), this, view()->height(), 44.0 * qreal(rows(currentSelectStatus_).size()));
-            if (outcome == PortfolioOutcome::Expired)
+            if (outcome == ReplyOutcome::Expired)
                 Shell::current().presentLoginAndPopMainToRoot(this);
             return;
         }

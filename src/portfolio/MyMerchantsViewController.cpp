@@ -5,6 +5,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -13,7 +14,6 @@
 #include "portfolio/AuditStatusFailureViewController.h"
 #include "portfolio/AuditStatusSuccessViewController.h"
 #include "portfolio/MerchantsSubmitTableViewCell.h"
-#include "portfolio/PortfolioReply.h"
 #include "ui/Alerts.h"
 #include "ui/CreateMerchantsWidgets.h"
 #include "ui/MainMerchantsTabelViewCell.h"
@@ -190,20 +190,20 @@ void MyMerchantsViewController::getMainFirstPageAllDataArrayWithCompletionBlock(
     firstPageRequest_.startWithReplyBlock(request, [this, completion = std::move(completion)](const QJsonObject &reply,
                                                                                             const kit::Error &error) {
         Tips::hideShowingTip();
-        switch (portfolioOutcome(reply, error)) {
-        case PortfolioOutcome::Expired:
+        switch (replyOutcome(reply, error)) {
+        case ReplyOutcome::Expired:
             Shell::current().presentLoginAndPopMainToRoot(this);
             return;
-        case PortfolioOutcome::Failed:
+        case ReplyOutcome::Failed:
             Tips::showNetworkErrorTip();
             return;
-        case PortfolioOutcome::Refused:
+        case ReplyOutcome::Refused:
             if (LMRequest::Ptr r = firstPageRequest_.request())
                 KIT_LOG_ERROR("请求首页数据失败,%1", r->description());
             showRefusalAlert(reply);
             finishedLoadData();
             return;
-        case PortfolioOutcome::Success:
+        case ReplyOutcome::Success:
             break;
         }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
@@ -242,21 +242,21 @@ void MyMerchantsViewController::getSinglepageAuditList(int pageNumber)
     // counter where it was, so that the next load-more asks for the same page again.
     runningRequest_.startWithReplyBlock(request, [this, tab, pageNumber](const QJsonObject &reply, const kit::Error &error) {
         Tips::hideShowingTip();
-        switch (portfolioOutcome(reply, error)) {
-        case PortfolioOutcome::Expired:
+        switch (replyOutcome(reply, error)) {
+        case ReplyOutcome::Expired:
             finishedLoadData();
             puller_.attach(currentTableView(), this, view()->height(), contentHeight(currentTableView()));
             Shell::current().presentLoginAndPopMainToRoot(this);
             return;
-        case PortfolioOutcome::Failed:
+        case ReplyOutcome::Failed:
             finishedLoadData();
             puller_.attach(currentTableView(), this, view()->height(), contentHeight(currentTableView()));
             return;
-        case PortfolioOutcome::Refused:
+        case ReplyOutcome::Refused:
             finishedLoadData();
             showRefusalAlert(reply);
             return;
-        case PortfolioOutcome::Success:
+        case ReplyOutcome::Success:
             break;
         }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
@@ -430,8 +430,8 @@ void MyMerchantsViewController::getNextPageView()
 
 void MyMerchantsViewController::openMap()
 {
-    // The distribution map lives beside this library; its button is never shown.
-    KIT_LOG_DEBUG("the distribution map is not opened from the merchant list");
+    // The distribution map lives beside this library: the app opens it on this stack.
+    Shell::current().openDistributionMap(this);
 }
 
 // --- tables ---

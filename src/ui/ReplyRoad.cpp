@@ -1,33 +1,34 @@
 #include "ui/ReplyRoad.h"
 #include "ui/Alerts.h"
-#include "core/DictionaryAdditions.h"
-#include "core/ReplyCheck.h"
 #include "ui/Shell.h"
 #include "ui/Tips.h"
 
-void showRefusalAlert(const QJsonObject &reply)
+void showRefusalAlert(const ServerReply &reply)
 {
-    showAlert(stringValueForKey(reply, u"errorInfo"),
-              QStringLiteral("错误编码：%1").arg(stringValueForKey(reply, u"errorNo")));
+    showAlert(reply.errorInfo, QStringLiteral("错误编码：%1").arg(reply.errorNo));
 }
 
-bool isSessionExpired(const kit::Error &error)
+void showRefusalAlert(const QJsonObject &reply)
 {
-    return error.is(LMNetworkRequestErrorDomain, LMNetworkRequestErrorSessionTimeout);
+    showRefusalAlert(readServerReply(reply));
 }
 
 bool replyRoad(kit::ViewController *screen, const QJsonObject &reply, const kit::Error &error)
 {
     Tips::hideShowingTip();
-    if (error.isNull() && reply.contains(QStringLiteral("returnCode"))) {
-        if (intValueForKey(reply, u"returnCode") == 0)
-            return true;
-        showRefusalAlert(reply);
-        return false;
-    }
-    if (isSessionExpired(error))
+    const ServerReply read = readServerReply(reply, error);
+    switch (read.outcome) {
+    case ReplyOutcome::Success:
+        return true;
+    case ReplyOutcome::Refused:
+        showRefusalAlert(read);
+        break;
+    case ReplyOutcome::Expired:
         Shell::current().presentLogin(screen);
-    else   // a transport failure, or a reply without a returnCode (not one the server meant)
+        break;
+    case ReplyOutcome::Failed:   // a transport failure, or a reply that is no answer of the server
         Tips::showNetworkErrorTip();
+        break;
+    }
     return false;
 }

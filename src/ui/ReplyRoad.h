@@ -4,12 +4,14 @@
 //     if (!replyRoad(this, reply, error))
 //         return;
 //
-// - success (no error, returnCode 0): true, the screen goes on with the reply;
-// - refusal (returnCode not 0): the alert with errorInfo and "错误编码：<errorNo>";
-// - expired session (failure code 4 of the request class): the login over this screen;
-// - any other failure (transport, time-out, short or non-JSON reply, a reply without a
-//   returnCode): the network-error tip.
+// The reply is read by readServerReply (core/ServerReply.h); by its outcome:
+// - success: true, the screen goes on with the reply;
+// - refusal: the alert with errorInfo and "错误编码：<errorNo>";
+// - expired session: the login over this screen;
+// - any other failure (transport, time-out, short, non-JSON or malformed reply, a reply whose code
+//   is missing or not an integer): the network-error tip.
 // The kept busy tip ends in every case: the reply is what it waited for.
+#include "core/ServerReply.h"
 #include "platform/Error.h"
 
 #include <QJsonObject>
@@ -20,7 +22,5 @@ namespace kit { class ViewController; }
 bool replyRoad(kit::ViewController *screen, const QJsonObject &reply, const kit::Error &error);
 
 // The refusal alert of a reply: showAlert(errorInfo, "错误编码：" + errorNo).
+void showRefusalAlert(const ServerReply &reply);
 void showRefusalAlert(const QJsonObject &reply);
-
-// Whether the failure says that the session has expired (errorNo 1006).
-bool isSessionExpired(const kit::Error &error);

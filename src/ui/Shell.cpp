@@ -34,6 +34,10 @@ public:
     {
         KIT_LOG_INFO("no shell installed: code help page not opened from %1", nameOf(from));
     }
+    void openDistributionMap(kit::ViewController *from) override
+    {
+        KIT_LOG_INFO("no shell installed: distribution map not opened from %1", nameOf(from));
+    }
 };
 
 std::unique_ptr<Shell> &installed()

@@ -31,6 +31,9 @@ public:
     virtual void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) = 0;
     // The help page for codes that do not arrive, pushed on the stack of `from`.
     virtual void openVerifyCodeTips(kit::ViewController *from) = 0;
+    // The map of the merchants' distribution (the sign-in map in its third mode), pushed on the
+    // stack of `from`.
+    virtual void openDistributionMap(kit::ViewController *from) = 0;
 
     // The installed shell, or the quiet default.
     static Shell &current();

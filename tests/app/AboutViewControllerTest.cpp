@@ -284,12 +284,26 @@ TEST_F(AboutPageTest, HotlineAsksBeforeCalling)
     EXPECT_EQ(kit::UrlOpener::openedUrls(), QList<QUrl>{QUrl(QStringLiteral("tel:4008123123"))});
 }
 
-TEST_F(AboutPageTest, WithoutATelephoneTheHotlineDoesNothing)
+// Where the system cannot dial (no telephone scheme, or the desktop answers no), the number is
+// shown to be copied rather than nothing happening.
+TEST_F(AboutPageTest, AHotlineTheSystemCannotDialIsShownToBeCopied)
 {
     kit::Config::setOverride(QStringLiteral("service/hotline"), QStringLiteral("4008123123"));
     kit::Config::setOverride(QStringLiteral("urlOpener/schemes"), QStringLiteral("http,https"));
     ASSERT_TRUE(kit::TestSurface::tap(about->serviceLineBtn()));
-    EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
+    ASSERT_NE(kit::TestSurface::visibleAlert(), nullptr);
+    EXPECT_EQ(kit::TestSurface::visibleAlert()->message(), QStringLiteral("4008123123"));
+    EXPECT_EQ(kit::TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("确定"), QStringLiteral("复制")}));
+    ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("确定")));
+
+    kit::Config::setOverride(QStringLiteral("urlOpener/schemes"), QStringLiteral("tel"));
+    kit::UrlOpener::setSystemAnswerForTests([](const QUrl &) { return false; });
+    ASSERT_TRUE(kit::TestSurface::tap(about->serviceLineBtn()));
+    ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("呼叫")));
+    ASSERT_TRUE(test::waitUntil([] {
+        return kit::TestSurface::visibleAlert() && kit::TestSurface::visibleAlert()->message() == QStringLiteral("4008123123")
+            && kit::TestSurface::alertButtonTitles().contains(QStringLiteral("复制"));
+    }));
 }
 
 } // namespace

@@ -130,6 +130,27 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ForcedUpgradeInFrontTest,
                              return std::string(info.index == 0 ? "Opened" : info.index == 1 ? "NoAddress" : "Unopenable");
                          });
 
+// A desktop that cannot open the download: the address is shown to be copied first, and the
+// forced alert comes back only once that alert has gone.
+TEST_F(ClientVersionTest, ForcedUpgradeShowsAnAddressTheSystemCannotOpenThenComesBack)
+{
+    kit::UrlOpener::setSystemAnswerForTests([](const QUrl &) { return false; });
+    server.on(CheckPath, versionReply(2));
+    launchAndCheck();
+    ASSERT_TRUE(waitForAlert());
+    for (const QString &closeWith : {QStringLiteral("复制"), QStringLiteral("确定")}) {
+        ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("立即更新")));
+        ASSERT_TRUE(test::waitUntil([] { return forcedAlertsUp() == 0 && TestSurface::visibleAlert(); }));
+        test::spin(20);
+        EXPECT_EQ(forcedAlertsUp(), 0) << "the forced alert waits for the address to be dealt with";
+        EXPECT_EQ(alertMessage(), QStringLiteral("https://download.example.com/miravo"));
+        ASSERT_TRUE(TestSurface::tapAlertButton(closeWith));
+        ASSERT_TRUE(test::waitUntil([] { return forcedAlertsUp() == 1; })) << qPrintable(closeWith);
+        EXPECT_EQ(alertTitle(), QStringLiteral("9.9.0"));
+    }
+    EXPECT_EQ(kit::UrlOpener::openedUrls().size(), 2);
+}
+
 TEST_F(ClientVersionTest, ForcedUpgradeToTheInstalledVersionIsNotRepeated)
 {
     server.on(CheckPath, versionReply(2, kit::DeviceInfo::shortVersionString()));

@@ -3,6 +3,7 @@
 #include "core/AccountInfo.h"
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
+#include "fieldtools/maps/MapsViewController.h"
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TestSurface.h"
+#include "portfolio/MyMerchantsViewController.h"
 #include "support/Harness.h"
 #include "ui/ImitateNavigationBarView.h"
 
@@ -211,6 +213,26 @@ TEST_F(HomeTest, DataNotApprovedAlertStillOffersTheMerchantList)
     EXPECT_EQ(loginScreen(), nullptr);
     EXPECT_TRUE(app()->isLogin());
     EXPECT_EQ(opened(), QStringList{QStringLiteral("DeviceAuthorizedViewController")});
+}
+
+// The merchant list's map button (kept hidden) opens the distribution map on the home's stack.
+TEST_F(HomeTest, TheMerchantListsMapButtonOpensTheDistributionMap)
+{
+    loggedIn();
+    server.on(RealNamePath, test::Reply::ok(QJsonObject{{QStringLiteral("userStatus"), QStringLiteral("0")},
+                                                         {QStringLiteral("auditStatus"), QStringLiteral("3")}}));
+    ASSERT_TRUE(TestSurface::tap(home()->myMerchantsButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return opened() == QStringList{QStringLiteral("MyMerchantsViewController")}; }));
+    auto *list = qobject_cast<MyMerchantsViewController *>(home()->navigationController()->topViewController());
+    ASSERT_TRUE(list);
+    list->navigationBarView()->rightButton()->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+    TestSurface::settle();
+    EXPECT_EQ(opened(), (QStringList{QStringLiteral("MyMerchantsViewController"), QStringLiteral("MapsViewController")}));
+    auto *map = qobject_cast<MapsViewController *>(home()->navigationController()->topViewController());
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->pageID(), MapsViewController::DistributionMode);
+    EXPECT_TRUE(test::waitUntil([&] { return map->isVisible(); }));
+    EXPECT_EQ(map->navigationBarView()->titleLabel()->text(), QStringLiteral("地图分布"));
 }
 
 // What the gates do with the refresh's other outcomes.

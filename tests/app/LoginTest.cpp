@@ -115,6 +115,9 @@ TEST_P(RememberPasswordTest, SendsAndStoresTheRightHash)
     MiravoLoginViewController *login = loginScreen();
     EXPECT_EQ(login->nameField()->text(), name);
     EXPECT_EQ(login->pwdField()->text() == MiravoLoginViewController::RememberedPasswordMask, c.expectMask);
+    if (c.expectMask) {
+        EXPECT_EQ(login->pwdField()->caretPosition(), 0) << "the mask is shown from its start, not scrolled to its end";
+    }
     EXPECT_EQ(login->keepPasswordButton()->isSelected(), c.toggleOn);
     if (c.tapToggle) {
         ASSERT_TRUE(TestSurface::tap(login->keepPasswordButton()));
@@ -382,6 +385,57 @@ TEST_F(LoginTest, RegistrationLogsInWithTheStoredNameAndHash)
     kit::Keychain::deletePassword(MiravoKeychainService, name);
 }
 
+// The login after a sign-up goes only with the flag set and a hash to send: the keychain's, or the
+// one the sign-up handed over in the session where the keychain would not keep it (for that name
+// only, and taken by the first try). Never the hash of an empty password.
+TEST_F(LoginTest, RegistrationLogsInOnlyWithTheFlagAndAHash)
+{
+    struct Case {
+        const char *name;
+        bool flag;
+        bool inKeychain;
+        const char *handedOverFor;   // "self", "other" or null
+        bool logsIn;
+    };
+    const Case cases[] = {
+        {"FlagWithoutAnyHash", true, false, nullptr, false},
+        {"HashWithoutTheFlag", false, true, nullptr, false},
+        {"HandedOverForAnotherName", true, false, "other", false},
+        {"HandedOverWithoutTheFlag", false, false, "self", false},
+        {"HandedOverHash", true, false, "self", true},
+    };
+    const QString hash = MD5Hash::md5(QStringLiteral("regpass1"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = uniqueName(QStringLiteral("signup"));
+        defaults().setObject(name, UserDefaultsKeyAccount);
+        defaults().setBool(c.flag, UserDefaultsKeyRemberPassWord);
+        kit::Keychain::deletePassword(MiravoKeychainService, name);
+        if (c.inKeychain)
+            ASSERT_TRUE(kit::Keychain::setPassword(hash, MiravoKeychainService, name));
+        delete app();
+        launch();
+        if (c.handedOverFor) {
+            const bool self = QByteArray(c.handedOverFor) == "self";
+            AccountInfo::sharedAccountInfo()->handOverSignUpHash(self ? name : QStringLiteral("someone"), hash);
+        }
+        const int before = server.count(LoginPath);
+        kit::NotificationCenter::defaultCenter().postNotificationName(RegisterSucceedAndLoginNotification);
+        if (c.logsIn) {
+            ASSERT_TRUE(test::waitUntil([&] { return !loginScreen() && app()->isLogin(); }));
+            EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemName")), name);
+            EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemPW")), hash);
+        } else {
+            EXPECT_NE(hudText(), QStringLiteral("登录中...")) << "nothing is sent";
+            settle();
+            EXPECT_EQ(server.count(LoginPath), before);
+            EXPECT_TRUE(loginScreen()) << "the login screen stays";
+        }
+        EXPECT_TRUE(AccountInfo::sharedAccountInfo()->takeSignUpHash(name).isEmpty()) << "the hash is not kept";
+        kit::Keychain::deletePassword(MiravoKeychainService, name);
+    }
+}
+
 TEST_F(LoginTest, ChangedPasswordClearsTheField)
 {
     launch();
@@ -426,14 +480,27 @@ TEST_F(LoginTest, FirstMessagePageMergesNewMessagesAndCountsTheUnread)
 
 TEST_F(LoginTest, AMessagePageThatFailsChangesNoBadge)
 {
-    server.on(QStringLiteral("/Corvella-Miravo/message_list"), test::Reply::raw("not json at all"));
-    NotificationRecorder recorder({RefreshunReadMessagesCountNotification});
+    // A page refused by the server is a failure too: it is no empty page to count.
+    const struct {
+        const char *name;
+        test::Reply reply;
+    } cases[] = {{"not JSON", test::Reply::raw("not json at all")}, {"refusal", test::Reply::refusal()}};
     launch();
-    loginAs();
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/message_list")) == 1; }));
-    test::spin(100);
-    EXPECT_TRUE(recorder.posted.isEmpty());
-    EXPECT_TRUE(home()->messageCountView()->isHidden());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(QStringLiteral("/Corvella-Miravo/message_list"), c.reply);
+        server.clearRequests();
+        NotificationRecorder recorder({RefreshunReadMessagesCountNotification});
+        if (!loginScreen()) {
+            PresentLogin::presentLoginViewControllerWithDelegate(home(), nullptr);
+            ASSERT_TRUE(test::waitUntil([&] { return loginScreen() != nullptr; }));
+        }
+        loginAs();
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(QStringLiteral("/Corvella-Miravo/message_list")) == 1; }));
+        test::spin(100);
+        EXPECT_TRUE(recorder.posted.isEmpty());
+        EXPECT_TRUE(home()->messageCountView()->isHidden());
+    }
 }
 
 // A screen of the home stack, written as a subsystem's screen is: its call finds the session

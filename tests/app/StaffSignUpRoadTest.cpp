@@ -3,6 +3,7 @@
 // on the login screen with its password emptied.
 #include "StaffRoadFixture.h"
 #include "core/Validators.h"
+#include "platform/ChildProcess.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "staff/certification/CertificationInfoViewController.h"
@@ -190,6 +191,67 @@ TEST_F(StaffSignUpRoad, FromTheLoginScreenToTheNewMembersHome)
     settle();
     shoot(QStringLiteral("staff_road_home"));
     kit::Keychain::deletePassword(MiravoKeychainService, name);
+}
+
+// Runs in a child process whose session bus leads nowhere, so that no keychain keeps the hash.
+TEST_F(StaffSignUpRoad, ChildSignsUpWithoutAKeychain)
+{
+    if (test::childMode() != QLatin1String("no-keychain-signup"))
+        GTEST_SKIP() << "runs only as the child of StaffSignUpRoad.TheNewMemberIsLoggedInWhereTheKeychainRefusesTheHash";
+    const QString name = QStringLiteral("roadsignup_b");
+    const QString hash = MD5Hash::md5(QStringLiteral("pass1234"));
+    kit::UserDefaults::standardUserDefaults().setObject(QStringLiteral("demo"), UserDefaultsKeyAccount);
+    kit::UserDefaults::standardUserDefaults().setBool(false, UserDefaultsKeyRemberPassWord);
+    server.on(action(QStringLiteral("regist_user")), Reply::ok());
+    loginReply = apptest::loginResult(QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("MRV-new-staff"));
+    loginReply.insert(QStringLiteral("systemName"), name);
+    launch();
+    // The record as the sign-up's steps leave it for the submission.
+    auto r = Registerinfo::sharedRegisterinfo();
+    r->setSystem(name);
+    r->setUserMobile(kMobile);
+    r->setUserName(QStringLiteral("张三"));
+    r->setUserIdcard(StaffIdNumber);
+    r->setPassword(hash);
+    r->setSmstoken(QStringLiteral("SMS-7"));
+    r->setProxyNo(QStringLiteral("8001"));
+    r->setAccountNumber(StaffCardNumber);
+    r->setBankName(QStringLiteral("中国工商银行"));
+    r->setBankID(QStringLiteral("ICBC"));
+    r->setAccountBranchBankName(StaffBranchName);
+    r->setRegist_callBackImagePath(QStringLiteral("/upload/myBankpicture.png"));
+    QImage photo(300, 200, QImage::Format_RGB32);
+    photo.fill(Qt::darkYellow);
+    for (int slot = 0; slot < 3; ++slot)
+        ASSERT_TRUE(Registerinfo::saveImage(photo, r->localImagePath(slot)));
+    loginStack()->pushViewController(new RegisterSubmitInfoVC, false);
+    const bool registered = waitForAlert(20000) && alertMessage() == QStringLiteral("恭喜您，注册成功，可以返回登录界面登录");
+    const int loginsBefore = server.count(kLoginPath);
+    TestSurface::tapAlertButton(QStringLiteral("确定"));
+    const bool loggedIn = test::waitUntil([&] { return !loginScreen() && app()->isLogin(); }, 20000);
+    std::printf("registered=%d\nloggedIn=%d\nlogins=%d\nsystemName=%s\nsystemPW=%s\n", registered ? 1 : 0,
+                loggedIn ? 1 : 0, server.count(kLoginPath) - loginsBefore,
+                qPrintable(server.last(kLoginPath).field(QStringLiteral("systemName"))),
+                qPrintable(server.last(kLoginPath).field(QStringLiteral("systemPW"))));
+    std::fflush(stdout);
+}
+
+// The keychain refuses the new member's hash: the login after the sign-up still goes, with the
+// hash the sign-up handed over in the session, once.
+TEST_F(StaffSignUpRoad, TheNewMemberIsLoggedInWhereTheKeychainRefusesTheHash)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/miravo-test-bus"));
+    env.insert(QStringLiteral("MIRAVO_KEYCHAIN_TIMEOUT"), QStringLiteral("3"));
+    const auto r = test::runChildTest(QStringLiteral("StaffSignUpRoad.ChildSignsUpWithoutAKeychain"),
+                                      QStringLiteral("no-keychain-signup"), env, 120000);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("registered")), QStringLiteral("1")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("loggedIn")), QStringLiteral("1")) << r.out.toStdString();
+    EXPECT_EQ(test::childValue(r, QStringLiteral("logins")), QStringLiteral("1"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("systemName")), QStringLiteral("roadsignup_b"));
+    EXPECT_EQ(test::childValue(r, QStringLiteral("systemPW")), MD5Hash::md5(QStringLiteral("pass1234")));
 }
 
 TEST_F(StaffSignUpRoad, RetrievalEndsOnTheLoginScreenWithItsPasswordEmptied)

@@ -2,6 +2,7 @@
 // fresh transaction id per request, the reply's status and items, failures, and where the service
 // is when no address is set.
 #include "core/messages/LumioTabloidModel.h"
+#include "core/messages/MemberMessageCache.h"
 #include "platform/Config.h"
 #include "platform/Http.h"
 #include "support/FakeServer.h"
@@ -84,13 +85,15 @@ TEST_F(BulletinFetch, RepliesAndFailures)
         const char *name;
         Reply reply;
         int count;
-        int errorCode;   // 0: no error
+        QString domain;   // empty: no error
+        int errorCode;
     } cases[] = {
-        {"items", Reply::json(QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("newsList"), QJsonArray{one, one}}}), 2, 0},
-        {"no list", Reply::json(QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("total"), 3}}), 0, 0},
-        {"status not 0", Reply::json(QJsonObject{{QStringLiteral("status"), 2}, {QStringLiteral("newsList"), QJsonArray{one}}}), 0, 0},
-        {"short", Reply::raw("{}"), 0, 2},
-        {"not JSON", Reply::raw("<html>busy</html> try again", QStringLiteral("text/html"), 503), 0, 3},
+        {"items", Reply::json(QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("newsList"), QJsonArray{one, one}}}), 2, {}, 0},
+        {"no list", Reply::json(QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("total"), 3}}), 0, {}, 0},
+        {"status not 0", Reply::json(QJsonObject{{QStringLiteral("status"), 2}, {QStringLiteral("newsList"), QJsonArray{one}}}), 0,
+         messagecache::RefusedPageErrorDomain, 2},
+        {"short", Reply::raw("{}"), 0, LMNetworkRequestErrorDomain, 2},
+        {"not JSON", Reply::raw("<html>busy</html> try again", QStringLiteral("text/html"), 503), 0, LMNetworkRequestErrorDomain, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,10 +102,10 @@ TEST_F(BulletinFetch, RepliesAndFailures)
         EXPECT_EQ(r.calls, 1);
         EXPECT_EQ(r.count, c.count);
         EXPECT_EQ(r.items.size(), c.count);
-        if (c.errorCode == 0)
+        if (c.domain.isEmpty())
             EXPECT_TRUE(r.error.isNull());
         else
-            EXPECT_TRUE(r.error.is(LMNetworkRequestErrorDomain, c.errorCode));
+            EXPECT_TRUE(r.error.is(c.domain, c.errorCode));
     }
     kit::HttpClient::setTimeoutScale(0.005);
     news.on(path, Reply::json(QJsonObject{{QStringLiteral("status"), 0}}).heldBack());

@@ -2,6 +2,7 @@
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
 #include "core/messages/MemberMessageCache.h"
+#include "core/ServerReply.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
 #include "platform/Http.h"
@@ -325,14 +326,17 @@ TEST_F(MessageFetch, RepliesWithoutRowsAndFailures)
         const char *name;
         Reply reply;
         int total;
-        int errorCode;   // 0: no error
+        QString domain;   // empty: no error
+        int errorCode;
     } cases[] = {
-        {"no result", Reply::ok(), 0, 0},
-        {"no content", Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 2}}), 2, 0},
-        {"refusal", Reply::refusal(), 0, 0},
-        {"session expired", Reply::sessionExpired(), 0, 4},
-        {"short", Reply::raw("[]"), 0, 2},
-        {"not JSON", Reply::raw("<html></html> gateway", QStringLiteral("text/html"), 502), 0, 3},
+        {"no result", Reply::ok(), 0, {}, 0},
+        {"no content", Reply::ok(QJsonObject{{QStringLiteral("totalPages"), 2}}), 2, {}, 0},
+        // A refusal is a failed fetch, with the server's returnCode, never an empty page.
+        {"refusal", Reply::envelope(7, QJsonValue(), QStringLiteral("操作失败"), QStringLiteral("9999")), 0,
+         messagecache::RefusedPageErrorDomain, 7},
+        {"session expired", Reply::sessionExpired(), 0, LMNetworkRequestErrorDomain, 4},
+        {"short", Reply::raw("[]"), 0, LMNetworkRequestErrorDomain, 2},
+        {"not JSON", Reply::raw("<html></html> gateway", QStringLiteral("text/html"), 502), 0, LMNetworkRequestErrorDomain, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,10 +345,25 @@ TEST_F(MessageFetch, RepliesWithoutRowsAndFailures)
         EXPECT_EQ(r.calls, 1);
         EXPECT_EQ(r.total, c.total);
         EXPECT_TRUE(r.messages.isEmpty());
-        if (c.errorCode == 0)
+        if (c.domain.isEmpty())
             EXPECT_TRUE(r.error.isNull());
         else
-            EXPECT_TRUE(r.error.is(LMNetworkRequestErrorDomain, c.errorCode));
+            EXPECT_TRUE(r.error.is(c.domain, c.errorCode));
+    }
+    // A reply whose code is missing or no integer is no page, however many rows it carries.
+    const QJsonObject page{{QStringLiteral("totalPages"), 1}, {QStringLiteral("content"), QJsonArray{item(5, base())}}};
+    for (const QJsonValue code : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("E500"),
+                                  QJsonValue(QJsonObject()), QJsonValue(0.5)}) {
+        QJsonObject body{{QStringLiteral("result"), page}, {QStringLiteral("errorInfo"), QStringLiteral("系统繁忙")}};
+        if (!code.isUndefined())
+            body.insert(QStringLiteral("returnCode"), code);
+        SCOPED_TRACE(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString());
+        server.on(path, Reply::json(body));
+        const Result r = fetch(1, 10);
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(r.total, 0);
+        EXPECT_TRUE(r.messages.isEmpty());
+        EXPECT_TRUE(r.error.is(ServerReplyErrorDomain, ServerReplyErrorNoCode));
     }
     kit::HttpClient::setTimeoutScale(0.005);
     server.on(path, Reply::ok().heldBack());

@@ -3,6 +3,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/LogRedaction.h"
 #include "core/ReplyCheck.h"
+#include "core/ServerReply.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -81,9 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (out.error.code == LMNetworkRequestErrorSessionTimeout && out.error.userInfo.isEmpty() && !out.document.object().isEmpty())
         __builtin_trap();   // an expiry must carry the reply
     const QJsonObject reply = out.document.object();
-    use(intValueForKey(reply, u"returnCode"));
-    use(stringValueForKey(reply, u"errorNo").size());
-    use(stringValueForKey(reply, u"errorInfo").size());
+    const ServerReply read = readServerReply(reply, out.error);
+    if (read.succeeded() && (!out.passed() || read.code != 0))
+        __builtin_trap();   // a success is a completed request whose code is 0
+    if (read.refused() && read.code == 0)
+        __builtin_trap();
+    use(int(read.outcome));
+    use(read.errorNo.size());
+    use(read.errorInfo.size());
     const QJsonObject result = dictionaryValueForKey(reply, u"result");
     use(intValueForKey(result, u"totalPages"));
     readAll(reply, 0);

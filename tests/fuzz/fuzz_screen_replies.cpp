@@ -6,6 +6,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/LogRedaction.h"
 #include "core/ReplyCheck.h"
+#include "core/ServerReply.h"
 #include "platform/UrlOpener.h"
 
 #include <QJsonDocument>
@@ -22,8 +23,9 @@ void use(qint64 v) { sink = sink * 31 + quint64(v); }
 
 void versionCheck(const QJsonObject &reply)
 {
-    use(intValueForKey(reply, u"returnCode"));
-    use(stringValueForKey(reply, u"errorInfo").size() + stringValueForKey(reply, u"errorNo").size());
+    const ServerReply read = readServerReply(reply);
+    use(int(read.outcome));
+    use(read.errorInfo.size() + read.errorNo.size());
     const QJsonObject result = dictionaryValueForKey(reply, u"result");
     use(intValueForKey(result, u"status"));
     use(stringValueForKey(result, u"lastestVersion").size() + stringValueForKey(result, u"content").size());
@@ -38,7 +40,7 @@ void versionCheck(const QJsonObject &reply)
 
 void recognition(const QJsonObject &reply)
 {
-    if (intValueForKey(reply, u"returnCode") != 0)
+    if (!readServerReply(reply).succeeded())
         return;
     const QJsonValue value = reply.value(QStringLiteral("result"));
     if (!value.isObject())

@@ -3,6 +3,7 @@
 #include "core/AccountInfoFields.h"
 #include "core/DictionaryAdditions.h"
 #include "core/ReplyCheck.h"
+#include "core/ServerReply.h"
 
 #include <QJsonObject>
 #include <cstddef>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     AccountInfoFields session;
     session.parseInfoWithInfoDictionary(result);
     touch(session);
-    if (intValueForKey(reply, u"returnCode") == 0)
+    if (readServerReply(reply).succeeded())
         session.applyRealNameAuthInfo(dictionaryValueForKey(reply, u"result"));
     touch(session);
     // The same reply applied to a session that was filled before.

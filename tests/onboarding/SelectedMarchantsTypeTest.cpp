@@ -139,8 +139,14 @@ TEST_F(WizardStartTest, NewEntriesGoAtTheHeadOfTheDraftIndex)
     EXPECT_EQ(index[1]->status(), 2u);
 }
 
-TEST_F(WizardStartTest, AnUnreadableDraftIndexIsNotReplacedAndTheHubStillOpens)
+TEST_F(WizardStartTest, AnUnreadableDraftIndexIsSetAsideAndRebuiltWithTheNewEntryFirst)
 {
+    // An earlier application of this staff member, cached with its record.
+    MerchantsInfo earlier;
+    earlier.setMemberId(QStringLiteral("1001_13900000000"));
+    earlier.setAccount(QStringLiteral("13900000000"));
+    earlier.setCreateTime(QStringLiteral("2026-12-01 09:30"));
+    ASSERT_TRUE(earlier.saveToCache());
     QFile file(Units::saveDraftDataToLocalPlistPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("written by a newer app");
@@ -150,8 +156,13 @@ TEST_F(WizardStartTest, AnUnreadableDraftIndexIsNotReplacedAndTheHubStillOpens)
     typeMobile(kMobile);
     tapTile(true);
     ASSERT_TRUE(waitForHub());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("written by a newer app"));
+    QFile aside(Units::saveDraftDataToLocalPlistPath() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("written by a newer app"));
+    const QList<DraftModel::Ptr> index = draftIndex();
+    ASSERT_EQ(index.size(), 2);
+    EXPECT_EQ(index[0]->account(), QStringLiteral("1001_13800138000"));
+    EXPECT_EQ(index[1]->account(), QStringLiteral("1001_13900000000"));
     EXPECT_TRUE(MerchantsInfo::loadMerchantsInfoWithMemberId(QStringLiteral("1001_13800138000")));
 }
 

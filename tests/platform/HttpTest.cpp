@@ -6,6 +6,10 @@
 #include <QNetworkCookie>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -28,6 +32,82 @@ Outcome run(const HttpRequest::Ptr &req)
     test::spin(20);   // a second callback would show here
     return *out;
 }
+
+HttpRequest::Ptr request(const QString &method, const QString &url)
+{
+    auto req = HttpRequest::create(QUrl(url));
+    req->setRequestMethod(method);
+    return req;
+}
+
+QString writeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = test::sandboxHome() + QLatin1Char('/') + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+const QStringList Methods{QStringLiteral("GET"), QStringLiteral("POST")};
+
+// A server that answers every request with the bytes it is given, at once or one byte per turn of
+// the event loop, and closes the connection after them or not: the reply forms and faults that
+// cpp-httplib does not produce.
+class ScriptedServer {
+public:
+    ScriptedServer(const QByteArray &reply, bool closeAfter, bool dribble)
+        : reply_(reply), closeAfter_(closeAfter), dribble_(dribble)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection()) {
+                socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                auto in = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, in] {
+                    *in += socket->readAll();
+                    if (!isWhole(*in))
+                        return;
+                    in->clear();
+                    ++requests;
+                    send(socket, 0);
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(server_.serverPort()); }
+    int requests = 0;
+
+private:
+    static bool isWhole(const QByteArray &in)
+    {
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        qsizetype length = 0;
+        for (const QByteArray &line : in.left(end).split('\n'))
+            if (line.trimmed().toLower().startsWith("content-length:"))
+                length = line.trimmed().mid(15).trimmed().toLongLong();
+        return in.size() >= end + 4 + length;
+    }
+    void send(QTcpSocket *socket, qsizetype at)
+    {
+        const qsizetype size = dribble_ ? 1 : reply_.size();
+        socket->write(reply_.mid(at, size));
+        socket->flush();
+        if (at + size < reply_.size()) {
+            QPointer<QTcpSocket> alive(socket);
+            QTimer::singleShot(0, socket, [this, alive, at, size] { if (alive) send(alive, at + size); });
+        } else if (closeAfter_) {
+            socket->disconnectFromHost();
+        }
+    }
+
+    QTcpServer server_;
+    QByteArray reply_;
+    bool closeAfter_;
+    bool dribble_;
+};
 } // namespace
 
 TEST(Http, FormPostCarriesFieldsUserAgentAndRepeatedKeys)
@@ -41,6 +121,7 @@ TEST(Http, FormPostCarriesFieldsUserAgentAndRepeatedKeys)
     req->setPostValue(QStringLiteral("name"), QStringLiteral("李四"));   // replaces
     req->addPostValue(QStringLiteral("tag"), QStringLiteral("a"));
     req->addPostValue(QStringLiteral("tag"), QStringLiteral("b"));
+    req->addRequestHeader(QStringLiteral("X-Trace"), QStringLiteral("t-1"));
     const Outcome o = run(req);
     EXPECT_EQ(o.completions, 1);
     EXPECT_EQ(o.failures, 0);
@@ -49,7 +130,9 @@ TEST(Http, FormPostCarriesFieldsUserAgentAndRepeatedKeys)
     EXPECT_EQ(rec.fields(QStringLiteral("name")), QStringList{QStringLiteral("李四")});
     EXPECT_EQ(rec.fields(QStringLiteral("tag")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(rec.header(QStringLiteral("User-Agent")), QStringLiteral("Miravo;1.0;test"));
+    EXPECT_EQ(rec.header(QStringLiteral("X-Trace")), QStringLiteral("t-1"));
     EXPECT_EQ(req->responseStatusCode(), 200);
+    EXPECT_EQ(req->responseString(), QString::fromUtf8(Reply::ok().body));
 }
 
 TEST(Http, MultipartPostSendsTextAndFileParts)
@@ -88,39 +171,192 @@ TEST(Http, MissingFileFailsInsteadOfSending)
 
 TEST(Http, TimeoutAndConnectionFailureAreToldApart)
 {
-    FakeServer server;
-    server.on(QStringLiteral("/slow"), Reply::ok().heldBack());
-    auto slow = HttpRequest::create(QUrl(server.url(QStringLiteral("/slow"))));
-    slow->setTimeOutSeconds(0.3);
-    EXPECT_EQ(run(slow).failures, 1);
-    EXPECT_TRUE(slow->error().is(HttpErrorDomain, HttpTimedOut));
-
     int closedPort = 0;
     {
         FakeServer gone;
         closedPort = gone.port();
     }
-    auto refused = HttpRequest::create(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)));
-    EXPECT_EQ(run(refused).failures, 1);
-    EXPECT_TRUE(refused->error().is(HttpErrorDomain, HttpConnectionFailure));
+    for (const QString &method : Methods) {
+        SCOPED_TRACE(method.toStdString());
+        FakeServer server;
+        server.on(QStringLiteral("/slow"), Reply::ok().heldBack());
+        auto slow = request(method, server.url(QStringLiteral("/slow")));
+        slow->setTimeOutSeconds(0.3);
+        EXPECT_EQ(run(slow).failures, 1);
+        EXPECT_TRUE(slow->error().is(HttpErrorDomain, HttpTimedOut));
+        EXPECT_EQ(server.count(QStringLiteral("/slow")), 1);
+
+        auto refused = request(method, QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort));
+        EXPECT_EQ(run(refused).failures, 1);
+        EXPECT_TRUE(refused->error().is(HttpErrorDomain, HttpConnectionFailure));
+    }
 }
 
-TEST(Http, CancelWithClearedCallbacksCallsNothingBack)
+// A cancelled request reports the cancellation once; with its callbacks cleared first, nothing.
+TEST(Http, CancelCallsBackOnceOrNotAtAllWhenCleared)
+{
+    for (const QString &method : Methods) {
+        for (const bool clearFirst : {true, false}) {
+            SCOPED_TRACE(method.toStdString() + (clearFirst ? " cleared" : " told"));
+            FakeServer server;
+            server.on(QStringLiteral("/slow"), Reply::ok().heldBack());
+            auto req = request(method, server.url(QStringLiteral("/slow")));
+            int completions = 0;
+            int failures = 0;
+            req->setCompletionBlock([&] { ++completions; });
+            req->setFailedBlock([&] { ++failures; });
+            req->startAsynchronous();
+            ASSERT_TRUE(test::waitUntil([&] { return server.count() == 1; }));
+            if (clearFirst)
+                req->clearDelegatesAndCancel();
+            else
+                req->cancel();
+            server.releaseHeldReplies();
+            test::spin(300);
+            EXPECT_EQ(completions, 0);
+            EXPECT_EQ(failures, clearFirst ? 0 : 1);
+            EXPECT_TRUE(req->error().is(HttpErrorDomain, HttpCancelled));
+            EXPECT_TRUE(req->isCancelled());
+            EXPECT_FALSE(req->isExecuting());
+        }
+    }
+}
+
+// A server that has read a post and then closes the connection without a word may have acted on
+// it. The post is not sent again, whether an earlier request had left a connection open to the
+// server or the post found none, and whatever its body; the caller learns of a failure.
+TEST(Http, APostCutOffAfterSendingGoesOutOnceAndFails)
+{
+    using Connections = FakeServer::Connections;
+    const QString photo = writeFile(QStringLiteral("photo.jpg"), QByteArray("\xff\xd8\xff\xe0JPEGDATA", 12));
+    struct Case {
+        const char *name;
+        Connections connections;
+        bool multipart;
+    };
+    const Case cases[] = {
+        {"FreshConnectionForm", Connections::OnePerRequest, false},
+        {"FreshConnectionMultipart", Connections::OnePerRequest, true},
+        {"KeptAliveConnectionForm", Connections::KeptAlive, false},
+        {"KeptAliveConnectionMultipart", Connections::KeptAlive, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeServer server(FakeServer::Mode::Http, c.connections);
+        server.on(QStringLiteral("/warm"), Reply::ok());
+        server.on(QStringLiteral("/cut"), Reply::closeUnanswered());
+        EXPECT_EQ(run(request(QStringLiteral("GET"), server.url(QStringLiteral("/warm")))).completions, 1);
+        EXPECT_EQ(run(request(QStringLiteral("GET"), server.url(QStringLiteral("/warm")))).completions, 1);
+        const auto warm = server.requests(QStringLiteral("/warm"));
+        ASSERT_EQ(warm.size(), 2);
+        EXPECT_EQ(warm[0].peerPort == warm[1].peerPort, c.connections == Connections::KeptAlive);
+
+        auto post = request(QStringLiteral("POST"), server.url(QStringLiteral("/cut")));
+        post->setPostValue(QStringLiteral("merchantName"), QStringLiteral("金水便利店"));
+        if (c.multipart)
+            post->setFile(photo, QStringLiteral("image"));
+        const Outcome o = run(post);
+        EXPECT_EQ(o.completions, 0);
+        EXPECT_EQ(o.failures, 1);
+        EXPECT_TRUE(post->error().is(HttpErrorDomain, HttpConnectionFailure));
+        EXPECT_EQ(post->responseStatusCode(), 0);
+        EXPECT_EQ(server.count(QStringLiteral("/cut")), 1);
+        EXPECT_EQ(server.last(QStringLiteral("/cut")).field(QStringLiteral("merchantName")), QStringLiteral("金水便利店"));
+    }
+}
+
+// The reply forms a server may use, and the broken ones: whole replies arrive as sent, at once or
+// byte by byte; a reply cut short or not HTTP at all is a connection failure, not a short answer.
+TEST(Http, APostReadsEveryReplyFramingAndRefusesBrokenOnes)
+{
+    struct Case {
+        const char *name;
+        QByteArray reply;
+        bool closeAfter;
+        int status;   // 0: a connection failure
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"LengthDelimited", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, 200, "hello"},
+        {"Chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;note=1\r\nhello\r\n6\r\n world\r\n"
+                    "0\r\nX-Sum: 1\r\n\r\n", false, 200, "hello world"},
+        {"ClosedAtTheEnd", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nhello", true, 200, "hello"},
+        {"AfterAnInterimReply", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\n{}",
+         false, 201, "{}"},
+        {"BareLineFeeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\n{}", false, 200, "{}"},
+        {"ServerError", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops", false, 500, "oops"},
+        {"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", false, 204, ""},
+        {"CutInTheBody", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", true, 0, ""},
+        {"CutInAChunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", true, 0, ""},
+        {"CutInTheHeaders", "HTTP/1.1 200 OK\r\nContent-Le", true, 0, ""},
+        {"NotHttp", "hello world\r\n\r\n", false, 0, ""},
+        {"BadChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, 0, ""},
+        {"BadLength", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nhello", false, 0, ""},
+    };
+    for (const Case &c : cases) {
+        for (const bool dribble : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (dribble ? " byte by byte" : " at once"));
+            ScriptedServer server(c.reply, c.closeAfter, dribble);
+            auto post = request(QStringLiteral("POST"), server.url());
+            post->setPostValue(QStringLiteral("k"), QStringLiteral("v"));
+            const Outcome o = run(post);
+            EXPECT_EQ(server.requests, 1);
+            if (c.status == 0) {
+                EXPECT_EQ(o.failures, 1);
+                EXPECT_TRUE(post->error().is(HttpErrorDomain, HttpConnectionFailure));
+                continue;
+            }
+            EXPECT_EQ(o.completions, 1);
+            EXPECT_EQ(post->responseStatusCode(), c.status);
+            EXPECT_EQ(post->responseData(), c.body);
+        }
+    }
+}
+
+// 301, 302 and 303 continue with a GET at the new place, 307 and 308 send the post there again.
+TEST(Http, APostFollowsRedirectsAsTheStatusSays)
+{
+    struct Case {
+        int status;
+        const char *method;   // of the request that reaches the new place
+    };
+    const Case cases[] = {{301, "GET"}, {302, "GET"}, {303, "GET"}, {307, "POST"}, {308, "POST"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        FakeServer server;
+        server.on(QStringLiteral("/from"), Reply::raw("", QStringLiteral("text/plain"), c.status)
+                                              .withHeader("Location", "/to?step=2"));
+        server.on(QStringLiteral("/to"), Reply::raw("arrived"));
+        auto post = request(QStringLiteral("POST"), server.url(QStringLiteral("/from")));
+        post->setPostValue(QStringLiteral("k"), QStringLiteral("v"));
+        EXPECT_EQ(run(post).completions, 1);
+        EXPECT_EQ(post->responseStatusCode(), 200);
+        EXPECT_EQ(post->responseString(), QStringLiteral("arrived"));
+        EXPECT_EQ(server.count(QStringLiteral("/from")), 1);
+        ASSERT_EQ(server.count(QStringLiteral("/to")), 1);
+        const auto to = server.last(QStringLiteral("/to"));
+        EXPECT_EQ(to.method, QString::fromLatin1(c.method));
+        EXPECT_EQ(to.queryValue(QStringLiteral("step")), QStringLiteral("2"));
+        EXPECT_EQ(to.form.isEmpty(), to.method == QLatin1String("GET"));
+    }
+}
+
+// The cookie a reply sets goes with the later requests, of either method, and a post's reply may
+// set one as a get's may.
+TEST(Http, CookiesGoBothWaysOnPostsAsOnGets)
 {
     FakeServer server;
-    server.on(QStringLiteral("/slow"), Reply::ok().heldBack());
-    auto req = HttpRequest::create(QUrl(server.url(QStringLiteral("/slow"))));
-    int calls = 0;
-    req->setCompletionBlock([&] { ++calls; });
-    req->setFailedBlock([&] { ++calls; });
-    req->startAsynchronous();
-    ASSERT_TRUE(test::waitUntil([&] { return server.count() == 1; }));
-    req->clearDelegatesAndCancel();
-    server.releaseHeldReplies();
-    test::spin(300);
-    EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(req->isCancelled());
-    EXPECT_FALSE(req->isExecuting());
+    server.on(QStringLiteral("/login"), Reply::ok().withHeader("Set-Cookie", "JSESSIONID=abc123; Path=/"));
+    server.on(QStringLiteral("/renew"), Reply::ok().withHeader("Set-Cookie", "route=r2; Path=/"));
+    server.on(QStringLiteral("/next"), Reply::ok());
+    EXPECT_EQ(run(request(QStringLiteral("POST"), server.url(QStringLiteral("/login")))).completions, 1);
+    run(request(QStringLiteral("GET"), server.url(QStringLiteral("/next"))));
+    EXPECT_EQ(server.last(QStringLiteral("/next")).header(QStringLiteral("Cookie")), QStringLiteral("JSESSIONID=abc123"));
+    run(request(QStringLiteral("GET"), server.url(QStringLiteral("/renew"))));
+    run(request(QStringLiteral("POST"), server.url(QStringLiteral("/next"))));
+    const QString sent = server.last(QStringLiteral("/next")).header(QStringLiteral("Cookie"));
+    EXPECT_TRUE(sent.contains(QStringLiteral("JSESSIONID=abc123"))) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("route=r2"))) << sent.toStdString();
 }
 
 TEST(Http, CookiesAreKeptAcrossRequests)
@@ -144,10 +380,34 @@ TEST(Http, CookiesAreKeptAcrossRequests)
 
 TEST(Http, SelfSignedCertificateIsRefused)
 {
-    FakeServer server(FakeServer::Mode::SelfSignedTls);
+    for (const QString &method : Methods) {
+        SCOPED_TRACE(method.toStdString());
+        FakeServer server(FakeServer::Mode::SelfSignedTls);
+        server.on(QStringLiteral("/secure"), Reply::ok());
+        auto req = request(method, server.url(QStringLiteral("/secure")));
+        EXPECT_EQ(run(req).failures, 1);
+        EXPECT_TRUE(req->error().is(HttpErrorDomain, HttpConnectionFailure));
+        EXPECT_EQ(server.count(QStringLiteral("/secure")), 0);
+    }
+}
+
+// A server whose certificate comes from a CA added to the trusted roots is reached by posts as by
+// gets.
+TEST(Http, TheAddedCaIsTrustedByPostsAsByGets)
+{
+    static const bool trusted = HttpClient::addCaBundle(FakeServer::testCaPath());
+    ASSERT_TRUE(trusted);
+    FakeServer server(FakeServer::Mode::TestCaTls);
     server.on(QStringLiteral("/secure"), Reply::ok());
-    auto req = HttpRequest::create(QUrl(server.url(QStringLiteral("/secure"))));
-    EXPECT_EQ(run(req).failures, 1);
-    EXPECT_TRUE(req->error().is(HttpErrorDomain, HttpConnectionFailure));
-    EXPECT_EQ(server.count(QStringLiteral("/secure")), 0);
+    for (const QString &method : Methods) {
+        SCOPED_TRACE(method.toStdString());
+        auto req = request(method, server.url(QStringLiteral("/secure")));
+        req->setPostValue(QStringLiteral("k"), QStringLiteral("v"));
+        EXPECT_EQ(run(req).completions, 1);
+        EXPECT_EQ(req->responseStatusCode(), 200);
+        EXPECT_EQ(server.last(QStringLiteral("/secure")).method, method);
+        EXPECT_EQ(server.last(QStringLiteral("/secure")).field(QStringLiteral("k")),
+                  method == QLatin1String("POST") ? QStringLiteral("v") : QString());
+    }
+    EXPECT_EQ(server.count(QStringLiteral("/secure")), 2);
 }

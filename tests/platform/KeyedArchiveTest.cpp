@@ -152,6 +152,15 @@ TEST(KeyedArchive, ListOfModelsRoundTripsInOrder)
     EXPECT_FALSE(KeyedArchiver::unarchiveModelWithFile<Address>(path(QStringLiteral("l.plist")), &error));
 }
 
+// The same archive in format 1, as older versions wrote it: without the trailing digest.
+QByteArray asFormat1(const QByteArray &archive)
+{
+    QByteArray v1 = archive.left(archive.size() - 16);
+    v1[4] = 0;
+    v1[5] = 1;
+    return v1;
+}
+
 TEST(KeyedArchive, ARootListTellsItsCountAndEachModelAsItIsRead)
 {
     struct Told {
@@ -178,9 +187,11 @@ TEST(KeyedArchive, ARootListTellsItsCountAndEachModelAsItIsRead)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(told.models[i], back[i]) << i;
 
-    // A list cut short: the models before the cut are told, the read still fails.
+    // A list cut short: the models before the cut are told, the read still fails. (An archive
+    // with a digest is refused before it is read; one without is read up to the damage.)
     Told cut;
-    EXPECT_FALSE(readWithProgress(data.left(data.size() - 10), cut));
+    const QByteArray undigested = asFormat1(data);
+    EXPECT_FALSE(readWithProgress(undigested.left(undigested.size() - 10), cut));
     EXPECT_EQ(cut.counts, QList<qsizetype>{3});
     EXPECT_EQ(cut.models.size(), 2);
 
@@ -241,10 +252,35 @@ TEST(KeyedArchive, FailedWriteLeavesThePreviousFileIntact)
     EXPECT_TRUE(error.is(ArchiveErrorDomain, ArchiveWriteFailure));
 }
 
+TEST(KeyedArchive, DamageInsideAValueIsFoundAndFormat1FilesStillRead)
+{
+    const auto data = KeyedArchiver::archivedData(ModelPtr(sampleRecord()));
+    ASSERT_TRUE(data);
+    // One character of the name overwritten: the bytes still decode, to another name.
+    QByteArray be;
+    for (QChar c : sampleRecord()->name())
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    const qsizetype at = data->indexOf(be);
+    ASSERT_GE(at, 0);
+    QByteArray damaged = *data;
+    damaged[at + 1] = char(damaged[at + 1] ^ 0x01);
+    Error error;
+    EXPECT_FALSE(KeyedArchiver::unarchiveData(damaged, &error));
+    EXPECT_TRUE(error.is(ArchiveErrorDomain, ArchiveCorrupt)) << error.code;
+
+    const auto old = KeyedArchiver::unarchiveData(asFormat1(*data));
+    ASSERT_TRUE(old);
+    const auto record = modelCast<Record>(*old);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->name(), sampleRecord()->name());
+}
+
 TEST(KeyedArchive, DamagedOrForeignFilesGiveErrorsNotCrashes)
 {
     const auto data = KeyedArchiver::archivedData(ModelPtr(sampleRecord()));
     ASSERT_TRUE(data);
+    // The crafted cases below reach the decoder, so they are written without a digest.
+    const QByteArray undigested = asFormat1(*data);
 
     // Every truncation of a valid archive is reported as an error.
     for (qsizetype n = 0; n < data->size(); ++n) {
@@ -255,7 +291,7 @@ TEST(KeyedArchive, DamagedOrForeignFilesGiveErrorsNotCrashes)
 
     QByteArray newer = *data;
     newer[5] = char(99);   // format version 99
-    QByteArray renamed = *data;
+    QByteArray renamed = undigested;
     {
         // The class name is stored big-endian UTF-16; replace it by an unregistered name.
         QByteArray be;
@@ -267,11 +303,11 @@ TEST(KeyedArchive, DamagedOrForeignFilesGiveErrorsNotCrashes)
         ASSERT_TRUE(renamed.contains(be));
         renamed.replace(be, be2);
     }
-    QByteArray hugeCount = KeyedArchiver::archivedData(ModelList{}).value();
+    QByteArray hugeCount = asFormat1(KeyedArchiver::archivedData(ModelList{}).value());
     hugeCount.replace(hugeCount.size() - 4, 4, QByteArray("\xff\xff\xff\xff", 4));   // 4 billion elements
     // A plain string list whose count (after the magic, the version, the tag and the value's kind
     // and null flag) claims 4 billion strings; the same for a list of values; a kind never stored.
-    QByteArray hugeStrings = KeyedArchiver::archivedData(QVariant(QStringList{QStringLiteral("a")})).value();
+    QByteArray hugeStrings = asFormat1(KeyedArchiver::archivedData(QVariant(QStringList{QStringLiteral("a")})).value());
     hugeStrings.replace(12, 4, QByteArray("\xff\xff\xff\xff", 4));
     const QByteArray hugeValues = hugeStrings.left(7) + QByteArray("\x00\x00\x00\x09\x00\xff\xff\xff\xff", 9);
     const QByteArray foreignKind = hugeStrings.left(7) + QByteArray("\x00\x00\x00\x1c\x00\x00\x00\x00\x01", 9);
@@ -290,6 +326,7 @@ TEST(KeyedArchive, DamagedOrForeignFilesGiveErrorsNotCrashes)
         {"implausible plain list", hugeValues, ArchiveCorrupt},
         {"kind never stored", foreignKind, ArchiveCorrupt},
         {"trailing bytes", *data + "x", ArchiveCorrupt},
+        {"trailing bytes without a digest", undigested + "x", ArchiveCorrupt},
     };
     for (const auto &c : cases) {
         const QString file = path(QStringLiteral("case.plist"));

@@ -4,6 +4,7 @@
 #include "support/Harness.h"
 #include "QtPrinters.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -125,6 +126,54 @@ TEST(ObjectCache, DamagedEntryReadsAsAbsentAndIsOverwritten)
     EXPECT_FALSE(cache.objectForKey(QStringLiteral("k")).isValid());
     ASSERT_TRUE(cache.setObject(QVariant(QStringLiteral("fresh")), QStringLiteral("k"), 60));
     EXPECT_EQ(cache.objectForKey(QStringLiteral("k")).toString(), QStringLiteral("fresh"));
+}
+
+// What tells a damaged entry from an absent or expired one, the keys the cache lists, and setting
+// a damaged entry aside so that a new one does not destroy it.
+TEST(ObjectCache, DamagedEntriesAreToldFromAbsentOnesAndCanBeSetAside)
+{
+    ManualClock clock;
+    ObjectCache cache(QDir(Paths::caches()).filePath(QStringLiteral("Damage")));
+    cache.setClock(clock.fn());
+    for (const QString &key : {QStringLiteral("whole"), QStringLiteral("cut"), QStringLiteral("emptied"),
+                               QStringLiteral("short-lived")})
+        ASSERT_TRUE(cache.setObject(ModelPtr(bank(key, QStringLiteral("n"), 1)), key, key == QLatin1String("short-lived") ? 10 : 600));
+    // Entry files are named by the key's SHA-1.
+    const auto fileOf = [&](const QString &key) {
+        return QDir(cache.folder()).filePath(
+            QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex()) + QStringLiteral(".cache"));
+    };
+    const QString cut = fileOf(QStringLiteral("cut"));
+    const QString emptied = fileOf(QStringLiteral("emptied"));
+    ASSERT_FALSE(cut.isEmpty());
+    ASSERT_FALSE(emptied.isEmpty());
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(f.size() - 3);
+    f.close();
+    QFile e(emptied);
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    e.close();
+    clock.now = clock.now.addSecs(20);
+
+    const struct {
+        const char *key;
+        bool damaged;
+    } cases[] = {{"whole", false}, {"cut", true}, {"emptied", true}, {"short-lived", false}, {"never stored", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(cache.isDamagedForKey(QString::fromUtf8(c.key)), c.damaged) << c.key;
+    // Listed: live entries whose key can still be read, damaged values included.
+    QStringList keys = cache.keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("cut"), QStringLiteral("whole")}));
+
+    const QByteArray damagedBytes = [&] { QFile r(cut); r.open(QIODevice::ReadOnly); return r.readAll(); }();
+    ASSERT_TRUE(cache.setAsideDamagedForKey(QStringLiteral("cut")));
+    ASSERT_TRUE(cache.setObject(QVariant(QStringLiteral("fresh")), QStringLiteral("cut"), 60));
+    EXPECT_FALSE(cache.isDamagedForKey(QStringLiteral("cut")));
+    QFile aside(cut + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damagedBytes);
 }
 
 #include "ObjectCacheTest.moc"

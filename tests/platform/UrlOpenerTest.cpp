@@ -58,3 +58,35 @@ TEST(UrlOpener, SchemesFollowTheSetting)
     Config::setOverride(QStringLiteral("urlOpener/recordOnly"), false);
     EXPECT_FALSE(UrlOpener::isRecordOnly());
 }
+
+TEST(UrlOpener, WebAddressesFromServersAreEncodedOrRefused)
+{
+    const struct {
+        const char *address;
+        const char *url;   // the encoded address; null: refused
+    } cases[] = {
+        {"http://a.example.com/news/1.html", "http://a.example.com/news/1.html"},
+        {"https://a.example.com/a b|c{d}.html?x=1 2&y=|#f g",
+         "https://a.example.com/a%20b%7Cc%7Bd%7D.html?x=1%202&y=%7C#f%20g"},
+        {"  http://a.example.com/x  ", "http://a.example.com/x"},
+        {"http://a.example.com/%zz", "http://a.example.com/%25zz"},
+        {"http://a.example.com/%20x", "http://a.example.com/%20x"},   // an escape stays as it is
+        {"https://a.example.com/新闻/1.html", "https://a.example.com/%E6%96%B0%E9%97%BB/1.html"},
+        {"http://a.example.com/a\"b<c>^`\\", "http://a.example.com/a%22b%3Cc%3E%5E%60%5C"},
+        {"http://exa mple.com/x", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"tel:10086", nullptr},
+        {"http://", nullptr},
+        {"/relative/page.html", nullptr},
+        {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QUrl url = UrlOpener::webAddress(QString::fromUtf8(c.address));
+        if (!c.url) {
+            EXPECT_TRUE(url.isEmpty()) << c.address << " gave " << url.toString().toStdString();
+            continue;
+        }
+        EXPECT_EQ(QString::fromLatin1(url.toEncoded()), QString::fromLatin1(c.url)) << c.address;
+    }
+}

@@ -115,7 +115,7 @@ TEST(UserDefaults, ReadersGiveZeroValuesForAbsentOrMismatchedKinds)
     EXPECT_TRUE(d.dataForKey(QStringLiteral("text")).isEmpty());
 }
 
-TEST(UserDefaults, DamagedFileStartsEmptyAndIsReplacedOnTheNextWrite)
+TEST(UserDefaults, DamagedFileWithoutAGoodCopyStartsEmptyAndIsReplacedOnTheNextWrite)
 {
     const QString file = QDir(Paths::library()).filePath(QStringLiteral("Preferences/damaged.defaults"));
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -149,10 +149,44 @@ TEST(UserDefaults, DamagedFileStartsEmptyAndIsReplacedOnTheNextWrite)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
         f.close();
+        QFile::remove(file + QStringLiteral(".lastgood"));
         UserDefaults d(file);
         EXPECT_TRUE(d.allKeys().isEmpty());
         d.setBool(true, QStringLiteral("firstDraft"));
         ASSERT_TRUE(d.synchronize());
         EXPECT_TRUE(UserDefaults(file).boolForKey(QStringLiteral("firstDraft")));
     }
+}
+
+// The login name, the remember-password tick and the first-use tips outlive a damaged file: the
+// copy of the last good write is read in its place.
+TEST(UserDefaults, DamagedFileFallsBackOnTheLastGoodWrite)
+{
+    const QString file = QDir(Paths::library()).filePath(QStringLiteral("Preferences/lastgood.defaults"));
+    {
+        UserDefaults d(file);
+        d.setObject(QStringLiteral("张三"), QStringLiteral("account"));
+        d.setBool(true, QStringLiteral("rememberPassword"));
+        ASSERT_TRUE(d.synchronize());
+    }
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+    in.close();
+    const struct {
+        const char *damage;
+        QByteArray bytes;
+    } cases[] = {{"truncated", whole.left(whole.size() - 3)}, {"emptied", QByteArray()}, {"foreign", QByteArray("garbage")}};
+    for (const auto &c : cases) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        UserDefaults d(file);
+        EXPECT_EQ(d.stringForKey(QStringLiteral("account")), QStringLiteral("张三")) << c.damage;
+        EXPECT_TRUE(d.boolForKey(QStringLiteral("rememberPassword"))) << c.damage;
+    }
+    // A missing file is a fresh start, not damage.
+    QFile::remove(file);
+    EXPECT_TRUE(UserDefaults(file).allKeys().isEmpty());
 }

@@ -413,4 +413,21 @@ TEST_F(MerchantListTest, RowsOpenTheirDetailPagesAndTheListDoesNotReloadOnReturn
     EXPECT_TRUE(list->navigationBarView()->rightButton()->isHidden());
 }
 
+// The hidden "地图" button still has its action: the app is asked for the distribution map on the
+// list's stack (the map lives beside this library).
+TEST_F(MerchantListTest, TheMapButtonAsksTheAppForTheDistributionMap)
+{
+    server.on(FirstPagePath, Reply::ok(firstPage({}, 0, {}, 0)));
+    openList();
+    kit::Button *map = list->navigationBarView()->rightButton();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->titleForState(kit::ControlState::Normal), QStringLiteral("地图"));
+    EXPECT_FALSE(TestSurface::tap(map));
+    EXPECT_TRUE(shell->calls().isEmpty());
+    map->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+    ASSERT_EQ(shell->calls().size(), 1);
+    EXPECT_EQ(shell->calls().first().kind, test::RecordingShell::Kind::DistributionMap);
+    EXPECT_EQ(shell->calls().first().screen.data(), static_cast<kit::ViewController *>(list));
+}
+
 } // namespace

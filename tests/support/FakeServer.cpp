@@ -8,8 +8,13 @@
 #include <QUrlQuery>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 
 #ifndef MIRAVO_TEST_CERTS
 #define MIRAVO_TEST_CERTS ""
@@ -34,6 +39,36 @@ QList<QPair<QString, QString>> parsePairs(const QByteArray &raw)
                     QString::fromUtf8(QByteArray::fromPercentEncoding(v))});
     }
     return out;
+}
+
+int portOf(const sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+    return -1;
+}
+
+// Shuts down the server's end of its connections (every one, or the one from the client's port
+// peerPort): the client sees the connection close, and the server's thread sees its socket end.
+// The library gives a handler no socket, so the socket is found among the process's descriptors.
+void shutDownConnections(int serverPort, int peerPort)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+        const int fd = std::atoi(it->path().filename().c_str());
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0 || portOf(local) != serverPort)
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+            continue;   // the listening socket
+        if (peerPort < 0 || portOf(peer) == peerPort)
+            ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 QStringList valuesOf(const QList<QPair<QString, QString>> &pairs, const QString &key)
@@ -100,6 +135,7 @@ struct FakeServer::Impl {
     std::thread thread;
     int port = 0;
     bool tls = false;
+    bool keptAlive = false;
     mutable std::mutex mutex;
     std::condition_variable stopped;   // stopping or releasing held replies
     bool stopping = false;
@@ -121,6 +157,7 @@ struct FakeServer::Impl {
         for (const auto &h : req.headers)
             r.headers.insert(QString::fromStdString(h.first).toLower(), QString::fromStdString(h.second));
         r.body = QByteArray::fromStdString(req.body);
+        r.peerPort = req.remote_port;
         const QString type = r.header(QStringLiteral("content-type"));
         if (type.startsWith(QLatin1String("application/x-www-form-urlencoded")))
             r.form = parsePairs(r.body);
@@ -150,12 +187,19 @@ struct FakeServer::Impl {
             std::unique_lock<std::mutex> lock(mutex);
             stopped.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopping; });
         }
+        if (reply.unanswered) {
+            // What the library then writes goes nowhere.
+            shutDownConnections(port, req.remote_port);
+            return;
+        }
         res.status = reply.status;
+        for (const auto &h : reply.headers)
+            res.set_header(h.first.toStdString(), h.second.toStdString());
         res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     }
 };
 
-FakeServer::FakeServer(Mode mode) : d(std::make_unique<Impl>())
+FakeServer::FakeServer(Mode mode, Connections connections) : d(std::make_unique<Impl>())
 {
     if (mode == Mode::SelfSignedTls || mode == Mode::TestCaTls) {
         const std::string dir = MIRAVO_TEST_CERTS;
@@ -170,13 +214,23 @@ FakeServer::FakeServer(Mode mode) : d(std::make_unique<Impl>())
     d->server->Post(".*", handler);
     d->server->Put(".*", handler);
     d->server->Delete(".*", handler);
-    // One request per connection, so that stopping never waits for an idle keep-alive read.
-    d->server->set_keep_alive_max_count(1);
+    // One request per connection, so that stopping never waits for an idle keep-alive read; kept-alive
+    // connections are shut down when the server stops.
+    d->keptAlive = connections == Connections::KeptAlive;
+    d->server->set_keep_alive_max_count(d->keptAlive ? 1000 : 1);
     // A connection whose request never comes (a client cancelled before sending) must not hold up
     // stopping for the library's default five seconds.
     d->server->set_read_timeout(1, 0);
     d->port = d->server->bind_to_any_port("127.0.0.1");
-    d->thread = std::thread([this] { d->server->listen_after_bind(); });
+    d->thread = std::thread([this] {
+        // A write to a connection the client (or an unanswered reply) closed fails instead of
+        // raising SIGPIPE; the server's worker threads, started from here, inherit the mask.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        d->server->listen_after_bind();
+    });
     while (!d->server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -189,6 +243,8 @@ FakeServer::~FakeServer()
     }
     d->stopped.notify_all();
     d->server->stop();
+    if (d->keptAlive)
+        shutDownConnections(d->port, -1);   // idle ones would hold the server for seconds
     if (d->thread.joinable())
         d->thread.join();
 }

@@ -31,6 +31,7 @@ struct RecordedRequest {
     QList<RecordedPart> parts;                  // every multipart part (file parts included)
     QMap<QString, QString> headers;             // lower-case names
     QByteArray body;
+    int peerPort = 0;                           // the client's port: one per connection
 
     QString queryValue(const QString &key) const;
     QStringList queryValues(const QString &key) const;
@@ -47,6 +48,8 @@ struct Reply {
     QString contentType = QStringLiteral("application/json;charset=UTF-8");
     int delayMs = 0;          // wait this long before answering (ended early when the server stops)
     bool held = false;        // answer only once the test releases held replies (or the server stops)
+    bool unanswered = false;  // close the connection instead of answering
+    QList<QPair<QByteArray, QByteArray>> headers;   // more header lines (Set-Cookie, Location ...)
 
     static Reply json(const QJsonObject &obj);
     // The business envelope: returnCode, errorInfo, errorNo and result.
@@ -57,7 +60,12 @@ struct Reply {
     { return envelope(1, QJsonValue(), info, no); }
     static Reply sessionExpired() { return envelope(1, QJsonValue(), QStringLiteral("登录超时"), QStringLiteral("1006")); }
     static Reply raw(const QByteArray &body, const QString &type = QStringLiteral("text/plain"), int status = 200);
+    // The request is read whole, then the connection closes with no reply at all: the server may
+    // have acted on it, the client cannot know.
+    static Reply closeUnanswered() { Reply r; r.unanswered = true; return r; }
     Reply withDelay(int ms) const { Reply r = *this; r.delayMs = ms; return r; }
+    Reply withHeader(const QByteArray &name, const QByteArray &value) const
+    { Reply r = *this; r.headers.append({name, value}); return r; }
     // Kept back until FakeServer::releaseHeldReplies: a reply that comes "later" without racing a
     // wall clock, however slow the machine is.
     Reply heldBack() const { Reply r = *this; r.held = true; return r; }
@@ -70,8 +78,11 @@ public:
     // by the tests' CA (testCaPath), which a client trusts once it adds that CA.
     enum class Mode { Http, SelfSignedTls, TestCaTls };
     static QString testCaPath();
+    // OnePerRequest: the server closes each connection after its reply. KeptAlive: a connection
+    // serves request after request, as a business server's usually does.
+    enum class Connections { OnePerRequest, KeptAlive };
 
-    explicit FakeServer(Mode mode = Mode::Http);
+    explicit FakeServer(Mode mode = Mode::Http, Connections connections = Connections::OnePerRequest);
     ~FakeServer();
     FakeServer(const FakeServer &) = delete;
     FakeServer &operator=(const FakeServer &) = delete;

@@ -87,4 +87,11 @@ void RecordingShell::openVerifyCodeTips(kit::ViewController *from)
         next_->openVerifyCodeTips(from);
 }
 
+void RecordingShell::openDistributionMap(kit::ViewController *from)
+{
+    calls_.append({Kind::DistributionMap, from, {}, {}});
+    if (next_)
+        next_->openDistributionMap(from);
+}
+
 } // namespace test

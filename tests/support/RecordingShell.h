@@ -16,7 +16,7 @@ namespace test {
 
 class RecordingShell final : public Shell {
 public:
-    enum class Kind { Login, LoginAndPopToRoot, PopToRoot, WebPage, CertificationPhotoForm, VerifyCodeTips };
+    enum class Kind { Login, LoginAndPopToRoot, PopToRoot, WebPage, CertificationPhotoForm, VerifyCodeTips, DistributionMap };
     struct Call {
         Kind kind;
         QPointer<kit::ViewController> screen;   // the screen it was asked over / from
@@ -45,6 +45,7 @@ public:
     void openWebPage(kit::ViewController *from, const QUrl &url, const QString &title) override;
     void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) override;
     void openVerifyCodeTips(kit::ViewController *from) override;
+    void openDistributionMap(kit::ViewController *from) override;
 
 private:
     QList<Call> calls_;

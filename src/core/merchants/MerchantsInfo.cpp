@@ -1,5 +1,6 @@
 #include "core/merchants/MerchantsInfo.h"
 #include "core/AccountInfo.h"
+#include "platform/AtomicFile.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/ObjectCache.h"
@@ -102,6 +103,14 @@ void MerchantsInfo::setupSharedMerchantsInfoWithMemberId(const QString &key)
         std::lock_guard lock(sharedMutex);
         Ptr &shared = sharedRecord();
         shared = loadMerchantsInfoWithMemberId(key);
+        if (!shared && isDamagedInCache(key)) {
+            // The new record's first save would overwrite what is left of the damaged one: it is
+            // kept beside the cache entry instead.
+            if (kit::ObjectCache::sharedCache().setAsideDamagedForKey(key))
+                KIT_LOG_ERROR("资料已损坏,已另存%1", key);
+            else
+                KIT_LOG_ERROR("资料已损坏,另存失败%1", key);
+        }
         if (!shared)
             shared = std::make_shared<MerchantsInfo>();
         shared->setMemberId(key);
@@ -138,6 +147,12 @@ void MerchantsInfo::deleteFromMemory()
 MerchantsInfo::Ptr MerchantsInfo::loadMerchantsInfoWithMemberId(const QString &key)
 {
     return kit::ObjectCache::sharedCache().modelForKey<MerchantsInfo>(key);
+}
+
+bool MerchantsInfo::isDamagedInCache(const QString &key)
+{
+    (void)ensureRegistered();
+    return kit::ObjectCache::sharedCache().isDamagedForKey(key);
 }
 
 MerchantsInfo::Ptr MerchantsInfo::searchMerchantsInfoWithMemberId(const QString &key)
@@ -203,7 +218,7 @@ bool MerchantsInfo::creatImageFolderIfNecessary() const
     }
     if (QFileInfo(folder).isDir())
         return true;
-    if (!QDir().mkpath(folder)) {
+    if (!kit::makePrivateFolder(folder)) {
         KIT_LOG_ERROR("创建保存图片的文件夹失败,%1", QStringLiteral("cannot create %1").arg(folder));
         return false;
     }

@@ -203,6 +203,8 @@ public:
     // A copy of the cached record of key (the draft box lists with it); the shared record is not
     // touched. Null when there is none.
     static Ptr searchMerchantsInfoWithMemberId(const QString &key);
+    // True when the key's cached record is on disk but can no longer be read.
+    static bool isDamagedInCache(const QString &key);
 
     // Writes image as a JPEG of quality 0.7 to path, atomically; logs the outcome. Any thread.
     static bool saveImage(const QImage &image, const QString &path);

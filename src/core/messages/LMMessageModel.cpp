@@ -2,6 +2,8 @@
 #include "core/ServerAddress.h"
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
+#include "core/ServerReply.h"
+#include "core/messages/MemberMessageCache.h"
 #include "platform/Config.h"
 
 #include <QJsonObject>
@@ -62,12 +64,16 @@ LMRequest::Ptr LMMessageModel::getMessagesWithPageNumber(int pageNumber, int pag
     req->setCompletionBlock([r, block] {
         if (!*block)
             return;
-        const QJsonObject reply = r->responseObject();
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            (*block)(0, {}, kit::Error());
+        const ServerReply read = readServerReply(r->responseObject());
+        if (read.refused()) {
+            (*block)(0, {}, kit::Error(messagecache::RefusedPageErrorDomain, read.code));
             return;
         }
-        const QJsonObject result = dictionaryValueForKey(reply, u"result");
+        if (!read.succeeded()) {   // no answer of the server: a failure like a lost connection
+            (*block)(0, {}, read.error);
+            return;
+        }
+        const QJsonObject result = read.resultObject();
         (*block)(intValueForKey(result, u"totalPages"), parseMessagesFromRawArray(arrayValueForKey(result, u"content")),
                  kit::Error());
     });

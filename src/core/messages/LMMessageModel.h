@@ -44,8 +44,9 @@ public:
 
     // GET /Corvella-Miravo/message_list with page.pn (from 1), page.size and the session's
     // access_token; no busy tip. The block runs once on the main thread with (totalPages,
-    // messages, null error) on returnCode 0, (0, none, null error) on a refusal and (0, none,
-    // the error) on a failure. Returns the started request (callers may cancel it).
+    // messages, null error) on success, (0, none, a RefusedPageErrorDomain error) on a refusal and
+    // (0, none, the error) on a failure, a reply without a readable code included
+    // (ServerReplyErrorNoCode). Returns the started request (callers may cancel it).
     static LMRequest::Ptr getMessagesWithPageNumber(int pageNumber, int pageSize, ResultBlock resultBlock);
     // The messages of reply items (dictionaries; other elements are skipped), in order, unread.
     static List parseMessagesFromRawArray(const QJsonArray &items);

@@ -1,5 +1,6 @@
 #include "core/messages/LumioTabloidModel.h"
 #include "core/DictionaryAdditions.h"
+#include "core/messages/MemberMessageCache.h"
 #include "platform/Config.h"
 
 #include <QJsonObject>
@@ -72,8 +73,8 @@ LMRequest::Ptr LumioTabloidModel::getLumioTabloidWithPageNumber(int pageNumber, 
         if (!*block)
             return;
         const QJsonObject reply = r->responseObject();
-        if (intValueForKey(reply, u"status") != 0) {
-            (*block)(0, {}, kit::Error());
+        if (const int status = intValueForKey(reply, u"status"); status != 0) {
+            (*block)(0, {}, kit::Error(messagecache::RefusedPageErrorDomain, status));
             return;
         }
         const List items = parseMessagesFromRawArray(arrayValueForKey(reply, u"newsList"));

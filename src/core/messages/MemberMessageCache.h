@@ -16,6 +16,10 @@
 
 namespace messagecache {
 
+// The error of a page fetch that the server refused (its code or status not 0, as the error's code): a
+// refusal is a failed fetch, never an empty page, so paging can go on once the server answers.
+inline const QString RefusedPageErrorDomain = QStringLiteral("RefusedPageErrorDomain");
+
 // The member's folder: <Documents>/<memberId>.
 QString memberFolder(int memberId);
 // The stored first-access date under key (invalid when none).

@@ -5,118 +5,23 @@
 #include "core/LMRequest.h"
 #include "core/ServerAddress.h"
 #include "fieldtools/maps/MapsViewController.h"
-#include "platform/Image.h"
 #include "platform/RunLoop.h"
-#include "platform/ui/ImageView.h"
 #include "ui/ReplyRoad.h"
 #include "ui/WidgetLoading.h"
 
 #include <QTimer>
 
-namespace mapslists {
-
-kit::Label *placeEmptyLabel(kit::View *contentView, kit::View *table, const QString &text)
-{
-    auto *label = static_cast<kit::Label *>(contentView->viewWithTag(EmptyLabelTag));
-    if (!label) {
-        label = new kit::Label(QRectF(10, 140, 300, 242), contentView);
-        label->setTag(EmptyLabelTag);
-        label->setFont(kit::systemFont(18));
-        label->setTextColor(Qt::lightGray);
-        label->setTextAlignment(kit::TextAlignment::Center);
-        label->setBackgroundColor(Qt::transparent);
-    }
-    label->setText(text);
-    label->setHidden(false);
-    if (table)
-        contentView->insertSubviewBelow(label, table);
-    return label;
-}
-
-void removeEmptyLabel(kit::View *contentView)
-{
-    if (kit::View *label = contentView ? contentView->viewWithTag(EmptyLabelTag) : nullptr)
-        label->setHidden(true);
-}
-
-kit::TableViewCell *listCell(kit::TableView *table, const QString &text)
-{
-    const QString identifier = QStringLiteral("cell");
-    kit::TableViewCell *cell = table->dequeueReusableCell(identifier);
-    if (!cell) {
-        cell = new kit::TableViewCell(kit::TableViewCellStyle::Default, identifier);
-        cell->setAccessoryType(kit::TableViewCellAccessory::DisclosureIndicator);
-        cell->setSelectionStyle(kit::TableViewCellSelectionStyle::None);
-        auto *line = new kit::ImageView(QRectF(0, 43, 320, 1), cell);
-        line->setImage(kit::Image::imageNamed(QStringLiteral("1pxLine_320Bottom")));
-    }
-    cell->textLabel()->setText(text);
-    return cell;
-}
-
-} // namespace mapslists
-
-MapsDateTableVC::MapsDateTableVC(QObject *parent) : kit::ViewController(parent) {}
+MapsDateTableVC::MapsDateTableVC(QObject *parent) : MapsListScreen(parent) {}
 
 void MapsDateTableVC::viewDidLoad()
 {
-    kit::View *root = view();
-    const qreal w = root->width();
-    mapsDateTabelView_ = mapslists::makeListTable(root, wrapContentView_, this);
-    refreshHeaderView_ = new kit::RefreshTableHeaderView(QRectF(0, -mapsDateTabelView_->height(), w, mapsDateTabelView_->height()),
-                                                         mapsDateTabelView_);
-    refreshHeaderView_->setDelegate(this);
-    refreshHeaderView_->refreshLastUpdatedDate();
-    loadMoreFooterView_ = new kit::LoadMoreTableFooterView(QRectF(0, mapsDateTabelView_->height(), 320, mapsDateTabelView_->height()),
-                                                           mapsDateTabelView_);
-    loadMoreFooterView_->setDelegate(this);
-    placeFooter();
-
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
-    ScreenNavigationBar look;
-    look.title = userName_.isEmpty() ? QStringLiteral("每日记录") : userName_;
-    look.leftAction = [this] { backButtonClicked(); };
-    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
+    setUpList(userName_.isEmpty() ? QStringLiteral("每日记录") : userName_, true);
     if (!userName_.isEmpty()) {
-        navigationBarView_->titleLabel()->setFont(kit::boldSystemFont(14));
-        navigationBarView_->titleLabel()->setFrame(QRectF(70, 0, 180, 44));
+        navigationBarView()->titleLabel()->setFont(kit::boldSystemFont(14));
+        navigationBarView()->titleLabel()->setFrame(QRectF(70, 0, 180, 44));
     }
-
     pageNumber_ = 1;
     loadPage(1);
-}
-
-void MapsDateTableVC::viewWillDisappear(bool)
-{
-    // A load given up here is over: the list must not stay "loading" for the next pull.
-    const bool wasRunning = runningRequest_.isRunning();
-    runningRequest_.cancel();
-    if (wasRunning || loading_)
-        finishLoading();
-}
-
-void MapsDateTableVC::backButtonClicked()
-{
-    if (kit::NavigationController *nav = navigationController())
-        nav->popViewController(true);
-}
-
-void MapsDateTableVC::placeFooter()
-{
-    if (!loadMoreFooterView_ || !mapsDateTabelView_)
-        return;
-    const qreal y = std::max<qreal>(44.0 * mapsDateArray_.size(), mapsDateTabelView_->height());
-    loadMoreFooterView_->setFrame(QRectF(0, y, 320, mapsDateTabelView_->height()));
-}
-
-void MapsDateTableVC::finishLoading()
-{
-    loading_ = false;
-    if (refreshHeaderView_)
-        refreshHeaderView_->dataSourceDidFinishedLoading(mapsDateTabelView_);
-    if (loadMoreFooterView_)
-        loadMoreFooterView_->dataSourceDidFinishedLoading(mapsDateTabelView_);
-    placeFooter();
 }
 
 bool MapsDateTableVC::loadPage(int page)
@@ -144,7 +49,7 @@ bool MapsDateTableVC::loadPage(int page)
         }
         const QJsonValue result = reply.value(QLatin1String("result"));
         if (!result.isObject() || !result.toObject().contains(QLatin1String("signDate"))) {
-            mapslists::placeEmptyLabel(wrapContentView_, mapsDateTabelView_, QStringLiteral("没有找到数据"));
+            mapslists::placeEmptyLabel(wrapContentView(), table(), QStringLiteral("没有找到数据"));
             finishLoading();
             return;
         }
@@ -164,7 +69,7 @@ bool MapsDateTableVC::loadPage(int page)
         } else {
             mapsDateArray_ << dates;
         }
-        mapsDateTabelView_->reloadData();
+        table()->reloadData();
         finishLoading();
     });
     return true;
@@ -189,23 +94,10 @@ void MapsDateTableVC::didSelectRowAtIndexPath(kit::TableView *table, const kit::
         delete track;
 }
 
-void MapsDateTableVC::scrollViewDidScroll(kit::ScrollView *scrollView)
-{
-    refreshHeaderView_->scrollViewDidScroll(scrollView);
-    loadMoreFooterView_->scrollViewDidScroll(scrollView);
-}
-
-void MapsDateTableVC::scrollViewDidEndDragging(kit::ScrollView *scrollView, bool)
-{
-    mapslists::removeEmptyLabel(wrapContentView_);
-    refreshHeaderView_->scrollViewDidEndDragging(scrollView);
-    loadMoreFooterView_->scrollViewDidEndDragging(scrollView);
-}
-
 void MapsDateTableVC::pullRefreshDidTrigger(kit::View *pullView)
 {
     loading_ = true;
-    if (pullView == refreshHeaderView_) {
+    if (pullView == refreshHeaderView()) {
         kit::after(0, [this] {
             pageNumber_ = 1;
             pullDown_ = true;

@@ -9,55 +9,16 @@
 #include "ui/ReplyRoad.h"
 #include "ui/WidgetLoading.h"
 
-MapsPersonnelViewController::MapsPersonnelViewController(QObject *parent) : kit::ViewController(parent) {}
+MapsPersonnelViewController::MapsPersonnelViewController(QObject *parent) : MapsListScreen(parent) {}
 
 void MapsPersonnelViewController::viewDidLoad()
 {
-    kit::View *root = view();
-    const qreal w = root->width();
-    mapsPersonTabelView_ = mapslists::makeListTable(root, wrapContentView_, this);
-    makeRefreshHeader();
-
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
-    ScreenNavigationBar look;
-    look.title = QStringLiteral("每日记录");
-    look.leftAction = [this] { backButtonClicked(); };
-    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
-}
-
-void MapsPersonnelViewController::makeRefreshHeader()
-{
-    delete refreshHeaderView_.data();
-    const qreal h = mapsPersonTabelView_->height();
-    refreshHeaderView_ = new kit::RefreshTableHeaderView(QRectF(0, -h, mapsPersonTabelView_->width(), h), mapsPersonTabelView_);
-    refreshHeaderView_->setDelegate(this);
-    refreshHeaderView_->refreshLastUpdatedDate();
+    setUpList(QStringLiteral("每日记录"), false);
 }
 
 void MapsPersonnelViewController::viewWillAppear(bool)
 {
     loadStaff();
-}
-
-void MapsPersonnelViewController::viewWillDisappear(bool)
-{
-    const bool wasRunning = runningRequest_.isRunning();
-    runningRequest_.cancel();
-    if (wasRunning || loading_)
-        finishLoading();
-}
-
-void MapsPersonnelViewController::backButtonClicked()
-{
-    if (kit::NavigationController *nav = navigationController())
-        nav->popViewController(true);
-}
-
-void MapsPersonnelViewController::finishLoading()
-{
-    loading_ = false;
-    if (refreshHeaderView_)
-        refreshHeaderView_->dataSourceDidFinishedLoading(mapsPersonTabelView_);
 }
 
 void MapsPersonnelViewController::loadStaff()
@@ -77,9 +38,9 @@ void MapsPersonnelViewController::loadStaff()
             return;
         }
         mapsPersonArray_ = reply.value(QLatin1String("result")).toArray();
-        mapsPersonTabelView_->reloadData();
+        table()->reloadData();
         finishLoading();
-        mapslists::removeEmptyLabel(wrapContentView_);
+        mapslists::removeEmptyLabel(wrapContentView());
     });
 }
 
@@ -102,16 +63,6 @@ void MapsPersonnelViewController::didSelectRowAtIndexPath(kit::TableView *table,
         nav->pushViewController(dates, true);
     else
         delete dates;
-}
-
-void MapsPersonnelViewController::scrollViewDidScroll(kit::ScrollView *scrollView)
-{
-    refreshHeaderView_->scrollViewDidScroll(scrollView);
-}
-
-void MapsPersonnelViewController::scrollViewDidEndDragging(kit::ScrollView *scrollView, bool)
-{
-    refreshHeaderView_->scrollViewDidEndDragging(scrollView);
 }
 
 void MapsPersonnelViewController::scrollViewDidEndDecelerating(kit::ScrollView *)

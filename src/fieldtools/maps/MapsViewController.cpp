@@ -5,6 +5,7 @@
 #include "core/LMRequest.h"
 #include "core/LocationManager.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "core/refdata/Region.h"
 #include "fieldtools/maps/MapsDateTableVC.h"
 #include "fieldtools/maps/MapsPersonnelViewController.h"
@@ -81,12 +82,13 @@ QJsonObject withoutNulls(const QJsonObject &reply)
 bool mapReplyPassed(const QJsonObject &reply, const kit::Error &error)
 {
     Tips::hideShowingTip();
-    if (!error.isNull() || !reply.contains(QLatin1String("returnCode"))) {
-        Tips::showNetworkErrorTip();
+    const ServerReply read = readServerReply(reply, error);
+    if (read.refused()) {
+        showPlainAlert(read.errorInfo);
         return false;
     }
-    if (intValueForKey(reply, QLatin1StringView("returnCode")) != 0) {
-        showPlainAlert(stringValueForKey(reply, QLatin1StringView("errorInfo")));
+    if (!read.succeeded()) {
+        Tips::showNetworkErrorTip();
         return false;
     }
     return true;
@@ -165,6 +167,8 @@ void MapsViewController::viewWillDisappear(bool)
     mapsVC_->setDelegate(nullptr);
     locService_->setDelegate(nullptr);
     geocodesearch_->setDelegate(nullptr);
+    // Answers that come while the screen is away reach no one.
+    pendingGeocodes_.clear();
 }
 
 void MapsViewController::loadData()
@@ -184,15 +188,21 @@ void MapsViewController::locationBtnAction(kit::Button *)
         mapsVC_->setUserTrackingMode(kit::UserTrackingModeFollow);
         mapsVC_->setShowsUserLocation(true);
     } else {
-        signInBtn_->setEnabled(false);
-        showPlainAlert(QStringLiteral("打开“定位服务”来允许“Miravo”确定您的位置"));
+        locationUnavailable();
     }
+}
+
+void MapsViewController::locationUnavailable()
+{
+    signInBtn_->setEnabled(false);
+    showPlainAlert(QStringLiteral("打开“定位服务”来允许“Miravo”确定您的位置"));
 }
 
 void MapsViewController::didUpdateUserLocation(const kit::UserLocation &userLocation)
 {
     mapsVC_->updateLocationData(userLocation);
     leastLLocation_ = userLocation.location;
+    pendingGeocodes_.append({userLocation.location.coordinate, ++fixCount_});
     geocodesearch_->reverseGeoCode(kit::ReverseGeoCodeOption{userLocation.location.coordinate});
 }
 
@@ -203,23 +213,35 @@ void MapsViewController::didUpdateUserHeading(const kit::UserLocation &userLocat
 
 void MapsViewController::willStartLocatingUser() { KIT_LOG_DEBUG("start locate"); }
 void MapsViewController::didStopLocatingUser() { KIT_LOG_DEBUG("stop locate"); }
-void MapsViewController::didFailToLocateUserWithError(const kit::Error &) { KIT_LOG_DEBUG("location error"); }
+void MapsViewController::didFailToLocateUserWithError(const kit::Error &error)
+{
+    KIT_LOG_DEBUG("location error");
+    // A source that cannot be made, or that gives no fix in time, leaves the staff member waiting
+    // for a position that never comes: the same as location services switched off.
+    if (error.is(kit::LocationService::ErrorDomain, kit::LocationService::NoSourceError)
+        || error.is(kit::LocationService::ErrorDomain, kit::LocationService::NoFixError))
+        locationUnavailable();
+}
 
 void MapsViewController::onGetReverseGeoCodeResult(kit::GeoCodeSearch *, const kit::ReverseGeoCodeResult &result,
                                                    int errorCode)
 {
-    // Only the answer for the latest fix counts: an older one would put an address beside a
-    // position it was not made for. A failure for the latest fix leaves no address, so that a
-    // sign-in waits for a name that belongs to where the staff member is.
-    if (!leastLLocation_ || !(result.location == leastLLocation_->coordinate))
+    // A geocoder slower than the fixes answers for a fix that is no longer the latest: the answer
+    // still counts, with the coordinate it was made for, unless a newer fix already has its
+    // address. A failed answer changes nothing.
+    const auto asked = std::find_if(pendingGeocodes_.begin(), pendingGeocodes_.end(),
+                                    [&](const PendingGeocode &p) { return p.coordinate == result.location; });
+    if (asked == pendingGeocodes_.end())
         return;
-    if (errorCode == kit::GeoCodeSearchNoError) {
-        address_ = result.address;
-        addressCoordinate_ = result.location;
-    } else {
-        address_.clear();
-        addressCoordinate_ = {};
-    }
+    const quint64 fix = asked->fix;
+    pendingGeocodes_.erase(asked);
+    if (errorCode != kit::GeoCodeSearchNoError || fix < addressFix_)
+        return;
+    address_ = result.address;
+    addressCoordinate_ = result.location;
+    addressFix_ = fix;
+    // Answers still to come for older fixes could no longer be taken.
+    pendingGeocodes_.removeIf([fix](const PendingGeocode &p) { return p.fix < fix; });
 }
 
 void MapsViewController::signInBtnAction(kit::Button *)

@@ -83,6 +83,8 @@ protected:
     void viewWillDisappear(bool animated) override;
 
 private:
+    // No position to be had: the sign-in waits (disabled) and the staff member is told.
+    void locationUnavailable();
     void loadTrack();
     void addAnnotationToMapViewWithArray(const QJsonArray &points);
     // The pin number of an annotation: its place in the track, from 1 (0: not a track pin).
@@ -95,6 +97,16 @@ private:
     QString address_;
     // Where the address was made for: a sign-in sends this position with it.
     kit::MapCoordinate addressCoordinate_;
+    // Geocoding asked for and not yet answered, oldest first: each fix's coordinate with its
+    // number (fixes are numbered from 1 as they arrive). An answer is taken when its fix is at
+    // least as new as the fix of the address held (addressFix_, 0 before the first).
+    struct PendingGeocode {
+        kit::MapCoordinate coordinate;
+        quint64 fix = 0;
+    };
+    QList<PendingGeocode> pendingGeocodes_;
+    quint64 fixCount_ = 0;
+    quint64 addressFix_ = 0;
     QJsonArray annotationArray_;
     QList<kit::PointAnnotation::Ptr> annotations_;
     int pinCounter_ = 1;

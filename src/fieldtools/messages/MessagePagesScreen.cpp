@@ -13,10 +13,6 @@
 
 const QString MessagePagesScreen::NoDataTips = QStringLiteral("没有未读消息");
 
-namespace {
-constexpr qreal RefreshedInset = 60;
-}
-
 MessagePagesScreen::MessagePagesScreen(QObject *parent) : kit::ViewController(parent) {}
 
 MessagePagesScreen::~MessagePagesScreen()
@@ -61,15 +57,12 @@ void MessagePagesScreen::viewWillAppear(bool animated)
     kit::ViewController::viewWillAppear(animated);
     if (!tableView_ || !refreshHeaderView_)
         return;
-    // The header goes into its loading state the way a pull past its trigger puts it there; that
-    // pull asks for the first page. A fetch still running gives way to it.
+    // The header shows its loading state while the first page is asked for again; the rows stay
+    // where the reader left them (coming back from an item's page finds the same rows in view). A
+    // fetch still running gives way to this one.
     cancelRunningFetch();
-    loading_ = false;
-    tableView_->setContentOffset(QPointF(0, -(kit::RefreshTableHeaderView::triggerDistance + 1)));
-    refreshHeaderView_->scrollViewDidEndDragging(tableView_);
-    tableView_->setContentOffset(QPointF(0, -RefreshedInset));
-    if (!loading_)
-        getLatestMessages();
+    refreshHeaderView_->beginLoading(tableView_);
+    getLatestMessages();
 }
 
 void MessagePagesScreen::viewDidDisappear(bool animated)

@@ -240,7 +240,7 @@ void performanceRankingVC::showPerformance(const QJsonArray &result)
     const QJsonValue total = entry(4);
     totalAmountLab_->setText((total.isNull() || total.isUndefined()
                                   ? QStringLiteral("0")
-                                  : AmountFormat::format(qint64(doubleValue(total))))
+                                  : AmountFormat::format(longLongValue(total)))
                              + QStringLiteral("元"));
 
     const QJsonValue count = entry(3);

@@ -503,7 +503,8 @@ void CreateMerchantsBankInfoViewController::requestLocatedRegion()
     // Kept as the step's request: a reply after the step has gone is dropped with it.
     locateRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
         Tips::hideShowingTip();
-        if (!error.isNull()) {
+        const LocatedRegionReply located = readLocatedRegionReply(reply, error);
+        if (!located.read.answered()) {
             if (isSessionExpired(error))
                 Shell::current().presentLogin(this);
             else
@@ -511,9 +512,7 @@ void CreateMerchantsBankInfoViewController::requestLocatedRegion()
             return;
         }
         // A refusal or an empty answer leaves the region to be picked by hand.
-        if (reply.value(u"returnCode"_s).toInt(-1) != 0)
-            return;
-        const CoordinateToCity::Ptr city = CoordinateToCity::fromResult(reply.value(u"result"_s));
+        const CoordinateToCity::Ptr city = located.city;
         if (!city || city->districtCode().isEmpty())
             return;
         // A region picked while the position was asked for stays.

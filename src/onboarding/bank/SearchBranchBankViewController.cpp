@@ -199,8 +199,9 @@ bool SearchBranchBankViewController::doSearch()
             return;
         loadingDataWrapperView_->setHidden(true);
         keywordsTipsWrapperView_->setHidden(true);
-        if (!error.isNull()) {
-            if (isSessionExpired(error)) {
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {   // a failure, a reply without a readable code included
+            if (read.expired()) {
                 Shell::current().presentLogin(this);
                 return;
             }
@@ -209,10 +210,10 @@ bool SearchBranchBankViewController::doSearch()
         }
         if (!isViewInWindow())
             return;
-        if (intValueForKey(reply, u"returnCode") != 0) {
+        if (read.refused()) {
             showResults({});
             KIT_LOG_INFO("branch_bank_list refused: %1", redact::json(reply));
-            showRefusalAlert(reply);
+            showRefusalAlert(read);
             return;
         }
         const QJsonArray results = arrayValueForKey(reply, u"result");

@@ -68,7 +68,7 @@ void SupportedBankLists::fetch(const QString &action, const QString &pageName, R
     request->startWithReplyBlock([this, raw, onSuccess = std::move(onSuccess)](const QJsonObject &reply,
                                                                                 const kit::Error &error) {
         runningRequests_.requests().removeIf([raw](const LMRequest::Ptr &r) { return r.get() == raw; });
-        if (error.isNull() && reply.contains("returnCode"_L1) && intValueForKey(reply, u"returnCode") != 0)
+        if (readServerReply(reply, error).refused())
             KIT_LOG_INFO("%1失败,%2", raw->requestPageName(), redact::json(reply));
         if (!replyRoad(screen_, reply, error))
             return;

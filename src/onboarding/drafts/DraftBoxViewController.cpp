@@ -6,6 +6,7 @@
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "onboarding/drafts/DraftIndex.h"
 #include "platform/Image.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ImageView.h"
 #include "ui/CreateMerchantsWidgets.h"
@@ -16,6 +17,7 @@ namespace {
 const QString CellIdentifier = QStringLiteral("CellIdentifier");
 const QString WaitingToBeSubmittedTitle = QStringLiteral("等待提交");
 const QString WaitingToBeModifiedTitle = QStringLiteral("等待修改");
+const QString DamagedText = QStringLiteral("资料已损坏");
 
 // Returns the stack to the first screen of the class in it, from the bottom; false when none is.
 template <class Screen>
@@ -78,6 +80,11 @@ QString DraftBoxViewController::displayName(const MerchantsInfo &record)
     return record.account();
 }
 
+bool DraftBoxViewController::isDamaged(const MerchantsInfo &record) const
+{
+    return damagedKeys_.contains(record.memberId());
+}
+
 kit::Label *DraftBoxViewController::emptyListLabel() const
 {
     return emptyListLabel_ && !emptyListLabel_->isHidden() && emptyListLabel_->superview() ? emptyListLabel_.data() : nullptr;
@@ -90,13 +97,26 @@ void DraftBoxViewController::getDraftData()
     sectionIndexTitles_.clear();
     sectionedMerchantsArray_.clear();
 
-    // An index that cannot be read lists nothing (and is left as it is).
-    const QList<DraftModel::Ptr> index = DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>());
+    damagedKeys_.clear();
+
+    // An index that cannot be read is rebuilt from the cached records; only when even that fails
+    // is the list empty.
+    const QList<DraftModel::Ptr> index = draftindex::load().value_or(QList<DraftModel::Ptr>());
+    if (draftindex::takeRebuildNotice())
+        kit::AlertView::show(QStringLiteral("温馨提示"), QStringLiteral("资料柜的索引已损坏，已按本机保存的资料重新整理"),
+                             QStringLiteral("确定"));
     const QString staffAccount = AccountInfo::sharedAccountInfo()->account();
     for (const DraftModel::Ptr &entry : index) {
         if (!entry || entry->operatorAccount() != staffAccount)
             continue;
-        const MerchantsInfo::Ptr record = MerchantsInfo::searchMerchantsInfoWithMemberId(entry->account());
+        MerchantsInfo::Ptr record = MerchantsInfo::searchMerchantsInfoWithMemberId(entry->account());
+        if (!record && MerchantsInfo::isDamagedInCache(entry->account())) {
+            // Listed as damaged rather than hidden: the staff member sees what was lost and can
+            // delete it.
+            record = std::make_shared<MerchantsInfo>();
+            record->setAccount(entry->account().section(QLatin1Char('_'), 1));
+            damagedKeys_.insert(entry->account());
+        }
         if (!record)
             continue;
         // The copy is deleted under the key it is cached under, whatever its own field says.
@@ -197,7 +217,7 @@ kit::TableViewCell *DraftBoxViewController::cellForRowAtIndexPath(kit::TableView
     auto *cell = static_cast<MainMerchantsTabelViewCell *>(table->dequeueReusableCell(CellIdentifier));
     if (const MerchantsInfo::Ptr record = recordAt(path)) {
         cell->customLabel()->setText(displayName(*record));
-        cell->timeLabel()->setText(record->createTime());
+        cell->timeLabel()->setText(isDamaged(*record) ? DamagedText : record->createTime());
     }
     cell->setIsLastRow(path.row == numberOfRowsInSection(table, path.section) - 1);
     return cell;
@@ -218,6 +238,10 @@ void DraftBoxViewController::didSelectRowAtIndexPath(kit::TableView *table, cons
     const MerchantsInfo::Ptr record = recordAt(path);
     if (!record)
         return;
+    if (isDamaged(*record)) {
+        kit::AlertView::show(QStringLiteral("温馨提示"), DamagedText, QStringLiteral("确定"));
+        return;
+    }
     MerchantsInfo::setupSharedMerchantsInfoWithMemberId(MerchantsInfo::newApplicationKey(record->account()));
     pushContractVC();
 }

@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 class DraftBoxViewController : public kit::ViewController,
@@ -66,12 +67,15 @@ protected:
 private:
     MerchantsInfo::Ptr recordAt(const kit::IndexPath &path) const;
     void setEditorButtonEnabled(bool enabled);
+    // A draft whose cached record can no longer be read: listed by its mobile, never opened.
+    bool isDamaged(const MerchantsInfo &record) const;
     void addCustomView();
     void removeCustomView();
 
     QList<MerchantsInfo::Ptr> editorDataArray_;   // status 1
     QList<MerchantsInfo::Ptr> submitDataArray_;   // status 2
     QStringList sectionIndexTitles_;
+    QSet<QString> damagedKeys_;
     QList<QList<MerchantsInfo::Ptr>> sectionedMerchantsArray_;
     bool isEditorStatus_ = false;
     QPointer<kit::TableView> draftTabelView_;

@@ -1,22 +1,41 @@
 #pragma once
-// The writers of the draft index (draft.plist) that the onboarding screens share. Each reads the
-// whole list, changes it and writes it back in one atomic write; an index that exists but cannot
-// be read is left untouched rather than replaced by a list that would lose its entries. Every
-// write is logged "成功保存文件<path>" or "保存文件失败<path>".
+// The draft index (draft.plist) as the onboarding screens share it. The cached application records
+// are what counts; the index is a view of them. Each writer reads the whole list, changes it and
+// writes it back in one atomic write, logged "成功保存文件<path>" or "保存文件失败<path>".
+//
+// An index that exists but cannot be read is set aside as draft.plist.damaged and rebuilt from
+// the logged-in staff member's cached records (keys "<memberId>_<mobile>"; a correction's record,
+// cached under the bare mobile, is no draft): every rebuilt entry waits to be modified, with the
+// staff member as operator. The draft box tells the staff member once (takeRebuildNotice).
 #include "core/merchants/DraftModel.h"
 
 #include <QString>
+#include <optional>
 
 namespace draftindex {
 
-// Appends an entry (status, the session's account as operator) unless one has the key already.
-// True when the entry exists afterwards.
-bool appendIfMissing(const QString &key, DraftModel::Status status);
+// Where a new entry goes: the wizard start puts the newest application at the head.
+enum class Position { First, Last };
+
+// The index, rebuilt as above when it could not be read; nullopt only when even the rebuilt
+// index could not be written (the caller then changes nothing).
+std::optional<QList<DraftModel::Ptr>> load();
+// True once after an index was rebuilt, until the staff member has been told.
+bool takeRebuildNotice();
+
+// Adds an entry (status, the session's account as operator) at the position unless one has the
+// key already. True when the entry exists afterwards.
+bool addIfMissing(const QString &key, DraftModel::Status status, Position position);
 // The entry of the key waits to be submitted: an existing one gets status 2 and the session's
 // account in place, otherwise a new one is appended. True when written.
 bool keepForSubmission(const QString &key);
 // Removes the first entry with the key; without one the file is left as it is. True unless the
 // index could not be read or written.
 bool removeEntry(const QString &key);
+
+// Makes the new application of the merchant's mobile the shared record and saves it: started
+// now, of the chosen type ("7" individual, otherwise merchant) and daily limit. Fields the record
+// already holds from an earlier start keep their values.
+void startApplicationRecord(const QString &mobile, const QString &merchantsType, const QString &payDayLimited);
 
 } // namespace draftindex

@@ -1,5 +1,6 @@
 #include "onboarding/photos/MerchantPhotoUpload.h"
 
+#include "core/PhotoUploadReply.h"
 #include "core/ServerAddress.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/photos/PhotoSlots.h"
@@ -36,21 +37,21 @@ bool MerchantPhotoUpload::upload(int photoIndex)
         if (auto done = weak.lock())
             requests_.removeAll(done);
         bool sent = false;
-        if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
+        const PhotoUploadReply upload = readPhotoUploadReply(reply, error);
+        if (!upload.read.answered()) {
             // Transport failures, time-outs and replies that are no envelope: the slot offers a retry.
             record->setImageUploadStatus(MerchantsUploadFailed, photoIndex);
-            if (isSessionExpired(error))
+            if (upload.read.expired())
                 Shell::current().presentLogin(screen_);
-        } else if (reply.value(QStringLiteral("returnCode")).toVariant().toInt() != 0) {
+        } else if (upload.read.refused()) {
             record->setImageUploadStatus(MerchantsUploadFailed, photoIndex);
-            showRefusalAlert(reply);
-        } else if (const QString path = reply.value(QStringLiteral("result")).toObject().value(QStringLiteral("imagePath")).toVariant().toString();
-                   path.isEmpty()) {
+            showRefusalAlert(upload.read);
+        } else if (!upload.stored()) {
             // A success that names no stored photo has stored nothing the submission could send
             // (and would leave an earlier server path standing for the new photo): retry it.
             record->setImageUploadStatus(MerchantsUploadFailed, photoIndex);
         } else {
-            record->setBackImagePath(photoIndex, path);
+            record->setBackImagePath(photoIndex, upload.imagePath);
             record->setImageUploadStatus(MerchantsUploadSent, photoIndex);
             // The server path is what the submission sends for this photo: keep it with the record.
             record->saveToCache();

@@ -193,15 +193,16 @@ void CreateMerchantsAddSNNumberViewController::validationSNNumberAvailable()
         QStringLiteral("POST"));
     request->setRequestPageName(QStringLiteral("用户注册--验证SN号是否可用"));
     runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
-            if (isSessionExpired(error))
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
+            if (read.expired())
                 Shell::current().presentLogin(this);
             else
                 showAlert(SnCheckFailedTitle, SnCheckFailedMessage);
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            showRefusalAlert(reply);
+        if (read.refused()) {
+            showRefusalAlert(read);
             return;
         }
         savePageData();
@@ -245,7 +246,8 @@ bool CreateMerchantsAddSNNumberViewController::writeDraftIndexEntry()
     const auto record = MerchantsInfo::sharedMerchantsInfo();
     if (!record)
         return false;
-    return draftindex::appendIfMissing(MerchantsInfo::newApplicationKey(record->account()), DraftModel::WaitingToBeModified);
+    return draftindex::addIfMissing(MerchantsInfo::newApplicationKey(record->account()), DraftModel::WaitingToBeModified,
+                                    draftindex::Position::Last);
 }
 
 void CreateMerchantsAddSNNumberViewController::openDraftBox()

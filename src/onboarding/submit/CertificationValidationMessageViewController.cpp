@@ -102,15 +102,16 @@ void CertificationValidationMessageViewController::getVerifyButtonClicked()
         QStringLiteral("POST"));
     request->setRequestPageName(QStringLiteral("忘记密码--发送验证码"));
     running_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        if (isSessionExpired(error)) {
+        const ServerReply read = readServerReply(reply, error);
+        if (read.expired()) {
             resendFailed();
             replyRoad(this, reply, error);
-        } else if (!error.isNull()) {
+        } else if (read.failed()) {
             view()->endEditing(true);
             Tips::showNetworkErrorTip();
             resendFailed();
-        } else if (intValueForKey(reply, u"returnCode") != 0) {
-            showRefusalAlert(reply);
+        } else if (read.refused()) {
+            showRefusalAlert(read);
         }
     });
 }

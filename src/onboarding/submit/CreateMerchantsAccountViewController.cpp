@@ -63,13 +63,14 @@ void CreateMerchantsAccountViewController::nextStepAction()
         return;
     const QString mobile = SignUpForm::mobileOf(accountTextField_);
     running_.startWithReplyBlock(SignUpForm::accountStatusRequest(mobile), [this, mobile](const QJsonObject &reply, const kit::Error &error) {
-        if (isSessionExpired(error)) {
+        const ServerReply read = readServerReply(reply, error);
+        if (read.expired()) {
             replyRoad(this, reply, error);
-        } else if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
-            // A reply without its returnCode says nothing about the account.
+        } else if (read.failed()) {
+            // A reply without a readable code says nothing about the account.
             showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
-        } else if (intValueForKey(reply, u"returnCode") != 0) {
-            showRefusalAlert(reply);
+        } else if (read.refused()) {
+            showRefusalAlert(read);
         } else if (isNeedSendMsg_) {
             kit::after(0, [this, mobile] { requestCode(mobile); }, this);
         }

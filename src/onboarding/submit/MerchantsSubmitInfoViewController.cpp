@@ -2,6 +2,7 @@
 
 #include "core/AccountInfo.h"
 #include "core/LocationManager.h"
+#include "core/PhotoUploadReply.h"
 #include "core/ServerAddress.h"
 #include "core/merchants/MerchantsSubmitParam.h"
 #include "onboarding/drafts/DraftBoxViewController.h"
@@ -335,23 +336,22 @@ void MerchantsSubmitInfoViewController::photoReplied(int index, const QJsonObjec
 {
     pauseWatchdog();
     const QString failed = QStringLiteral("上传失败请重试……！");
-    if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
+    const PhotoUploadReply upload = readPhotoUploadReply(reply, error);
+    if (!upload.read.answered()) {
         itemFailed(index, error, failed);
         return;
     }
-    if (reply.value(QStringLiteral("returnCode")).toVariant().toInt() != 0) {
-        itemRefused(index, reply);
+    if (upload.read.refused()) {
+        itemRefused(index, upload.read);
         return;
     }
     // Without the stored photo's server path the application could not name it: not sent.
-    const QJsonValue path = reply.value(QStringLiteral("result")).toObject().value(QStringLiteral("imagePath"));
-    const QString serverPath = path.isString() ? path.toString() : QString();
-    if (serverPath.isEmpty()) {
+    if (!upload.stored()) {
         KIT_LOG_ERROR("upload_file answered without imagePath for %1", uploadImageName(index));
         itemFailed(index, {}, failed);
         return;
     }
-    saveImageUploadSuccess(index, serverPath);
+    saveImageUploadSuccess(index, upload.imagePath);
     record_->setImageUploadStatus(MerchantsUploadSent, index);
     saveRecordInBackground();
     updateUploadImageOrTextInfoStatus();
@@ -388,15 +388,18 @@ void MerchantsSubmitInfoViewController::textReplied(const QJsonObject &reply, co
     Tips::hideShowingTip();
     breakAndBackBtn_->setUserInteractionEnabled(true);
     pauseWatchdog();
-    if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
+    // Only a reply whose code reads as the integer 0 is an accepted application: a reply without
+    // one (null, "E500", {} ...) is no answer, and the draft, the record and the photos stay.
+    const ServerReply read = readServerReply(reply, error);
+    if (!read.answered()) {
         KIT_LOG_ERROR("上传资料失败");
         itemFailed(MerchantsImageTextRecord, error, QStringLiteral("上传资料失败,请稍后重试……！"));
         return;
     }
-    if (reply.value(QStringLiteral("returnCode")).toVariant().toInt() != 0) {
-        KIT_LOG_ERROR("上传资料失败, %1", reply.value(QStringLiteral("errorInfo")).toString());
+    if (read.refused()) {
+        KIT_LOG_ERROR("上传资料失败, %1", read.errorInfo);
         // Refused: the record was not accepted, so it must be sent again next time.
-        itemRefused(MerchantsImageTextRecord, reply);
+        itemRefused(MerchantsImageTextRecord, read);
         return;
     }
     KIT_LOG_INFO("上传资料成功");
@@ -420,14 +423,12 @@ void MerchantsSubmitInfoViewController::itemFailed(int index, const kit::Error &
     showAlert(MerchantsSubmitAlertFailed, TipsTitle, failureMessage, Cancel, {QStringLiteral("重试")});
 }
 
-void MerchantsSubmitInfoViewController::itemRefused(int index, const QJsonObject &reply)
+void MerchantsSubmitInfoViewController::itemRefused(int index, const ServerReply &reply)
 {
     record_->setImageUploadStatus(MerchantsUploadFailed, index);
     saveRecord();
-    const QJsonValue errorNo = reply.value(QStringLiteral("errorNo"));
-    const QString number = errorNo.isDouble() ? QString::number(errorNo.toInteger()) : errorNo.toVariant().toString();
-    showAlert(MerchantsSubmitAlertRefused, reply.value(QStringLiteral("errorInfo")).toVariant().toString(),
-              QStringLiteral("错误编码：%1").arg(number), Cancel, {QStringLiteral("返回修改")});
+    showAlert(MerchantsSubmitAlertRefused, reply.errorInfo, QStringLiteral("错误编码：%1").arg(reply.errorNo), Cancel,
+              {QStringLiteral("返回修改")});
 }
 
 void MerchantsSubmitInfoViewController::saveRecordInBackground()

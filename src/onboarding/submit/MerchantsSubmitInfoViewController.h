@@ -20,6 +20,7 @@
 //
 //     nav->pushViewController(new MerchantsSubmitInfoViewController(MerchantsSubmitInfoViewController::Correction), true);
 #include "core/LMRequest.h"
+#include "core/ServerReply.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -108,7 +109,7 @@ private:
     void textReplied(const QJsonObject &reply, const kit::Error &error);
     // The item could not be sent: its state becomes failed (saved), then the alert of the cause.
     void itemFailed(int index, const kit::Error &error, const QString &failureMessage);
-    void itemRefused(int index, const QJsonObject &reply);
+    void itemRefused(int index, const ServerReply &reply);
     void saveImageUploadSuccess(int index, const QString &serverPath);
     // Writes the record now, after any write still on its way.
     void saveRecord();

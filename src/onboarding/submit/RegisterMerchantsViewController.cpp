@@ -128,13 +128,14 @@ void RegisterMerchantsViewController::getVerifyButtonClicked()
 void RegisterMerchantsViewController::checkAccount(const QString &mobile)
 {
     running_.startWithReplyBlock(SignUpForm::accountStatusRequest(mobile), [this](const QJsonObject &reply, const kit::Error &error) {
-        if (isSessionExpired(error)) {
+        const ServerReply read = readServerReply(reply, error);
+        if (read.expired()) {
             replyRoad(this, reply, error);
-        } else if (!error.isNull() || !reply.contains(QStringLiteral("returnCode"))) {
-            // A reply without its returnCode says nothing about the account.
+        } else if (read.failed()) {
+            // A reply without a readable code says nothing about the account.
             showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
-        } else if (intValueForKey(reply, u"returnCode") != 0) {
-            mobileRow_->errorReasonLabel()->setText(reply.value(QStringLiteral("errorInfo")).toString());
+        } else if (read.refused()) {
+            mobileRow_->errorReasonLabel()->setText(read.errorInfo);
             mobileRow_->showErrorView();
             mobileTextField_->setTextColor(SignUpForm::ErrorRed);
         } else {
@@ -191,21 +192,13 @@ void RegisterMerchantsViewController::submitBtnAction(kit::Button *)
 void RegisterMerchantsViewController::writeDraftEntry(const QString &key)
 {
     // A failed write is logged; the sign-up still goes on to the agreement page.
-    draftindex::appendIfMissing(key, DraftModel::WaitingToBeModified);
+    draftindex::addIfMissing(key, DraftModel::WaitingToBeModified, draftindex::Position::Last);
 }
 
 void RegisterMerchantsViewController::openAgreementPage()
 {
     const QString mobile = SignUpForm::mobileOf(mobileTextField_);
-    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(MerchantsInfo::newApplicationKey(mobile));
-    const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
-    if (record) {
-        record->setCreateTime(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-        record->setMerchantType(merchantsType_ == QLatin1String("7") ? 1 : 2);
-        record->setPayDayLimited(payDayLimited_);
-        record->setAccount(mobile);
-        record->saveToCache();
-    }
+    draftindex::startApplicationRecord(mobile, merchantsType_, payDayLimited_);
     if (kit::NavigationController *nav = navigationController())
         nav->pushViewController(new ContractViewController, true);
 }

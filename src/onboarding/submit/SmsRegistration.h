@@ -2,7 +2,7 @@
 // The SMS registration server: a separate server of the maker where a merchant's account is
 // registered by an SMS code before the application starts. Its address is a deployment setting
 // (server/smsBaseUrl; default the business server). Replies are JSON objects with `status` and
-// `remark`; they carry no returnCode.
+// `remark`; they are no business-server envelope.
 //
 //     running_.startWithReplyBlock(SmsRegistration::sendCodeRequest(mobile), [this](auto &reply, auto &error) {
 //         const auto outcome = SmsRegistration::outcome(reply, error);

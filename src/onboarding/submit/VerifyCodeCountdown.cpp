@@ -2,6 +2,7 @@
 
 #include "core/Validators.h"
 #include "platform/ui/Label.h"
+#include "ui/Alerts.h"
 
 kit::Button *VerifyCodeCountdown::makeButton(const QRectF &frame, kit::View *parent, qreal fontSize)
 {
@@ -91,7 +92,7 @@ void VerifyCodeCountdown::tapped()
 {
     switch (role_) {
     case ButtonRole::Hotline:
-        callServiceHotline();
+        callServiceHotlineOrShowIt();
         break;
     case ButtonRole::TipsPage:
         if (onTipsPage)

@@ -2,6 +2,7 @@
 
 #include "platform/RunLoop.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -300,11 +301,23 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
+namespace {
+// The height of a row a wheel notch counts in (a plain table row).
+constexpr qreal WheelRowHeight = 44;
+} // namespace
+
 void ScrollView::wheelEvent(QWheelEvent *e)
 {
     if (!scrollEnabled_)
         return;
-    const QPointF d = e->pixelDelta().isNull() ? QPointF(e->angleDelta()) / 4.0 : QPointF(e->pixelDelta());
+    // A touchpad (a device that reports scroll phases) gives the distance itself in pixels. A
+    // wheel gives notches of 120 in angleDelta, and may add tiny pixel deltas (X11) that are no
+    // distance at all: a notch scrolls the system's lines per notch (three by default) rows.
+    const bool touchpad = e->phase() != Qt::NoScrollPhase
+        || (e->device() && e->device()->type() == QInputDevice::DeviceType::TouchPad);
+    const QPointF d = touchpad && !e->pixelDelta().isNull()
+        ? QPointF(e->pixelDelta())
+        : QPointF(e->angleDelta()) / 120.0 * QApplication::wheelScrollLines() * WheelRowHeight;
     applyOffset(clamped(contentOffset() - d));
     e->accept();
 }

@@ -1036,11 +1036,16 @@ void RefreshTableHeaderView::scrollViewDidEndDragging(ScrollView *sv)
             d->pullRefreshDidTrigger(this);
         if (!self)
             return;
-        setState(State::Loading);
-        EdgeInsets e = sv->contentInset();
-        e.top = 60;
-        sv->setContentInset(e);
+        beginLoading(sv);
     }
+}
+
+void RefreshTableHeaderView::beginLoading(ScrollView *sv)
+{
+    setState(State::Loading);
+    EdgeInsets e = sv->contentInset();
+    e.top = 60;
+    sv->setContentInset(e);
 }
 
 void RefreshTableHeaderView::dataSourceDidFinishedLoading(ScrollView *sv)

@@ -301,6 +301,9 @@ public:
     void refreshLastUpdatedDate();
     void scrollViewDidScroll(ScrollView *scrollView);
     void scrollViewDidEndDragging(ScrollView *scrollView);
+    // Enters the loading state without a pull (the screen starts the load itself): the top inset
+    // makes room for the header, and the content stays where the reader left it.
+    void beginLoading(ScrollView *scrollView);
     void dataSourceDidFinishedLoading(ScrollView *scrollView);
     Label *statusLabel() const { return status_; }
     Label *lastUpdatedLabel() const { return updated_; }

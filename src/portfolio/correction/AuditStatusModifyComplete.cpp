@@ -6,7 +6,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ProgressHUD.h"
-#include "portfolio/correction/CorrectionCheck.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +39,7 @@ void AuditStatusModifyViewController::completeModifyMerchantsInfo()
     const MerchantsInfo::Ptr r = record_;
     const CorrectionCheck check = checkCorrection(*r, isModifyPictureSuccess_, [r](int index) {
         return index >= 0 && r->photoPresent(index);
-    });
+    }, serverCopy_);
     if (!check.failure.isEmpty()) {
         kit::Toast::show(check.failure, 2.0, kit::Toast::Position::Center, view());
         return;

@@ -27,10 +27,10 @@ QString accessToken() { return AccountInfo::sharedAccountInfo()->accessToken(); 
 void bottomToast(const QString &text) { kit::Toast::show(text, 3.0, kit::Toast::Position::Bottom); }
 
 // A failure that is no answer of the server: transport, time-out, a short, non-JSON or malformed
-// reply, or an object without a return code.
+// reply, or one without an integer code.
 bool failedWithoutAnswer(const QJsonObject &reply, const kit::Error &error)
 {
-    return !error.isNull() || !reply.value(u"returnCode"_s).isDouble();
+    return !readServerReply(reply, error).answered();
 }
 
 // A form post of a reader action with the session's token.
@@ -123,7 +123,7 @@ void AuditStatusModifyViewController::checkSerialNumber(const QString &serial)
             markSerialFailed();
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
+        if (readServerReply(reply).refused()) {
             showRefusalAlert(reply);
             markSerialFailed();
             return;
@@ -144,7 +144,7 @@ void AuditStatusModifyViewController::BindSNLumioRequset(const QString &serial)
             markSerialFailed();
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
+        if (readServerReply(reply).refused()) {
             markSerialFailed();
             KIT_LOG_WARN("绑定Lumio失败,%1", replyText(reply));
             bottomToast(u"绑定失败"_s);
@@ -159,6 +159,7 @@ void AuditStatusModifyViewController::BindSNLumioRequset(const QString &serial)
         bottomToast(u"绑定成功"_s);
         navigationBarView_->rightButton()->setEnabled(true);
         record_->setSnNumber(serial);
+        serverCopy_.boundSerial = serial;
         // Bound on the server already: not a correction that leaving would drop.
         loadedSnapshot_.insert(u"snNumber"_s, serial);
         addOrModifyBankNumberButton_->setTitle(u"解绑"_s);
@@ -191,7 +192,7 @@ void AuditStatusModifyViewController::unbindConfirmed()
     runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
         if (!answered(this, reply, error, &Tips::showNetworkErrorTip))
             return;
-        if (intValueForKey(reply, u"returnCode") != 0) {
+        if (readServerReply(reply).refused()) {
             KIT_LOG_WARN("解绑Lumio失败,%1", replyText(reply));
             bottomToast(u"解绑失败"_s);
             showRefusalAlert(reply);
@@ -204,6 +205,7 @@ void AuditStatusModifyViewController::unbindConfirmed()
         addOrModifyBankNumberButton_->setTitle(u"绑定"_s);
         addOrModifyBankNumberButton_->setEnabled(false);
         record_->setSnNumber(u""_s);
+        serverCopy_.boundSerial.clear();
         loadedSnapshot_.insert(u"snNumber"_s, u""_s);
         bottomToast(u"解绑成功"_s);
         navigationBarView_->rightButton()->setEnabled(false);

@@ -83,6 +83,14 @@ LMRequest::Ptr AuditStatusModifyViewController::runningRequest() const
     return runningRequest_.isRunning() ? runningRequest_.request() : nullptr;
 }
 
+void AuditStatusModifyViewController::setServerNumbers(const ServerCopy &from)
+{
+    serverCopy_.businessLicenceCodeNumber = from.businessLicenceCodeNumber;
+    serverCopy_.organizationCodeNumber = from.organizationCodeNumber;
+    serverCopy_.taxRegistrationCertificateNumber = from.taxRegistrationCertificateNumber;
+    serverNumbersGiven_ = true;
+}
+
 bool AuditStatusModifyViewController::isMRV() const
 {
     return AccountInfo::sharedAccountInfo()->accessToken().left(3) == u"MRV"_s;
@@ -117,6 +125,13 @@ void AuditStatusModifyViewController::viewDidLoad()
         record_->setAuditStatus(false);
         record_->setAuditStatusDic(QVariantMap());
     }
+
+    if (!serverNumbersGiven_) {
+        serverCopy_.businessLicenceCodeNumber = record_->businessLicenceCodeNumber();
+        serverCopy_.organizationCodeNumber = record_->organizationCodeNumber();
+        serverCopy_.taxRegistrationCertificateNumber = record_->taxRegistrationCertificateNumber();
+    }
+    serverCopy_.boundSerial = record_->snNumber().size() == 12 ? record_->snNumber() : QString();
 
     kit::View *root = view();
     root->setBackgroundColor(Qt::black);
@@ -617,9 +632,9 @@ void AuditStatusModifyViewController::showErrorFaileValue()
     const bool merchant = r.merchantType() == 2;
     mobileTextField_->setEnabled(false);
     mobileTextField_->setTextColor(Grey);
-    // The reader's number is locked once it passed and is complete; everything else stays editable.
-    const bool snLocked = r.auditStatusForKey(MerchantAuditKeyTerminalNo) && r.snNumber().size() == 12;
-    snNumberTextField_->setEnabled(!snLocked);
+    // A bound reader's serial is locked, rejected or not: "解绑" frees it, and a serial typed in its
+    // place would never be checked nor bound. Everything else stays editable.
+    snNumberTextField_->setEnabled(serverCopy_.boundSerial.isEmpty());
 
     flagTextRow(nameRow_, nameTextField_, MerchantAuditKeyMerchantContact, u"姓名有误"_s);
     flagTextRow(idCardRow_, idCardTextField_, MerchantAuditKeyCardId, u"身份证号有误"_s);
@@ -630,8 +645,7 @@ void AuditStatusModifyViewController::showErrorFaileValue()
         flagTextRow(taxRegistrationRow_, taxRegistrationTextField_, MerchantAuditKeyTaxRegistrationNo, u"税务登记号有误"_s);
     }
     flagTextRow(businessAddressRow(), businessAddressTextField(), MerchantAuditKeyBusinessAddress, u"经营详细地址有误"_s);
-    if (!snLocked)
-        flagTextRow(snNumberRow_, snNumberTextField_, MerchantAuditKeyTerminalNo, u"Lumio的SN号不合法"_s);
+    flagTextRow(snNumberRow_, snNumberTextField_, MerchantAuditKeyTerminalNo, u"Lumio的SN号不合法"_s);
 
     if (!r.auditStatusForKey(MerchantAuditKeyBusinessRegionCode) && !r.errorClickedForKey(MerchantAuditKeyBusinessRegionCode))
         businessCityButton()->setTitleColor(Red);
@@ -885,7 +899,12 @@ void AuditStatusModifyViewController::modifyMerchantsTypeAction()
 {
     auto *page = new MerchantsTypeModifyViewController;
     page->setIsModifyMerChants(true);
-    page->setNextScreenFactory([] { return new AuditStatusModifyViewController; });
+    // The new form loads the record again; what the server sent is known to this one only.
+    page->setNextScreenFactory([numbers = serverCopy_] {
+        auto *form = new AuditStatusModifyViewController;
+        form->setServerNumbers(numbers);
+        return form;
+    });
     navigationController()->pushViewController(page, true);
 }
 
@@ -989,8 +1008,9 @@ void AuditStatusModifyViewController::writeFormInto(MerchantsInfo &target) const
     target.setSettlementCycle(QString::number(currentSelectcycle_));
     target.setSettlementCycleName(currentSelectcycleName_);
     target.setMerchantShopName(shopNameTextField_->text());
-    // The registration numbers go as typed: a number that fails its check is refused at "完成"
-    // rather than sent as nothing over the server's value.
+    // The registration numbers go as typed: a changed or rejected number that fails its check is
+    // refused at "完成" rather than sent as nothing over the server's value, and one left as the
+    // server sent it goes back as it came.
     target.setBusinessLicenceCodeNumber(licenceTextField_->text());
     target.setOrganizationCodeNumber(organizationCodeTextField_->text());
     target.setTaxRegistrationCertificateNumber(taxRegistrationTextField_->text());

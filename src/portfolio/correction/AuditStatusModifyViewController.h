@@ -11,8 +11,10 @@
 //
 // The form works on the record that was shared when it loaded and on no other: a reader binding
 // that answers after the form has left, or after another record became the shared one, writes
-// nothing. Text fields, the regions, the card number, the bank and the branch reach the record
-// only at "完成" (savepageData); "返回" saves nothing and asks before typed corrections are dropped.
+// nothing. While a reader is bound its serial cannot be typed over: a new serial reaches the
+// server only through the check and the bind, after an unbind, and "完成" sends no other. Text
+// fields, the regions, the card number, the bank and the branch reach the record only at "完成"
+// (savepageData); "返回" saves nothing and asks before typed corrections are dropped.
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/ui/Button.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "portfolio/correction/CorrectionCheck.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/RegisterFormRow.h"
 #include "ui/ScreenRequest.h"
@@ -56,6 +59,11 @@ public:
 
     // The record the form works on (null when none was shared at load).
     MerchantsInfo::Ptr record() const { return record_; }
+    // What the server holds of the application: the reader bound now, and the registration numbers
+    // as the server sent them. A form opened over another (after a change of type) is given the
+    // numbers of the first before it loads; otherwise it takes them from the record at load.
+    const ServerCopy &serverCopy() const { return serverCopy_; }
+    void setServerNumbers(const ServerCopy &from);
 
     // ---- state ----
     QString currentSelectCountyCode() const { return currentSelectCountyCode_; }
@@ -284,6 +292,8 @@ private:
 
     MerchantsInfo::Ptr record_;
     bool hasRecord_ = false;
+    ServerCopy serverCopy_;
+    bool serverNumbersGiven_ = false;
     QVariantMap loadedSnapshot_;
 
     QString currentSelectCountyCode_;

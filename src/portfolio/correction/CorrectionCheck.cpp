@@ -23,14 +23,14 @@ struct TitledPhoto {
     const char *title;
 };
 
-// A registration number is tested when its photo lies here or a number was typed: a typed
-// number that fails goes no further than this screen.
-QString numberFailure(const QString &number, bool photoHere, bool (*valid)(const QString &), const QString &message)
-{
-    if ((photoHere || !number.isEmpty()) && !valid(number))
-        return message;
-    return {};
-}
+struct RegistrationNumber {
+    QString number;
+    QString serverNumber;
+    int numberKey;   // the audit key of the number
+    int photoKey;    // the audit key of its certificate's photo
+    bool (*valid)(const QString &);
+    const char *message;
+};
 
 } // namespace
 
@@ -47,7 +47,8 @@ bool correctionPhotosPassed(const MerchantsInfo &record)
     return record.merchantType() == 1 ? passed(individual) : passed(merchant);
 }
 
-CorrectionCheck checkCorrection(const MerchantsInfo &record, bool isModifyPictureSuccess, const PhotoPresent &present)
+CorrectionCheck checkCorrection(const MerchantsInfo &record, bool isModifyPictureSuccess, const PhotoPresent &present,
+                                const ServerCopy &server)
 {
     CorrectionCheck out;
     auto here = [&present](int auditKey) { return present(photoIndexOfKey(auditKey)); };
@@ -57,15 +58,22 @@ CorrectionCheck checkCorrection(const MerchantsInfo &record, bool isModifyPictur
     if (record.merchantType() == 2) {
         if (record.merchantShopName().size() < 2)
             return {u"请先填写正确的商铺名称"_s, {}};
-        for (const QString &failure :
-             {numberFailure(record.businessLicenceCodeNumber(), here(MerchantAuditKeyBusinessLicense),
-                            isValidBusinessLicenceNumber, u"请先填写正确的营业执照号"_s),
-              numberFailure(record.organizationCodeNumber(), here(MerchantAuditKeyOrgCode), isValidOrganizationCode,
-                            u"请先填写正确的组织机构代码"_s),
-              numberFailure(record.taxRegistrationCertificateNumber(), here(MerchantAuditKeyTaxRegistration),
-                            isValidTaxRegistrationNumber, u"请先填写正确的税务登记号"_s)})
-            if (!failure.isEmpty())
-                return {failure, {}};
+        const std::array<RegistrationNumber, 3> numbers{{
+            {record.businessLicenceCodeNumber(), server.businessLicenceCodeNumber, MerchantAuditKeyBusinessLicenseNo,
+             MerchantAuditKeyBusinessLicense, isValidBusinessLicenceNumber, "请先填写正确的营业执照号"},
+            {record.organizationCodeNumber(), server.organizationCodeNumber, MerchantAuditKeyOrganizationcode,
+             MerchantAuditKeyOrgCode, isValidOrganizationCode, "请先填写正确的组织机构代码"},
+            {record.taxRegistrationCertificateNumber(), server.taxRegistrationCertificateNumber,
+             MerchantAuditKeyTaxRegistrationNo, MerchantAuditKeyTaxRegistration, isValidTaxRegistrationNumber,
+             "请先填写正确的税务登记号"},
+        }};
+        // A number the staff member changed or the audit rejected is tested when it is there or
+        // its photo lies here; one kept as the server sent it goes back as it came.
+        for (const RegistrationNumber &n : numbers) {
+            const bool touched = n.number != n.serverNumber || !record.auditStatusForKey(n.numberKey);
+            if (touched && (here(n.photoKey) || !n.number.isEmpty()) && !n.valid(n.number))
+                return {QString::fromUtf8(n.message), {}};
+        }
         if (record.businessScopeName().size() < 2)
             return {u"请先选择经营范围"_s, {}};
 
@@ -91,10 +99,12 @@ CorrectionCheck checkCorrection(const MerchantsInfo &record, bool isModifyPictur
             return {u"营业执照和租赁协议至少有一张"_s, {}};
     }
 
-    const std::array<std::pair<bool, const char *>, 12> common{{
+    const std::array<std::pair<bool, const char *>, 13> common{{
         {record.applierName().size() >= 2, "请先填写正确的法人姓名"},
         {record.identifyID().size() == 18, "请先填写正确的法人身份证号"},
         {record.snNumber().size() == 12, "请先填写正确的LumioSN号"},
+        // A serial never checked and bound to this merchant is not sent.
+        {record.snNumber() == server.boundSerial, "该LumioSN号未绑定,请先绑定"},
         {!address->countyName().isEmpty(), "请先选择的经营所在城市"},
         {!address->detailAddress().isEmpty(), "请先填写正确的经营详细地址"},
         {!record.settlementRateName().isEmpty(), "请先选择结算类型"},

@@ -242,8 +242,7 @@ void FollowUpViewController::openLink(const char *scheme)
     if (mobile.isEmpty())
         return;
     const QUrl url(QStringLiteral("%1://%2").arg(QLatin1String(scheme), mobile));
-    if (kit::UrlOpener::canOpenURL(url))
-        kit::UrlOpener::open(url);
+    openAddressOrShowIt(url, mobile);
 }
 
 void FollowUpViewController::takeMessageAction() { openLink("sms"); }

@@ -1,6 +1,7 @@
 #include "portfolio/prospects/ProspectFormViewController.h"
 
 #include "core/DictionaryAdditions.h"
+#include "core/PhotoUploadReply.h"
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "core/refdata/Region.h"
@@ -375,12 +376,13 @@ void ProspectFormViewController::startSave(LMRequest::Ptr request)
     Tips::showTipWithImage(QImage(), QStringLiteral("正在上传资料"), TipIntervalUntilHidden);
     runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
         Tips::hideShowingTip();
-        if (!error.isNull() || !reply.contains("returnCode"_L1)) {
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
             Tips::showNetworkErrorTip();
             return;
         }
-        if (intValueForKey(reply, "returnCode"_L1) != 0) {
-            showRefusalAlert(reply);
+        if (read.refused()) {
+            showRefusalAlert(read);
             return;
         }
         backButtonClicked();
@@ -501,26 +503,22 @@ bool ProspectFormViewController::storeAndUploadPicture(const QImage &picture)
     QPointer<ProspectFormViewController> self(this);
     upload->startWithReplyBlock([self](const QJsonObject &reply, const kit::Error &error) {
         Tips::hideShowingTip();
-        if (!error.isNull()) {
+        const PhotoUploadReply upload = readPhotoUploadReply(reply, error);
+        if (!upload.read.answered()) {
             Tips::showNetworkErrorTip();
             return;
         }
-        if (!reply.contains("returnCode"_L1)) {
-            Tips::showNetworkErrorTip();
+        if (upload.read.refused()) {
+            showRefusalAlert(upload.read);
             return;
         }
-        if (intValueForKey(reply, "returnCode"_L1) != 0) {
-            showRefusalAlert(reply);
-            return;
-        }
-        const QString imagePath = stringValueForKey(dictionaryValueForKey(reply, "result"_L1), "imagePath"_L1);
         if (!self)
             return;
-        if (imagePath.isEmpty()) {
+        if (!upload.stored()) {
             Tips::showNetworkErrorTip();
             return;
         }
-        self->callBackImagePath_ = imagePath;
+        self->callBackImagePath_ = upload.imagePath;
         self->pictureTipLabel_->setText(QStringLiteral("上传图片成功"));
     });
     return true;

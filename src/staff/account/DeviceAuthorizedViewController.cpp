@@ -15,6 +15,7 @@
 #include "ui/Shell.h"
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
+#include "ui/Alerts.h"
 
 #include <QUrl>
 
@@ -26,8 +27,6 @@ constexpr qreal RowHeight = 44;
 const QString NoValue = u"无"_s;
 
 bool tallScreen() { return kit::Window::screenBounds().height() == 568; }
-
-QString hotlineNumber() { return kit::Config::string(u"service/hotline"_s).trimmed(); }
 
 QString orNone(const QString &text) { return text.isEmpty() ? NoValue : text; }
 
@@ -74,6 +73,40 @@ QString DeviceAuthorizedViewController::maskedBankNumber(const QString &number)
     return number;
 }
 
+ImitateNavigationBarView *DeviceAuthorizedViewController::addInformationBar(kit::ViewController *screen, kit::View *wrapContentView,
+                                                                            std::function<void()> back,
+                                                                            std::function<void()> logout)
+{
+    kit::View *root = screen->view();
+    auto *bar = new ImitateNavigationBarView(QRectF(0, 0, root->width(), 44), root);
+    ScreenNavigationBar look;
+    look.title = u"我的信息"_s;
+    look.leftAction = std::move(back);
+    look.rightTitle = u"注销"_s;
+    look.rightAction = std::move(logout);
+    setupScreenNavigationBar(bar, root, wrapContentView, look, screen);
+    return bar;
+}
+
+QString DeviceAuthorizedViewController::hotlineButtonTitle()
+{
+    const QString number = serviceHotlineNumber();
+    return number.isEmpty() ? u"拨打客服电话"_s : u"拨打客服电话 "_s + number;
+}
+
+kit::Label *DeviceAuthorizedViewController::addInformationRowLabels(RegisterFormRow *row, const QString &caption,
+                                                                    qreal fontPoints, qreal valueWidth)
+{
+    auto *captionLabel = new kit::Label(QRectF(18, 0, 90, RowHeight), row->formInputView());
+    captionLabel->setFont(kit::systemFont(fontPoints));
+    captionLabel->setTextColor(Qt::black);
+    captionLabel->setText(caption);
+    auto *value = new kit::Label(QRectF(103, 0, valueWidth, RowHeight), row->formInputView());
+    value->setFont(kit::systemFont(fontPoints));
+    value->setTextColor(Qt::black);
+    return value;
+}
+
 void DeviceAuthorizedViewController::viewDidLoad()
 {
     updateUI();
@@ -114,13 +147,7 @@ void DeviceAuthorizedViewController::updateUI()
         auto *row = new RegisterFormRow(QRectF(0, i * RowHeight, 320, RowHeight), wrapContentScroll_);
         row->setIsFirstRow(i == 0);
         row->setIsLastRow(i == captions.size() - 1);
-        auto *caption = new kit::Label(QRectF(18, 0, 90, RowHeight), row->formInputView());
-        caption->setFont(kit::systemFont(15));
-        caption->setTextColor(Qt::black);
-        caption->setText(captions.at(i));
-        auto *value = new kit::Label(QRectF(103, 0, i == 5 ? 160 : 200, RowHeight), row->formInputView());
-        value->setFont(kit::systemFont(15));
-        value->setTextColor(Qt::black);
+        kit::Label *value = addInformationRowLabels(row, captions.at(i), 15, i == 5 ? 160 : 200);
         if (i == 7)
             value->setNumberOfLines(0);
         rows_.append(row);
@@ -152,13 +179,7 @@ void DeviceAuthorizedViewController::updateUI()
     authorizedORTeleButton_->addTarget(this, &DeviceAuthorizedViewController::authorizedOTeleAction);
     layoutBottomButton();
 
-    navigationBarView_ = new ImitateNavigationBarView(QRectF(0, 0, w, 44), root);
-    ScreenNavigationBar look;
-    look.title = u"我的信息"_s;
-    look.leftAction = [this] { backButtonClicked(); };
-    look.rightTitle = u"注销"_s;
-    look.rightAction = [this] { logoutAction(); };
-    setupScreenNavigationBar(navigationBarView_, root, wrapContentView_, look, this);
+    navigationBarView_ = addInformationBar(this, wrapContentView_, [this] { backButtonClicked(); }, [this] { logoutAction(); });
     wrapContentView_->bringSubviewToFront(showTipsView_);
 }
 
@@ -171,8 +192,7 @@ void DeviceAuthorizedViewController::layoutBottomButton()
     } else {
         tipslabel_->setHidden(true);
         authorizedORTeleButton_->setFrame(QRectF(10, 394, 300, 46));
-        const QString number = hotlineNumber();
-        authorizedORTeleButton_->setTitle(number.isEmpty() ? u"拨打客服电话"_s : u"拨打客服电话 "_s + number);
+        authorizedORTeleButton_->setTitle(hotlineButtonTitle());
     }
     if (!tallScreen())
         wrapContentScroll_->setContentSize(QSizeF(320, 612));
@@ -181,7 +201,7 @@ void DeviceAuthorizedViewController::layoutBottomButton()
 void DeviceAuthorizedViewController::showTipsAction()
 {
     AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-    if (session->remark().isEmpty() || !InformationPage::auditRefusedData(InformationPage::statusValue(session->authStatus())))
+    if (session->remark().isEmpty() || !AccountStatus::isAuditRefusedData(AccountStatus::value(session->authStatus())))
         return;
     titleTipslabel_->setText(u"     "_s + session->remark());
     QPointer<kit::View> tip(showTipsView_);
@@ -210,8 +230,8 @@ void DeviceAuthorizedViewController::refresh()
             Shell::current().presentLogin(self);
         } else if (code == 0) {
             AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-            if (InformationPage::isBlocked(InformationPage::statusValue(session->userStatus()),
-                                           InformationPage::statusValue(session->authStatus()))) {
+            if (InformationPage::isBlocked(AccountStatus::value(session->userStatus()),
+                                           AccountStatus::value(session->authStatus()))) {
                 auto *alert = new kit::AlertView(u"温馨提示"_s, u"您的账号已被禁用！"_s, self, u"确定"_s);
                 alert->setTag(AlertBlocked);
                 alert->show();
@@ -226,8 +246,8 @@ void DeviceAuthorizedViewController::refresh()
 void DeviceAuthorizedViewController::initData()
 {
     AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-    const QString accountName = session->accountName();
-    valueLabels_[0]->setText(accountName == QLatin1String("null") ? NoValue : accountName);
+    // A login name given as null shows "无"; one not given at all leaves the row empty.
+    valueLabels_[0]->setText(session->accountNameIsNull() ? NoValue : session->accountName());
     valueLabels_[1]->setText(maskedMobile(session->mobile()));
     valueLabels_[2]->setText(orNone(session->account()));
     valueLabels_[3]->setText(maskedIdCard(session->idCard()));
@@ -236,7 +256,7 @@ void DeviceAuthorizedViewController::initData()
     valueLabels_[6]->setText(orNone(session->bankName()));
     valueLabels_[7]->setText(orNone(session->branchName()));
 
-    const int authStatus = InformationPage::statusValue(session->authStatus());
+    const int authStatus = AccountStatus::value(session->authStatus());
     bool shown = false;
     if (!session->bankNumber().isEmpty()) {
         shown = !InformationPage::isBlocked(0, authStatus);
@@ -284,7 +304,7 @@ void DeviceAuthorizedViewController::authorizedOTeleAction(kit::Button *)
     if (type_ == InformationPage::RedoCertification)
         pushCertificationInfoVC();
     else
-        callServiceHotline();
+        callServiceHotlineOrShowIt();
 }
 
 void DeviceAuthorizedViewController::pushCertificationInfoVC()
@@ -308,7 +328,7 @@ void DeviceAuthorizedViewController::logout()
 
 void DeviceAuthorizedViewController::showTipsAlertView(const QString &title)
 {
-    auto *alert = new kit::AlertView(title, u"客服电话 "_s + hotlineNumber(), this, u"取消"_s, {u"拨打电话"_s});
+    auto *alert = new kit::AlertView(title, u"客服电话 "_s + serviceHotlineNumber(), this, u"取消"_s, {u"拨打电话"_s});
     alert->setTag(AlertServiceCall);
     alert->show();
 }
@@ -325,7 +345,7 @@ void DeviceAuthorizedViewController::clickedButtonAtIndex(kit::AlertView *alertV
         break;
     case AlertServiceCall:
         if (buttonIndex != alertView->cancelButtonIndex())
-            callServiceHotline();
+            callServiceHotlineOrShowIt();
         break;
     default:
         break;

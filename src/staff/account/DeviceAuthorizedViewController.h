@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class DeviceAuthorizedViewController : public kit::ViewController, public kit::AlertViewDelegate {
     Q_OBJECT
@@ -36,6 +37,17 @@ public:
     // The bank-card page's id the card button opens: 3 change, 4 add; 0 before the first
     // successful refresh (the button is then hidden and does nothing).
     int addOrModifyVal() const { return addOrModifyVal_; }
+
+    // The caption (at the left) and the empty value label (103 points from the left, valueWidth
+    // wide) of one row of the page, in black system type of fontPoints; returns the value label.
+    static kit::Label *addInformationRowLabels(RegisterFormRow *row, const QString &caption, qreal fontPoints,
+                                               qreal valueWidth);
+
+    // The bar of the information pages on the screen's view: "我的信息", "返回" and "注销".
+    static ImitateNavigationBarView *addInformationBar(kit::ViewController *screen, kit::View *wrapContentView,
+                                                       std::function<void()> back, std::function<void()> logout);
+    // "拨打客服电话" followed by a blank and the service number when one is configured.
+    static QString hotlineButtonTitle();
 
     // Masked forms of the rows' values ("无" for a missing value).
     static QString maskedMobile(const QString &mobile);

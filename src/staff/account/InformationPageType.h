@@ -4,7 +4,7 @@
 // opens as one kind and turns into the other once the server has answered:
 //   2 (the certification data must be redone): authStatus 2, 4 or 6, or dataStatus 3, 4 or 6;
 //   1 (a normal account): everything else.
-// Also the account gates the page and its openers share.
+// Also the page's account gates; the status reader and the authStatus sets are AccountStatus's.
 #include "core/AccountInfoFields.h"
 
 #include <QString>
@@ -13,15 +13,11 @@ namespace InformationPage {
 
 enum Type : int { Normal = 1, RedoCertification = 2 };
 
-// The leading integer of a status text ("" and "null" read as 0).
-int statusValue(const QString &text);
 Type typeFor(int authStatus, int dataStatus);
 Type typeFor(const AccountInfoFields &session);
-// userStatus 1, or authStatus 10, 11, 12, 16, 17 or 18.
+// The page's own gate: userStatus 1, or a blocked authStatus (AccountStatus).
 bool isBlocked(int userStatus, int authStatus);
 // The audit states in which a staff member without a card on file may add one.
 bool mayAddCard(int authStatus);
-// authStatus 2, 4 or 6: the audit refused the certification data.
-bool auditRefusedData(int authStatus);
 
 } // namespace InformationPage

@@ -2,6 +2,7 @@
 
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
+#include "core/PhotoUploadReply.h"
 #include "core/ServerAddress.h"
 #include "core/Units.h"
 #include "core/Validators.h"
@@ -264,9 +265,16 @@ void ModifyBankInfoViewController::loadSupportedBanks()
         return;
     request->setRequestPageName(u"请求银行列表"_s);
     bankListRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        if (!error.isNull() || intValueForKey(reply, u"returnCode") != 0)
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.succeeded())
             return;
-        supportedBankArray_ = Bank::parseBanksFromRawArray(arrayValueForKey(reply, u"result"));
+        const Bank::List banks = Bank::parseBanksFromRawArray(read.result.toArray());
+        // A reply without banks is a fault of the server, not a new list: nothing is stored.
+        if (banks.isEmpty()) {
+            KIT_LOG_WARN("bank_list answered without banks");
+            return;
+        }
+        supportedBankArray_ = banks;
         SupportedBankLists::saveBanklistDataToLocalWithArrary(supportedBankArray_);
         setupBankDisplay();
         updateNextStepButtonState();
@@ -626,21 +634,21 @@ void ModifyBankInfoViewController::uploadMyBankImage()
     }
     uploadRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
         Tips::hideShowingTip();
-        if (!error.isNull()) {
+        const PhotoUploadReply upload = readPhotoUploadReply(reply, error);
+        if (!upload.read.answered()) {
             Tips::showNetworkErrorTip();
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            showRefusalAlert(reply);
+        if (upload.read.refused()) {
+            showRefusalAlert(upload.read);
             return;
         }
-        const QString path = stringValueForKey(dictionaryValueForKey(reply, u"result"), u"imagePath");
         // A success without the server's path has not stored the photo anywhere the card can name.
-        if (path.isEmpty()) {
+        if (!upload.stored()) {
             Tips::showNetworkErrorTip();
             return;
         }
-        callBackImagePath_ = path;
+        callBackImagePath_ = upload.imagePath;
         pictureTipLabel_->setText(u"上传图片成功"_s);
         updateNextStepButtonState();
     });
@@ -717,12 +725,14 @@ void ModifyBankInfoViewController::bindBankCard()
         return;
     request->setRequestPageName(u"实名认证绑定银行卡"_s);
     runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        if (!error.isNull()) {
+        // Only a reply whose code reads as 0 has bound the card: one without a code is no answer.
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
             kit::AlertView::show(u"绑定银行卡出错"_s, u"连接失败,请检查你的网络设置"_s, u"确定"_s);
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            showRefusalAlert(reply);
+        if (read.refused()) {
+            showRefusalAlert(read);
             return;
         }
         if (kit::NavigationController *nav = navigationController())

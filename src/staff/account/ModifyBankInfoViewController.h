@@ -52,6 +52,7 @@ public:
     QString photoPath() const;
     bool isBinding() const { return runningRequest_.isRunning(); }
     bool isUploading() const { return uploadRequest_.isRunning(); }
+    bool isLoadingBanks() const { return bankListRequest_.isRunning(); }
 
     ImitateNavigationBarView *navigationBarView() const { return navigationBarView_; }
     kit::Label *accountLabel() const { return accountLabel_; }

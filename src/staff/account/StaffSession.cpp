@@ -7,6 +7,18 @@
 
 namespace StaffSession {
 
+namespace {
+
+// The records only remove their files while they hold them; after a restart nothing holds what
+// an earlier run left.
+void removeUnheldRecordFiles()
+{
+    Registerinfo::removeUnheldFiles();
+    CertificationPersonInfo::removeUnheldFiles();
+}
+
+} // namespace
+
 void logOut()
 {
     AppFlags &flags = AppFlags::shared();
@@ -14,11 +26,16 @@ void logOut()
         flags.setIsLogin(false);
         AccountInfo::userLogout();
     }
-    flags.setIsLogin(false);
+    // Whoever logs in next must not see the merchants of the member who has left.
     flags.setIsMainviewRefresh(true);
-    // A member's identity photos and numbers leave the phone with the member.
     Registerinfo::deleteFromMemory();
     CertificationPersonInfo::deleteFromMemory();
+    removeUnheldRecordFiles();
+}
+
+void loggedIn()
+{
+    removeUnheldRecordFiles();
 }
 
 } // namespace StaffSession

@@ -3,6 +3,7 @@
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
 #include "core/ServerAddress.h"
+#include "core/ServerReply.h"
 #include "core/Units.h"
 #include "core/Validators.h"
 #include "platform/RunLoop.h"
@@ -233,19 +234,22 @@ void CertificationInfoViewController::nextStepAction()
     const QString number = normalisedIdNumber(idCardTextField_->text());
     // The number is a path segment: percent-encoded so that no typed text changes the address.
     const QString url = ServerAddress::action(u"user_cardId/"_s + QString::fromLatin1(QUrl::toPercentEncoding(number)));
-    auto request = LMRequest::requestWithURL(
-        url, QVariantMap{{u"systemId"_s, QString::number(AccountInfo::sharedAccountInfo()->memberId())}}, u"POST"_s);
+    // A sign-up has no member yet, whatever session (an expired member's, kept by the login
+    // screen) is in place.
+    const int systemId = pageID_ == 1 ? AccountInfo::sharedAccountInfo()->memberId() : 0;
+    auto request = LMRequest::requestWithURL(url, QVariantMap{{u"systemId"_s, QString::number(systemId)}}, u"POST"_s);
     if (!request)
         return;
     request->setRequestPageName(u"校验身份证号唯一性"_s);
     runningRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        if (!error.isNull()) {
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
             view()->endEditing(true);
             Tips::showNetworkErrorTip();
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            kit::AlertView::show(QString(), stringValueForKey(reply, u"errorInfo"), u"确定"_s);
+        if (read.refused()) {
+            kit::AlertView::show(QString(), read.errorInfo, u"确定"_s);
             return;
         }
         openBankCardPage();

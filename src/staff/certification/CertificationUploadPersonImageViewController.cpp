@@ -2,6 +2,7 @@
 
 #include "core/AccountInfo.h"
 #include "core/DictionaryAdditions.h"
+#include "core/PhotoUploadReply.h"
 #include "core/ServerAddress.h"
 #include "core/Units.h"
 #include "platform/Image.h"
@@ -257,19 +258,20 @@ void CertificationUploadPersonImageViewController::uploadImage(int slot)
             tile->setTapAction([self, slot] { if (self) self->tapToRetryUpload(slot); });
             self->record_->setImageUploadStatus(4, slot);
         };
-        if (!error.isNull()) {
+        const PhotoUploadReply upload = readPhotoUploadReply(reply, error);
+        if (!upload.read.answered()) {
             failed();
-            if (isSessionExpired(error))
+            if (upload.read.expired())
                 Shell::current().presentLogin(self);
             return;
         }
-        const QString path = stringValueForKey(dictionaryValueForKey(reply, u"result"), u"imagePath");
-        if (intValueForKey(reply, u"returnCode") != 0 || path.isEmpty()) {
+        if (!upload.stored()) {
             failed();
-            if (intValueForKey(reply, u"returnCode") != 0)
-                showRefusalAlert(reply);
+            if (upload.read.refused())
+                showRefusalAlert(upload.read);
             return;
         }
+        const QString path = upload.imagePath;
         switch (slot) {
         case 0: self->record_->setCallbackIdentifyFaceImagePath(path); break;
         case 1: self->record_->setCallbackIdentifyReverseImagePath(path); break;
@@ -317,17 +319,19 @@ void CertificationUploadPersonImageViewController::submitPersonInfo()
         return;
     auto record = record_;
     runningRequest_.startWithReplyBlock(request, [this, record](const QJsonObject &reply, const kit::Error &error) {
-        if (!error.isNull()) {
-            if (isSessionExpired(error))
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
+            if (read.expired())
                 Shell::current().presentLogin(this);
             else
                 Tips::showNetworkErrorTip();
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
-            showRefusalAlert(reply);
+        if (read.refused()) {
+            showRefusalAlert(read);
             return;
         }
+        // Only now is the record on the server: a reply without a readable code keeps it.
         if (CertificationPersonInfo::existingCertificationPersonInfo() == record)
             CertificationPersonInfo::deleteFromMemory();
     });

@@ -3,6 +3,7 @@
 #include "core/AccountInfo.h"
 #include "core/AppFlags.h"
 #include "core/DictionaryAdditions.h"
+#include "core/PhotoUploadReply.h"
 #include "core/ServerAddress.h"
 #include "platform/Image.h"
 #include "platform/Keychain.h"
@@ -178,20 +179,21 @@ void StaffSubmitInfoViewController::uploadImage(unsigned item)
         if (!self)
             return;
         self->running_.reset();
-        if (!error.isNull()) {
+        const PhotoUploadReply upload = readPhotoUploadReply(reply, error);
+        if (!upload.read.answered()) {
             self->stopWithFailure(slot, u"%1上传失败，请返回后重新提交"_s.arg(title));
-            if (isSessionExpired(error))
+            if (upload.read.expired())
                 Shell::current().presentLogin(self);
             else
                 Tips::showNetworkErrorTip();
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
+        if (upload.read.refused()) {
             self->stopWithFailure(slot, u"%1上传失败，请返回后重新提交"_s.arg(title));
-            showRefusalAlert(reply);
+            showRefusalAlert(upload.read);
             return;
         }
-        const QString path = stringValueForKey(dictionaryValueForKey(reply, u"result"), u"imagePath");
+        const QString path = upload.imagePath;
         if (path.isEmpty()) {
             // Without the server's path the photo cannot be named in the text record.
             self->stopWithFailure(slot, u"%1上传失败，请返回后重新提交"_s.arg(title));
@@ -229,17 +231,20 @@ void StaffSubmitInfoViewController::submitPersonInfo()
             return;
         self->running_.reset();
         self->breakAndBackBtn_->setEnabled(true);
-        if (!error.isNull()) {
+        // Only a reply whose code reads as 0 has taken the record: one without a code is no
+        // answer, and the record and its photos stay for another try.
+        const ServerReply read = readServerReply(reply, error);
+        if (!read.answered()) {
             self->stopWithFailure(int(TextItem), u"资料提交失败，请稍后重试"_s);
-            if (isSessionExpired(error))
+            if (read.expired())
                 Shell::current().presentLogin(self);
             else
                 Tips::showNetworkErrorTip();
             return;
         }
-        if (intValueForKey(reply, u"returnCode") != 0) {
+        if (read.refused()) {
             self->stopWithFailure(int(TextItem), u"资料提交失败，请稍后重试"_s);
-            showRefusalAlert(reply);
+            showRefusalAlert(read);
             return;
         }
         self->setUploadState(3, int(TextItem));
@@ -324,8 +329,11 @@ void RegisterSubmitInfoVC::handOverToLogin()
     defaults.setObject(name, u"account"_s);
     defaults.setBool(true, u"remberPassWord"_s);
     kit::Error error;
-    if (!kit::Keychain::setPassword(record_->password(), u"Miravo_Service"_s, name, &error))
+    if (!kit::Keychain::setPassword(record_->password(), u"Miravo_Service"_s, name, &error)) {
+        // The login that follows still has the hash: the session keeps it for that one login.
         KIT_LOG_WARN("keychain item not stored: %1", error.description());
+        AccountInfo::sharedAccountInfo()->handOverSignUpHash(name, record_->password());
+    }
     defaults.synchronize();
     if (kit::NavigationController *nav = navigationController())
         nav->popToRootViewController(true);
@@ -374,10 +382,10 @@ QVariantMap CertificationSubmitInfoViewController::textRecordParams() const
 QString CertificationSubmitInfoViewController::completionText() const
 {
     const AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-    const int authStatus = InformationPage::statusValue(session->authStatus());
-    if (InformationPage::auditRefusedData(authStatus))
+    const int authStatus = AccountStatus::value(session->authStatus());
+    if (AccountStatus::isAuditRefusedData(authStatus))
         return u"上传资料成功，请联系您所属的代理商，尽快审核资料"_s;
-    if (InformationPage::statusValue(session->proxyAdminFlag()) == 3)
+    if (AccountStatus::value(session->proxyAdminFlag()) == 3)
         return u"请尽快联系您的直属代理对您的账号进行审核，否则日后无法收到活动的奖励。"_s;
     if (session->proxyLevel() == 1)
         return u"请尽快联系您的渠道经理对您的账号进行审核，否则日后无法收到活动的奖励。"_s;

@@ -37,7 +37,7 @@ QString CertificationPersonInfo::localImagePath(int slot) const
     static const char *const tails[] = {"identifyFaceImage.png", "identifyReverseImage.png", "userAndIdentifyImage.png"};
     if (slot < 0 || slot > 2)
         return {};
-    return staffrecords::photoPath(certificationPersonImageFileFolder(), userMobile_ + QLatin1String(tails[slot]));
+    return staffrecords::photoPath(certificationPersonImageFileFolder(), userMobile() + QLatin1String(tails[slot]));
 }
 
 bool CertificationPersonInfo::creatImageFolderIfNecessary()
@@ -52,3 +52,14 @@ bool CertificationPersonInfo::creatImageFolderIfNecessary()
 QString CertificationPersonInfo::identifyFaceImagePath() const { return localImagePath(StaffSlotIdFront); }
 QString CertificationPersonInfo::identifyReverseImagePath() const { return localImagePath(StaffSlotIdBack); }
 QString CertificationPersonInfo::userAndIdentifyImagePath() const { return localImagePath(StaffSlotIdInHand); }
+
+void CertificationPersonInfo::discard(const CertificationPersonInfo &)
+{
+    deleteImageFolder();
+}
+
+void CertificationPersonInfo::removeUnheldFiles()
+{
+    if (!existingCertificationPersonInfo() && QFileInfo(certificationPersonImageFileFolder()).isDir())
+        deleteImageFolder();
+}

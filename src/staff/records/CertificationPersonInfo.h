@@ -42,45 +42,22 @@ public:
     // The local file of slot 0 to 2 (empty for any other).
     QString localImagePath(int slot) const;
 
-    QString userName() const { return userName_; }
-    void setUserName(const QString &v) { userName_ = v; }
-    QString userIdcard() const { return userIdcard_; }
-    void setUserIdcard(const QString &v) { userIdcard_ = v; }
-    QString userMobile() const { return userMobile_; }
-    void setUserMobile(const QString &v) { userMobile_ = v; }
-    QString verifyCode() const { return verifyCode_; }
-    void setVerifyCode(const QString &v) { verifyCode_ = v; }
-    QString accountNumber() const { return accountNumber_; }
-    void setAccountNumber(const QString &v) { accountNumber_ = v; }
-    QString bankName() const { return bankName_; }
-    void setBankName(const QString &v) { bankName_ = v; }
-    QString bankID() const { return bankID_; }
-    void setBankID(const QString &v) { bankID_ = v; }
-    QString accountBranchBankID() const { return accountBranchBankID_; }
-    void setAccountBranchBankID(const QString &v) { accountBranchBankID_ = v; }
-    QString accountBranchBankName() const { return accountBranchBankName_; }
-    void setAccountBranchBankName(const QString &v) { accountBranchBankName_ = v; }
+    // userName, userIdcard, userMobile, verifyCode, the bank card and regist_callBackImagePath:
+    // StaffPersonFields.
     QString callbackUserAndIdentifyImagePath() const { return callbackUserAndIdentifyImagePath_; }
     void setCallbackUserAndIdentifyImagePath(const QString &v) { callbackUserAndIdentifyImagePath_ = v; }
     QString callbackIdentifyFaceImagePath() const { return callbackIdentifyFaceImagePath_; }
     void setCallbackIdentifyFaceImagePath(const QString &v) { callbackIdentifyFaceImagePath_ = v; }
     QString callbackIdentifyReverseImagePath() const { return callbackIdentifyReverseImagePath_; }
     void setCallbackIdentifyReverseImagePath(const QString &v) { callbackIdentifyReverseImagePath_ = v; }
-    QString regist_callBackImagePath() const { return regist_callBackImagePath_; }
-    void setRegist_callBackImagePath(const QString &v) { regist_callBackImagePath_ = v; }
+
+    // Removes what a record leaves on disk: the photo folder (called when the record is dropped).
+    static void discard(const CertificationPersonInfo &record);
+    // Removes the photo folder when no record of the current session holds it.
+    static void removeUnheldFiles();
 
 private:
-    QString userName_;
-    QString userIdcard_;
-    QString userMobile_;
-    QString verifyCode_;
-    QString accountNumber_;
-    QString bankName_;
-    QString bankID_;
-    QString accountBranchBankID_;
-    QString accountBranchBankName_;
     QString callbackUserAndIdentifyImagePath_;
     QString callbackIdentifyFaceImagePath_;
     QString callbackIdentifyReverseImagePath_;
-    QString regist_callBackImagePath_;
 };

@@ -57,6 +57,30 @@ void StaffUploadStates::setState(int state, int slot)
 
 namespace staffrecords {
 
+QVariantList StaffRecordBase::imageUploadStatusList() const
+{
+    QVariantList out;
+    for (int state : states_.states())
+        out.append(state);
+    return out;
+}
+
+void StaffRecordBase::setImageUploadStatusList(const QVariantList &states)
+{
+    states_ = StaffUploadStates();
+    if (states.size() != StaffUploadSlotCount)
+        return;
+    StaffUploadStates read;
+    for (int slot = 0; slot < StaffUploadSlotCount; ++slot) {
+        bool ok = false;
+        const int state = states.at(slot).toInt(&ok);
+        if (!ok || state < StaffUploadNotSent || state > StaffUploadFailed)
+            return;
+        read.setState(state, slot);
+    }
+    states_ = read;
+}
+
 void onSandboxReset(std::function<void()> hook)
 {
     kit::Sandbox::addResetHook(std::move(hook));

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -73,12 +74,55 @@ private:
     int memberId_ = 0;
 };
 
-// What both records have besides their fields: the upload states and the session they belong to.
-class StaffRecordBase {
+// The fields both records carry: the person, the verified mobile and the bank card.
+class StaffPersonFields {
+public:
+    QString userName() const { return userName_; }
+    void setUserName(const QString &v) { userName_ = v; }
+    QString userIdcard() const { return userIdcard_; }
+    void setUserIdcard(const QString &v) { userIdcard_ = v; }
+    QString userMobile() const { return userMobile_; }
+    void setUserMobile(const QString &v) { userMobile_ = v; }
+    QString verifyCode() const { return verifyCode_; }
+    void setVerifyCode(const QString &v) { verifyCode_ = v; }
+    QString accountNumber() const { return accountNumber_; }
+    void setAccountNumber(const QString &v) { accountNumber_ = v; }
+    QString bankName() const { return bankName_; }
+    void setBankName(const QString &v) { bankName_ = v; }
+    QString bankID() const { return bankID_; }
+    void setBankID(const QString &v) { bankID_ = v; }
+    QString accountBranchBankID() const { return accountBranchBankID_; }
+    void setAccountBranchBankID(const QString &v) { accountBranchBankID_ = v; }
+    QString accountBranchBankName() const { return accountBranchBankName_; }
+    void setAccountBranchBankName(const QString &v) { accountBranchBankName_ = v; }
+    // The server path of the bank-card photo.
+    QString regist_callBackImagePath() const { return regist_callBackImagePath_; }
+    void setRegist_callBackImagePath(const QString &v) { regist_callBackImagePath_ = v; }
+
+private:
+    QString userName_;
+    QString userIdcard_;
+    QString userMobile_;
+    QString verifyCode_;
+    QString accountNumber_;
+    QString bankName_;
+    QString bankID_;
+    QString accountBranchBankID_;
+    QString accountBranchBankName_;
+    QString regist_callBackImagePath_;
+};
+
+// What both records have besides their own fields: the shared fields, the upload states and the
+// session they belong to.
+class StaffRecordBase : public StaffPersonFields {
 public:
     int imageUploadStatusForImage(int slot) const { return states_.state(slot); }
     void setImageUploadStatus(int state, int slot) { states_.setState(state, slot); }
     QList<int> imageUploadStatus() const { return states_.states(); }
+    // The four states as a list, for archiving; a list of another length or with a state outside
+    // 1 to 4 (a damaged archive) leaves every slot to be sent again.
+    QVariantList imageUploadStatusList() const;
+    void setImageUploadStatusList(const QVariantList &states);
     // False once the member it was made for has logged out or another member has logged in.
     bool belongsToCurrentSession() const { return tie_.stillCurrent(); }
 
@@ -91,8 +135,8 @@ private:
 void onSandboxReset(std::function<void()> hook);
 
 // The one shared instance of a record type T, which offers static creatImageFolderIfNecessary()
-// and deleteImageFolder(). A record that no longer belongs to the session is released with its
-// photo folder the next time anyone asks for it.
+// and discard(const T &), removing what the record keeps on disk (its photo folder, ...). A record
+// that no longer belongs to the session is discarded the next time anyone asks for it.
 template <class T>
 class SharedStaffRecord {
 public:
@@ -114,7 +158,7 @@ public:
             stale = std::exchange(record_, nullptr);
         }
         // Someone else's record: its photos go with it.
-        T::deleteImageFolder();
+        T::discard(*stale);
         return nullptr;
     }
 
@@ -138,7 +182,7 @@ public:
             old = std::exchange(record_, nullptr);
         }
         if (old)
-            T::deleteImageFolder();
+            T::discard(*old);
     }
 
 private:

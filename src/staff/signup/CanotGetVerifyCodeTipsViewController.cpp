@@ -3,6 +3,7 @@
 #include "core/Validators.h"
 #include "platform/ui/Label.h"
 #include "ui/CommonUIButton.h"
+#include "ui/Alerts.h"
 
 CanotGetVerifyCodeTipsViewController::CanotGetVerifyCodeTipsViewController(QObject *parent)
     : kit::ViewController(parent)
@@ -57,5 +58,5 @@ void CanotGetVerifyCodeTipsViewController::popBack()
 
 void CanotGetVerifyCodeTipsViewController::contactCustomerService()
 {
-    callServiceHotline();
+    callServiceHotlineOrShowIt();
 }

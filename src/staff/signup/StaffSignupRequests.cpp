@@ -2,7 +2,7 @@
 
 #include "core/AccountInfo.h"
 #include "core/ServerAddress.h"
-#include "onboarding/OnboardingRequests.h"
+#include "core/ServerReply.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -86,12 +86,13 @@ LMRequest::Ptr validateProxy(const QString &text)
 
 Outcome outcomeOf(const QJsonObject &reply, const kit::Error &error)
 {
-    if (!error.isNull())
-        return Outcome::Failed;
-    const std::optional<int> code = returnCodeOf(reply);
-    if (!code)
-        return Outcome::Failed;
-    return *code == 0 ? Outcome::Accepted : Outcome::Refused;
+    switch (replyOutcome(reply, error)) {
+    case ReplyOutcome::Success: return Outcome::Accepted;
+    case ReplyOutcome::Refused: return Outcome::Refused;
+    case ReplyOutcome::Expired:
+    case ReplyOutcome::Failed: break;
+    }
+    return Outcome::Failed;
 }
 
 } // namespace StaffSignupRequests

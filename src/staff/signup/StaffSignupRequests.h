@@ -19,17 +19,17 @@ LMRequest::Ptr sendVerifyCode(const QString &mobile);
 // the session's access token in a certification).
 LMRequest::Ptr checkRegistVerifyCode(const QString &phone, const QString &code, const QString &smsToken,
                                      const QString &pageName);
-// GET user_systemName/<login name>; returnCode 0 when the name is free.
+// GET user_systemName/<login name>; a success when the name is free.
 LMRequest::Ptr userSystemName(const QString &name);
 // POST change_password with mobile, verifyCode and newPWD (the hash of the new password).
 LMRequest::Ptr changePassword(const QString &mobile, const QString &code, const QString &newPasswordHash);
 // GET validate/proxy/<typed text>; result.proxyNo names the agency.
 LMRequest::Ptr validateProxy(const QString &text);
 
-// How a reply ended, for screens that read refusals and failures their own way.
+// How a reply ended, for screens that read refusals and failures their own way: the outcome of
+// readServerReply (core/ServerReply.h), with an expired session one of the failures (these
+// screens come before a login or treat its loss as a lost connection).
 enum class Outcome { Accepted, Refused, Failed };
-// Failed for a transport failure or a reply without a readable returnCode; Refused for a
-// returnCode other than 0.
 Outcome outcomeOf(const QJsonObject &reply, const kit::Error &error);
 
 } // namespace StaffSignupRequests

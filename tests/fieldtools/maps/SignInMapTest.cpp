@@ -7,6 +7,7 @@
 #include "fieldtools/maps/MapsDateTableVC.h"
 #include "fieldtools/maps/MapsPersonnelViewController.h"
 #include "fieldtools/maps/MapsViewController.h"
+#include "platform/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "support/TipRecorder.h"
 
@@ -64,6 +65,10 @@ protected:
         file.write(nmeaLog(fixes));
         file.close();
         kit::Config::setOverride(QStringLiteral("location/nmeaFile"), path);
+        // A replay's first fix comes after its update interval of a second: the wait for a first
+        // fix (10 s, scaled) must outlast that, or the replay counts as no location.
+        if (!fixes.isEmpty())
+            kit::TimeScale::setFactor(0.5);
     }
     void fixed(double latitude, double longitude)
     {
@@ -207,18 +212,105 @@ TEST_F(SignInMapTest, NoAddressMeansNoSignIn)
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
 }
 
-TEST_F(SignInMapTest, AnAddressNeverOutlivesItsPosition)
+TEST_F(SignInMapTest, AnAddressIsSentWithTheFixItWasMadeFor)
 {
-    // A good fix in 东城, then one the geocoder cannot name: the old address must not be sent
-    // beside the new position.
+    // A good fix in 东城, then one the geocoder cannot name: the address held stays, and a sign-in
+    // sends it beside its own position, never beside the newer one.
     replay({{39.9288, 116.4164}, {47.5, 98.0}});
+    server.on(SignPath, Reply::ok());
     MapsViewController *map = openSignIn();
     ASSERT_TRUE(waitForAddress(map));
     ASSERT_TRUE(test::waitUntil([&] { return map->leastLLocation() && map->leastLLocation()->coordinate.latitude > 47; }, 30000));
-    ASSERT_TRUE(test::waitUntil([&] { return map->address().isEmpty(); }));
-    TestSurface::tap(map->signInBtn());
     TestSurface::settle();
-    EXPECT_EQ(server.count(SignPath), 0);
+    EXPECT_EQ(map->address(), QStringLiteral("北京市东城区"));
+    TestSurface::tap(map->signInBtn());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("签到成功"));
+    const test::RecordedRequest sent = server.last(SignPath);
+    EXPECT_EQ(sent.field(QStringLiteral("address")), QStringLiteral("北京市东城区"));
+    EXPECT_EQ(sent.field(QStringLiteral("latitude")), QStringLiteral("39.928800"));
+    EXPECT_EQ(sent.field(QStringLiteral("longitude")), QStringLiteral("116.416400"));
+}
+
+namespace {
+
+// A geocoder slower than the fixes: its answers wait until the test lets one through.
+class SlowGeocoder : public kit::GeoCodeSearchDelegate {
+public:
+    explicit SlowGeocoder(MapsViewController *map) : map_(map) {}
+    void onGetReverseGeoCodeResult(kit::GeoCodeSearch *searcher, const kit::ReverseGeoCodeResult &result, int code) override
+    {
+        held_.append({searcher, result, code});
+    }
+    int held() const { return int(held_.size()); }
+    // Hands the map the held answer for a coordinate.
+    bool release(const kit::MapCoordinate &at)
+    {
+        for (qsizetype i = 0; i < held_.size(); ++i) {
+            if (held_[i].result.location == at) {
+                const Answer a = held_.takeAt(i);
+                map_->onGetReverseGeoCodeResult(a.searcher, a.result, a.code);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Answer {
+        kit::GeoCodeSearch *searcher;
+        kit::ReverseGeoCodeResult result;
+        int code;
+    };
+    MapsViewController *map_;
+    QList<Answer> held_;
+};
+
+kit::UserLocation fixAt(const kit::MapCoordinate &at)
+{
+    kit::UserLocation location;
+    location.location.coordinate = at;
+    location.location.timestamp = QDateTime::currentDateTimeUtc();
+    location.isUpdating = true;
+    return location;
+}
+
+} // namespace
+
+TEST_F(SignInMapTest, ASlowGeocodersAnswersCountForTheirOwnFixes)
+{
+    fixed(39.9288, 116.4164);
+    server.on(SignPath, Reply::ok());
+    MapsViewController *map = openSignIn();
+    ASSERT_TRUE(waitForAddress(map));
+    map->locationService()->stopUserLocationService();
+    SlowGeocoder slow(map);
+    map->geocodesearch()->setDelegate(&slow);
+    const kit::MapCoordinate chaoyang(39.9215, 116.4431), haidian(39.9599, 116.2981), dongcheng(39.9288, 116.4164);
+
+    // Answers out of order: one older than the address held is dropped.
+    map->didUpdateUserLocation(fixAt(dongcheng));
+    map->didUpdateUserLocation(fixAt(chaoyang));
+    ASSERT_TRUE(test::waitUntil([&] { return slow.held() == 2; }));
+    ASSERT_TRUE(slow.release(chaoyang));
+    EXPECT_EQ(map->address(), QStringLiteral("北京市朝阳区"));
+    ASSERT_TRUE(slow.release(dongcheng));
+    EXPECT_EQ(map->address(), QStringLiteral("北京市朝阳区"));
+
+    // Each answer comes after the next fix: it is taken all the same, with its own coordinate,
+    // and a sign-in sends that coordinate with it.
+    map->didUpdateUserLocation(fixAt(haidian));
+    map->didUpdateUserLocation(fixAt(dongcheng));
+    ASSERT_TRUE(test::waitUntil([&] { return slow.held() == 2; }));
+    ASSERT_TRUE(slow.release(haidian));
+    EXPECT_EQ(map->address(), QStringLiteral("北京市海淀区"));
+    TestSurface::tap(map->signInBtn());
+    ASSERT_TRUE(waitForAlert());
+    const test::RecordedRequest sent = server.last(SignPath);
+    EXPECT_EQ(sent.field(QStringLiteral("address")), QStringLiteral("北京市海淀区"));
+    EXPECT_EQ(sent.field(QStringLiteral("latitude")), QStringLiteral("39.959900"));
+    EXPECT_EQ(sent.field(QStringLiteral("longitude")), QStringLiteral("116.298100"));
+    map->geocodesearch()->setDelegate(map);
 }
 
 TEST_F(SignInMapTest, LocationServicesOff)
@@ -229,6 +321,36 @@ TEST_F(SignInMapTest, LocationServicesOff)
     EXPECT_EQ(alertMessage(), QStringLiteral("打开“定位服务”来允许“Miravo”确定您的位置"));
     EXPECT_FALSE(map->signInBtn()->isEnabled());
     EXPECT_FALSE(map->locationService()->isLocating());
+}
+
+TEST_F(SignInMapTest, ASourceThatNeverGivesAFixCountsAsNoLocation)
+{
+    // A receiver that says nothing: the source is there, but no fix comes within the wait.
+    replay({});
+    const QString unavailable = QStringLiteral("打开“定位服务”来允许“Miravo”确定您的位置");
+    MapsViewController *map = openSignIn();
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), unavailable);
+    EXPECT_FALSE(map->signInBtn()->isEnabled());
+    EXPECT_FALSE(map->locationService()->isLocating());
+    dismissAlert();
+
+    // The locate button tries again: still nothing, the same answer.
+    ASSERT_TRUE(TestSurface::tap(map->locationBtn()));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), unavailable);
+    EXPECT_FALSE(map->signInBtn()->isEnabled());
+    dismissAlert();
+
+    // Once a fix is to be had, the next try finds it and the sign-in works.
+    fixed(39.9288, 116.4164);
+    server.on(SignPath, Reply::ok());
+    ASSERT_TRUE(TestSurface::tap(map->locationBtn()));
+    ASSERT_TRUE(waitForAddress(map));
+    EXPECT_TRUE(map->signInBtn()->isEnabled());
+    ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertMessage(), QStringLiteral("签到成功"));
 }
 
 TEST_F(SignInMapTest, RecordsOpenByRole)

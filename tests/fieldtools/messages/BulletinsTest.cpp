@@ -220,7 +220,7 @@ TEST_F(BulletinsTest, RefusedAndBrokenRepliesKeepTheList)
         bool networkTip;
     };
     const QList<Case> cases = {
-        {"status not 0", Reply::json(QJsonObject{{QStringLiteral("status"), 7}}), false},
+        {"status not 0", Reply::json(QJsonObject{{QStringLiteral("status"), 7}}), true},
         {"not JSON", Reply::raw("service unavailable"), true},
         {"short", Reply::raw("[]"), true},
         {"newsList not a list", Reply::raw("{\"status\":0,\"newsList\":{\"a\":1}}", QStringLiteral("application/json")), false},

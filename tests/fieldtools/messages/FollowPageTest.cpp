@@ -64,4 +64,27 @@ TEST_F(FollowPageTest, WeiboOpensTheCompanyPageInTheApp)
     EXPECT_EQ(kit::TestSurface::topViewController(), page);
 }
 
+TEST_F(FollowPageTest, AWeiboAddressIsEncodedOrTheRefusalSaid)
+{
+    const struct {
+        QString setting;
+        QUrl url;   // empty: refused
+    } cases[] = {
+        {server.url(QStringLiteral("/weibo/lumio news|{1}")), QUrl(server.url(QStringLiteral("/weibo/lumio%20news%7C%7B1%7D")), QUrl::StrictMode)},
+        {QStringLiteral("weibo://lumio"), QUrl()},
+    };
+    auto *page = open();
+    for (const auto &c : cases) {
+        kit::Config::setOverride(QStringLiteral("web/weiboPage"), c.setting);
+        ASSERT_TRUE(kit::TestSurface::tap(page->weiBoButton()));
+        kit::TestSurface::settle();
+        auto *web = qobject_cast<LMWebViewController *>(kit::TestSurface::topViewController());
+        ASSERT_NE(web, nullptr);
+        EXPECT_EQ(web->url(), c.url) << c.setting.toStdString();
+        EXPECT_EQ(kit::TestSurface::visibleTexts(web->view()).contains(LMWebViewController::RefusedAddressText), c.url.isEmpty())
+            << c.setting.toStdString();
+        pop();
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "fieldtools/messages/LMMessageCell.h"
 #include "fieldtools/messages/LMMessageListViewController.h"
 #include "platform/Http.h"
+#include "support/TipRecorder.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -169,6 +170,77 @@ TEST_F(MessageCentreTest, FooterOffersPagesUntilTheCachedPagesReachTheTotal)
     EXPECT_EQ(server.count(MessagePath), 3);
 }
 
+TEST_F(MessageCentreTest, ARefusedPageKeepsTheFooterAndIsAskedForAgain)
+{
+    const QDateTime now = wholeSecondsNow();
+    const QList<QJsonArray> pages = pagesOf(23, now);
+    serve(pages);
+    auto *screen = open();
+    ASSERT_TRUE(waitForRows(screen, 10));
+    ASSERT_NE(screen->refreshFooterView(), nullptr);
+
+    // The next page refused: the user is told as for any failure, and may pull again.
+    server.on(MessagePath, Reply::refusal());
+    test::TipRecorder tips;
+    screen->tableView()->setContentOffset(screen->tableView()->maximumContentOffset());
+    kit::TestSurface::pullUp(screen->tableView());
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(MessagePath) == 2 && !screen->loading(); }));
+    EXPECT_TRUE(tips.waitFor(NetworkTip));
+    EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr) << "no alert of the server's text";
+    ASSERT_NE(screen->refreshFooterView(), nullptr) << "the footer stays";
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 10);
+
+    serve(pages);
+    screen->tableView()->setContentOffset(screen->tableView()->maximumContentOffset());
+    kit::TestSurface::pullUp(screen->tableView());
+    ASSERT_TRUE(waitForRows(screen, 20));
+    EXPECT_EQ(server.last(MessagePath).queryValue(QStringLiteral("page.pn")), QStringLiteral("2"));
+}
+
+TEST_F(MessageCentreTest, ComingBackFromAPageKeepsTheRowsInView)
+{
+    // Thirty web-page messages cached; the first page brings ten of them again.
+    const QDateTime now = wholeSecondsNow();
+    const QString page = server.url(QStringLiteral("/Miravo/message/25.html"));
+    server.on(QStringLiteral("/Miravo/message/25.html"), Reply::raw("<html><body>25</body></html>", QStringLiteral("text/html")));
+    QJsonArray all;
+    for (int i = 0; i < 30; ++i)
+        all.append(item(30 - i, now.addSecs(-60LL * i), 2, QStringLiteral("活动 %1").arg(i), page));
+    messages()->addMessagesToMessageList(LMMessageModel::parseMessagesFromRawArray(all));
+    QJsonArray first;
+    for (int i = 0; i < 10; ++i)
+        first.append(all.at(i));
+    server.on(MessagePath, pageReply(first, 3));
+    auto *screen = open();
+    ASSERT_TRUE(waitForRows(screen, 30));
+    kit::TableView *table = screen->tableView();
+
+    table->scrollToRowAtIndexPath(kit::IndexPath(0, 25), kit::TableViewScrollPosition::Middle, false);
+    kit::TestSurface::settle();
+    const QList<kit::IndexPath> before = table->indexPathsForVisibleRows();
+    const QPointF offset = table->contentOffset();
+    ASSERT_TRUE(before.contains(kit::IndexPath(0, 25)));
+    ASSERT_FALSE(before.contains(kit::IndexPath(0, 0)));
+
+    ASSERT_TRUE(kit::TestSurface::selectRow(table, kit::IndexPath(0, 25)));
+    kit::TestSurface::settle();
+    ASSERT_NE(qobject_cast<LMWebViewController *>(kit::TestSurface::topViewController()), nullptr);
+    server.clearRequests();
+    server.on(MessagePath, pageReply(first, 3).heldBack());
+    pop();
+    // While the first page is asked for, the header shows it loading and the rows stay.
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(MessagePath) == 1; }));
+    EXPECT_EQ(server.last(MessagePath).queryValue(QStringLiteral("page.pn")), QStringLiteral("1"));
+    EXPECT_EQ(screen->refreshHeaderView()->state(), kit::RefreshTableHeaderView::State::Loading);
+    EXPECT_EQ(table->contentOffset(), offset);
+    server.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->loading(); }));
+    kit::TestSurface::settle();
+    EXPECT_EQ(table->contentOffset(), offset);
+    EXPECT_EQ(table->indexPathsForVisibleRows(), before);
+    EXPECT_EQ(screen->refreshHeaderView()->state(), kit::RefreshTableHeaderView::State::Normal);
+}
+
 TEST_F(MessageCentreTest, TextMessagesExpandInPlaceOneAtATime)
 {
     const QDateTime now = wholeSecondsNow();
@@ -210,20 +282,26 @@ TEST_F(MessageCentreTest, OtherMessagesOpenTheirPage)
     const QDateTime now = wholeSecondsNow();
     const QString page = server.url(QStringLiteral("/Miravo/message/7.html"));
     server.on(QStringLiteral("/Miravo/message/7.html"), Reply::raw("<html><body>7</body></html>", QStringLiteral("text/html")));
-    serve({QJsonArray{item(3, now, 2, QStringLiteral("活动通知"), page), item(2, now.addSecs(-60), 2, QString(), page),
-                      item(1, now.addSecs(-120), 3, QStringLiteral("坏地址"), QStringLiteral("javascript:alert(1)"))}});
+    // An address as servers hand them out, with a blank, "|" and "{" left unencoded.
+    const QString unencoded = server.url(QStringLiteral("/Miravo/message/spring sale|{1}.html?from=a b"));
+    serve({QJsonArray{item(5, now, 2, QStringLiteral("活动通知"), page), item(4, now.addSecs(-60), 2, QString(), page),
+                      item(3, now.addSecs(-90), 2, QStringLiteral("春季活动"), unencoded),
+                      item(2, now.addSecs(-120), 3, QStringLiteral("坏地址"), QStringLiteral("javascript:alert(1)")),
+                      item(1, now.addSecs(-180), 3, QStringLiteral("坏主机"), QStringLiteral("http://exa mple.com/x"))}});
     auto *screen = open();
-    ASSERT_TRUE(waitForRows(screen, 3));
+    ASSERT_TRUE(waitForRows(screen, 5));
 
     struct Case {
         int row;
         QString title;
-        QUrl url;
+        QUrl url;   // empty: refused, and the page says so
     };
-    const QList<Case> cases = {{0, QStringLiteral("活动通知"), QUrl(page)},
-                               {1, QStringLiteral("消息详情"), QUrl(page)},
-                               // Not a web address: the page opens without loading anything.
-                               {2, QStringLiteral("坏地址"), QUrl()}};
+    const QList<Case> cases = {
+        {0, QStringLiteral("活动通知"), QUrl(page)},
+        {1, QStringLiteral("消息详情"), QUrl(page)},
+        {2, QStringLiteral("春季活动"), QUrl(server.url(QStringLiteral("/Miravo/message/spring%20sale%7C%7B1%7D.html?from=a%20b")), QUrl::StrictMode)},
+        {3, QStringLiteral("坏地址"), QUrl()},
+        {4, QStringLiteral("坏主机"), QUrl()}};
     for (const Case &c : cases) {
         ASSERT_TRUE(kit::TestSurface::selectRow(screen->tableView(), kit::IndexPath(0, c.row)));
         kit::TestSurface::settle();
@@ -231,6 +309,8 @@ TEST_F(MessageCentreTest, OtherMessagesOpenTheirPage)
         ASSERT_NE(web, nullptr) << c.row;
         EXPECT_EQ(web->title(), c.title);
         EXPECT_EQ(web->url(), c.url);
+        EXPECT_EQ(kit::TestSurface::visibleTexts(web->view()).contains(LMWebViewController::RefusedAddressText),
+                  c.url.isEmpty()) << c.row;
         pop();
         ASSERT_TRUE(test::waitUntil([&] { return !screen->loading(); }));
     }
@@ -264,7 +344,7 @@ TEST_F(MessageCentreTest, FailedRepliesKeepTheListAndTellTheUser)
         bool login;
     };
     const QList<Case> cases = {
-        {"refusal", Reply::refusal(), false, false},
+        {"refusal", Reply::refusal(), true, false},
         {"session expired", Reply::sessionExpired(), false, true},
         {"short", Reply::raw("{}"), true, false},
         {"not JSON", Reply::raw("<html>502 bad gateway</html>"), true, false},

@@ -116,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "4", "0户", "0元"},
         ReplyCase{"large_total", QJsonArray{"1", "1", "2015-05-20", "7", "3000000000"}, false, "1", "1%", "5", "7户",
                   "3,000,000,000元"},
+        // A total beyond the whole numbers shows the largest one, never a wrapped negative.
+        ReplyCase{"huge_total", QJsonArray{"1", "1", "2015-05-20", "7", 1e300}, false, "1", "1%", "5", "7户",
+                  "9,223,372,036,854,775,807元"},
+        ReplyCase{"huge_negative_total", QJsonArray{"1", "1", "2015-05-20", "7", -1e300}, false, "1", "1%", "5", "7户",
+                  "-9,223,372,036,854,775,808元"},
         // Replies the server should not send: missing entries read as null, a date too short to
         // hold a month falls back to today's month, text that is no count shows none.
         ReplyCase{"short", QJsonArray{"3"}, false, "3", "0%", "5", "0户", "0元"},

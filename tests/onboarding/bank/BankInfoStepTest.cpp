@@ -8,14 +8,15 @@
 #include "core/merchants/MerchantAuditKey.h"
 #include "onboarding/RegionPicking.h"
 #include "onboarding/DataEntryViewController.h"
+#include "onboarding/bank/BankPicking.h"
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/bank/FillBranchBankNameViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
-#include "onboarding/bank/SupportedBankListViewController.h"
 #include "platform/ui/AlertView.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "support/TipRecorder.h"
+#include "support/ReplyCodes.h"
 
 using namespace banktest;
 using kit::TestSurface;
@@ -110,20 +111,7 @@ public:   // the case tables act through these
     {
         ASSERT_TRUE(TestSurface::tap(step->selectBankButton()));
         settle();
-        auto *picker = qobject_cast<SupportedBankListViewController *>(TestSurface::presentedViewController());
-        ASSERT_TRUE(picker);
-        for (const QString &key : picker->sectionTitles()) {
-            const Bank::List banks = picker->banksOfSection(key);
-            for (int row = 0; row < banks.size(); ++row) {
-                if (banks.at(row)->bankCode() == code) {
-                    ASSERT_TRUE(TestSurface::selectRow(picker->tableView(),
-                                                       {int(picker->sectionTitles().indexOf(key)), row}));
-                    settle();
-                    return;
-                }
-            }
-        }
-        FAIL() << "bank not offered: " << code.toStdString();
+        ASSERT_TRUE(test::pickBank(code)) << "bank not offered: " << code.toStdString();
     }
     SearchBranchBankViewController *openBranchSearch()
     {
@@ -436,6 +424,10 @@ TEST_P(LocatedRegionTest, ARecordWithoutRegionAsksTheServer)
 INSTANTIATE_TEST_SUITE_P(
     Replies, LocatedRegionTest,
     ::testing::Values(LocateCase{"Located", test::Reply::ok(located("410105")), "410105", false, false},
+                      LocateCase{"CodeAsText", test::replyWithCode(QStringLiteral("0"), located("410105")), "410105", false, false},
+                      LocateCase{"NoCode", test::replyWithCode(QJsonValue::Undefined, located("410105")), "", false, true},
+                      LocateCase{"NullCode", test::replyWithCode(QJsonValue::Null, located("410105")), "", false, true},
+                      LocateCase{"CodeNoNumber", test::replyWithCode(QStringLiteral("E500"), located("410105")), "", false, true},
                       LocateCase{"NoDistrict", test::Reply::ok(located("")), "", false, false},
                       LocateCase{"NullResult", test::Reply::ok(), "", false, false},
                       LocateCase{"Refused", test::Reply::refusal(), "", false, false},

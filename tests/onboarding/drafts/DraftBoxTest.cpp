@@ -7,13 +7,17 @@
 #include "onboarding/DataEntryViewController.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "onboarding/drafts/DraftBoxViewController.h"
+#include "onboarding/drafts/DraftIndex.h"
+#include "platform/ObjectCache.h"
 #include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
 #include "ui/CreateMerchantsWidgets.h"
 #include "ui/MainMerchantsTabelViewCell.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <functional>
 
 using namespace onboardingtest;
 using kit::IndexPath;
@@ -175,32 +179,164 @@ TEST(DraftBoxRowName, ShopNameOfAMerchantElseLegalPersonElseMobile)
     }
 }
 
-TEST_F(DraftBoxTest, WithoutAReadableIndexTheBoxIsEmptyAndLeavesTheFileAlone)
+TEST_F(DraftBoxTest, WithoutAnIndexTheBoxIsEmpty)
 {
-    for (const bool garbage : {false, true}) {
-        SCOPED_TRACE(garbage ? "unreadable index" : "no index");
-        QFile::remove(Units::saveDraftDataToLocalPlistPath());
-        if (garbage) {
-            QFile file(Units::saveDraftDataToLocalPlistPath());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("not an archive");
+    QFile::remove(Units::saveDraftDataToLocalPlistPath());
+    DraftBoxViewController *box = openBoxFromWizard();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->draftTabelView()->numberOfSections(), 0);
+    ASSERT_NE(box->emptyListLabel(), nullptr);
+    EXPECT_EQ(box->emptyListLabel()->text(), QStringLiteral("保存的草稿资料会在这里"));
+    EXPECT_EQ(box->view()->viewWithTag(DraftBoxViewController::EmptyListLabelTag), box->emptyListLabel());
+    EXPECT_FALSE(box->navigationBarView()->rightButton()->isEnabled());
+    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    test::saveScreenshot(window.get(), QStringLiteral("draft_box_empty"));
+}
+
+// --- damaged files ---
+
+// The ways a file is found damaged: cut short by a full disk, emptied, or bytes overwritten in
+// place (where the damaged bytes may still decode as something).
+struct Damage {
+    const char *name;
+    std::function<QByteArray(const QByteArray &)> apply;
+};
+const QList<Damage> &damages()
+{
+    static const QList<Damage> list = {
+        {"truncated", [](const QByteArray &b) { return b.left(b.size() / 2); }},
+        {"emptied", [](const QByteArray &) { return QByteArray(); }},
+        {"eight bytes overwritten", [](const QByteArray &b) {
+             QByteArray d = b;
+             for (qsizetype i = d.size() / 2; i < d.size() / 2 + 8 && i < d.size(); ++i)
+                 d[i] = char(d[i] ^ 0x5A);
+             return d;
+         }},
+    };
+    return list;
+}
+QByteArray damageFile(const QString &path, const Damage &damage)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray damaged = damage.apply(file.readAll());
+    file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(damaged);
+    return damaged;
+}
+// The file of a cache entry: the only one in the cache that holds its key.
+QString cacheFileOf(const QString &key)
+{
+    const QDir dir(kit::ObjectCache::sharedCache().folder());
+    QByteArray streamedKey;
+    {
+        QDataStream out(&streamedKey, QIODevice::WriteOnly);
+        out << key;
+    }
+    for (const QString &name : dir.entryList({QStringLiteral("*.cache")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(streamedKey))
+            return dir.filePath(name);
+    }
+    return {};
+}
+
+TEST_F(DraftBoxTest, ADamagedIndexIsSetAsideAndRebuiltFromTheStaffMembersRecords)
+{
+    for (const Damage &damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        seed({{QStringLiteral("13800000001"), 2, kStaffAccount, 1, {}, QStringLiteral("李四")},
+              {QStringLiteral("13800000002"), 1, kStaffAccount, 2, QStringLiteral("老王小吃")}});
+        // Neither a correction (cached under the bare mobile) nor another member's record is a
+        // draft of this staff member.
+        for (const QString &key : {QStringLiteral("13900000000"), QStringLiteral("77_13800000003")}) {
+            MerchantsInfo other;
+            other.setMemberId(key);
+            other.setAccount(key.right(11));
+            other.setApplierName(QStringLiteral("别人"));
+            ASSERT_TRUE(other.saveToCache());
         }
+        const QString path = Units::saveDraftDataToLocalPlistPath();
+        const QByteArray damaged = damageFile(path, damage);
+
         DraftBoxViewController *box = openBoxFromWizard();
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->draftTabelView()->numberOfSections(), 0);
-        ASSERT_NE(box->emptyListLabel(), nullptr);
-        EXPECT_EQ(box->emptyListLabel()->text(), QStringLiteral("保存的草稿资料会在这里"));
-        EXPECT_EQ(box->view()->viewWithTag(DraftBoxViewController::EmptyListLabelTag), box->emptyListLabel());
-        EXPECT_FALSE(box->navigationBarView()->rightButton()->isEnabled());
-        if (garbage) {
-            QFile file(Units::saveDraftDataToLocalPlistPath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), QByteArray("not an archive"));
-        } else {
-            test::saveScreenshot(window.get(), QStringLiteral("draft_box_empty"));
-        }
+        // Every draft is listed again, waiting to be modified, the newest first.
+        EXPECT_EQ(headerTitles(box), QStringList{QStringLiteral("等待修改")});
+        EXPECT_EQ(shownRows(box), (QList<QStringList>{{QStringLiteral("老王小吃|2026-12-02 09:30"),
+                                                       QStringLiteral("李四|2026-12-01 09:30")}}));
+        QFile aside(path + QStringLiteral(".damaged"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged);
+        for (const DraftModel::Ptr &entry : draftIndex())
+            EXPECT_EQ(entry->operatorAccount(), kStaffAccount);
+        // The staff member is told, once.
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_TRUE(TestSurface::visibleAlert()->message().contains(QStringLiteral("损坏")));
+        ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+        ASSERT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+        box->getDraftData();
+        TestSurface::settle();
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+
         nav->popToRootViewController(false);
         TestSurface::settle();
+        kit::ObjectCache::sharedCache().clearCache();
+    }
+}
+
+TEST_F(DraftBoxTest, TheWizardStartsEntryJoinsTheRebuiltIndexOfADamagedOne)
+{
+    for (const Damage &damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        seed({{QStringLiteral("13800000001"), 1, kStaffAccount, 1, {}, QStringLiteral("李四")}});
+        damageFile(Units::saveDraftDataToLocalPlistPath(), damage);
+        ASSERT_TRUE(draftindex::addIfMissing(keyOf(QStringLiteral("13800000005")), DraftModel::WaitingToBeModified,
+                                             draftindex::Position::First));
+        EXPECT_EQ(keysInIndex(), (QStringList{keyOf(QStringLiteral("13800000005")), keyOf(QStringLiteral("13800000001"))}));
+        EXPECT_TRUE(QFile::exists(Units::saveDraftDataToLocalPlistPath() + QStringLiteral(".damaged")));
+        kit::ObjectCache::sharedCache().clearCache();
+        draftindex::takeRebuildNotice();
+    }
+}
+
+TEST_F(DraftBoxTest, ADamagedRecordStaysListedAsDamagedAndIsNeverReplacedByABlankOne)
+{
+    for (const Damage &damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        seed({{QStringLiteral("13800000001"), 1, kStaffAccount, 1, {}, QStringLiteral("李四")},
+              {QStringLiteral("13800000002"), 1, kStaffAccount, 1, {}, QStringLiteral("王五")}});
+        const QString file = cacheFileOf(keyOf(QStringLiteral("13800000001")));
+        ASSERT_FALSE(file.isEmpty());
+        const QByteArray damaged = damageFile(file, damage);
+
+        DraftBoxViewController *box = openBoxFromWizard();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(shownRows(box), (QList<QStringList>{{QStringLiteral("13800000001|资料已损坏"),
+                                                       QStringLiteral("王五|2026-12-02 09:30")}}));
+        // Tapping it explains instead of opening a blank application.
+        box->didSelectRowAtIndexPath(box->draftTabelView(), IndexPath(0, 0));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(TestSurface::visibleAlert()->message(), QStringLiteral("资料已损坏"));
+        ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+        EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo(), nullptr);
+        EXPECT_EQ(top(), box);
+
+        // Starting the same mobile again keeps the damaged file beside the new record.
+        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(keyOf(QStringLiteral("13800000001")));
+        ASSERT_TRUE(MerchantsInfo::sharedMerchantsInfo()->saveToCache());
+        QFile aside(file + QStringLiteral(".damaged"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged);
+        MerchantsInfo::deleteFromMemory();
+
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+        kit::ObjectCache::sharedCache().clearCache();
+        QFile::remove(file + QStringLiteral(".damaged"));
     }
 }
 
@@ -364,7 +500,7 @@ TEST_F(DraftBoxTest, BackWithoutAWizardStartBelowGoesBackOneScreen)
 
 // --- the failure page's entry ---
 
-TEST_F(DraftBoxTest, KeepingADraftTwiceOrWithoutAnIndexLeavesOneEntryAndAnUnreadableIndexIsKept)
+TEST_F(DraftBoxTest, KeepingADraftTwiceOrWithoutAnIndexLeavesOneEntryAndAnUnreadableIndexIsSetAside)
 {
     MerchantsInfo::setupSharedMerchantsInfoWithMemberId(keyOf(kMobile));
     MerchantsInfo::sharedMerchantsInfo()->setAccount(kMobile);
@@ -383,17 +519,20 @@ TEST_F(DraftBoxTest, KeepingADraftTwiceOrWithoutAnIndexLeavesOneEntryAndAnUnread
     EXPECT_EQ(draftIndex().first()->status(), uint(DraftModel::WaitingToBeSubmitted));
     EXPECT_EQ(draftIndex().first()->operatorAccount(), kStaffAccount);
 
+    // An unreadable index is set aside, not overwritten, and the kept draft gets its entry in
+    // the index rebuilt in its place.
     QFile file(Units::saveDraftDataToLocalPlistPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("not an archive");
     file.close();
     ASSERT_TRUE(TestSurface::tap(failure->saveDraftButton()));
-    TestSurface::settle();
-    test::spin(50);
-    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
-    EXPECT_EQ(top(), failure);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("not an archive"));
+    ASSERT_TRUE(waitForAlert());
+    QFile aside(Units::saveDraftDataToLocalPlistPath() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("not an archive"));
+    ASSERT_EQ(draftIndex().size(), 1);
+    EXPECT_EQ(draftIndex().first()->account(), keyOf(kMobile));
+    EXPECT_EQ(draftIndex().first()->status(), uint(DraftModel::WaitingToBeSubmitted));
 }
 
 } // namespace

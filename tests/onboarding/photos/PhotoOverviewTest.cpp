@@ -5,6 +5,7 @@
 #include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
 #include "support/FakeServer.h"
+#include "support/ReplyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,14 @@ TEST_F(PhotoUploadTest, OutcomesOfTheUploadOfOnePhoto)
         {"session expired", Reply::sessionExpired(), MerchantsUploadFailed, {}, {}, true},
         {"success naming no stored photo", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QJsonValue()}}), MerchantsUploadFailed,
          {}, {}, false},
+        {"success naming a number", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), 42}}), MerchantsUploadFailed, {}, {},
+         false},
+        {"code as text 0", test::replyWithCode(QStringLiteral("0"), QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("upload/front.jpg")}}),
+         MerchantsUploadSent, QStringLiteral("upload/front.jpg"), {}, false},
+        {"code null", test::replyWithCode(QJsonValue::Null, QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("upload/front.jpg")}}),
+         MerchantsUploadFailed, {}, {}, false},
+        {"code no number", test::replyWithCode(QStringLiteral("E500"), QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("upload/front.jpg")}}),
+         MerchantsUploadFailed, {}, {}, false},
         {"not JSON", Reply::raw("<html>busy</html> and more text than a short reply"), MerchantsUploadFailed, {}, {}, false},
         {"no envelope", Reply::json(QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("pad"), QStringLiteral("...........")}}),
          MerchantsUploadFailed, {}, {}, false},

@@ -1,5 +1,6 @@
 // The card-reader binding step through the real screen: typing the serial number, the sn_status
 // check against FakeServer with the replies that matter, the record, alerts and the shell.
+#include <QDir>
 #include "OnboardingScreenFixture.h"
 #include "core/Units.h"
 #include "core/merchants/DraftModel.h"
@@ -246,11 +247,17 @@ TEST_F(AddSNNumberTest, SavingForTheDraftBoxKeepsTheTypedSerial)
 
 TEST_F(AddSNNumberTest, KeepingForTheDraftBoxSaysSoOnlyWhenTheEntryIsWritten)
 {
-    // An index this app cannot read is never replaced, so the entry cannot be added to it.
+    // An index this app cannot read, and cannot set aside because the place beside it is taken,
+    // is never replaced, so the entry cannot be added to it.
     QFile index(Units::saveDraftDataToLocalPlistPath());
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
     index.write("written by a newer app");
     index.close();
+    const QString aside = Units::saveDraftDataToLocalPlistPath() + QStringLiteral(".damaged");
+    ASSERT_TRUE(QDir().mkpath(aside));
+    QFile taken(aside + QStringLiteral("/kept"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
     openStep();
     type(QStringLiteral("880000000002"));
     ASSERT_TRUE(TestSurface::tap(step->navigationBar()->rightButton()));

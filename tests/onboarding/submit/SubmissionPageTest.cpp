@@ -12,6 +12,7 @@
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/NotificationCenter.h"
+#include "support/ReplyCodes.h"
 #include "ui/CreateMerchantsWidgets.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ protected:
         for (int index : photos)
             EXPECT_TRUE(savePhoto(*record, index)) << index;
         EXPECT_TRUE(record->saveToCache());
-        EXPECT_TRUE(draftindex::appendIfMissing(Key, DraftModel::WaitingToBeModified));
+        EXPECT_TRUE(draftindex::addIfMissing(Key, DraftModel::WaitingToBeModified, draftindex::Position::Last));
         return record;
     }
 
@@ -299,7 +300,7 @@ TEST_F(SubmissionPageTest, EachSuccessMovesThePercentageOneItemOn)
 
 // ---- failures of a photo and resuming ----
 
-struct FailureCase {
+struct PhotoFailureCase {
     const char *name;
     Reply reply;
 };
@@ -309,17 +310,20 @@ struct FailureCase {
 TEST_F(SubmissionPageTest, AFailedPhotoIsRetriedWithoutResendingThoseSent)
 {
     const QString json = QStringLiteral("application/json");
-    const QList<FailureCase> cases{
+    const QList<PhotoFailureCase> cases{
         {"Short", Reply::raw("{}", json)},
         {"NotJson", Reply::raw("<html>502 Bad Gateway</html>", QStringLiteral("text/html"))},
         {"Malformed", Reply::raw("{\"returnCode\":0,\"result\":{\"imagePath\":", json)},
         {"WithoutReturnCode", Reply::json(QJsonObject{{QStringLiteral("result"), QJsonObject()}})},
+        {"NullCodeWithAPath", test::replyWithCode(QJsonValue::Null, QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/x.jpg")}})},
+        {"TextCodeWithAPath", test::replyWithCode(QStringLiteral("E500"), QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/x.jpg")}})},
+        {"NumberImagePath", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), 7}})},
         {"ServerError", Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500)},
         {"WithoutImagePath", Reply::ok(QJsonObject())},
         {"NullImagePath", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QJsonValue()}})},
         {"TimedOut", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/late.jpg")}}).withDelay(3000)},
     };
-    for (const FailureCase &c : cases) {
+    for (const PhotoFailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         // The upload's 60 s time-out ends after half a second.
@@ -434,6 +438,48 @@ TEST_F(SubmissionPageTest, ARefusedRecordIsSentAgainOnTheNextSubmission)
     ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
     EXPECT_EQ(server.count(UploadPath), 4);
     EXPECT_EQ(server.count(PostPath), 2);
+}
+
+// Only a code that reads as the integer 0 accepts the application. A reply without one (no code,
+// null, "E500", {}, 0.5) is no answer: no success page, and the draft entry, the cached record and
+// the photos stay for the retry, which sends the record alone.
+TEST_F(SubmissionPageTest, OnlyACodeOfZeroAcceptsTheRecord)
+{
+    for (const test::ReplyCodeCase &c : test::replyCodeCases()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto record = makeRecord(1, {0, 1, 2, 3});
+        const QString folder = record->merchantsImageFileFolder();
+        const QString photo = record->localImagePath(0);
+        server.on(PostPath, test::replyWithCode(c.code));
+        openPage();
+        if (c.accepted) {
+            ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+            EXPECT_FALSE(cached());
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        } else {
+            ASSERT_TRUE(waitForAlertSaying(QStringLiteral("上传资料失败,请稍后重试……！")));
+            EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
+            EXPECT_FALSE(qobject_cast<CreateMerchantsSubmitSuccessViewController *>(top()));
+            bool listed = false;
+            for (const auto &entry : draftIndex())
+                listed = listed || entry->account() == Key;
+            EXPECT_TRUE(listed) << "the draft entry stays";
+            const auto stored = cached();
+            ASSERT_TRUE(stored) << "the cached record stays";
+            EXPECT_EQ(stored->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
+            EXPECT_TRUE(QFile::exists(photo)) << "the photos stay";
+            EXPECT_TRUE(MerchantsInfo::sharedMerchantsInfo());
+
+            server.on(PostPath, Reply::ok());
+            tapAlert(Retry);
+            ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+            EXPECT_EQ(server.count(UploadPath), 4) << "no photo is sent twice";
+            EXPECT_EQ(server.count(PostPath), 2);
+        }
+        nav->popToRootViewController(false);
+        settle();
+    }
 }
 
 // The session expires while an item is sent: the login comes over the page, and after the new
@@ -589,6 +635,31 @@ TEST_F(SubmissionPageTest, TheFailurePageLeadsBackToAPageThatSendsAgain)
     ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
     EXPECT_EQ(server.count(UploadPath), 4);
     EXPECT_EQ(server.count(PostPath), 2);
+}
+
+// The server reads the record and closes the connection without answering. It may have stored
+// the application, so nothing sends it again by itself: the page shows the failure, keeps the
+// application, and only the user's "重试" sends it once more.
+TEST_F(SubmissionPageTest, ARecordCutOffAfterSendingGoesOutOnceAndShowsTheFailure)
+{
+    makeRecord(1, {0, 1, 2, 3});
+    server.on(PostPath, Reply::closeUnanswered());
+    auto *page = openPage();
+    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("上传资料失败,请稍后重试……！")));
+    EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+    EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
+    EXPECT_EQ(server.count(PostPath), 1);
+    EXPECT_EQ(top(), page);
+    EXPECT_TRUE(page->breakAndBackBtn()->isUserInteractionEnabled());
+    auto stored = cached();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
+
+    server.on(PostPath, Reply::ok());
+    tapAlert(Retry);
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    EXPECT_EQ(server.count(PostPath), 2);
+    EXPECT_EQ(server.count(UploadPath), 4);
 }
 
 // ---- the watchdog ----

@@ -6,9 +6,12 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <functional>
 #include <gmock/gmock.h>
+#include <QWheelEvent>
+#include <memory>
 
 using namespace kit;
 
@@ -204,6 +207,34 @@ TEST_F(UiTest, ScrollViewDragsPagesAndReports)
     sv->dragBy(QPointF(-500, 0));
     EXPECT_EQ(sv->contentOffset(), QPointF(640, 0));
     sv->endDrag();
+}
+
+// A wheel notch scrolls three rows even when the wheel adds a tiny pixel delta (as X11 does); a
+// touchpad's pixel deltas are the distance itself.
+TEST_F(UiTest, ScrollViewWheelScrollsByNotchesAndTouchpadByPixels)
+{
+    const qreal notch = QApplication::wheelScrollLines() * 44.0;   // rows of a plain table row's height
+    const struct {
+        const char *name;
+        QPoint pixel;
+        QPoint angle;
+        Qt::ScrollPhase phase;
+        qreal expectedY;
+    } cases[] = {
+        {"wheel notch with a tiny pixel delta", QPoint(0, -1), QPoint(0, -120), Qt::NoScrollPhase, notch},
+        {"wheel notch alone", QPoint(), QPoint(0, -120), Qt::NoScrollPhase, notch},
+        {"half a notch of a fine wheel", QPoint(), QPoint(0, -60), Qt::NoScrollPhase, notch / 2},
+        {"touchpad pixels", QPoint(0, -30), QPoint(0, -90), Qt::ScrollUpdate, 30},
+        {"touchpad without pixels falls back to its angle", QPoint(), QPoint(0, -120), Qt::ScrollUpdate, notch},
+    };
+    for (const auto &c : cases) {
+        auto sv = std::make_unique<ScrollView>(QRectF(0, 0, 320, 200), window.get());
+        sv->setContentSize(QSizeF(320, 5000));
+        QWheelEvent e(QPointF(100, 100), sv->mapToGlobal(QPointF(100, 100)), c.pixel, c.angle, Qt::NoButton,
+                      Qt::NoModifier, c.phase, false);
+        QApplication::sendEvent(sv.get(), &e);
+        EXPECT_EQ(sv->contentOffset(), QPointF(0, c.expectedY)) << c.name;
+    }
 }
 
 TEST_F(UiTest, PickerComponentsRowsAndSelection)

@@ -1,5 +1,6 @@
 #pragma once
 // Views and screens of kit in a key window of phone size, with animations finishing at once.
+#include "platform/QtPrinters.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/TestSurface.h"
 #include "support/ScreenTest.h"
@@ -10,8 +11,7 @@
 #include <QString>
 #include <ostream>
 
-// Readable failure output for the Qt values the tests compare.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+// Readable failure output for the Qt values the tests compare (texts with the other Qt values).
 inline void PrintTo(const QRectF &r, std::ostream *os)
 {
     *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";

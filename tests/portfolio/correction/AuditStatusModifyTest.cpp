@@ -7,6 +7,7 @@
 #include "core/merchants/MerchantsSubmitParam.h"
 #include "core/refdata/Region.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
+#include "onboarding/RegionPicking.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
 #include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
@@ -217,6 +218,43 @@ TEST_F(CorrectionTest, UnbindThenBindAnotherReader)
     EXPECT_TRUE(form->navigationBarView()->rightButton()->isEnabled());
     // Bound on the server: leaving does not warn about it.
     EXPECT_FALSE(form->hasUnsavedCorrections());
+}
+
+// A bound reader the audit rejected stays locked: a serial typed over it would be sent without
+// ever being checked or bound. It is replaced by the unbind, the check and the bind, and the
+// resubmission sends the one bound.
+TEST_F(CorrectionTest, ARejectedBoundReaderIsReplacedOnlyThroughUnbindAndBind)
+{
+    loadRejected(rejectedDetail({"terminalNo"}));
+    const QString replacement = QStringLiteral("880000000005");
+    server.on(snStatusPath(replacement), Reply::ok());
+    server.on(SubmitPostPath, Reply::ok());
+    Form *form = openForm();
+    kit::TextField *serial = form->snNumberTextField();
+    EXPECT_EQ(stripText(form->snNumberRow()), QStringLiteral("Lumio的SN号不合法"));
+    EXPECT_EQ(serial->textColor(), Red);
+    EXPECT_FALSE(serial->isEnabled());
+    EXPECT_FALSE(TestSurface::typeCharacter(serial, QStringLiteral("7")));
+    EXPECT_EQ(serial->text(), BoundSerial);
+    EXPECT_EQ(form->addOrModifyBankNumberButton()->currentTitle(), QStringLiteral("解绑"));
+
+    tap(form->addOrModifyBankNumberButton());
+    ASSERT_TRUE(waitForAlertText(QStringLiteral("解绑后，该Lumio可绑定其他商户。")));
+    TestSurface::tapAlertButton(QStringLiteral("解绑"));
+    ASSERT_TRUE(test::waitUntil([&] { return notifications == 1; }));
+    EXPECT_TRUE(serial->isEnabled());
+    TestSurface::typeText(serial, replacement);
+    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    EXPECT_FALSE(form->navigationBarView()->rightButton()->isEnabled());
+    tap(form->addOrModifyBankNumberButton());
+    ASSERT_TRUE(test::waitUntil([&] { return notifications == 2; }));
+    EXPECT_EQ(server.last(BindPath).field(QStringLiteral("lumioSN")), replacement);
+    EXPECT_FALSE(serial->isEnabled());
+
+    kit::TimeScale::setFactor(0.1);   // the submission page's own delays
+    tap(form->navigationBarView()->rightButton());
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(SubmitPostPath) == 1; }));
+    EXPECT_EQ(server.last(SubmitPostPath).field(QStringLiteral("terminalNo")), replacement);
 }
 
 TEST_F(CorrectionTest, ASerialOfOtherLengthSendsNothing)
@@ -486,10 +524,19 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("请先填写正确的税务登记号")},
         CheckCase{"LicencePhotoHereNumberEmpty", [](MerchantsInfo &) { takePhoto(MerchantsImageBusinessLicence); },
                   [](Form *f) { f->licenceTextField()->setText(QString()); }, QStringLiteral("请先填写正确的营业执照号")},
+        // The audit rejected the number as the server holds it: checked though untouched.
+        CheckCase{"RejectedNumberKeptAsSent", [](MerchantsInfo &m) {
+                      m.setOrganizationCodeNumber(QStringLiteral("91110105MA01C2XK3F"));
+                      m.setAuditStatusDic(QVariantMap{{QStringLiteral("34"), false}});
+                  }, nullptr, QStringLiteral("请先填写正确的组织机构代码")},
         CheckCase{"ScopeMissing", [](MerchantsInfo &m) { m.setMCCTypeName(QString()); }, nullptr,
                   QStringLiteral("请先选择经营范围")},
         CheckCase{"NameTooShort", nullptr, [](Form *f) { f->nameTextField()->setText(QStringLiteral("张")); },
                   QStringLiteral("请先填写正确的法人姓名")},
+        // Only the reader bound may be sent, whatever the field came to hold.
+        CheckCase{"SerialNotTheOneBound", nullptr,
+                  [](Form *f) { f->snNumberTextField()->setText(QStringLiteral("880000000077")); },
+                  QStringLiteral("该LumioSN号未绑定,请先绑定")},
         CheckCase{"IdentityIncomplete", nullptr, [](Form *f) { f->idCardTextField()->setText(QStringLiteral("110105 1949")); },
                   QStringLiteral("请先填写正确的法人身份证号")},
         CheckCase{"RegionMissing", [](MerchantsInfo &m) { m.merchantShopAddress()->setCountyCode(QString()); }, nullptr,
@@ -526,6 +573,57 @@ TEST_F(CorrectionTest, AnOddServerMobileIsSentAsGiven)
     EXPECT_EQ(sent.value(QStringLiteral("account")).toString(), QStringLiteral("1380013800"));
 }
 
+// A registration number left as the server sent it and passed by the audit goes back as it came,
+// even in a form the app's checks do not know and with its certificate photographed again here.
+TEST_F(CorrectionTest, ANumberKeptAsTheServerSentItGoesBackUnchecked)
+{
+    const QString unified = QStringLiteral("91110105MA01C2XK3F");
+    ASSERT_FALSE(isValidOrganizationCode(unified));
+    QJsonObject detail = rejectedDetail({});
+    detail.insert(QStringLiteral("organizationcode"), unified);
+    loadRejected(detail);
+    ASSERT_TRUE(takePhoto(MerchantsImageOrganizationCode));
+    server.on(SubmitUploadPath, Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/img/new/orgCode.jpg")}}));
+    server.on(SubmitPostPath, Reply::ok());
+    Form *form = openForm();
+    test::TipRecorder tips;
+    kit::TimeScale::setFactor(0.1);   // the submission page's own delays
+    tap(form->navigationBarView()->rightButton());
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(SubmitPostPath) == 1; })) << tips.texts().join(u'|').toStdString();
+    EXPECT_EQ(server.last(SubmitPostPath).field(QStringLiteral("organizationcode")), unified);
+    EXPECT_EQ(server.last(SubmitPostPath).field(QStringLiteral("orgCode")), QStringLiteral("/img/new/orgCode.jpg"));
+}
+
+// A form opened over the first after a change of type knows the numbers the server sent, not
+// those the first form wrote into the record at a refused "完成".
+TEST_F(CorrectionTest, AFormAfterAChangeOfTypeStillChecksANumberTyped)
+{
+    server.on(QStringLiteral("/Corvella-Miravo/merchent_config"), Reply::ok(QJsonObject{
+        {"personalDayQuota", "5000000"}, {"personalEachQuota", "500000"}, {"merchantDayQuota", 10000000},
+        {"merchantEachJQuota", 2000000}, {"merchantEachDQuota", "1000000"}}));
+    loadRejected(rejectedDetail({}));
+    Form *form = openForm();
+    form->licenceTextField()->setText(QStringLiteral("1101-05"));
+    test::TipRecorder tips;
+    tap(form->navigationBarView()->rightButton());
+    ASSERT_TRUE(tips.waitFor(QStringLiteral("请先填写正确的营业执照号")));
+    EXPECT_EQ(record()->businessLicenceCodeNumber(), QStringLiteral("1101-05"));
+
+    form->modifyMerchantsTypeAction();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *typePage = qobject_cast<MerchantsTypeModifyViewController *>(nav->topViewController());
+        return typePage && typePage->isVisible() && !typePage->runningRequest();
+    }));
+    static_cast<MerchantsTypeModifyViewController *>(nav->topViewController())->mercahntsSelectedAction();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<Form *>(nav->topViewController()) && nav->topViewController() != form; }));
+    Form *second = formOnTop();
+    EXPECT_EQ(second->licenceTextField()->text(), QStringLiteral("1101-05"));
+    tips.clear();
+    tap(second->navigationBarView()->rightButton());
+    EXPECT_TRUE(tips.waitFor(QStringLiteral("请先填写正确的营业执照号"))) << tips.texts().join(u'|').toStdString();
+    EXPECT_EQ(nav->topViewController(), second);
+}
+
 // The road of a correction: fields corrected, region and settlement chosen, photos retaken, the
 // checks passed, the rejected photos not taken again listed, the record made ready.
 TEST_F(CorrectionTest, CorrectedApplicationIsMadeReadyForTheSubmission)
@@ -541,7 +639,10 @@ TEST_F(CorrectionTest, CorrectedApplicationIsMadeReadyForTheSubmission)
 
     enter(form->nameTextField(), QStringLiteral("张三"));
     enter(form->businessAddressTextField(), QStringLiteral("南锣鼓巷88号院"));
-    form->businessCountySelected(QStringLiteral("110105"), QStringLiteral("北京市市辖区朝阳区"));
+    tap(form->businessCityButton());
+    ASSERT_TRUE(test::pickRegion(QStringLiteral("北京市"), QStringLiteral("市辖区"), QStringLiteral("朝阳区")));
+    settle();
+    ASSERT_EQ(TestSurface::presentedViewController(), nullptr);
 
     // The bank card photo taken again; the photo overview reports the photos complete on leaving.
     ASSERT_TRUE(takePhoto(MerchantsImageBankCard));

@@ -12,6 +12,12 @@ namespace {
 
 class CorrectionCheckTest : public CorrectionTest {};
 
+// The server's copy of a record just loaded: its reader bound, its numbers as sent.
+ServerCopy asLoaded(const MerchantsInfo &r)
+{
+    return {r.snNumber(), r.businessLicenceCodeNumber(), r.organizationCodeNumber(), r.taxRegistrationCertificateNumber()};
+}
+
 TEST_F(CorrectionCheckTest, LicenceOrLeaseAndTheRejectedPhotos)
 {
     struct Case {
@@ -40,7 +46,7 @@ TEST_F(CorrectionCheckTest, LicenceOrLeaseAndTheRejectedPhotos)
         auto r = loadRejected(rejectedDetail(c.rejected));
         if (!c.leasePath)
             r->setBackLeaseAgreementImagePath(QString());
-        const CorrectionCheck check = checkCorrection(*r, true, [&c](int index) { return c.here.contains(index); });
+        const CorrectionCheck check = checkCorrection(*r, true, [&c](int index) { return c.here.contains(index); }, asLoaded(*r));
         EXPECT_EQ(check.failure, c.failure);
         EXPECT_EQ(check.rejectedPhotoTitles, c.titles);
     }
@@ -49,14 +55,15 @@ TEST_F(CorrectionCheckTest, LicenceOrLeaseAndTheRejectedPhotos)
 TEST_F(CorrectionCheckTest, AnIndividualIsNotAskedForMerchantItems)
 {
     auto r = loadRejected(rejectedDetail({"picture7", "businessLicense"}, 7));
+    const ServerCopy server = asLoaded(*r);
     r->setMerchantShopName(QString());
     r->setBusinessLicenceCodeNumber(QStringLiteral("bad-number"));
     // The supplementary photo counts against completeness at load only.
     EXPECT_FALSE(correctionPhotosPassed(*r));
-    const CorrectionCheck check = checkCorrection(*r, true, [](int) { return false; });
+    const CorrectionCheck check = checkCorrection(*r, true, [](int) { return false; }, server);
     EXPECT_TRUE(check.failure.isEmpty()) << check.failure.toStdString();
     EXPECT_EQ(check.rejectedPhotoTitles, QStringList{QStringLiteral("补充资料")});
-    EXPECT_EQ(checkCorrection(*r, false, [](int) { return false; }).failure, QStringLiteral("请先修改商户照片"));
+    EXPECT_EQ(checkCorrection(*r, false, [](int) { return false; }, server).failure, QStringLiteral("请先修改商户照片"));
 }
 
 // An individual whose supplementary photo was rejected: incomplete at load, complete once the

@@ -40,10 +40,11 @@ inline const QString NetworkTip = QStringLiteral("网络连接异常,请稍后�
 
 inline QString validIdentity() { return QStringLiteral("11010519491231002") + idCardCheckCharacter(QStringLiteral("11010519491231002")); }
 
+// Ranked to stand under their initials in the supported-bank picker.
 inline QJsonObject bankItem(const char *code, const char *name)
 {
     return {{QStringLiteral("bankCode"), QString::fromUtf8(code)}, {QStringLiteral("bankName"), QString::fromUtf8(name)},
-            {QStringLiteral("marketActivitySort"), QStringLiteral("100")}};
+            {QStringLiteral("marketActivitySort"), QStringLiteral("301")}};
 }
 // Two banks of the card-BIN table (ICBC: 6202..., ABC: 622848...) and one it does not know.
 inline QJsonArray serverBanks()
@@ -143,10 +144,20 @@ protected:
     // Pushes a new form and waits until it has appeared and its bank list has come.
     AuditStatusModifyViewController *openForm()
     {
-        auto *form = new AuditStatusModifyViewController;
-        nav->pushViewController(form, false);
+        nav->pushViewController(new AuditStatusModifyViewController, false);
+        return formOnTop();
+    }
+    // Waits until a form stands on top of the stack, has appeared and has its bank list.
+    AuditStatusModifyViewController *formOnTop()
+    {
         kit::TestSurface::settle();
-        EXPECT_TRUE(test::waitUntil([form] { return form->isVisible(); }));
+        AuditStatusModifyViewController *form = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] {
+            form = qobject_cast<AuditStatusModifyViewController *>(nav->topViewController());
+            return form && form->isVisible();
+        }));
+        if (!form)
+            return nullptr;
         EXPECT_TRUE(test::waitUntil([form] { return form->supportedBanks().supportedBankArray().has_value(); }));
         EXPECT_TRUE(test::waitUntil([] { return kit::TestSurface::visibleHUD() == nullptr; }));
         settle();
@@ -165,7 +176,12 @@ protected:
     static void enter(kit::TextField *field, const QString &text)
     {
         field->becomeFirstResponder();
-        test::spin(20);   // the strip of an earlier check goes a moment after editing begins
+        // The strip of an earlier check goes a moment after editing begins.
+        for (kit::View *v = field->superview(); v; v = v->superview())
+            if (auto *row = qobject_cast<RegisterFormRow *>(v)) {
+                EXPECT_TRUE(test::waitUntil([row] { return !row->showingErrorView(); }));
+                break;
+            }
         field->setText(QString());
         kit::TestSurface::typeText(field, text);
         field->resignFirstResponder();

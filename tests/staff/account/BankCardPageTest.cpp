@@ -8,6 +8,7 @@
 #include "staff/certification/StaffSubmitInfoViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/records/Registerinfo.h"
+#include "support/ReplyCodes.h"
 
 #include <QFile>
 
@@ -139,6 +140,65 @@ TEST_F(BankCardPageTest, AddRoadShowsRefusalsAndFailuresAndKeepsTheCard)
     }
 }
 
+// Only a code that reads as the integer 0 binds the card: a reply without one is no answer, and
+// the page stays with the alert of a failed binding.
+TEST_F(BankCardPageTest, OnlyACodeOfZeroBindsTheCard)
+{
+    AccountInfo::sharedAccountInfo()->applyRealNameAuthInfo(realNameResult({"0", "3", "2", false, {}}));
+    AccountInfo::sharedAccountInfo()->setBindID(0);
+    for (const test::ReplyCodeCase &c : test::replyCodeCases()) {
+        SCOPED_TRACE(c.name);
+        auto *page = open(ModifyBankInfoViewController::PageAdd);
+        fillCard(page);
+        server.on(BindPath, test::replyWithCode(c.code));
+        const int before = server.count(BindPath);
+        ASSERT_TRUE(kit::TestSurface::tap(page->nextButton()));
+        if (c.accepted) {
+            ASSERT_TRUE(test::waitUntil([this, page] { return top() != page; }));
+        } else {
+            ASSERT_TRUE(waitForAlert());
+            EXPECT_EQ(alertTitle(), QStringLiteral("绑定银行卡出错"));
+            kit::TestSurface::tapAlertButton(0);
+            settle();
+            EXPECT_EQ(top(), page);
+            nav->popViewController(false);
+            settle();
+        }
+        EXPECT_EQ(server.count(BindPath), before + 1);
+    }
+}
+
+// When neither the documents folder nor the package holds the supported banks, the page asks the
+// server; only a success that names banks replaces the stored list. Any other reply leaves the
+// list that another screen stored meanwhile as it is.
+TEST_F(BankCardPageTest, OnlyASuccessWithBanksReplacesTheStoredBankList)
+{
+    const QString bankListPath = QStringLiteral("/Corvella-Miravo/bank_list");
+    const QJsonArray served{QJsonObject{{QStringLiteral("bankCode"), QStringLiteral("CCB")},
+                                        {QStringLiteral("bankName"), QStringLiteral("中国建设银行")}}};
+    QList<test::ReplyCodeCase> cases = test::replyCodeCases();
+    cases.append({"NoBanks", QJsonValue(0), false});
+    for (const test::ReplyCodeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stored = Units::savebanklistDataToLocalPlistPath();
+        QFile::remove(stored);
+        server.clearRequests();
+        const bool noBanks = QByteArray(c.name) == "NoBanks";
+        server.on(bankListPath, test::replyWithCode(c.code, noBanks ? QJsonArray() : served).heldBack());
+        auto *page = open(ModifyBankInfoViewController::PageAdd);
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(bankListPath) == 1; }));
+        SupportedBankLists::saveBanklistDataToLocalWithArrary({bank(QStringLiteral("ICBC"), QStringLiteral("中国工商银行"))});
+        server.releaseHeldReplies();
+        ASSERT_TRUE(test::waitUntil([page] { return !page->isLoadingBanks(); }));
+        const auto banks = kit::KeyedArchiver::unarchiveListWithFile<Bank>(stored);
+        ASSERT_TRUE(banks);
+        ASSERT_EQ(banks->size(), 1);
+        EXPECT_EQ(banks->first()->bankCode(), c.accepted ? QStringLiteral("CCB") : QStringLiteral("ICBC"));
+        nav->popViewController(false);
+        settle();
+    }
+}
+
 TEST_F(BankCardPageTest, CertificationAndSignUpRoadsHandTheCardToTheirRecords)
 {
     CertificationPersonInfo::sharedCertificationPersonInfo()->setUserName(QStringLiteral("王五"));
@@ -244,7 +304,11 @@ TEST_F(BankCardPageTest, PhotoUploadFailuresLeaveNoServerPath)
     const QList<Case> cases{
         {"refused", test::Reply::refusal(QStringLiteral("图片过大"), QStringLiteral("2004")), true},
         {"no_path", test::Reply::ok(QJsonObject()), false},
+        {"number_path", test::Reply::ok(QJsonObject{{QStringLiteral("imagePath"), 42}}), false},
         {"short", test::Reply::raw("{}"), false},
+        {"no_code", test::replyWithCode(QJsonValue::Undefined, QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/upload/card.png")}}), false},
+        {"null_code", test::replyWithCode(QJsonValue::Null, QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/upload/card.png")}}), false},
+        {"text_code", test::replyWithCode(QStringLiteral("E500"), QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/upload/card.png")}}), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,12 +3,17 @@
 // the page's kind.
 #include "staff/StaffFixture.h"
 
+#include "platform/Config.h"
+#include "platform/UrlOpener.h"
+#include "staff/account/DeviceAuthorizedSuccessViewController.h"
 #include "staff/account/DeviceAuthorizedViewController.h"
 #include "staff/account/InformationPageType.h"
 #include "staff/account/ModifyBankInfoViewController.h"
 #include "staff/account/PreCertificationViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/records/Registerinfo.h"
+
+#include "platform/ObjectCache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +34,33 @@ protected:
         test::waitUntil([page] { return !page->isRefreshing(); });
         settle();
         return page;
+    }
+
+    // "注销" in the bar: the confirmation's "取消" changes nothing; its "确定" ends the session on
+    // the server and in the app, asks the merchant list to load afresh for the next member, and
+    // presents the login with the home stack popped to its root.
+    void cancelThenConfirmLogout(ImitateNavigationBarView *bar)
+    {
+        AppFlags::shared().setIsMainviewRefresh(false);
+        ASSERT_TRUE(kit::TestSurface::tap(bar->rightButton()));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertTitle(), QStringLiteral("退出当前账号"));
+        ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("取消")));
+        settle();
+        EXPECT_TRUE(AppFlags::shared().isLogin());
+        EXPECT_EQ(server.count(LogoutPath), 0);
+        EXPECT_TRUE(shell->calls().isEmpty());
+
+        ASSERT_TRUE(kit::TestSurface::tap(bar->rightButton()));
+        ASSERT_TRUE(waitForAlert());
+        ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("确定")));
+        ASSERT_TRUE(test::waitUntil([this] { return server.count(LogoutPath) == 1; }));
+        EXPECT_EQ(server.last(LogoutPath).field(QStringLiteral("access_token")), Token);
+        EXPECT_FALSE(AppFlags::shared().isLogin());
+        EXPECT_TRUE(AppFlags::shared().isMainviewRefresh());
+        EXPECT_TRUE(AccountInfo::sharedAccountInfo()->accessToken().isEmpty());
+        ASSERT_FALSE(shell->calls().isEmpty());
+        EXPECT_EQ(shell->calls().last().kind, test::RecordingShell::Kind::LoginAndPopToRoot);
     }
 };
 
@@ -51,6 +83,8 @@ TEST_F(InformationPageTest, AccountStateDecidesWhatThePageOffers)
         {"status_12_with_card", {"0", "12", "2", true, {}}, true, "", 1},
         {"status_12_without_card", {"0", "12", "2", false, {}}, true, "", 1},
         {"user_blocked", {"1", "1", "2", true, {}}, true, "", 1},
+        // Beyond the int range the status is no small number (and so no blocked state) at all.
+        {"status_beyond_int_range", {"0", "4294967308", "2", true, {}}, false, "修改", 1},
     };
     for (const GateCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +121,32 @@ TEST_F(InformationPageTest, AccountStateDecidesWhatThePageOffers)
             shoot(QStringLiteral("staff_information_redo"));
         if (QString::fromLatin1(c.name) == QLatin1String("certified_with_card"))
             shoot(QStringLiteral("staff_information"));
+        nav->popToRootViewController(false);
+        settle();
+    }
+}
+
+// The login name as the login reply gave it: null (JSON null or the text "null") shows "无", a
+// name not given at all leaves the row empty.
+TEST_F(InformationPageTest, LoginNameGivenAsNullShowsNone)
+{
+    struct Case { const char *name; QJsonValue systemName; QString shown; };
+    const QList<Case> cases{
+        {"null", QJsonValue(QJsonValue::Null), QStringLiteral("无")},
+        {"text_null", QStringLiteral("null"), QStringLiteral("无")},
+        {"missing", QJsonValue(QJsonValue::Undefined), QString()},
+        {"given", QStringLiteral("demo"), QStringLiteral("demo")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject login{{QStringLiteral("systemId"), 1001}, {QStringLiteral("access_token"), Token},
+                          {QStringLiteral("authStatus"), QStringLiteral("1")}, {QStringLiteral("userStatus"), QStringLiteral("0")}};
+        if (!c.systemName.isUndefined())
+            login.insert(QStringLiteral("systemName"), c.systemName);
+        AccountInfo::sharedAccountInfo()->parseInfoWithInfoDictionary(login);
+        auto *page = openPage(Account());
+        EXPECT_EQ(page->valueLabel(0)->text(), c.shown);
+        EXPECT_EQ(page->valueLabel(2)->text(), QStringLiteral("李四"));
         nav->popToRootViewController(false);
         settle();
     }
@@ -164,24 +224,8 @@ TEST_F(InformationPageTest, LogoutEndsTheSessionAfterConfirmation)
     ASSERT_TRUE(Registerinfo::saveImage(photo, signUpPhoto));
     registration.reset();
     auto *page = openPage(Account());
-    ASSERT_TRUE(kit::TestSurface::tap(page->navigationBarView()->rightButton()));
-    ASSERT_TRUE(waitForAlert());
-    EXPECT_EQ(alertTitle(), QStringLiteral("退出当前账号"));
-    ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("取消")));
-    settle();
-    EXPECT_TRUE(AppFlags::shared().isLogin());
-    EXPECT_EQ(server.count(LogoutPath), 0);
-
-    ASSERT_TRUE(kit::TestSurface::tap(page->navigationBarView()->rightButton()));
-    ASSERT_TRUE(waitForAlert());
-    ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("确定")));
-    ASSERT_TRUE(test::waitUntil([this] { return server.count(LogoutPath) == 1; }));
-    EXPECT_EQ(server.last(LogoutPath).field(QStringLiteral("access_token")), Token);
-    EXPECT_FALSE(AppFlags::shared().isLogin());
-    EXPECT_TRUE(AppFlags::shared().isMainviewRefresh());
-    EXPECT_TRUE(AccountInfo::sharedAccountInfo()->accessToken().isEmpty());
-    ASSERT_FALSE(shell->calls().isEmpty());
-    EXPECT_EQ(shell->calls().last().kind, test::RecordingShell::Kind::LoginAndPopToRoot);
+    cancelThenConfirmLogout(page->navigationBarView());
+    EXPECT_TRUE(shell->loginPresentedOver(page));
     // Both records and their photos are gone with the logout.
     EXPECT_EQ(CertificationPersonInfo::existingCertificationPersonInfo(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(photoPath));
@@ -199,6 +243,65 @@ TEST_F(InformationPageTest, RedoButtonLeadsToTheCertificationIntro)
     EXPECT_EQ(intro->navigationBarView()->titleLabel()->text(), QStringLiteral("修改资料"));
     shoot(QStringLiteral("staff_certification_intro"));
 }
+
+// The short form of the page, which no screen opens: at both screen heights.
+class ShortInformationPageTest : public InformationPageTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        // The screen height is read when the fixture makes the window.
+        kit::Config::setOverride(QStringLiteral("screen/height"), GetParam());
+        kit::Config::setOverride(QStringLiteral("service/hotline"), QStringLiteral("400-800-1234"));
+        InformationPageTest::SetUp();
+    }
+
+    DeviceAuthorizedSuccessViewController *openShortPage()
+    {
+        auto *page = new DeviceAuthorizedSuccessViewController;
+        page->setAccountNumStr(QStringLiteral("demo"));
+        page->setIdcardStr(QStringLiteral("110101199003078515"));
+        page->setUserNameStr(QStringLiteral("李四"));
+        return push(page);
+    }
+};
+
+TEST_P(ShortInformationPageTest, ShowsWhatItsCreatorGaveAndCallsTheService)
+{
+    auto *page = openShortPage();
+    ASSERT_EQ(page->view()->height(), GetParam());
+    EXPECT_EQ(page->navigationBarView()->titleLabel()->text(), QStringLiteral("我的信息"));
+    EXPECT_EQ(page->valueLabel(0)->text(), QStringLiteral("demo"));
+    EXPECT_EQ(page->valueLabel(1)->text(), QStringLiteral("110101199003078515"));
+    EXPECT_EQ(page->valueLabel(2)->text(), QStringLiteral("李四"));
+    EXPECT_EQ(page->telePhoneButton()->titleForState(kit::ControlState::Normal), QStringLiteral("拨打客服电话 400-800-1234"));
+    shoot(QStringLiteral("staff_information_short_%1").arg(GetParam()));
+
+    ASSERT_TRUE(kit::TestSurface::tap(page->telePhoneButton()));
+    ASSERT_FALSE(kit::UrlOpener::openedUrls().isEmpty());
+    EXPECT_EQ(kit::UrlOpener::openedUrls().last(), QUrl(QStringLiteral("tel:400-800-1234")));
+
+    ASSERT_TRUE(kit::TestSurface::tap(page->navigationBarView()->leftButton()));
+    settle();
+    EXPECT_TRUE(AppFlags::shared().isNeedBindDevice());
+    ASSERT_FALSE(shell->calls().isEmpty());
+    EXPECT_EQ(shell->calls().last().kind, test::RecordingShell::Kind::PopToRoot);
+    EXPECT_TRUE(AppFlags::shared().isLogin());
+}
+
+TEST_P(ShortInformationPageTest, LogoutIsTheInformationPagesLogout)
+{
+    auto registration = Registerinfo::sharedRegisterinfo();
+    registration->setUserMobile(QStringLiteral("13912345678"));
+    ASSERT_TRUE(registration->saveToCache());
+    registration.reset();
+    auto *page = openShortPage();
+
+    cancelThenConfirmLogout(page->navigationBarView());
+    EXPECT_TRUE(shell->loginPresentedOver(page));
+    EXPECT_FALSE(kit::ObjectCache::sharedCache().hasCacheForKey(QStringLiteral("13912345678")));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHeights, ShortInformationPageTest, ::testing::Values(568, 480));
 
 TEST(InformationPageType, OneRuleForEveryOpener)
 {

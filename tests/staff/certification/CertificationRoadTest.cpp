@@ -410,6 +410,30 @@ TEST_F(CertificationTest, IdentityStepChecksTheNumberOnTheServer)
     EXPECT_EQ(server.count(IdPath + ValidId), before + 1);
 }
 
+// A sign-up has no member yet: even from the login screen shown after an expired session, which
+// keeps the expired member's session object, the check sends systemId "0".
+TEST_F(CertificationTest, SignUpCheckSendsNoMemberIdWhateverSessionIsInPlace)
+{
+    AppFlags::shared().setIsLogin(false);
+    struct Case { int pageID; QString systemId; };
+    for (const Case &c : {Case{2, QStringLiteral("0")}, Case{1, QStringLiteral("1001")}}) {
+        SCOPED_TRACE(c.pageID);
+        const int before = server.count(IdPath + ValidId);
+        auto *identity = push(new CertificationInfoViewController(c.pageID));
+        kit::TestSurface::typeText(identity->nameTextField(), QStringLiteral("李四"));
+        while (!identity->idCardTextField()->text().isEmpty())
+            kit::TestSurface::deleteBackward(identity->idCardTextField());
+        kit::TestSurface::typeText(identity->idCardTextField(), ValidId);
+        settle();
+        ASSERT_TRUE(kit::TestSurface::tap(identity->navigationBarView()->rightButton()));
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(IdPath + ValidId) == before + 1; }));
+        EXPECT_EQ(server.last(IdPath + ValidId).field(QStringLiteral("systemId")), c.systemId);
+        ASSERT_TRUE(test::waitUntil([this, identity] { return top() != identity; }));
+        nav->popToRootViewController(false);
+        settle();
+    }
+}
+
 TEST(IdentityNumber, NormalisedAsTheRecordKeepsIt)
 {
     EXPECT_EQ(CertificationInfoViewController::normalisedIdNumber(QStringLiteral("110105 1990 0307 851x")), QStringLiteral("11010519900307851X"));

@@ -8,6 +8,8 @@
 #include "platform/UserDefaults.h"
 #include "staff/certification/StaffSubmitInfoViewController.h"
 #include "staff/records/Registerinfo.h"
+#include "support/ReplyCodes.h"
+#include "support/TipRecorder.h"
 
 #include <QFile>
 #include <QUuid>
@@ -30,6 +32,12 @@ protected:
         server.on(UploadPath, [](const test::RecordedRequest &r) {
             return test::Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/upload/%1.png").arg(r.field(QStringLiteral("imageName")))}});
         });
+        fillRecord();
+    }
+
+    // A new member's record with its three photos on the device.
+    void fillRecord()
+    {
         name = QStringLiteral("new") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         auto r = Registerinfo::sharedRegisterinfo();
         r->setSystem(name);
@@ -87,6 +95,49 @@ TEST_F(SignUpSubmissionTest, NewStaffMemberIsRegisteredAndHandedToTheLogin)
         EXPECT_EQ(kit::Keychain::passwordForService(QStringLiteral("Miravo_Service"), name).value_or(QString()), Hash);
         kit::Keychain::deletePassword(QStringLiteral("Miravo_Service"), name);
     }
+}
+
+// Only a code that reads as the integer 0 registers the member. A reply without one is no answer:
+// no "注册成功", the record and its photos stay, nothing is handed to the login, and the page
+// offers another try.
+TEST_F(SignUpSubmissionTest, OnlyACodeOfZeroRegisters)
+{
+    int posted = 0;
+    QObject observer;
+    kit::NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("registerSucceedAndLogin"),
+                                                         [&posted](const auto &...) { ++posted; });
+    for (const test::ReplyCodeCase &c : test::replyCodeCases()) {
+        SCOPED_TRACE(c.name);
+        if (!Registerinfo::existingRegisterinfo()) {
+            ASSERT_NO_FATAL_FAILURE(fillRecord());
+        }
+        server.clearRequests();
+        server.on(RegistPath, test::replyWithCode(c.code));
+        const auto record = Registerinfo::existingRegisterinfo();
+        const QString photo = record->localImagePath(0);
+        test::TipRecorder tips;
+        auto *page = push(new RegisterSubmitInfoVC);
+        ASSERT_TRUE(test::waitUntil([this] { return server.count(RegistPath) == 1; }));
+        if (c.accepted) {
+            ASSERT_TRUE(waitForAlert());
+            EXPECT_EQ(alertMessage(), QStringLiteral("恭喜您，注册成功，可以返回登录界面登录"));
+            ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("确定")));
+            settle();
+            EXPECT_EQ(Registerinfo::existingRegisterinfo(), nullptr);
+            kit::Keychain::deletePassword(QStringLiteral("Miravo_Service"), name);
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return page->showSubmitInfoTipsLab()->text() == QStringLiteral("资料提交失败，请稍后重试"); }));
+            EXPECT_TRUE(tips.waitFor(NetworkTip));
+            EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr) << "no success alert";
+            EXPECT_FALSE(page->isUploadingSuccessAllInfo());
+            EXPECT_EQ(Registerinfo::existingRegisterinfo(), record) << "the record stays";
+            EXPECT_TRUE(QFile::exists(photo)) << "the photos stay";
+            EXPECT_EQ(posted, 0);
+            nav->popViewController(false);
+            settle();
+        }
+    }
+    EXPECT_EQ(posted, 2);
 }
 
 TEST_F(SignUpSubmissionTest, LeavingWhilePhotoIsSentMarksItFailedAndTheNextPageSendsItAgain)

@@ -1,6 +1,11 @@
-// The two staff records: one shared instance each, their photo folders, upload states, and the
-// release when the session they were made in ends.
+// The two staff records: one shared instance each, their photo folders, upload states, the
+// registration record's cache entry, and the release when the session they were made in ends (also
+// of what an earlier run of the app left on disk).
 #include "core/AccountInfo.h"
+#include "core/AppFlags.h"
+#include "platform/ObjectCache.h"
+#include "platform/Sandbox.h"
+#include "staff/account/StaffSession.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/records/Registerinfo.h"
 #include "support/FakeServer.h"
@@ -35,6 +40,15 @@ void writeFile(const QString &path)
 void logIn(int memberId)
 {
     AccountInfo::sharedAccountInfo()->setMemberId(memberId);
+}
+
+// The certification record of the member logged in, with the photo of slot 0 taken.
+CertificationPersonInfo::Ptr certificationWithPhoto()
+{
+    auto cert = CertificationPersonInfo::sharedCertificationPersonInfo();
+    cert->setUserMobile(QStringLiteral("13900139000"));
+    EXPECT_TRUE(CertificationPersonInfo::saveImage(smallImage(), cert->identifyFaceImagePath()));
+    return cert;
 }
 
 } // namespace
@@ -171,11 +185,9 @@ TEST(StaffRecords, RecordsEndWithTheSessionTheyWereMadeIn)
         reg->setSystem(QStringLiteral("alice"));
         reg->setUserIdcard(QStringLiteral("11010519491231002X"));
         ASSERT_TRUE(Registerinfo::saveImage(smallImage(), reg->regist_identifyFaceImagePath()));
-        auto cert = CertificationPersonInfo::sharedCertificationPersonInfo();
-        cert->setUserMobile(QStringLiteral("13900139000"));
+        auto cert = certificationWithPhoto();
         cert->setImageUploadStatus(StaffUploadSent, StaffSlotIdFront);
         cert->setCallbackIdentifyFaceImagePath(QStringLiteral("/img/earlier.png"));
-        ASSERT_TRUE(CertificationPersonInfo::saveImage(smallImage(), cert->identifyFaceImagePath()));
         const QString regPhoto = reg->regist_identifyFaceImagePath();
         const QString certPhoto = cert->identifyFaceImagePath();
 
@@ -195,4 +207,159 @@ TEST(StaffRecords, RecordsEndWithTheSessionTheyWereMadeIn)
             EXPECT_EQ(nextCert->imageUploadStatus(), (QList<int>{1, 1, 1, 1}));
         }
     }
+}
+
+namespace {
+
+Registerinfo::Ptr filledRegistration()
+{
+    auto record = Registerinfo::sharedRegisterinfo();
+    record->setSystem(QStringLiteral("alice"));
+    record->setUserName(QStringLiteral("张三"));
+    record->setUserIdcard(QStringLiteral("11010519491231002X"));
+    record->setUserMobile(QStringLiteral("13800138000"));
+    record->setSmstoken(QStringLiteral("sms-7"));
+    record->setPassword(QStringLiteral("5EBE2294ECD0E0F08EAB7690D2A6EE69"));
+    record->setProxyNo(QStringLiteral("A1001"));
+    record->setAccountNumber(QStringLiteral("6222020200112233445"));
+    record->setBankName(QStringLiteral("中国工商银行"));
+    record->setAccountBranchBankName(QStringLiteral("中国工商银行北京西单支行"));
+    record->setRegist_backIdentifyFaceImagePath(QStringLiteral("/upload/face.png"));
+    record->setRegist_callBackImagePath(QStringLiteral("/upload/card.png"));
+    record->setImageUploadStatus(StaffUploadSent, StaffSlotIdFront);
+    record->setImageUploadStatus(StaffUploadFailed, StaffSlotIdBack);
+    return record;
+}
+
+Registerinfo::Ptr cachedRegistration(const QString &mobile)
+{
+    return kit::ObjectCache::sharedCache().modelForKey<Registerinfo>(mobile);
+}
+
+} // namespace
+
+// The cache keeps the record under its mobile number for 730 days and gives it back whole, except
+// the password hash, which is not written to a plain file.
+TEST(StaffRecords, RegistrationRecordRoundTripsThroughTheCache)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    kit::ObjectCache::sharedCache().setClock([now] { return now; });
+    auto record = filledRegistration();
+    ASSERT_TRUE(record->saveToCache());
+    EXPECT_EQ(kit::ObjectCache::sharedCache().expiryForKey(QStringLiteral("13800138000")), now.addSecs(63072000));
+
+    auto read = cachedRegistration(QStringLiteral("13800138000"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, record);
+    for (const char *field : {"system", "userName", "userIdcard", "userMobile", "smstoken", "proxyNo", "accountNumber",
+                              "bankName", "accountBranchBankName", "regist_backIdentifyFaceImagePath",
+                              "regist_callBackImagePath"})
+        EXPECT_EQ(read->value(QString::fromLatin1(field)), record->value(QString::fromLatin1(field))) << field;
+    EXPECT_EQ(read->userName(), QStringLiteral("张三"));
+    EXPECT_EQ(read->imageUploadStatus(), (QList<int>{3, 4, 1, 1}));
+    EXPECT_EQ(read->password(), QString());
+    EXPECT_EQ(record->password(), QStringLiteral("5EBE2294ECD0E0F08EAB7690D2A6EE69")) << "the record itself keeps it";
+
+    // Without a mobile number there is no key: nothing is stored.
+    auto keyless = std::make_shared<Registerinfo>();
+    EXPECT_FALSE(keyless->saveToCache());
+    EXPECT_FALSE(kit::ObjectCache::sharedCache().hasCacheForKey(QString()));
+
+    // deleteFromCache takes the entry and the photo folder.
+    ASSERT_TRUE(Registerinfo::saveImage(smallImage(), record->regist_identifyFaceImagePath()));
+    record->deleteFromCache();
+    EXPECT_EQ(cachedRegistration(QStringLiteral("13800138000")), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Registerinfo::merchantsImageFileFolder()));
+}
+
+// A damaged list of upload states reads as "nothing sent", never as a slot sent that was not.
+TEST(StaffRecords, DamagedUploadStatesReadAsNothingSent)
+{
+    const QList<QVariantList> damaged{
+        {3, 3, 3},
+        {3, 3, 3, 3, 3},
+        {3, 9, 3, 3},
+        {3, QStringLiteral("x"), 3, 3},
+    };
+    for (const QVariantList &states : damaged) {
+        Registerinfo record;
+        record.setImageUploadStatus(StaffUploadSent, StaffSlotIdFront);
+        record.setImageUploadStatusList(states);
+        EXPECT_EQ(record.imageUploadStatus(), (QList<int>{1, 1, 1, 1})) << states.size();
+    }
+}
+
+TEST(StaffRecords, CompressedPhotoIsUprightWithinTheFolderAndFitsIn640)
+{
+    auto record = Registerinfo::sharedRegisterinfo();
+    record->setUserMobile(QStringLiteral("13800138000"));
+    record->setSystem(QStringLiteral("alice"));
+    QImage large(1600, 1200, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    ASSERT_TRUE(Registerinfo::compressAndSaveImage(large, record->regist_identifyFaceImagePath()).result());
+    const QImage written(record->regist_identifyFaceImagePath(), "PNG");
+    EXPECT_EQ(written.size(), QSize(640, 480));
+
+    // Outside the folder, or no image at all: nothing is written.
+    const QString outside = test::sandboxHome() + QStringLiteral("/Documents/elsewhere.png");
+    EXPECT_FALSE(Registerinfo::compressAndSaveImage(large, outside).result());
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(Registerinfo::compressAndSaveImage(QImage(), record->regist_identifyReverseImagePath()).result());
+    EXPECT_FALSE(QFileInfo::exists(record->regist_identifyReverseImagePath()));
+}
+
+// Nothing of a member outlives the member's session on disk: releasing the record takes its cache
+// entry with its photos.
+TEST(StaffRecords, DeleteFromMemoryTakesTheCacheEntry)
+{
+    ASSERT_TRUE(filledRegistration()->saveToCache());
+    Registerinfo::deleteFromMemory();
+    EXPECT_EQ(cachedRegistration(QStringLiteral("13800138000")), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Registerinfo::merchantsImageFileFolder()));
+}
+
+// After a restart nothing in memory holds the photos and the cached record an earlier run left;
+// the next login or logout removes them all the same, and keeps what this session holds.
+TEST(StaffRecords, LoginAndLogoutRemoveWhatAnEarlierRunLeft)
+{
+    FakeServer server;
+    server.useAsBusinessServer();
+    server.on(QStringLiteral("/Corvella-Miravo/logout"), Reply::ok());
+
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"login", [] { logIn(41); AppFlags::shared().setIsLogin(true); StaffSession::loggedIn(); }},
+        {"logout", [] { logIn(41); AppFlags::shared().setIsLogin(true); StaffSession::logOut(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        logIn(41);
+        auto reg = filledRegistration();
+        ASSERT_TRUE(Registerinfo::saveImage(smallImage(), reg->regist_identifyFaceImagePath()));
+        ASSERT_TRUE(reg->saveToCache());
+        certificationWithPhoto();
+        reg.reset();
+
+        // The app ends and starts again on the same phone.
+        kit::Sandbox::reset(test::sandboxHome());
+        server.useAsBusinessServer();
+        ASSERT_TRUE(QFileInfo::exists(Registerinfo::merchantsImageFileFolder()));
+        ASSERT_TRUE(QFileInfo::exists(CertificationPersonInfo::certificationPersonImageFileFolder()));
+        ASSERT_NE(cachedRegistration(QStringLiteral("13800138000")), nullptr);
+
+        c.act();
+
+        EXPECT_FALSE(QFileInfo::exists(Registerinfo::merchantsImageFileFolder()));
+        EXPECT_FALSE(QFileInfo::exists(CertificationPersonInfo::certificationPersonImageFileFolder()));
+        EXPECT_EQ(cachedRegistration(QStringLiteral("13800138000")), nullptr);
+    }
+
+    // A login keeps the records of its own session with their photos.
+    logIn(41);
+    auto cert = certificationWithPhoto();
+    StaffSession::loggedIn();
+    EXPECT_TRUE(QFileInfo::exists(cert->identifyFaceImagePath()));
 }

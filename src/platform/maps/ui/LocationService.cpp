@@ -1,6 +1,7 @@
 #include "platform/maps/ui/LocationService.h"
 
 #include "platform/Log.h"
+#include "platform/RunLoop.h"
 #include "platform/maps/PositionSource.h"
 
 #include <QGeoPositionInfo>
@@ -27,7 +28,7 @@ void LocationService::startUserLocationService()
     QGeoPositionInfoSource *source = PositionSource::enabledBySettings() ? PositionSource::make(this) : nullptr;
     if (!source) {
         if (LocationServiceDelegate *d = delegate())
-            d->didFailToLocateUserWithError(Error(ErrorDomain, 1, QStringLiteral("no position source")));
+            d->didFailToLocateUserWithError(Error(ErrorDomain, NoSourceError, QStringLiteral("no position source")));
         return;
     }
     source_ = source;
@@ -37,14 +38,29 @@ void LocationService::startUserLocationService()
         if (e == QGeoPositionInfoSource::UpdateTimeoutError)
             return;
         if (LocationServiceDelegate *d = delegate())
-            d->didFailToLocateUserWithError(Error(ErrorDomain, 2, QStringLiteral("position source error %1").arg(int(e))));
+            d->didFailToLocateUserWithError(Error(ErrorDomain, SourceError, QStringLiteral("position source error %1").arg(int(e))));
     });
     source->setUpdateInterval(1000);
+    noFixWatchdog_ = after(NoFixTimeoutSeconds, [this] {
+        KIT_LOG_WARN("no position fix within %1 s", NoFixTimeoutSeconds);
+        stopUserLocationService();
+        if (LocationServiceDelegate *d = delegate())
+            d->didFailToLocateUserWithError(Error(ErrorDomain, NoFixError, QStringLiteral("no position fix")));
+    }, this);
     source->startUpdates();
+}
+
+void LocationService::stopNoFixWatchdog()
+{
+    if (noFixWatchdog_) {
+        noFixWatchdog_->stop();
+        noFixWatchdog_->deleteLater();
+    }
 }
 
 void LocationService::stopUserLocationService()
 {
+    stopNoFixWatchdog();
     if (!source_)
         return;
     source_->stopUpdates();
@@ -59,6 +75,7 @@ void LocationService::positionUpdated(const QGeoPositionInfo &info)
 {
     if (!info.isValid() || !info.coordinate().isValid())
         return;
+    stopNoFixWatchdog();
     userLocation_.location.coordinate = MapCoordinate(info.coordinate().latitude(), info.coordinate().longitude());
     userLocation_.location.timestamp = info.timestamp();
     userLocation_.location.horizontalAccuracy = info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)
