@@ -87,7 +87,10 @@ function(miravo_test name dir)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIRAVO_BUNDLE=${MIRAVO_BUNDLE_DIR}"
+    # One value a property: the discovered tests' properties are written out as a flat list, so
+    # a list value (two variables in ENVIRONMENT) would swallow the properties after it.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "MIRAVO_BUNDLE=set:${MIRAVO_BUNDLE_DIR}"
                LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWindow>
 
 namespace kit {
@@ -108,15 +110,15 @@ QStringList TestSurface::alertButtonTitles()
     return out;
 }
 
-::testing::AssertionResult TestSurface::tap(Control *control)
+::testing::AssertionResult TestSurface::reach(View *control, QPointF *where)
 {
     auto fail = [control](const QString &why) {
         return ::testing::AssertionFailure() << (control ? describe(control) + QStringLiteral(": ") : QString()).toStdString()
                                              << why.toStdString();
     };
     if (!control)
-        return fail(QStringLiteral("no control to tap"));
-    if (!control->isEnabled())
+        return fail(QStringLiteral("no view to reach"));
+    if (auto *c = qobject_cast<Control *>(control); c && !c->isEnabled())
         return fail(QStringLiteral("it is disabled"));
     if (!reallyVisible(control))
         return fail(QStringLiteral("it is hidden or inside a hidden view"));
@@ -132,13 +134,34 @@ QStringList TestSurface::alertButtonTitles()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     const QPointF centre(control->QWidget::width() / 2.0, control->QWidget::height() / 2.0);
-    const QPointF at = control->mapTo(top, centre);
-    const QString point = QStringLiteral("its centre (%1, %2)").arg(at.x()).arg(at.y());
+    QPointF at = control->mapTo(top, centre);
+    QString point = QStringLiteral("its centre (%1, %2)").arg(at.x()).arg(at.y());
     if (!QRectF(top->rect()).contains(at))
         return fail(point + QStringLiteral(" is outside the window (%1 x %2)").arg(top->width()).arg(top->height()));
-    QWidget *hit = top->childAt(at.toPoint());
-    if (!hit)
-        hit = top;
+    QPointer<View> alive(control);
+    auto hitAt = [top, &at] {   // the point as it stands now
+        QWidget *w = top->childAt(at.toPoint());
+        return w ? w : top;
+    };
+    QWidget *hit = hitAt();
+    // A tip that goes by itself (a timed one, or one fading out) only keeps the finger off until it
+    // has gone, and a user waits for that; a tip that stays while work runs covers the screen.
+    QElapsedTimer waited;
+    waited.start();
+    while (hit != control && !control->isAncestorOf(hit) && waited.elapsed() < 10000) {
+        ProgressHUD *tip = nullptr;
+        for (QWidget *w = hit; w && !tip; w = w->parentWidget())
+            tip = qobject_cast<ProgressHUD *>(w);
+        if (!tip || !tip->isPassing())
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+        if (!alive)
+            return ::testing::AssertionFailure() << "the control went away while a tip was passing";
+        at = control->mapTo(top, centre);
+        point = QStringLiteral("its centre (%1, %2)").arg(at.x()).arg(at.y());
+        hit = hitAt();
+    }
     if (hit != control && !control->isAncestorOf(hit)) {
         // Why the finger misses: the first view around the control that cuts the point away, else
         // whatever lies on top of the control there.
@@ -149,6 +172,19 @@ QStringList TestSurface::alertButtonTitles()
         return fail(point + QStringLiteral(" is covered by ") + describe(hit));
     }
 
+    if (where)
+        *where = at;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TestSurface::tap(Control *control)
+{
+    QPointF at;
+    ::testing::AssertionResult reached = reach(control, &at);
+    if (!reached)
+        return reached;
+    QWidget *top = control->QWidget::window();
+    QWindow *handle = top->windowHandle();
     const QPointF global = top->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &press);

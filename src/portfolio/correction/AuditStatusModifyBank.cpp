@@ -23,7 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qreal ScreenWidth = 320;
-constexpr qreal NumberPadHeight = 216;   // the number-pad keyboard at the bottom of the screen
 constexpr qreal RowHeight = 44;
 constexpr qreal PickerHeight = 240;
 const QColor Grey = Palette::secondaryText();
@@ -112,7 +111,7 @@ void AuditStatusModifyViewController::buildAccountNumberPanel()
 
     // The accessory bar over the keyboard.
     // It sits on the keyboard, below the panel on the short screen, and shows and fades with it.
-    auto *bar = new kit::View(QRectF(0, root->height() - NumberPadHeight - 55, ScreenWidth, 55), root);
+    auto *bar = new kit::View(QRectF(0, root->height() - kit::NumberPadHeight - 55, ScreenWidth, 55), root);
     bar->setAutoresizingMask(kit::FlexibleTopMargin);
     bar->setAlpha(0);
     bar->setHidden(true);

@@ -36,7 +36,6 @@ namespace {
 
 constexpr qreal RowHeight = 44;
 constexpr qreal ScreenWidth = 320;
-constexpr qreal NumberPadHeight = 216;   // the number-pad keyboard at the bottom of the screen
 const QColor Grey = Palette::rgb(105, 105, 105);
 const QString BranchPlaceholder = u"搜索支行"_s;
 const QString RegionPlaceholder = u"请选择支行所在地区"_s;
@@ -198,7 +197,7 @@ void ModifyBankInfoViewController::buildNumberEntry()
 
     // The accessory bar sits on the keyboard, below the entry on the short screen: it shows and
     // fades with the entry.
-    auto *bar = new kit::View(QRectF(0, root->height() - NumberPadHeight - 55, ScreenWidth, 55), root);
+    auto *bar = new kit::View(QRectF(0, root->height() - kit::NumberPadHeight - 55, ScreenWidth, 55), root);
     bar->setAutoresizingMask(kit::FlexibleTopMargin);
     bar->setAlpha(0);
     bar->setHidden(true);

@@ -3,11 +3,13 @@
 
 #include "platform/Config.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <functional>
 #include <gmock/gmock.h>
 #include <QWheelEvent>
@@ -126,6 +128,26 @@ TEST_F(UiTest, TapMissesWhatAFingerCannotReach)
     new Label(QRectF(0, 90, 320, 60), window.get());
     EXPECT_TRUE(TestSurface::tap(b));
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(UiTest, TapWaitsForATipThatGoesButNotForOneThatStays)
+{
+    auto *b = new Button(QRectF(0, 100, 320, 44), window.get());
+    int taps = 0;
+    b->addTarget(nullptr, [&] { ++taps; });
+
+    // A busy tip that stays until the work ends is modal: the finger lands on it.
+    QPointer<ProgressHUD> busy = ProgressHUD::showHUDAddedTo(window.get(), false);
+    const ::testing::AssertionResult covered = TestSurface::tap(b);
+    EXPECT_FALSE(covered);
+    EXPECT_THAT(covered.message(), ::testing::HasSubstr("covered by kit::ProgressHUD"));
+    EXPECT_EQ(taps, 0);
+
+    // Once it is told to go after a while, the user waits for it and then taps.
+    busy->hide(false, 0.2);
+    EXPECT_TRUE(TestSurface::tap(b));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(!busy || busy->isHidden());
 }
 
 TEST_F(UiTest, TapScrollsTheScrollViewsAroundTheControlFirst)
