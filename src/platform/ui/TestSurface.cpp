@@ -32,6 +32,8 @@ QString describe(const QWidget *w)
         out += QStringLiteral(" \"%1\"").arg(b->currentTitle());
     else if (auto *l = qobject_cast<const Label *>(w); l && !l->text().isEmpty())
         out += QStringLiteral(" \"%1\"").arg(l->text());
+    else if (auto *tip = qobject_cast<const ProgressHUD *>(w))
+        out += QStringLiteral(" \"%1\" (%2)").arg(tip->labelText(), tip->isPassing() ? QStringLiteral("going") : QStringLiteral("staying"));
     const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
     return out + QStringLiteral(" at (%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
