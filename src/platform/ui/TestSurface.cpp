@@ -146,15 +146,16 @@ QStringList TestSurface::alertButtonTitles()
         return w ? w : top;
     };
     QWidget *hit = hitAt();
-    // A tip that goes by itself (a timed one, or one fading out) only keeps the finger off until it
-    // has gone, and a user waits for that; a tip that stays while work runs covers the screen.
+    // A tip over the screen keeps the finger off until it goes, and a user waits for that: a timed
+    // tip ends by itself, a busy tip when the work it stands for ends. One still up after 10 s
+    // covers the control for good.
     QElapsedTimer waited;
     waited.start();
     while (hit != control && !control->isAncestorOf(hit) && waited.elapsed() < 10000) {
         ProgressHUD *tip = nullptr;
         for (QWidget *w = hit; w && !tip; w = w->parentWidget())
             tip = qobject_cast<ProgressHUD *>(w);
-        if (!tip || !tip->isPassing())
+        if (!tip)
             break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);

@@ -32,8 +32,8 @@ public:
     // and the window's own hit testing decides who gets the touch. Fails, saying why, when the
     // control is disabled, hidden, does not take touches, is in no shown window, or when its
     // centre lies outside the window, is clipped away by an enclosing view, or is covered by
-    // another view; nothing is pressed then. A tip that goes by itself is waited for, as a user
-    // waits for it (up to 10 s); a tip that stays while work runs counts as covering.
+    // another view; nothing is pressed then. A tip over the screen is waited for, as a user waits
+    // for it, up to 10 s; one still up then covers the control.
     static ::testing::AssertionResult tap(Control *control);
     // What tap checks and does before the press: whether a finger can reach the view's centre
     // now (scrolling to it, waiting for a passing tip); where it lands, in its window, when asked.

@@ -179,9 +179,8 @@ TEST_F(RankingListTest, AMonthChangeDropsTheRowsOfTheMonthLeft)
     ASSERT_TRUE(test::waitUntil([&] { return server.count(TradePath) == 2; }));
     server.on(TradePath, Reply::ok(QJsonObject{{"content", "十一月"}, {"dataList", QJsonArray{row("十一月", "11", "2", "2", "9")}}}));
     // The busy tip covers the arrows while December loads, so a finger cannot step on...
-    const ::testing::AssertionResult covered = TestSurface::reach(list->upBtn());
-    EXPECT_FALSE(covered);
-    EXPECT_NE(std::string(covered.message()).find("正在获取数据"), std::string::npos) << covered.message();
+    ASSERT_TRUE(TestSurface::visibleHUD());
+    EXPECT_EQ(TestSurface::visibleHUD()->labelText(), QStringLiteral("正在获取数据"));
     // ... but should a step come anyway, December's load gives way to it.
     list->upBtn()->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
     ASSERT_TRUE(test::waitUntil([&] { return list->rankingMutArr().size() == 1; }));

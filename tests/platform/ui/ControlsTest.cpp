@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <functional>
 #include <gmock/gmock.h>
+#include <QTimer>
 #include <QWheelEvent>
 #include <memory>
 
@@ -130,24 +131,25 @@ TEST_F(UiTest, TapMissesWhatAFingerCannotReach)
     EXPECT_EQ(taps, 1);
 }
 
-TEST_F(UiTest, TapWaitsForATipThatGoesButNotForOneThatStays)
+TEST_F(UiTest, TapWaitsForATipToGoButNotForever)
 {
     auto *b = new Button(QRectF(0, 100, 320, 44), window.get());
     int taps = 0;
     b->addTarget(nullptr, [&] { ++taps; });
 
-    // A busy tip that stays until the work ends is modal: the finger lands on it.
-    QPointer<ProgressHUD> busy = ProgressHUD::showHUDAddedTo(window.get(), false);
-    const ::testing::AssertionResult covered = TestSurface::tap(b);
-    EXPECT_FALSE(covered);
-    EXPECT_THAT(covered.message(), ::testing::HasSubstr("covered by kit::ProgressHUD"));
-    EXPECT_EQ(taps, 0);
-
-    // Once it is told to go after a while, the user waits for it and then taps.
-    busy->hide(false, 0.2);
+    // A tip that goes after a while is waited for, as a user waits for it; then the tap lands.
+    QPointer<ProgressHUD> tip = ProgressHUD::showHUDAddedTo(window.get(), false);
+    QTimer::singleShot(300, tip, [tip] { tip->hide(false); });
     EXPECT_TRUE(TestSurface::tap(b));
     EXPECT_EQ(taps, 1);
-    EXPECT_TRUE(!busy || busy->isHidden());
+    EXPECT_TRUE(!tip || tip->isHidden());
+
+    // One that stays (the work behind it never ends) covers the control: nothing is pressed.
+    ProgressHUD::showHUDAddedTo(window.get(), false)->setLabelText(QStringLiteral("正在获取数据"));
+    const ::testing::AssertionResult covered = TestSurface::tap(b);
+    EXPECT_FALSE(covered);
+    EXPECT_THAT(covered.message(), ::testing::HasSubstr("covered by kit::ProgressHUD \"正在获取数据\" (staying)"));
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(UiTest, TapScrollsTheScrollViewsAroundTheControlFirst)
