@@ -65,7 +65,8 @@ function(miravo_library name dir)
 endfunction()
 
 # miravo_test(NAME DIR [WIDGETS] LIBS ...): one GoogleTest executable per tests/ folder; LIBS name
-# its test main (tests/CMakeLists.txt) and the libraries under test.
+# its test main (tests/CMakeLists.txt) and the libraries under test. Its tests carry the label
+# NAME, so that a run can pick one executable's tests (ctest -L).
 function(miravo_test name dir)
   cmake_parse_arguments(MT "WIDGETS" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
@@ -86,6 +87,10 @@ function(miravo_test name dir)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIRAVO_BUNDLE=${MIRAVO_BUNDLE_DIR}"
+    # One value a property: the discovered tests' properties are written out as a flat list, so
+    # a list value (two variables in ENVIRONMENT) would swallow the properties after it.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "MIRAVO_BUNDLE=set:${MIRAVO_BUNDLE_DIR}"
+               LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -4,6 +4,7 @@
 // app and a logged-in staff member (1001, a manager unless a test says otherwise).
 #include "core/AccountInfo.h"
 #include "platform/Config.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TestSurface.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
@@ -56,8 +57,10 @@ protected:
     bool waitAnswered(Screen *screen, const QString &path, int count = 1)
     {
         return test::waitUntil([&] {
+            // ... and the reply has been read: the busy tip is gone or going.
+            const kit::ProgressHUD *tip = kit::TestSurface::visibleHUD();
             return server.count(path) >= count && screen->runningRequest().request()
-                && !screen->runningRequest().isRunning();
+                && !screen->runningRequest().isRunning() && (!tip || tip->isPassing());
         });
     }
     void screenshot(const QString &name)

@@ -111,7 +111,7 @@ TEST(FormScreen, RowsStripButtonsAndBar)
     EXPECT_EQ(shot.pixelColor(5, 44 + 151 + 44 + 30), rgb(227, 227, 231));   // the strip, below the row
     EXPECT_EQ(shot.pixelColor(5, 44 + 151 + 20), QColor(Qt::white));   // the row's input area
     EXPECT_EQ(shot.pixelColor(160, 44 + 329 + 4), rgb(30, 185, 243));  // the blue button
-    EXPECT_EQ(shot.pixelColor(5, 44 + 480), rgb(239, 239, 244));       // the page
+    EXPECT_EQ(shot.pixelColor(5, std::min(44 + 480, shot.height() - 10)), rgb(239, 239, 244));   // the page, on a short screen too
     EXPECT_EQ(kit::TestSurface::visibleTexts(screen->view()).count(QStringLiteral("身份证号码格式不正确")), 1);
     test::saveScreenshot(&window, QStringLiteral("form_screen_with_error_strip"));
 

@@ -189,7 +189,10 @@ TEST(ImitateNavigationBarView, HideBottomLine)
 
 TEST(ImitateNavigationBarView, ScreenSetUpFollowsTheUsualIdiom)
 {
-    kit::View root(QRectF(0, 0, 320, 568));
+    kit::Window window;   // a finger reaches the bar only on a shown window
+    auto *shownRoot = new kit::View(QRectF(0, 0, 320, 568));
+    window.addSubview(shownRoot);
+    kit::View &root = *shownRoot;
     auto *wrap = new kit::View(QRectF(0, 0, 320, 568), &root);
     auto *bar = new ImitateNavigationBarView(QRectF(0, 0, 320, 44), &root);
     new kit::View(QRectF(0, 100, 320, 44), &root);   // a later view the bar must come above
@@ -209,13 +212,18 @@ TEST(ImitateNavigationBarView, ScreenSetUpFollowsTheUsualIdiom)
     EXPECT_EQ(bar->leftButtonStyle(), 2);
     EXPECT_EQ(bar->leftButton()->titleForState(ControlState::Normal), QStringLiteral("返回"));
     EXPECT_TRUE(bar->hideBottomLine());
+    window.makeKeyAndVisible();
+    kit::TestSurface::settle();
     EXPECT_TRUE(kit::TestSurface::tap(bar->leftButton()));
     EXPECT_EQ(backs, 1);
 }
 
 TEST(ImitateNavigationBarView, PresentedScreenSetUpCancelsWithTextOnlyButton)
 {
-    kit::View root(QRectF(0, 0, 320, 568));
+    kit::Window window;   // a finger reaches the bar only on a shown window
+    auto *shownRoot = new kit::View(QRectF(0, 0, 320, 568));
+    window.addSubview(shownRoot);
+    kit::View &root = *shownRoot;
     auto *bar = new ImitateNavigationBarView(QRectF(0, 0, 320, 44), &root);
     int dismissed = 0, saved = 0;
     ScreenNavigationBar look;
@@ -232,8 +240,10 @@ TEST(ImitateNavigationBarView, PresentedScreenSetUpCancelsWithTextOnlyButton)
     EXPECT_EQ(bar->titleLabel()->font().pixelSize(), 19);
     ASSERT_NE(bar->rightButton(), nullptr);
     EXPECT_EQ(bar->rightButton()->titleForState(ControlState::Normal), QStringLiteral("确定"));
-    kit::TestSurface::tap(bar->leftButton());
-    kit::TestSurface::tap(bar->rightButton());
+    window.makeKeyAndVisible();
+    kit::TestSurface::settle();
+    EXPECT_TRUE(kit::TestSurface::tap(bar->leftButton()));
+    EXPECT_TRUE(kit::TestSurface::tap(bar->rightButton()));
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(saved, 1);
 }

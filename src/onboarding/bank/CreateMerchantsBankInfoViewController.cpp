@@ -22,6 +22,7 @@
 #include "ui/Tips.h"
 #include "ui/ViewControllers.h"
 
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTimer>
@@ -215,7 +216,11 @@ void CreateMerchantsBankInfoViewController::buildAccountNumberPanel()
 {
     kit::View *root = view();
     const qreal h = root->height();
-    accountNumberInputWrapperView_ = new kit::View(QRectF(0, 0, ScreenWidth, h == 568 ? h : 189), root);
+    // On a shorter screen the panel ends where the number pad begins (at least 189 points), so
+    // that the number field and the turn button, which sit just above the pad, show and take
+    // touches inside it.
+    accountNumberInputWrapperView_ =
+        new kit::View(QRectF(0, 0, ScreenWidth, h == 568 ? h : std::max<qreal>(189, h - kit::NumberPadHeight)), root);
     accountNumberInputWrapperView_->setBackgroundColor(Qt::white);
     accountNumberInputWrapperView_->setAlpha(0);
     accountNumberInputWrapperView_->setHidden(true);
@@ -887,6 +892,7 @@ void CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked()
     }
     fadePanel(true);
     accountNumberTextField_->becomeFirstResponder();
+    keyboardShow(kit::NumberPadHeight);
 
     bankAccountStr_ = accountNumberLabel_->text();
     bankCode_ = currentSelectedBankID_;
@@ -904,6 +910,20 @@ void CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked()
         bankNameTipsLabel_->setText(bankNameStr_);
     }
     updateAccountNumberTextFieldConfirmInputButtonState();
+}
+
+void CreateMerchantsBankInfoViewController::keyboardShow(qreal keyboardHeight)
+{
+    // The number and the turn button just above the keyboard, where the thumb is.
+    const qreal top = view()->window() ? view()->window()->height() : view()->height();
+    QRectF bg = bankNumberBg_->frame();
+    bg.moveTo(0, top - keyboardHeight - bg.height() - 30);
+    bankNumberBg_->setFrame(bg);
+    QRectF turn = rotateBtn_->frame();
+    turn.moveTop(top - keyboardHeight - turn.height() - 70);
+    rotateBtn_->setFrame(turn);
+    // The button then lies over the bank's name line: above it, so that it takes the touch.
+    rotateBtn_->raise();
 }
 
 void CreateMerchantsBankInfoViewController::accountNumberTextFieldDidConfirmInput()

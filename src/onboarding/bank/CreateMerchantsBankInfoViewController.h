@@ -124,6 +124,8 @@ public:
     void accountNumberTextFieldDidCancelInput();
     void accountNumberTextFieldDidConfirmInput();
     void rotateBtnAct();
+    // Places the number field and the turn button just above a keyboard of that height.
+    void keyboardShow(qreal keyboardHeight);
     bool accountNumberPanelShowing() const { return panelShowing_; }
     // Whether the bank is still to be found for the number just typed.
     bool isFindingBank() const { return bankLookupTimer_.isActive(); }

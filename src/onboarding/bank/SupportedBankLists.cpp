@@ -56,6 +56,13 @@ std::function<void()> orNothing(std::function<void()> block)
 
 } // namespace
 
+SupportedBankLists::~SupportedBankLists()
+{
+    // A fetch ends only by its reply, which a cancelled fetch never gets: its tip goes here.
+    if (!runningRequests_.requests().isEmpty())
+        Tips::hideShowingTip();
+}
+
 void SupportedBankLists::fetch(const QString &action, const QString &pageName, ResultBlock onSuccess)
 {
     LMRequest::Ptr request = LMRequest::requestWithURL(

@@ -52,7 +52,8 @@ public:
     SupportedBankLists(const SupportedBankLists &) = delete;
     SupportedBankLists &operator=(const SupportedBankLists &) = delete;
     // Cancels the running fetches with their callbacks cleared.
-    ~SupportedBankLists() = default;
+    // Cancels what is still being fetched, and ends the busy tip that waited for it.
+    ~SupportedBankLists();
 
     // The lists as held now (nullopt while unset; a set list may be empty).
     const std::optional<Bank::List> &supportedBankArray() const { return supportedBankArray_; }

@@ -44,6 +44,8 @@ public:
     // Hides after delay seconds (scaled by the time scale).
     void hide(bool animated, double delay);
     bool isShowing() const { return showing_; }
+    // Whether the tip goes by itself: it is timed, or already on its way out.
+    bool isPassing() const { return !showing_ || hideTimer_; }
     void setCompletion(std::function<void()> fn) { completion_ = std::move(fn); }
 
     // The box with the indicator and text (for tests: its geometry).

@@ -1,10 +1,15 @@
 #include "platform/ui/TestSurface.h"
 
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/ScrollView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWindow>
 
 namespace kit {
 
@@ -17,6 +22,35 @@ bool reallyVisible(const View *v)
         if (v->isHidden() || v->alpha() < 0.01)
             return false;
     return true;
+}
+
+// A view as a failure message names it: its class, a button's title, and its frame in its window.
+QString describe(const QWidget *w)
+{
+    QString out = QString::fromLatin1(w->metaObject()->className());
+    if (auto *b = qobject_cast<const Button *>(w); b && !b->currentTitle().isEmpty())
+        out += QStringLiteral(" \"%1\"").arg(b->currentTitle());
+    else if (auto *l = qobject_cast<const Label *>(w); l && !l->text().isEmpty())
+        out += QStringLiteral(" \"%1\"").arg(l->text());
+    else if (auto *tip = qobject_cast<const ProgressHUD *>(w))
+        out += QStringLiteral(" \"%1\" (%2)").arg(tip->labelText(), tip->isPassing() ? QStringLiteral("going") : QStringLiteral("staying"));
+    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    return out + QStringLiteral(" at (%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Scrolls each scroll view around the view that a finger can scroll, innermost first, the least
+// distance that shows the view, when its centre is not in sight there.
+void scrollIntoView(View *view)
+{
+    const QPointF centre(view->width() / 2, view->height() / 2);
+    for (View *v = view->superview(); v; v = v->superview()) {
+        auto *sv = qobject_cast<ScrollView *>(v);
+        if (!sv || !sv->isScrollEnabled())
+            continue;
+        if (sv->bounds().contains(view->convertPoint(view->bounds().topLeft() + centre, sv)))
+            continue;
+        sv->scrollRectToVisible(view->convertRect(view->bounds(), sv), false);
+    }
 }
 
 void processEvents()
@@ -78,18 +112,88 @@ QStringList TestSurface::alertButtonTitles()
     return out;
 }
 
-bool TestSurface::tap(Control *control)
+::testing::AssertionResult TestSurface::reach(View *control, QPointF *where)
 {
-    if (!control || !control->isEnabled() || !reallyVisible(control) || !control->isUserInteractionEnabled())
-        return false;
-    QPointer<Control> c(control);
-    c->setHighlighted(true);
-    c->sendActionsForControlEvents(ControlEvent::TouchDown);
-    if (!c)
-        return true;
-    c->setHighlighted(false);
-    c->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    return true;
+    auto fail = [control](const QString &why) {
+        return ::testing::AssertionFailure() << (control ? describe(control) + QStringLiteral(": ") : QString()).toStdString()
+                                             << why.toStdString();
+    };
+    if (!control)
+        return fail(QStringLiteral("no view to reach"));
+    if (auto *c = qobject_cast<Control *>(control); c && !c->isEnabled())
+        return fail(QStringLiteral("it is disabled"));
+    if (!reallyVisible(control))
+        return fail(QStringLiteral("it is hidden or inside a hidden view"));
+    for (const View *v = control; v; v = v->superview())
+        if (!v->isUserInteractionEnabled())
+            return fail(v == control ? QStringLiteral("it takes no touches") : describe(v) + QStringLiteral(" around it takes no touches"));
+    QWidget *top = control->QWidget::window();
+    QWindow *handle = top->windowHandle();
+    if (!top->isVisible() || !handle)
+        return fail(QStringLiteral("it is in no shown window"));
+
+    scrollIntoView(control);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    const QPointF centre(control->QWidget::width() / 2.0, control->QWidget::height() / 2.0);
+    QPointF at = control->mapTo(top, centre);
+    QString point = QStringLiteral("its centre (%1, %2)").arg(at.x()).arg(at.y());
+    if (!QRectF(top->rect()).contains(at))
+        return fail(point + QStringLiteral(" is outside the window (%1 x %2)").arg(top->width()).arg(top->height()));
+    QPointer<View> alive(control);
+    auto hitAt = [top, &at] {   // the point as it stands now
+        QWidget *w = top->childAt(at.toPoint());
+        return w ? w : top;
+    };
+    QWidget *hit = hitAt();
+    // A tip over the screen keeps the finger off until it goes, and a user waits for that: a timed
+    // tip ends by itself, a busy tip when the work it stands for ends. One still up after 10 s
+    // covers the control for good.
+    QElapsedTimer waited;
+    waited.start();
+    while (hit != control && !control->isAncestorOf(hit) && waited.elapsed() < 10000) {
+        ProgressHUD *tip = nullptr;
+        for (QWidget *w = hit; w && !tip; w = w->parentWidget())
+            tip = qobject_cast<ProgressHUD *>(w);
+        if (!tip)
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+        if (!alive)
+            return ::testing::AssertionFailure() << "the control went away while a tip was passing";
+        at = control->mapTo(top, centre);
+        point = QStringLiteral("its centre (%1, %2)").arg(at.x()).arg(at.y());
+        hit = hitAt();
+    }
+    if (hit != control && !control->isAncestorOf(hit)) {
+        // Why the finger misses: the first view around the control that cuts the point away, else
+        // whatever lies on top of the control there.
+        for (QWidget *w = control; w && w != top; w = w->parentWidget())
+            if (!w->rect().contains(w->mapFrom(top, at).toPoint()))
+                return fail(point + QStringLiteral(" is clipped away by ")
+                            + (w == control ? QStringLiteral("its own empty frame") : describe(w)));
+        return fail(point + QStringLiteral(" is covered by ") + describe(hit));
+    }
+
+    if (where)
+        *where = at;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TestSurface::tap(Control *control)
+{
+    QPointF at;
+    ::testing::AssertionResult reached = reach(control, &at);
+    if (!reached)
+        return reached;
+    QWidget *top = control->QWidget::window();
+    QWindow *handle = top->windowHandle();
+    const QPointF global = top->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &release);
+    return ::testing::AssertionSuccess();
 }
 
 Button *TestSurface::findButton(View *root, const QString &title)
@@ -191,7 +295,7 @@ bool TestSurface::deleteRow(TableView *table, const IndexPath &path)
     Button *b = table->showDeleteConfirmation(path);
     if (!b)
         return false;
-    return tap(b);
+    return static_cast<bool>(tap(b));
 }
 
 void TestSurface::pullDown(ScrollView *sv, qreal distance)

@@ -7,6 +7,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
+#include <gtest/gtest.h>
+
 namespace kit {
 
 class ProgressHUD;
@@ -25,9 +27,17 @@ public:
     // The titles of the visible alert's buttons, in index order.
     static QStringList alertButtonTitles();
 
-    // Taps a control like a user: touch down, touch up inside; nothing happens when it is
-    // disabled, hidden or inside a hidden view.
-    static bool tap(Control *control);
+    // Taps a control where a finger lands: scrolls the scroll views around it (those a finger
+    // can scroll) until its centre shows, then presses and releases at that point of its window,
+    // and the window's own hit testing decides who gets the touch. Fails, saying why, when the
+    // control is disabled, hidden, does not take touches, is in no shown window, or when its
+    // centre lies outside the window, is clipped away by an enclosing view, or is covered by
+    // another view; nothing is pressed then. A tip over the screen is waited for, as a user waits
+    // for it, up to 10 s; one still up then covers the control.
+    static ::testing::AssertionResult tap(Control *control);
+    // What tap checks and does before the press: whether a finger can reach the view's centre
+    // now (scrolling to it, waiting for a passing tip); where it lands, in its window, when asked.
+    static ::testing::AssertionResult reach(View *view, QPointF *where = nullptr);
     // Finds a visible button in the view tree by its current title, or null.
     static Button *findButton(View *root, const QString &title);
     // Finds the visible labels and their texts (screens, alerts).

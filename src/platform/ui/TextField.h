@@ -13,6 +13,11 @@ class QPlainTextEdit;
 
 namespace kit {
 
+// The height of the number pad a phone shows at the bottom of the screen while a number is typed.
+// A desktop shows none, but screens that place controls just above it keep that place free, so
+// that the same layout holds on a phone.
+constexpr qreal NumberPadHeight = 216;
+
 enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress, DecimalPad };
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };

@@ -110,7 +110,12 @@ void AuditStatusModifyViewController::buildAccountNumberPanel()
     accountNumberTextField_->setDelegate(this);
 
     // The accessory bar over the keyboard.
-    auto *bar = new kit::View(QRectF(0, 164, ScreenWidth, 55), accountNumberInputWrapperView_);
+    // It sits on the keyboard, below the panel on the short screen, and shows and fades with it.
+    auto *bar = new kit::View(QRectF(0, root->height() - kit::NumberPadHeight - 55, ScreenWidth, 55), root);
+    bar->setAutoresizingMask(kit::FlexibleTopMargin);
+    bar->setAlpha(0);
+    bar->setHidden(true);
+    inputAccessoryBar_ = bar;
     cancelInputButton_ = new kit::Button(QRectF(0, 0, 106, 55), bar);
     cancelInputButton_->setBackgroundImage(kit::Image::imageNamed(u"accessory_cancel_bg"_s));
     cancelInputButton_->setTitle(u"取消"_s);
@@ -220,8 +225,10 @@ QString AuditStatusModifyViewController::accountNumberDigits() const
 void AuditStatusModifyViewController::fadePanel(bool in)
 {
     panelShowing_ = in;
-    accountNumberInputWrapperView_->setHidden(false);
-    view()->bringSubviewToFront(accountNumberInputWrapperView_);
+    for (kit::View *v : {accountNumberInputWrapperView_.data(), inputAccessoryBar_.data()}) {
+        v->setHidden(false);
+        view()->bringSubviewToFront(v);
+    }
     QPointer<AuditStatusModifyViewController> self(this);
     kit::View::animate(
         0.3,
@@ -229,12 +236,15 @@ void AuditStatusModifyViewController::fadePanel(bool in)
             if (!self)
                 return;
             self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
+            self->inputAccessoryBar_->setAlpha(in ? 1 : 0);
             self->navigationBarView_->setAlpha(in ? 0 : 1);
             self->wrapContentView_->setAlpha(in ? 0 : 1);
         },
         [self, in](bool) {
-            if (self && !in && !self->panelShowing_)
+            if (self && !in && !self->panelShowing_) {
                 self->accountNumberInputWrapperView_->setHidden(true);
+                self->inputAccessoryBar_->setHidden(true);
+            }
         });
 }
 

@@ -372,6 +372,7 @@ private:
     QPointer<kit::TextField> accountNumberTextField_;
     QPointer<kit::ImageView> bankLogoTipsImageView_;
     QPointer<kit::Label> bankNameTipsLabel_;
+    QPointer<kit::View> inputAccessoryBar_;   // on the keyboard, not inside the panel
     QPointer<kit::Button> cancelInputButton_, confirmInputButton_;
     QPointer<kit::View> namePickerWrapperView_;
     QPointer<kit::PickerView> namePickerView_;

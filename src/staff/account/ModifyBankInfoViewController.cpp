@@ -195,8 +195,13 @@ void ModifyBankInfoViewController::buildNumberEntry()
     accountNumberTextField_->setPlaceholder(u"请输入银行卡号"_s);
     accountNumberTextField_->setDelegate(this);
 
-    // The accessory bar over the keyboard.
-    auto *bar = new kit::View(QRectF(0, 189 - 55 + 60, ScreenWidth, 55), accountNumberInputWrapperView_);
+    // The accessory bar sits on the keyboard, below the entry on the short screen: it shows and
+    // fades with the entry.
+    auto *bar = new kit::View(QRectF(0, root->height() - kit::NumberPadHeight - 55, ScreenWidth, 55), root);
+    bar->setAutoresizingMask(kit::FlexibleTopMargin);
+    bar->setAlpha(0);
+    bar->setHidden(true);
+    inputAccessoryBar_ = bar;
     cancelInputButton_ = new kit::Button(QRectF(0, 0, 106, 55), bar);
     cancelInputButton_->setTitle(u"取消"_s);
     cancelInputButton_->titleLabel()->setFont(kit::boldSystemFont(21));
@@ -458,8 +463,10 @@ QString ModifyBankInfoViewController::fieldDigits() const { return withoutBlanks
 void ModifyBankInfoViewController::fadeNumberEntry(bool in)
 {
     entryShowing_ = in;
-    accountNumberInputWrapperView_->setHidden(false);
-    accountNumberInputWrapperView_->raise();
+    for (kit::View *v : {accountNumberInputWrapperView_.data(), inputAccessoryBar_.data()}) {
+        v->setHidden(false);
+        v->raise();
+    }
     QPointer<ModifyBankInfoViewController> self(this);
     kit::View::animate(
         0.3,
@@ -467,12 +474,15 @@ void ModifyBankInfoViewController::fadeNumberEntry(bool in)
             if (!self)
                 return;
             self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
+            self->inputAccessoryBar_->setAlpha(in ? 1 : 0);
             self->navigationBarView_->setAlpha(in ? 0 : 1);
             self->wrapContentView_->setAlpha(in ? 0 : 1);
         },
         [self, in](bool) {
-            if (self && !in && !self->entryShowing_)
+            if (self && !in && !self->entryShowing_) {
                 self->accountNumberInputWrapperView_->setHidden(true);
+                self->inputAccessoryBar_->setHidden(true);
+            }
         });
 }
 

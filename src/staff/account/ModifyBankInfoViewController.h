@@ -166,6 +166,7 @@ private:
     QPointer<kit::TextField> accountNumberTextField_;
     QPointer<kit::ImageView> accountNumberInputViewBankLogoTipsImageView_;
     QPointer<kit::Label> accountNumberInputViewBankNameLabel_;
+    QPointer<kit::View> inputAccessoryBar_;   // on the keyboard, not inside the entry
     QPointer<kit::Button> cancelInputButton_;
     QPointer<kit::Button> confirmInputButton_;
     QPointer<kit::ImagePickerController> imagePickerController_;

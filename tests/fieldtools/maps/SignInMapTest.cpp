@@ -144,7 +144,7 @@ TEST_F(SignInMapTest, SignsInWhereTheReplayedTrackEnds)
     dismissAlert();
 
     // At once again: refused by the interval, nothing sent.
-    TestSurface::tap(map->signInBtn());
+    ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertMessage(), TooSoon);
     EXPECT_EQ(server.count(SignPath), 1);
@@ -163,7 +163,7 @@ TEST_F(SignInMapTest, TheIntervalCountsWholeSeconds)
     for (const Case c : {Case{299.9, true}, Case{10, true}, Case{300.0, false}, Case{4000, false}}) {
         server.clearRequests();
         AccountInfo::sharedAccountInfo()->setLeastSucessDate(QDateTime::currentDateTime().addMSecs(qint64(-c.secondsAgo * 1000)));
-        TestSurface::tap(map->signInBtn());
+        ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
         ASSERT_TRUE(waitForAlert()) << c.secondsAgo;
         EXPECT_EQ(alertMessage(), c.refused ? TooSoon : QStringLiteral("签到成功")) << c.secondsAgo;
         EXPECT_EQ(server.count(SignPath), c.refused ? 0 : 1) << c.secondsAgo;
@@ -178,7 +178,7 @@ TEST_F(SignInMapTest, FailedSignInsLeaveTheIntervalOpen)
     ASSERT_TRUE(waitForAddress(map));
 
     server.on(SignPath, Reply::refusal(QStringLiteral("今日签到次数已满"), QStringLiteral("3203")));
-    TestSurface::tap(map->signInBtn());
+    ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertTitle(), QString());
     EXPECT_EQ(alertMessage(), QStringLiteral("今日签到次数已满"));
@@ -189,7 +189,7 @@ TEST_F(SignInMapTest, FailedSignInsLeaveTheIntervalOpen)
     test::TipRecorder tips;
     for (const Reply &bad : {Reply::sessionExpired(), Reply::raw("oops"), Reply::raw("<html>gateway</html>"), Reply::raw("", "text/plain", 502)}) {
         server.on(SignPath, bad);
-        TestSurface::tap(map->signInBtn());
+        ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
         EXPECT_TRUE(tips.waitFor(NetworkTip));
         EXPECT_TRUE(test::waitUntil([&] { return map->signInBtn()->isEnabled(); }));
         tips.clear();
@@ -205,7 +205,7 @@ TEST_F(SignInMapTest, NoAddressMeansNoSignIn)
     MapsViewController *map = openSignIn();
     ASSERT_TRUE(test::waitUntil([&] { return map->leastLLocation().has_value(); }));
     TestSurface::settle();
-    TestSurface::tap(map->signInBtn());
+    ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
     TestSurface::settle();
     EXPECT_TRUE(map->signInBtn()->isEnabled());
     EXPECT_EQ(server.count(SignPath), 0);
@@ -223,7 +223,7 @@ TEST_F(SignInMapTest, AnAddressIsSentWithTheFixItWasMadeFor)
     ASSERT_TRUE(test::waitUntil([&] { return map->leastLLocation() && map->leastLLocation()->coordinate.latitude > 47; }, 30000));
     TestSurface::settle();
     EXPECT_EQ(map->address(), QStringLiteral("北京市东城区"));
-    TestSurface::tap(map->signInBtn());
+    ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertMessage(), QStringLiteral("签到成功"));
     const test::RecordedRequest sent = server.last(SignPath);
@@ -304,7 +304,7 @@ TEST_F(SignInMapTest, ASlowGeocodersAnswersCountForTheirOwnFixes)
     ASSERT_TRUE(test::waitUntil([&] { return slow.held() == 2; }));
     ASSERT_TRUE(slow.release(haidian));
     EXPECT_EQ(map->address(), QStringLiteral("北京市海淀区"));
-    TestSurface::tap(map->signInBtn());
+    ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
     ASSERT_TRUE(waitForAlert());
     const test::RecordedRequest sent = server.last(SignPath);
     EXPECT_EQ(sent.field(QStringLiteral("address")), QStringLiteral("北京市海淀区"));
@@ -520,6 +520,6 @@ TEST_F(SignInMapTest, LateRepliesFindNoScreen)
     server.on(SignPath, Reply::ok().heldBack());
     map = openSignIn();
     ASSERT_TRUE(waitForAddress(map));
-    TestSurface::tap(map->signInBtn());
+    ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
     leaveBeforeTheReply(map, SignPath);
 }

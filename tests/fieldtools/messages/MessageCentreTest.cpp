@@ -84,16 +84,17 @@ TEST_F(MessageCentreTest, ShownRowsAreReadAndTheFlagsReachTheFile)
 {
     const QDateTime now = wholeSecondsNow();
     setFirstAccess(firstAccessKey(), now.addSecs(-3600));
-    // Ten messages already cached and ten more on the first page, all after the first login: 20
-    // unread rows, more than the screen shows at once.
+    // Six messages already cached and ten more on the first page, all after the first login: 16
+    // unread rows, more than either screen shows at once, and arrived rows in sight on both.
+    constexpr int Cached = 6, Total = Cached + 10;
     QJsonArray cached;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < Cached; ++i)
         cached.append(item(100 + i, now.addSecs(-60LL * i)));
     messages()->addMessagesToMessageList(LMMessageModel::parseMessagesFromRawArray(cached));
-    ASSERT_EQ(messages()->unReadMessagesCount(), 10);
+    ASSERT_EQ(messages()->unReadMessagesCount(), Cached);
     serve(pagesOf(10, now.addSecs(-1200)));
     auto *screen = open();
-    ASSERT_TRUE(waitForRows(screen, 20));
+    ASSERT_TRUE(waitForRows(screen, Total));
 
     const test::RecordedRequest request = server.last(MessagePath);
     EXPECT_EQ(request.method, QStringLiteral("GET"));
@@ -107,13 +108,13 @@ TEST_F(MessageCentreTest, ShownRowsAreReadAndTheFlagsReachTheFile)
     // in sight are drawn for the first time, with the mark.
     ASSERT_TRUE(test::waitUntil([&] { return !cells<LMMessageCell>(screen->tableView()).isEmpty(); }));
     const QList<LMMessageCell *> shown = cells<LMMessageCell>(screen->tableView());
-    ASSERT_LT(shown.size(), 20) << "the test needs rows out of sight";
-    ASSERT_GT(shown.size(), 10) << "the test needs arrived rows in sight";
+    ASSERT_LT(shown.size(), Total) << "the test needs rows out of sight";
+    ASSERT_GT(shown.size(), Cached) << "the test needs arrived rows in sight";
     for (LMMessageCell *cell : shown) {
         const bool arrived = cell->message()->messageId() < 100;
         EXPECT_EQ(cell->readLogoImageView()->image().isNull(), !arrived) << cell->message()->messageId();
     }
-    EXPECT_EQ(messages()->unReadMessagesCount(), 20 - int(shown.size()));
+    EXPECT_EQ(messages()->unReadMessagesCount(), Total - int(shown.size()));
 
     // Drawn again, the same rows show no mark.
     screen->tableView()->reloadData();
@@ -122,7 +123,7 @@ TEST_F(MessageCentreTest, ShownRowsAreReadAndTheFlagsReachTheFile)
         EXPECT_TRUE(cell->readLogoImageView()->image().isNull());
 
     // Scrolling the rest into view reads them too.
-    screen->tableView()->scrollToRowAtIndexPath(kit::IndexPath(0, 19), kit::TableViewScrollPosition::Bottom, false);
+    screen->tableView()->scrollToRowAtIndexPath(kit::IndexPath(0, Total - 1), kit::TableViewScrollPosition::Bottom, false);
     kit::TestSurface::settle();
     EXPECT_EQ(messages()->unReadMessagesCount(), 0);
     test::saveScreenshot(window.get(), QStringLiteral("message_centre"));
@@ -132,7 +133,7 @@ TEST_F(MessageCentreTest, ShownRowsAreReadAndTheFlagsReachTheFile)
     messagecache::waitForPendingSaves();
     LMMessageList reread;
     reread.setMemberId(Member);
-    ASSERT_EQ(reread.messages().size(), 20);
+    ASSERT_EQ(reread.messages().size(), Total);
     EXPECT_EQ(reread.unReadMessagesCount(), 0);
 }
 

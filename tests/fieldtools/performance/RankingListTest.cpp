@@ -178,7 +178,11 @@ TEST_F(RankingListTest, AMonthChangeDropsTheRowsOfTheMonthLeft)
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
     ASSERT_TRUE(test::waitUntil([&] { return server.count(TradePath) == 2; }));
     server.on(TradePath, Reply::ok(QJsonObject{{"content", "十一月"}, {"dataList", QJsonArray{row("十一月", "11", "2", "2", "9")}}}));
-    ASSERT_TRUE(TestSurface::tap(list->upBtn()));
+    // The busy tip covers the arrows while December loads, so a finger cannot step on...
+    ASSERT_TRUE(TestSurface::visibleHUD());
+    EXPECT_EQ(TestSurface::visibleHUD()->labelText(), QStringLiteral("正在获取数据"));
+    // ... but should a step come anyway, December's load gives way to it.
+    list->upBtn()->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
     ASSERT_TRUE(test::waitUntil([&] { return list->rankingMutArr().size() == 1; }));
     EXPECT_EQ(server.last(TradePath).field(QStringLiteral("queryMonth")), QStringLiteral("201411"));
     server.releaseHeldReplies();

@@ -80,6 +80,8 @@ public:   // the case tables act through these
         ASSERT_TRUE(TestSurface::tap(step->editAccountNumberButton()));
         settle();
         ASSERT_TRUE(step->accountNumberPanelShowing());
+        // The number field shows inside the panel, above the number pad, on either screen.
+        ASSERT_TRUE(TestSurface::reach(step->accountNumberTextField()));
     }
     // Types into the panel's field and waits until the bank has been found again.
     void typeNumber(const QString &digits)

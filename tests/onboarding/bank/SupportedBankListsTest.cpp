@@ -5,6 +5,7 @@
 #include "core/Units.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/KeyedArchive.h"
+#include "platform/ui/ProgressHUD.h"
 #include "support/TipRecorder.h"
 
 #include <QFile>
@@ -197,7 +198,12 @@ TEST_F(SupportedBankListsTest, AReplyAfterTheHolderIsGoneTouchesNothing)
         SupportedBankLists lists(caller);
         lists.setupBankArrayWithCompletionBlock([&ran] { ran = true; });
         ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 1; }));
+        ASSERT_TRUE(kit::TestSurface::visibleHUD());
     }
+    // The busy tip that waited for the cancelled fetch goes with it, or it would cover the window
+    // for good.
+    const kit::ProgressHUD *tip = kit::TestSurface::visibleHUD();
+    EXPECT_TRUE(!tip || tip->isPassing());
     server.releaseHeldReplies();
     test::spin(200);
     EXPECT_FALSE(ran);

@@ -74,9 +74,11 @@ TEST_F(ContractSignTest, TheConfirmedSignatureIsStoredAndUploadedWithoutToken)
 {
     server.on(UploadPath, test::Reply::ok(QJsonObject{{QStringLiteral("imagePath"), ServerSignPath}}));
     openPage();
+    // Turned: the screen's height becomes the window's width.
+    const qreal tall = kit::Window::screenBounds().height();
     EXPECT_EQ(window->orientation(), kit::Window::Orientation::Landscape);
-    EXPECT_EQ(window->frame().size(), QSizeF(568, 320));
-    EXPECT_EQ(page->view()->frame().size(), QSizeF(568, 320));
+    EXPECT_EQ(window->frame().size(), QSizeF(tall, 320));
+    EXPECT_EQ(page->view()->frame().size(), QSizeF(tall, 320));
     EXPECT_FALSE(confirm()->isEnabled()) << "nothing signed yet";
     EXPECT_EQ(page->tipsLabel()->text(), QStringLiteral("商户请在此签名"));
 
@@ -111,8 +113,8 @@ TEST_F(ContractSignTest, TheConfirmedSignatureIsStoredAndUploadedWithoutToken)
     nav->popToViewController(opener, false);
     settle();
     EXPECT_EQ(window->orientation(), kit::Window::Orientation::Portrait);
-    EXPECT_EQ(window->frame().size(), QSizeF(320, 568));
-    EXPECT_EQ(opener->view()->frame().size(), QSizeF(320, 568));
+    EXPECT_EQ(window->frame().size(), QSizeF(320, tall));
+    EXPECT_EQ(opener->view()->frame().size(), QSizeF(320, tall));
 }
 
 // A failed upload, then the next staff confirmation: on the same page, or on the page opened again

@@ -169,14 +169,14 @@ TEST_F(ConfirmPageTest, ShowsTheRecordForEachTypeAndSetOfNumbers)
         EXPECT_EQ(page->userBankSearchNameLabel()->text(), QStringLiteral("中国工商银行郑州金水支行"));
         EXPECT_EQ(page->notesTV()->text(), Placeholder);
 
-        // An individual's page shows its submit button at once. Where the button lies below the
-        // visible part, the scroll indicator tells there is more, and scrolling to the end brings
-        // the button in whole.
+        // An individual's page shows its submit button at once on the tall screen (it ends at 481).
+        // Where the button lies below the visible part, the scroll indicator tells there is more,
+        // and scrolling to the end brings the button in whole.
         kit::ScrollView *content = page->contentScrollView();
         const auto inView = [content](kit::View *v) {
             return QRectF(content->contentOffset(), content->frame().size()).contains(v->frame());
         };
-        if (c.individual) {
+        if (c.individual && content->frame().bottom() >= 481) {
             EXPECT_TRUE(inView(page->submitBtn()));
         }
         if (!inView(page->submitBtn())) {

@@ -3,11 +3,16 @@
 
 #include "platform/Config.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <functional>
+#include <gmock/gmock.h>
+#include <QTimer>
 #include <QWheelEvent>
 #include <memory>
 
@@ -70,6 +75,103 @@ TEST_F(UiTest, ButtonTargetsRunOnTapButNotWhenDisabled)
     holder->setHidden(true);
     EXPECT_FALSE(TestSurface::tap(b));   // inside a hidden view
     EXPECT_EQ(downs, 2);
+}
+
+TEST_F(UiTest, TapMissesWhatAFingerCannotReach)
+{
+    const qreal bottom = window->height();
+    struct Case {
+        const char *name;
+        std::function<Button *(View *)> place;   // puts the button into the window
+        const char *why;
+    };
+    const QList<Case> cases = {
+        {"clipped by a panel shorter than the button's place",
+         [](View *w) { return new Button(QRectF(0, 194, 320, 55), new View(QRectF(0, 0, 320, 189), w)); },
+         "clipped away by kit::View at (0, 0) 320 x 189"},
+        {"clipped by its own empty frame", [](View *w) { return new Button(QRectF(10, 10, 0, 0), w); },
+         "clipped away by its own empty frame"},
+        {"covered by a view on top",
+         [](View *w) {
+             auto *b = new Button(QRectF(0, 100, 320, 44), w);
+             new View(QRectF(0, 0, 320, 130), w);
+             return b;
+         },
+         "covered by kit::View at (0, 0) 320 x 130"},
+        {"outside the window", [bottom](View *w) { return new Button(QRectF(0, bottom + 10, 320, 44), w); },
+         "outside the window"},
+        {"in a scroll view that cannot scroll",
+         [](View *w) {
+             auto *sv = new ScrollView(QRectF(0, 0, 320, 200), w);
+             sv->setContentSize(QSizeF(320, 1000));
+             sv->setScrollEnabled(false);
+             return new Button(QRectF(0, 300, 320, 44), sv);
+         },
+         "clipped away by kit::ScrollView"},
+    };
+    for (const Case &c : cases) {
+        auto *stage = new View(window->bounds(), window.get());
+        Button *b = c.place(stage);
+        int taps = 0, downs = 0;
+        b->addTarget(nullptr, [&] { ++taps; });
+        b->addTarget(nullptr, [&] { ++downs; }, ControlEvent::TouchDown);
+        const ::testing::AssertionResult tapped = TestSurface::tap(b);
+        EXPECT_FALSE(tapped) << c.name;
+        EXPECT_THAT(tapped.message(), ::testing::HasSubstr(c.why)) << c.name;
+        EXPECT_EQ(taps + downs, 0) << c.name;
+        delete stage;
+    }
+
+    // A label on top lets the touch through, as it takes none itself.
+    auto *b = new Button(QRectF(0, 100, 320, 44), window.get());
+    int taps = 0;
+    b->addTarget(nullptr, [&] { ++taps; });
+    new Label(QRectF(0, 90, 320, 60), window.get());
+    EXPECT_TRUE(TestSurface::tap(b));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(UiTest, TapWaitsForATipToGoButNotForever)
+{
+    auto *b = new Button(QRectF(0, 100, 320, 44), window.get());
+    int taps = 0;
+    b->addTarget(nullptr, [&] { ++taps; });
+
+    // A tip that goes after a while is waited for, as a user waits for it; then the tap lands.
+    QPointer<ProgressHUD> tip = ProgressHUD::showHUDAddedTo(window.get(), false);
+    QTimer::singleShot(300, tip, [tip] { tip->hide(false); });
+    EXPECT_TRUE(TestSurface::tap(b));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(!tip || tip->isHidden());
+
+    // One that stays (the work behind it never ends) covers the control: nothing is pressed.
+    ProgressHUD::showHUDAddedTo(window.get(), false)->setLabelText(QStringLiteral("正在获取数据"));
+    const ::testing::AssertionResult covered = TestSurface::tap(b);
+    EXPECT_FALSE(covered);
+    EXPECT_THAT(covered.message(), ::testing::HasSubstr("covered by kit::ProgressHUD \"正在获取数据\" (staying)"));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(UiTest, TapScrollsTheScrollViewsAroundTheControlFirst)
+{
+    // A button far down a scroll view inside another: both scroll until it shows.
+    auto *outer = new ScrollView(QRectF(0, 64, 320, 300), window.get());
+    outer->setContentSize(QSizeF(320, 900));
+    auto *inner = new ScrollView(QRectF(0, 500, 320, 200), outer);
+    inner->setContentSize(QSizeF(320, 1000));
+    auto *b = new Button(QRectF(0, 700, 320, 44), inner);
+    b->setTitle(QStringLiteral("确定"));
+    int taps = 0;
+    b->addTarget(nullptr, [&] { ++taps; });
+    ASSERT_TRUE(TestSurface::tap(b));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(inner->contentOffset(), QPointF(0, 544));   // the least distance: its bottom at the edge
+    EXPECT_EQ(outer->contentOffset(), QPointF(0, 400));
+    // Already in sight: nothing scrolls.
+    ASSERT_TRUE(TestSurface::tap(b));
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(inner->contentOffset(), QPointF(0, 544));
+    EXPECT_EQ(outer->contentOffset(), QPointF(0, 400));
 }
 
 TEST_F(UiTest, ButtonLaysOutImageAndTitleByAlignmentAndInsets)

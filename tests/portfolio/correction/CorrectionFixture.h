@@ -164,8 +164,11 @@ protected:
         return form;
     }
 
+    // A finger meets the screen as it stands once a push or pop has ended, so the transition is
+    // brought to its end first.
     static void tap(kit::Control *control)
     {
+        kit::TestSurface::settle();
         EXPECT_TRUE(kit::TestSurface::tap(control));
         kit::TestSurface::settle();
     }

@@ -56,8 +56,10 @@ TEST_F(TemplateTest, OpensOnTheChosenSlot)
     auto screen = present(2);
     ASSERT_TRUE(screen);
     auto *pager = screen->imageScrollView();
-    EXPECT_EQ(pager->frame(), QRectF(0, 85, 320, 463));
-    EXPECT_EQ(pager->contentSize(), QSizeF(960, 463));
+    // The pages fill the screen below the head, whatever the screen's height.
+    const qreal pageHeight = kit::Window::screenBounds().height() - 105;
+    EXPECT_EQ(pager->frame(), QRectF(0, 85, 320, pageHeight));
+    EXPECT_EQ(pager->contentSize(), QSizeF(960, pageHeight));
     EXPECT_EQ(pager->contentOffset().x(), 320);
     EXPECT_EQ(screen->headView()->tipsItemTextLabel()->text(), QStringLiteral("身份证反面"));
     EXPECT_EQ(screen->subTitleLab()->text(), QStringLiteral("请拍摄反面"));
@@ -65,7 +67,7 @@ TEST_F(TemplateTest, OpensOnTheChosenSlot)
     EXPECT_EQ(screen->headView()->itemBorderColor(1), QColor(Qt::lightGray));
     auto *page2 = qobject_cast<MRZoomScrollView *>(pager->viewWithTag(2));
     ASSERT_TRUE(page2);
-    EXPECT_EQ(page2->frame(), QRectF(320, 0, 320, 463));
+    EXPECT_EQ(page2->frame(), QRectF(320, 0, 320, pageHeight));
     EXPECT_EQ(page2->imageView()->image().cacheKey(), screen->headView()->itemImageView(2)->image().cacheKey());
     EXPECT_EQ(screen->backButton()->frame(), QRectF(250, 90, 60, 44));
     EXPECT_EQ(screen->backButton()->backgroundColor(), QColor(30, 185, 243));
@@ -134,8 +136,9 @@ TEST_F(TemplateTest, BackButtonClosesTheScreen)
 TEST(ZoomPageTest, PageTakesTheApplicationFrameAndStaysAtScaleOne)
 {
     MRZoomScrollView page(QRectF(7, 7, 10, 10));
-    EXPECT_EQ(page.frame(), QRectF(0, 0, 320, 548));
-    EXPECT_EQ(page.imageView()->frame(), QRectF(0, 0, 320, 431));
+    const qreal screenHeight = kit::Window::screenBounds().height();
+    EXPECT_EQ(page.frame(), QRectF(0, 0, 320, screenHeight - 20));
+    EXPECT_EQ(page.imageView()->frame(), QRectF(0, 0, 320, screenHeight - 137));
     EXPECT_TRUE(page.imageView()->isUserInteractionEnabled());
     EXPECT_EQ(page.viewForZoomingInScrollView(&page), page.imageView());
     page.setFrame(QRectF(640, 0, 320, 300));
