@@ -191,7 +191,8 @@ QString AppDelegate::deviceTokenStringFromDescription(const QString &description
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray &deviceToken)
 {
     deviceTokenString_ = deviceTokenStringFromDescription(deviceTokenDescription(deviceToken));
-    KIT_LOG_INFO("deviceToken: %1", deviceTokenString_);
+    // The token addresses pushes to this device: its start is enough to tell tokens apart in a log.
+    KIT_LOG_INFO("deviceToken: %1...", deviceTokenString_.left(8));
     kit::PushChannel::registerDeviceToken(deviceToken);
     kit::PushChannel::bindChannel();
 }

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,6 +121,8 @@ int main(int argc, char **argv)
 {
     // Nothing GL-related is asked for here: the web engine's GL set-up waits for the first web
     // page (kit::WebView), so that the home screens do without a GL driver.
+    // Whatever the app creates (records, photos, logs) is the user's alone.
+    umask(077);
     kit::Paths::ensureRuntimeDirectory();
     QApplication app(argc, argv);
     kit::useBundledFontConfiguration();

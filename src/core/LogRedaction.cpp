@@ -42,7 +42,7 @@ bool isPersonNameKey(const QString &lower)
         QStringLiteral("appliername"),  QStringLiteral("accountname"), QStringLiteral("bankaccname"),
         QStringLiteral("proxyadminname"), QStringLiteral("legalname"), QStringLiteral("legalperson"),
         QStringLiteral("contactname"),  QStringLiteral("linkman"),     QStringLiteral("holdername"),
-        QStringLiteral("cardholder")};
+        QStringLiteral("cardholder"),   QStringLiteral("merchantcontact"), QStringLiteral("mchname")};
     return keys.contains(lower);
 }
 
@@ -61,7 +61,8 @@ bool isSensitiveKey(QStringView key)
 {
     static const char *const parts[] = {"token", "tikct", "password", "passwd", "pwd", "systempw", "secret",
                                         "cardid", "cardno", "card_id", "card_no", "idcard", "bankcard",
-                                        "banknumber", "accountno", "bankaccount", "bankaccout", "identity"};
+                                        "banknumber", "accountno", "bankaccount", "bankaccout", "identity",
+                                        "deviceid" /* the push token in the device binding */};
     const QString lower = key.toString().toLower();
     for (const char *p : parts)
         if (lower.contains(QLatin1String(p)))

@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,11 +27,41 @@ bool isOwnFolder(const QByteArray &path, int mode = -1)
            && (mode < 0 || int(st.st_mode & 07777) == mode);
 }
 
+// Gives every folder under path (itself included) mode 0700 and every file 0600. Links are not
+// followed and things another user owns are left alone: only what the app itself made is mended.
+void tighten(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (lstat(name.constData(), &st) != 0 || st.st_uid != geteuid())
+        return;
+    if (S_ISREG(st.st_mode)) {
+        if ((st.st_mode & 07777) != 0600)
+            chmod(name.constData(), 0600);
+        return;
+    }
+    if (!S_ISDIR(st.st_mode))
+        return;
+    if ((st.st_mode & 07777) != 0700)
+        chmod(name.constData(), 0700);
+    const QDir dir(path);
+    for (const QString &entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        tighten(dir.filePath(entry));
+}
+
+// The home holds personal data (application records, identity and bank-card photos): it and the
+// app's folders with all they hold are private to the user, also when an earlier version left
+// them readable by others. Anything else a chosen home folder may hold is left as it is (closed
+// to others by the home's own mode).
 void makeFolders(const QString &home)
 {
-    QDir d(home);
     for (const char *sub : {"Documents", "Library", "Library/Caches", "tmp"})
-        d.mkpath(QString::fromLatin1(sub));
+        makePrivateFolder(home + QLatin1Char('/') + QLatin1String(sub));
+    const QByteArray name = QFile::encodeName(home);
+    if (isOwnFolder(name))
+        chmod(name.constData(), 0700);
+    for (const char *own : {"Documents", "Library", "tmp", "miravo.ini"})
+        tighten(home + QLatin1Char('/') + QLatin1String(own));
 }
 } // namespace
 

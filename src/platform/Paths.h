@@ -7,9 +7,12 @@ namespace kit {
 
 class Paths {
 public:
-    // The home folder: set by setHome (tests, --home), else $MIRAVO_HOME, else the user's data folder.
+    // The home folder: set by setHome (tests, --home), else $MIRAVO_HOME, else the user's data
+    // folder; made ready as setHome does when first asked for.
     static QString home();
-    static void setHome(const QString &dir);   // creates the four folders
+    // Creates the four folders. The home and its folders get mode 0700, all files in them 0600,
+    // whatever modes they had (links and what other users own are left alone).
+    static void setHome(const QString &dir);
     static QString documents();
     static QString library();
     static QString caches();

@@ -3,6 +3,9 @@
 #include "AppFixture.h"
 #include "app/OCRModelInfo.h"
 #include "core/AccountInfo.h"
+#include "core/LMRequest.h"
+#include "core/ServerAddress.h"
+#include "platform/Log.h"
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/RunLoop.h"
@@ -19,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 
 using apptest::AppFixture;
 using kit::TestSurface;
@@ -134,6 +138,50 @@ TEST_F(AppDelegateTest, PushIdsArriveAfterTheTokenAndTheLoginBindsTheDevice)
     EXPECT_EQ(bind.field(QStringLiteral("appVersion")), kit::DeviceInfo::shortVersionString());
     EXPECT_EQ(bind.field(QStringLiteral("operator")), QStringLiteral("中国移动"));
     EXPECT_EQ(bind.field(QStringLiteral("access_token")), QStringLiteral("MRV-token-1"));
+}
+
+// A verbose log handed on for a fault report: the merchants' and prospects' names in the replies
+// and the push token (registered, then bound at login) stay out of it.
+TEST_F(AppDelegateTest, AVerboseLogHoldsNoMerchantNameAndNoWholeDeviceToken)
+{
+    const QString logPath = test::sandboxHome() + QStringLiteral("/verbose.log");
+    auto sink = std::make_shared<kit::FileLogSink>(logPath);
+    kit::Log::addSink(sink);
+    kit::Log::setLevel(kit::LogLevel::Verbose);
+    const QStringList names = {QStringLiteral("王小明"), QStringLiteral("李芳"), QStringLiteral("王丽")};
+    server.on(QStringLiteral("/Corvella-Miravo/latent_merchant_list"),
+              test::Reply::ok(QJsonArray{QJsonObject{{QStringLiteral("id"), 1001}, {QStringLiteral("mchName"), names[0]},
+                                                     {QStringLiteral("shopName"), QStringLiteral("小明便利店")}},
+                                         QJsonObject{{QStringLiteral("id"), 1002}, {QStringLiteral("mchName"), names[1]}}}));
+    server.on(QStringLiteral("/Corvella-Miravo/mch_material"),
+              test::Reply::ok(QJsonObject{{QStringLiteral("merchantContact"), names[2]},
+                                          {QStringLiteral("merchantName"), QStringLiteral("丽丽花店")}}));
+    launch();
+    loginAs();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BindPath) == 1; }));
+    const QString token = app()->deviceTokenString();
+    ASSERT_EQ(token.size(), 64);
+    for (const char *action : {"latent_merchant_list", "mch_material"}) {
+        const LMRequest::Ptr request = LMRequest::requestWithURL(
+            ServerAddress::action(QString::fromLatin1(action)),
+            QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}}, QStringLiteral("POST"));
+        request->startAsynchronous();
+        ASSERT_TRUE(test::waitUntil([&] { return request->isFinished(); })) << action;
+    }
+    kit::Log::flush();
+    kit::Log::removeSink(sink);
+    kit::Log::setLevel(kit::LogLevel::Off);
+
+    QFile file(logPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    // The replies were logged, with the shop names that are no person's.
+    EXPECT_TRUE(log.contains(QStringLiteral("小明便利店")));
+    EXPECT_TRUE(log.contains(QStringLiteral("丽丽花店")));
+    for (const QString &name : names)
+        EXPECT_FALSE(log.contains(name)) << name.toStdString();
+    EXPECT_FALSE(log.contains(token));
+    EXPECT_TRUE(log.contains(QStringLiteral("deviceToken: ") + token.left(8)));
 }
 
 TEST_F(AppDelegateTest, NoBindingWithoutThePushIdsAndNoRetryLater)

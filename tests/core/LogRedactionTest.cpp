@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"bankName":"招商银行","branchName":"中关村支行","handlerName":"echo"})"},
         TextCase{"BrokenJsonNames", R"({"applierName":"王五","bankAccName":"赵六","status":)",
                  R"({"applierName":"***","bankAccName":"***","status":)"},
+        TextCase{"MerchantPeople", R"({"mchName":"王小明","merchantContact":"王丽","merchantName":"丽丽花店"})",
+                 R"({"mchName":"***","merchantContact":"***","merchantName":"丽丽花店"})"},
+        TextCase{"PushToken", "deviceId=5a5a5a5a5a5a5a5a&os=ios", "deviceId=***&os=ios"},
         TextCase{"FormNames", "accountName=%E5%BC%A0&linkMan=Li&shop=A", "accountName=***&linkMan=***&shop=A"},
         // What was masked before still is.
         TextCase{"Secrets", "access_token=MRV-1&systemPW=abc", "access_token=***&systemPW=***"},

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -113,4 +114,64 @@ TEST(Paths, RuntimeDirectoryIsAlwaysPrivate)
             EXPECT_EQ(modeOf(start), startMode);
         }
     }
+}
+
+// A home left readable by others (an earlier version, a restored backup) is closed at start:
+// records and identity photos lie in it.
+TEST(Paths, AnExistingHomeIsMadePrivateWithAllItHolds)
+{
+    const QString before = Paths::home();
+    const QString home = test::sandboxHome() + QStringLiteral("/open-home");
+    const QString outside = test::sandboxHome() + QStringLiteral("/outside");
+    struct Item {
+        const char *path;   // under the home; ending in '/' for a folder
+        int mode;           // the loose mode it starts with
+        int expected;
+    };
+    const QList<Item> items = {
+        {"", 0755, 0700},
+        {"Documents/", 0755, 0700},
+        {"Documents/staff/", 0775, 0700},
+        {"Documents/staff/7_13800000001/", 0777, 0700},
+        {"Documents/staff/7_13800000001/bankCard.jpg", 0644, 0600},
+        {"Documents/list.plist", 0666, 0600},
+        {"Library/", 0755, 0700},
+        {"Library/Caches/", 0755, 0700},
+        {"Library/Caches/ObjectCache/", 0711, 0700},
+        {"Library/Caches/ObjectCache/entry.cache", 0604, 0600},
+        {"Library/Preferences/", 0750, 0700},
+        {"Library/Preferences/defaults.plist", 0640, 0600},
+        {"tmp/", 0777, 0700},
+        {"tmp/upload.jpg", 0755, 0600},
+        {"miravo.ini", 0644, 0600},
+    };
+    for (const Item &item : items) {
+        const QString path = home + QLatin1Char('/') + QLatin1String(item.path);
+        if (path.endsWith(QLatin1Char('/'))) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    // Modes set from the deepest up, so that every folder can still be entered while filling.
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        ASSERT_EQ(chmod(QFile::encodeName(home + QLatin1Char('/') + QLatin1String(it->path)).constData(), mode_t(it->mode)), 0);
+    // A link leads outside the home: what it points at is not the app's to change.
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile target(outside + QStringLiteral("/shared.txt"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    chmod(QFile::encodeName(outside).constData(), 0755);
+    chmod(QFile::encodeName(target.fileName()).constData(), 0644);
+    ASSERT_TRUE(QFile::link(outside, home + QStringLiteral("/Documents/linked")));
+
+    Paths::setHome(home);
+
+    for (const Item &item : items)
+        EXPECT_EQ(modeOf(home + QLatin1Char('/') + QLatin1String(item.path)), item.expected) << item.path;
+    EXPECT_EQ(modeOf(outside), 0755);
+    EXPECT_EQ(modeOf(target.fileName()), 0644);
+    Paths::setHome(before);
 }

@@ -1,4 +1,5 @@
 #include "fieldtools/performance/AmountFormat.h"
+#include "core/DictionaryAdditions.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ QString format(double value)
     // Hundredths, rounded half to even like the platform's number formatter.
     const double hundredths = std::nearbyint(value * 100.0);
     if (std::abs(hundredths) >= 9.2e18)
-        return format(qint64(std::trunc(value)));
+        return format(longLongValue(QJsonValue(value)));   // whole amounts, held to the integer range
     const qint64 h = qint64(hundredths);
     const qint64 whole = h / 100;
     const int fraction = int(std::abs(h % 100));

@@ -101,7 +101,7 @@ void DraftBoxViewController::getDraftData()
 
     // An index that cannot be read is rebuilt from the cached records; only when even that fails
     // is the list empty.
-    const QList<DraftModel::Ptr> index = draftindex::load().value_or(QList<DraftModel::Ptr>());
+    const QList<DraftModel::Ptr> index = draftindex::loadRemovingUnlisted().value_or(QList<DraftModel::Ptr>());
     if (draftindex::takeRebuildNotice())
         kit::AlertView::show(QStringLiteral("温馨提示"), QStringLiteral("资料柜的索引已损坏，已按本机保存的资料重新整理"),
                              QStringLiteral("确定"));

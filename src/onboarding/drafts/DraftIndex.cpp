@@ -8,7 +8,10 @@
 #include "platform/Sandbox.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 namespace draftindex {
@@ -37,10 +40,58 @@ QString operatorAccount()
     return AccountInfo::sharedAccountInfo()->account();
 }
 
+// "<memberId>_": the start of every key of the logged-in staff member's new applications.
+QString memberPrefix()
+{
+    return QString::number(AccountInfo::sharedAccountInfo()->memberId()) + QLatin1Char('_');
+}
+
+QString photoFolderOf(const QString &key)
+{
+    MerchantsInfo record;
+    record.setMemberId(key);
+    return record.merchantsImageFileFolder();
+}
+
+void removeUnlisted(const QList<DraftModel::Ptr> &index)
+{
+    const QString prefix = memberPrefix();
+    QSet<QString> kept;
+    for (const DraftModel::Ptr &entry : index)
+        if (entry)
+            kept.insert(entry->account());
+    if (const MerchantsInfo::Ptr shared = MerchantsInfo::sharedMerchantsInfo())
+        kept.insert(shared->memberId());
+    const auto unlisted = [&](const QString &key) {
+        return key.startsWith(prefix) && key.size() > prefix.size() && !kept.contains(key);
+    };
+    kit::ObjectCache &cache = kit::ObjectCache::sharedCache();
+    for (const QString &key : cache.keys()) {
+        if (!unlisted(key))
+            continue;
+        cache.removeCacheForKey(key);
+        KIT_LOG_VERBOSE("删除资料柜外的资料%1", key);
+    }
+    // Photo folders outlive their records (a record expires, a removal is cut short): each folder
+    // of this member's keys goes with its entry.
+    const QString anyFolder = photoFolderOf(prefix + QLatin1Char('0'));
+    if (anyFolder.isEmpty())
+        return;
+    const QDir parent = QFileInfo(anyFolder).dir();
+    for (const QString &name : parent.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!unlisted(name) || photoFolderOf(name) != parent.filePath(name))
+            continue;
+        if (QDir(parent.filePath(name)).removeRecursively())
+            KIT_LOG_VERBOSE("删除资料柜外的图片文件夹%1", name);
+        else
+            KIT_LOG_ERROR("删除创建商户时保存图片的文件夹失败,%1", parent.filePath(name));
+    }
+}
+
 // One entry per cached record of the logged-in staff member, newest application first.
 QList<DraftModel::Ptr> rebuiltFromRecords()
 {
-    const QString prefix = QString::number(AccountInfo::sharedAccountInfo()->memberId()) + QLatin1Char('_');
+    const QString prefix = memberPrefix();
     struct Found {
         QString key;
         QString createTime;
@@ -61,11 +112,11 @@ QList<DraftModel::Ptr> rebuiltFromRecords()
     return index;
 }
 
-} // namespace
-
-std::optional<QList<DraftModel::Ptr>> load()
+// The index; rebuilt tells whether it had to be rebuilt from the records.
+std::optional<QList<DraftModel::Ptr>> loadOrRebuild(bool *rebuilt)
 {
     (void)resetHookInstalled;
+    *rebuilt = false;
     kit::Error error;
     if (auto index = DraftModel::loadDraftIndex(&error))
         return index;
@@ -82,6 +133,26 @@ std::optional<QList<DraftModel::Ptr>> load()
     if (!write(index))
         return std::nullopt;
     rebuildNoticePending = true;
+    *rebuilt = true;
+    return index;
+}
+
+} // namespace
+
+std::optional<QList<DraftModel::Ptr>> load()
+{
+    bool rebuilt = false;
+    return loadOrRebuild(&rebuilt);
+}
+
+std::optional<QList<DraftModel::Ptr>> loadRemovingUnlisted()
+{
+    // A rebuilt index lists every record that could be read; what it misses may belong to a
+    // damaged record, so nothing goes until the index has been read whole.
+    bool rebuilt = false;
+    auto index = loadOrRebuild(&rebuilt);
+    if (index && !rebuilt)
+        removeUnlisted(*index);
     return index;
 }
 

@@ -20,6 +20,13 @@ enum class Position { First, Last };
 // The index, rebuilt as above when it could not be read; nullopt only when even the rebuilt
 // index could not be written (the caller then changes nothing).
 std::optional<QList<DraftModel::Ptr>> load();
+// The index as load() gives it, for the draft box. When the index reads whole, the logged-in
+// staff member's records ("<memberId>_<mobile>") and photo folders that no entry names are
+// removed: a draft whose entry is gone would otherwise lie on the device unseen until its record
+// expires. The shared record (an application open in the wizard) is kept; correction records and
+// other members' records are none of these. Nothing is removed while the index cannot be read,
+// nor on the visit that rebuilt it.
+std::optional<QList<DraftModel::Ptr>> loadRemovingUnlisted();
 // True once after an index was rebuilt, until the staff member has been told.
 bool takeRebuildNotice();
 

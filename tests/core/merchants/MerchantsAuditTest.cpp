@@ -363,8 +363,9 @@ TEST_F(MerchantsAudit, ADetailThatIsNotARejectionOrNamesNoMobileChangesNothing)
     EXPECT_FALSE(MerchantsInfo::loadMerchantsInfoWithMemberId(kMobile));
     const QString text = log.text();
     EXPECT_TRUE(text.contains(QStringLiteral("返回的审核相关信息不正确,审核状态不为1,2,3,4")));
-    // The refused detail is logged without the identity and card numbers.
-    EXPECT_TRUE(text.contains(QStringLiteral("张晓明")));
+    // The refused detail is logged without the contact's name and the identity and card numbers.
+    EXPECT_TRUE(text.contains(QStringLiteral("宠物医疗")));
+    EXPECT_FALSE(text.contains(QStringLiteral("张晓明")));
     EXPECT_FALSE(text.contains(QStringLiteral("41010519880315002X")));
     EXPECT_FALSE(text.contains(QStringLiteral("6222021702041234567")));
 }

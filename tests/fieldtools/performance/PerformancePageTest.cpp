@@ -10,6 +10,7 @@
 #include "support/TipRecorder.h"
 
 #include <QUrlQuery>
+#include <cmath>
 
 using kit::TestSurface;
 using test::Reply;
@@ -66,6 +67,24 @@ TEST(AmountFormatTest, GroupsDigitsAndKeepsAtMostTwoFractionDigits)
     // Whole amounts beyond 32 bits keep every digit.
     EXPECT_EQ(AmountFormat::format(qint64(3000000000)), QStringLiteral("3,000,000,000"));
     EXPECT_EQ(AmountFormat::format(std::numeric_limits<qint64>::min()), QStringLiteral("-9,223,372,036,854,775,808"));
+}
+
+// Server figures far beyond any real amount are shown held at the ends of the integer range,
+// never read through an out-of-range conversion (which gave the smallest integer for a huge one).
+TEST(AmountFormatTest, FiguresBeyondTheIntegerRangeAreHeldAtItsEnds)
+{
+    const AmountCase cases[] = {
+        {std::nan(""), "0"},
+        {std::numeric_limits<double>::infinity(), "0"},
+        {-std::numeric_limits<double>::infinity(), "0"},
+        {1e30, "9,223,372,036,854,775,807"},
+        {-1e30, "-9,223,372,036,854,775,808"},
+        {9.3e18, "9,223,372,036,854,775,807"},
+        {1e17, "100,000,000,000,000,000"},
+        {-123456789012.5, "-123,456,789,012.5"},
+    };
+    for (const AmountCase &c : cases)
+        EXPECT_EQ(AmountFormat::format(c.value), QString::fromUtf8(c.text)) << c.value;
 }
 
 struct ReplyCase {

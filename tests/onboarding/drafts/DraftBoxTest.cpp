@@ -340,6 +340,73 @@ TEST_F(DraftBoxTest, ADamagedRecordStaysListedAsDamagedAndIsNeverReplacedByABlan
     }
 }
 
+// --- what the index no longer names ---
+
+TEST_F(DraftBoxTest, TheStaffMembersRecordsAndPhotoFoldersNoEntryNamesAreRemovedOnceTheIndexReadsWhole)
+{
+    const QString listed = keyOf(QStringLiteral("13800000001"));
+    const QString stray = keyOf(QStringLiteral("13800000007"));         // its entry was lost
+    const QString folderOnly = keyOf(QStringLiteral("13800000008"));    // its record expired
+    const QString open = keyOf(QStringLiteral("13800000006"));          // in the wizard, no entry yet
+    const QString correction = QStringLiteral("13900000000");
+    const QString otherMember = QStringLiteral("77_13800000003");
+    const auto hasRecord = [](const QString &key) { return kit::ObjectCache::sharedCache().hasCacheForKey(key); };
+    const auto hasFolder = [](const QString &key) {
+        MerchantsInfo probe;
+        probe.setMemberId(key);
+        return QDir(probe.merchantsImageFileFolder()).exists();
+    };
+    struct Case {
+        const char *name;
+        const Damage *damage;   // of the index; null: it reads whole
+    };
+    QList<Case> cases = {{"the index reads whole", nullptr}};
+    for (const Damage &damage : damages())
+        cases.append({damage.name, &damage});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed({{QStringLiteral("13800000001"), 1}});
+        for (const QString &key : {stray, folderOnly, open, correction, otherMember}) {
+            MerchantsInfo record;
+            record.setMemberId(key);
+            record.setAccount(key.right(11));
+            record.setCreateTime(QStringLiteral("2026-11-01 08:00"));
+            ASSERT_TRUE(savePhoto(record, MerchantsImageIdentifyFace));
+            if (key != folderOnly)
+                ASSERT_TRUE(record.saveToCache());
+        }
+        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(open);
+        if (c.damage)
+            damageFile(Units::saveDraftDataToLocalPlistPath(), *c.damage);
+
+        DraftBoxViewController *box = openBoxFromWizard();
+        ASSERT_TRUE(box);
+        const bool removed = c.damage == nullptr;
+        for (const QString &key : {stray, folderOnly}) {
+            EXPECT_EQ(hasFolder(key), !removed) << key.toStdString();
+            EXPECT_EQ(hasRecord(key), !removed && key != folderOnly) << key.toStdString();
+        }
+        for (const QString &key : {listed, open, correction, otherMember}) {
+            EXPECT_TRUE(hasRecord(key)) << key.toStdString();
+            EXPECT_TRUE(hasFolder(key)) << key.toStdString();
+        }
+        if (c.damage) {
+            ASSERT_TRUE(waitForAlert());
+            ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+        }
+
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+        MerchantsInfo::deleteFromMemory();
+        kit::ObjectCache::sharedCache().clearCache();
+        for (const QString &key : {listed, stray, folderOnly, open, correction, otherMember}) {
+            MerchantsInfo probe;
+            probe.setMemberId(key);
+            QDir(probe.merchantsImageFileFolder()).removeRecursively();
+        }
+    }
+}
+
 // --- reopening ---
 
 TEST_F(DraftBoxTest, ReopeningADraftMakesItTheSharedRecordAndOpensTheHubOnce)
@@ -351,7 +418,8 @@ TEST_F(DraftBoxTest, ReopeningADraftMakesItTheSharedRecordAndOpensTheHubOnce)
         QPointer<DataEntryViewController> hub;
         if (hubBelow)
             hub = show(new DataEntryViewController);
-        DraftBoxViewController *box = show(new DraftBoxViewController);
+        // Going back to a hub below takes the box off the stack, and it is deleted.
+        QPointer<DraftBoxViewController> box = show(new DraftBoxViewController);
         ASSERT_TRUE(TestSurface::selectRow(box->draftTabelView(), IndexPath(0, 0)));
         ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<DataEntryViewController *>(top()) != nullptr; }));
         TestSurface::settle();
@@ -367,7 +435,12 @@ TEST_F(DraftBoxTest, ReopeningADraftMakesItTheSharedRecordAndOpensTheHubOnce)
         ASSERT_TRUE(shared);
         EXPECT_EQ(shared->memberId(), keyOf(QStringLiteral("13800000002")));
         EXPECT_EQ(shared->merchantShopName(), QStringLiteral("老王小吃"));
-        EXPECT_FALSE(box->draftTabelView()->indexPathForSelectedRow().isValid());
+        if (hubBelow) {
+            EXPECT_TRUE(test::waitUntil([&] { return box.isNull(); }));
+        } else {
+            ASSERT_TRUE(box);
+            EXPECT_FALSE(box->draftTabelView()->indexPathForSelectedRow().isValid());
+        }
         nav->popToRootViewController(false);
         TestSurface::settle();
     }

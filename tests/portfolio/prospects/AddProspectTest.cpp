@@ -8,6 +8,7 @@
 #include "portfolio/prospects/AddMyBusinessViewController.h"
 
 #include <QFile>
+#include <QPointer>
 #include "support/TipRecorder.h"
 
 using kit::TestSurface;
@@ -27,11 +28,14 @@ protected:
         form->hideKeyboard();
         TestSurface::settle();
     }
+    // A saved form pops itself and is deleted: the wait looks at it only while it is there.
     bool save(AddMyBusinessViewController *form)
     {
         const int before = server.count(EnterPath);
+        const QPointer<AddMyBusinessViewController> guard(form);
         form->completeAddMerchants();
-        return test::waitUntil([&] { return server.count(EnterPath) == before + 1 && !form->runningRequest().isRunning(); });
+        return test::waitUntil(
+            [&] { return server.count(EnterPath) == before + 1 && (!guard || !guard->runningRequest().isRunning()); });
     }
 };
 
