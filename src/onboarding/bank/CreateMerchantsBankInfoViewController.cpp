@@ -3,6 +3,7 @@
 #include "core/Validators.h"
 #include "core/merchants/MerchantAuditKey.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "core/merchants/SettlementCycleRate.h"
 #include "core/refdata/Region.h"
 #include "onboarding/DataEntryViewController.h"
 #include "onboarding/SelectProvinceViewController.h"
@@ -36,8 +37,6 @@ constexpr qreal ScreenWidth = 320;
 constexpr qreal RowHeight = 44;
 constexpr qreal PickerHeight = 240;
 
-QString cycleText(const QString &cyclesName) { return u"%1个工作日"_s.arg(cyclesName); }
-
 QString withoutBlanks(QString text)
 {
     text.remove(QRegularExpression(u"\\s"_s));
@@ -49,18 +48,6 @@ MerchantsInfo::Ptr record() { return MerchantsInfo::sharedMerchantsInfo(); }
 bool accountMarksPassed(const MerchantsInfo &info)
 {
     return info.auditStatusForKey(MerchantAuditKeyBankAccout) && info.auditStatusForKey(MerchantAuditKeyCollectBankCode);
-}
-
-// A row's button: left-aligned grey title over the whole input area.
-kit::Button *rowButton(RegisterFormRow *row, const QString &title)
-{
-    auto *button = new kit::Button(QRectF(18, 0, 300, RowHeight), row->formInputView());
-    button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
-    button->setTitle(title);
-    button->setTitleColor(RowTitleGrey);
-    button->setTitleColor(RowTitleGrey, kit::ControlState::Disabled);
-    button->titleLabel()->setFont(kit::systemFont(17));
-    return button;
 }
 
 kit::Label *rowValueLabel(RegisterFormRow *row)
@@ -131,18 +118,18 @@ void CreateMerchantsBankInfoViewController::buildLayout()
     selectBankCityRow_->setIsFirstRow(true);
     searchBranchBankRow_->setIsLastRow(true);
 
-    selectBankCityButton_ = rowButton(selectBankCityRow_, RegionPlaceholder);
+    selectBankCityButton_ = makeRowButton(selectBankCityRow_, RegionPlaceholder);
     selectBankCityButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectBankCityButtonClicked);
 
-    editAccountNumberButton_ = rowButton(accountNumberRow_, u"银行卡号"_s);
+    editAccountNumberButton_ = makeRowButton(accountNumberRow_, u"银行卡号"_s);
     editAccountNumberButton_->addTarget(this, &CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked);
     accountNumberLabel_ = rowValueLabel(accountNumberRow_);
 
-    selectBankButton_ = rowButton(selectBankRow_, u"银行名称"_s);
+    selectBankButton_ = makeRowButton(selectBankRow_, u"银行名称"_s);
     selectBankButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectBankButtonClicked);
     bankNameLabel_ = rowValueLabel(selectBankRow_);
 
-    selectAccountNameButton_ = rowButton(accountNameRow_, u"开户名"_s);
+    selectAccountNameButton_ = makeRowButton(accountNameRow_, u"开户名"_s);
     selectAccountNameButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectAccountNameButtonClicked);
     accountNameLabel_ = rowValueLabel(accountNameRow_);
     if (const auto info = record(); info && info->merchantType() == 2) {
@@ -151,7 +138,7 @@ void CreateMerchantsBankInfoViewController::buildLayout()
         dropDown->setUserInteractionEnabled(false);
     }
 
-    searchBranchBankButton_ = rowButton(searchBranchBankRow_, BranchPlaceholder);
+    searchBranchBankButton_ = makeRowButton(searchBranchBankRow_, BranchPlaceholder);
     searchBranchBankButton_->addTarget(this, &CreateMerchantsBankInfoViewController::searchBranchBankButtonClicked);
 
     // Settlement area.
@@ -298,14 +285,14 @@ void CreateMerchantsBankInfoViewController::getSettlement()
 void CreateMerchantsBankInfoViewController::showSettlement()
 {
     if (settlement_) {
-        settlementCycleLabel_->setText(cycleText(settlement_->cyclesName));
+        settlementCycleLabel_->setText(SettlementCycleRate::cycleText(settlement_->cyclesName));
         settlementRateLabel_->setText(settlement_->rateName);
         return;
     }
     const auto info = record();
     if (!info || info->settlementCycleName().isEmpty())
         return;
-    settlementCycleLabel_->setText(cycleText(info->settlementCycleName()));
+    settlementCycleLabel_->setText(SettlementCycleRate::cycleText(info->settlementCycleName()));
     settlementRateLabel_->setText(info->settlementRateName());
 }
 

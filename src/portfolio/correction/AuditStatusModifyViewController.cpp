@@ -6,6 +6,7 @@
 #include "core/ServerAddress.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantAuditKey.h"
+#include "core/merchants/SettlementCycleRate.h"
 #include "core/refdata/Region.h"
 #include "onboarding/CreateMerchantsBusinessScopeViewController.h"
 #include "onboarding/CreateMerchantsMCCInfoViewController.h"
@@ -553,7 +554,7 @@ void AuditStatusModifyViewController::updateMerchantsInfodata()
     currentSelectRate_ = r.settlementRate().toInt();
     currentSelectcycleName_ = r.settlementCycleName();
     currentSelectRateName_ = r.settlementRateName();
-    settlementCycleLabel_->setText(u"%1个工作日,"_s.arg(currentSelectcycleName_));
+    settlementCycleLabel_->setText(SettlementCycleRate::cycleText(currentSelectcycleName_) + u',');
     settlementRateLabel_->setText(currentSelectRateName_);
 
     fillBankSection();
@@ -921,7 +922,7 @@ void AuditStatusModifyViewController::modifySettlementAction()
         self->currentSelectRate_ = rateId.toInt();
         self->currentSelectcycleName_ = cycleName;
         self->currentSelectRateName_ = rateName;
-        self->settlementCycleLabel_->setText(u"%1个工作日,"_s.arg(cycleName));
+        self->settlementCycleLabel_->setText(SettlementCycleRate::cycleText(cycleName) + u',');
         self->settlementRateLabel_->setText(rateName);
     });
     navigationController()->pushViewController(page, true);

@@ -46,17 +46,6 @@ QString withoutBlanks(QString text)
     return text;
 }
 
-kit::Button *rowButton(RegisterFormRow *row, const QString &title, const QColor &colour)
-{
-    auto *button = new kit::Button(QRectF(18, 0, 300, RowHeight), row->formInputView());
-    button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
-    button->setTitle(title);
-    button->setTitleColor(colour);
-    button->setTitleColor(Grey, kit::ControlState::Disabled);
-    button->titleLabel()->setFont(kit::systemFont(15));
-    return button;
-}
-
 kit::Label *rowValueLabel(RegisterFormRow *row)
 {
     auto *label = new kit::Label(QRectF(103, 0, 200, RowHeight), row->formInputView());
@@ -128,18 +117,18 @@ void ModifyBankInfoViewController::setUpUI()
     caption->setText(u"开户名："_s);
     accountLabel_ = rowValueLabel(rows[0]);
 
-    editAccountNumberButton_ = rowButton(rows[1], u"银行卡号"_s, Qt::black);
+    editAccountNumberButton_ = makeRowButton(rows[1], u"银行卡号"_s, 15, Qt::black);
     editAccountNumberButton_->addTarget(this, &ModifyBankInfoViewController::editAccountNumberButtonClicked);
     accountNumberLabel_ = rowValueLabel(rows[1]);
 
-    selectBankButton_ = rowButton(rows[2], u"银行名称"_s, Qt::black);
+    selectBankButton_ = makeRowButton(rows[2], u"银行名称"_s, 15, Qt::black);
     selectBankButton_->addTarget(this, &ModifyBankInfoViewController::selectBankButtonClicked);
     bankNameLabel_ = rowValueLabel(rows[2]);
 
-    selectBankCityButton_ = rowButton(rows[3], RegionPlaceholder, Grey);
+    selectBankCityButton_ = makeRowButton(rows[3], RegionPlaceholder, 15, Grey);
     selectBankCityButton_->addTarget(this, &ModifyBankInfoViewController::selectBankCityButtonClicked);
 
-    searchBranchBankButton_ = rowButton(rows[4], BranchPlaceholder, Grey);
+    searchBranchBankButton_ = makeRowButton(rows[4], BranchPlaceholder, 15, Grey);
     searchBranchBankButton_->addTarget(this, &ModifyBankInfoViewController::searchBranchBankButtonClicked);
 
     pictureTipLabel_ = new kit::Label(QRectF(18, 0, 230, RowHeight), rows[5]->formInputView());
