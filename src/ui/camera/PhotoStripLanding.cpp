@@ -29,7 +29,8 @@ void ShotIndicator::shotEnded()
 
 namespace {
 
-void fly(const PhotoStripFlight &flight, const QImage &image, const QObject *context, std::function<void()> landed)
+void fly(const PhotoStripFlight &flight, const QImage &image, const QPointer<const QObject> &alive,
+         std::function<void()> landed)
 {
     PhotoCustomHeadView *strip = flight.strip;
     strip->hideSignTipsImageWithIndex(flight.slot);
@@ -41,7 +42,6 @@ void fly(const PhotoStripFlight &flight, const QImage &image, const QObject *con
     flying->setContentMode(kit::ContentMode::ScaleAspectFit);
     flying->setImage(flight.show->getShowImageWithindex(flight.slot));
     QPointer<kit::ImageView> copy(flying);
-    QPointer<const QObject> alive(context);
     QPointer<PhotoCustomHeadView> square(strip);
     const int slot = flight.slot;
     // The photo shrinks into its strip item through the item's bottom edge.
@@ -68,8 +68,9 @@ void flyPhotoIntoStrip(const PhotoStripFlight &flight, const QImage &image, cons
     QPointer<kit::View> screen(flight.screen);
     QPointer<PhotoCustomHeadView> strip(flight.strip);
     QPointer<PhotoCustomShowView> show(flight.show);
-    kit::after(0.2, [flight, screen, strip, show, image, context, landed = std::move(landed)]() mutable {
-        if (screen && strip && show)
-            fly(flight, image, context, std::move(landed));
+    QPointer<const QObject> alive(context);
+    kit::after(0.2, [flight, screen, strip, show, image, alive, landed = std::move(landed)]() mutable {
+        if (alive && screen && strip && show)
+            fly(flight, image, alive, std::move(landed));
     }, context);
 }

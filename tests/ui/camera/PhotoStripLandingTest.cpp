@@ -7,6 +7,8 @@
 #include "ui/camera/PhotoStripLanding.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,8 +80,20 @@ TEST_F(StripLandingTest, ThePhotoLandsInItsSquareAndThenTheScreenStepRuns)
     }
 }
 
-// A screen that goes while its photo is on its way: the flight ends without its step, and the
-// flying copy does not stay behind.
+// Runs once, the moment a view is added to the watched one.
+class OnChildAdded : public QObject {
+public:
+    std::function<void()> run;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && run)
+            std::exchange(run, nullptr)();
+        return false;
+    }
+};
+
+// A screen that goes while its photo is on its way - before the flight, or as the flying copy
+// appears: the flight ends without the screen's step, and the copy does not stay behind.
 TEST_F(StripLandingTest, AScreenGoneBeforeTheLandingRunsNothing)
 {
     for (bool goneInFlight : {false, true}) {
@@ -87,14 +101,16 @@ TEST_F(StripLandingTest, AScreenGoneBeforeTheLandingRunsNothing)
         auto screenObject = std::make_unique<QObject>();
         show->setShowImage(photo(), 2);
         int landed = 0;
-        kit::TimeScale::setFactor(goneInFlight ? 0.05 : 0);
+        OnChildAdded watch;
+        screen.installEventFilter(&watch);
         flyPhotoIntoStrip({&screen, strip, show, 2, 2}, photo(), screenObject.get(), [&] { ++landed; });
         if (goneInFlight)
-            ASSERT_TRUE(test::waitUntil([&] { return copiesOnScreen() == 1; }));
-        screenObject.reset();
-        kit::TimeScale::setFactor(0);
-        EXPECT_TRUE(test::waitUntil([&] { return copiesOnScreen() == 0; }));
+            watch.run = [&] { screenObject.reset(); };
+        else
+            screenObject.reset();
+        EXPECT_TRUE(test::waitUntil([&] { return !screenObject && copiesOnScreen() == 0; }));
         QCoreApplication::processEvents();
+        screen.removeEventFilter(&watch);
         EXPECT_EQ(landed, 0);
     }
 }
