@@ -31,18 +31,6 @@ const QString ScopePlaceholderScope = QStringLiteral("请选择经营范围");
 const QString ScopePlaceholderMCCGroup = QStringLiteral("请选择商户类别");
 const QString MCCPlaceholder = QStringLiteral("请选择商户MCC");
 
-// A grey title button that fills a row (region, scope, MCC).
-kit::Button *makeRowButton(RegisterFormRow *row, const QString &placeholder)
-{
-    auto *button = new kit::Button(QRectF(18, 0, 300, 44), row->formInputView());
-    button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
-    button->titleLabel()->setFont(kit::systemFont(17));
-    button->setTitle(placeholder, kit::ControlState::Normal);
-    button->setTitleColor(Palette::secondaryText(), kit::ControlState::Normal);
-    button->setTitleColor(Palette::secondaryText(), kit::ControlState::Disabled);
-    return button;
-}
-
 void showChoice(kit::Button *button, const QString &title)
 {
     button->setTitle(title, kit::ControlState::Normal);

@@ -107,7 +107,8 @@ void MainViewController::viewDidLoad()
     }
     currentSelectStatus_ = NotPassedTab;
     colourTabButtons();
-    puller_.attach(tableView(currentSelectStatus_), this, root->height(), 0);
+    puller_.setLoads(this, [this] { refreshView(); }, [this] { getNextPageView(); });
+    puller_.attach(tableView(currentSelectStatus_), root->height(), 0);
     AppFlags::shared().setIsMainviewRefresh(true);
 }
 
@@ -221,28 +222,20 @@ void MainViewController::getSinglepageAuditList(int pageNumber)
         Tips::hideShowingTip();
         const ReplyOutcome outcome = replyOutcome(reply, error);
         if (outcome != ReplyOutcome::Success) {
-            finishedLoadData();
             if (outcome == ReplyOutcome::Refused) {
+                finishedLoadData();
                 showRefusalAlert(reply);
                 return;
             }
-            puller_.attach(tableView(currentSelectStatus_), this, view()->height(), 44.0 * qreal(rows(currentSelectStatus_).size()));
+            puller_.pageFailed(tableView(currentSelectStatus_), view()->height(), contentHeight());
             if (outcome == ReplyOutcome::Expired)
                 Shell::current().presentLoginAndPopMainToRoot(this);
             return;
         }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
         const QList<MerchantListItem> content = merchantListItems(arrayValueForKey(result, "content"_L1));
-        QList<MerchantListItem> &tabRows = rows_[index(tab)];
         pageNumbers_[index(tab)] = pageNumber;
-        if (tabRows.isEmpty()) {
-            tabRows = content;
-        } else {
-            if (isPullFresh_)
-                tabRows.clear();
-            if (tabRows.size() < intValueForKey(result, "totalElements"_L1))
-                tabRows.append(content);
-        }
+        MerchantListPuller::joinPage(rows_[index(tab)], content, isPullFresh_, intValueForKey(result, "totalElements"_L1));
         updateEmptyTabLabel();
         tableView(tab)->reloadData();
         finishedLoadData();
@@ -257,27 +250,29 @@ void MainViewController::updateEmptyTabLabel()
 
 void MainViewController::finishedLoadData()
 {
-    reloading_ = false;
-    kit::TableView *table = tableView(currentSelectStatus_);
-    puller_.finishLoading(table);
-    puller_.placeFooter(table, view()->height(), 44.0 * qreal(rows(currentSelectStatus_).size()));
+    puller_.finishLoading(tableView(currentSelectStatus_), view()->height(), contentHeight());
 }
 
 void MainViewController::selectTab(int tab)
 {
     currentSelectStatus_ = factsOf(tab).tab;
-    puller_.attach(tableView(currentSelectStatus_), this, view()->height(), 44.0 * qreal(rows(currentSelectStatus_).size()));
+    puller_.attach(tableView(currentSelectStatus_), view()->height(), contentHeight());
+}
+
+void MainViewController::showTab(int tab)
+{
+    selectTab(tab);
+    colourTabButtons();
+    emptyLabel_->setHidden(true);
+    refreshView();
 }
 
 void MainViewController::changeRecord(kit::Button *sender)
 {
     if (!sender)
         return;
-    selectTab(sender->tag());
-    colourTabButtons();
-    wrapTableScrollView_->setContentOffset(QPointF(factsOf(currentSelectStatus_).pageX, 0), false);
-    emptyLabel_->setHidden(true);
-    refreshView();
+    wrapTableScrollView_->setContentOffset(QPointF(factsOf(sender->tag()).pageX, 0), false);
+    showTab(sender->tag());
 }
 
 void MainViewController::scrollViewDidEndDecelerating(kit::ScrollView *scrollView)
@@ -285,10 +280,7 @@ void MainViewController::scrollViewDidEndDecelerating(kit::ScrollView *scrollVie
     if (scrollView != wrapTableScrollView_.data())
         return;
     const int page = int(scrollView->contentOffset().x() / scrollView->width());
-    selectTab(Tabs[std::clamp(page, 0, 2)].tab);
-    emptyLabel_->setHidden(true);
-    refreshView();
-    colourTabButtons();
+    showTab(Tabs[std::clamp(page, 0, 2)].tab);
 }
 
 void MainViewController::scrollViewDidScroll(kit::ScrollView *scrollView)
@@ -299,18 +291,6 @@ void MainViewController::scrollViewDidScroll(kit::ScrollView *scrollView)
 void MainViewController::scrollViewDidEndDragging(kit::ScrollView *scrollView, bool)
 {
     puller_.endedDragging(scrollView);
-}
-
-void MainViewController::pullRefreshDidTrigger(kit::View *pullView)
-{
-    reloading_ = true;
-    const bool refresh = puller_.isHeader(pullView);
-    kit::after(0, [this, refresh] {
-        if (refresh)
-            refreshView();
-        else
-            getNextPageView();
-    }, this);
 }
 
 void MainViewController::refreshView()

@@ -14,10 +14,7 @@
 #include <QList>
 #include <QPointer>
 
-class MainViewController : public kit::ViewController,
-                           public kit::TableViewDataSource,
-                           public kit::TableViewDelegate,
-                           public kit::PullRefreshDelegate {
+class MainViewController : public kit::ViewController, public kit::TableViewDataSource, public kit::TableViewDelegate {
     Q_OBJECT
 public:
     enum Tab { PassedTab = 1, NotPassedTab = 2, WaitingTab = 3 };
@@ -33,7 +30,7 @@ public:
     kit::ScrollView *wrapTableScrollView() const { return wrapTableScrollView_; }
     ImitateNavigationBarView *navigationBarView() const { return navigationBarView_; }
     kit::Label *emptyTabLabel() const;
-    bool isReloading() const { return reloading_; }
+    bool isReloading() const { return puller_.isLoading(); }
 
     void getMainFirstPage();
     void getSinglepageAuditList(int pageNumber);
@@ -48,8 +45,6 @@ public:
     void scrollViewDidScroll(kit::ScrollView *scrollView) override;
     void scrollViewDidEndDragging(kit::ScrollView *scrollView, bool) override;
     void scrollViewDidEndDecelerating(kit::ScrollView *scrollView) override;
-    void pullRefreshDidTrigger(kit::View *pullView) override;
-    bool pullRefreshIsLoading(kit::View *) override { return reloading_; }
 
 protected:
     void viewDidLoad() override;
@@ -59,6 +54,9 @@ private:
     static int index(int tab) { return tab == PassedTab ? 0 : tab == WaitingTab ? 2 : 1; }
     int tabOf(const kit::TableView *table) const;
     void selectTab(int tab);
+    // Makes tab the current one and loads its page 1 in place of its rows.
+    void showTab(int tab);
+    qreal contentHeight() const { return 44.0 * qreal(rows(currentSelectStatus_).size()); }
     void colourTabButtons();
     void updateEmptyTabLabel();
     void finishedLoadData();
@@ -71,7 +69,6 @@ private:
     int pageNumbers_[3] = {1, 1, 1};
     QList<MerchantListItem> rows_[3];
     bool isPullFresh_ = false;
-    bool reloading_ = false;
     ScreenRequest firstPageRequest_{this};
     ScreenRequest runningRequest_{this};
     MerchantListPuller puller_;

@@ -1,9 +1,17 @@
 #include "portfolio/MerchantListPuller.h"
 
+#include "platform/RunLoop.h"
+
 #include <algorithm>
 
-void MerchantListPuller::attach(kit::TableView *table, kit::PullRefreshDelegate *delegate, qreal screenHeight,
-                                qreal contentHeight)
+void MerchantListPuller::setLoads(const QObject *context, std::function<void()> refresh, std::function<void()> nextPage)
+{
+    context_ = context;
+    refresh_ = std::move(refresh);
+    nextPage_ = std::move(nextPage);
+}
+
+void MerchantListPuller::attach(kit::TableView *table, qreal screenHeight, qreal contentHeight)
 {
     if (header_) {
         header_->removeFromSuperview();
@@ -11,11 +19,11 @@ void MerchantListPuller::attach(kit::TableView *table, kit::PullRefreshDelegate 
     }
     table_ = table;
     header_ = new kit::RefreshTableHeaderView(QRectF(0, -table->height(), table->width(), table->height()), table);
-    header_->setDelegate(delegate);
+    header_->setDelegate(this);
     header_->refreshLastUpdatedDate();
     if (!footer_) {
         footer_ = new kit::LoadMoreTableFooterView(QRectF(0, 0, 320, screenHeight), table);
-        footer_->setDelegate(delegate);
+        footer_->setDelegate(this);
     }
     placeFooter(table, screenHeight, contentHeight);
 }
@@ -29,14 +37,36 @@ void MerchantListPuller::placeFooter(kit::TableView *table, qreal screenHeight, 
     footer_->setFrame(QRectF(0, std::max(table->height(), contentHeight), 320, screenHeight));
 }
 
-void MerchantListPuller::finishLoading(kit::TableView *table)
+void MerchantListPuller::finishLoading(kit::TableView *table, qreal screenHeight, qreal contentHeight)
 {
+    loading_ = false;
     if (!table)
         return;
     if (header_ && header_->superview() == table)
         header_->dataSourceDidFinishedLoading(table);
     if (footer_ && footer_->superview() == table)
         footer_->dataSourceDidFinishedLoading(table);
+    placeFooter(table, screenHeight, contentHeight);
+}
+
+void MerchantListPuller::pageFailed(kit::TableView *table, qreal screenHeight, qreal contentHeight)
+{
+    finishLoading(table, screenHeight, contentHeight);
+    if (table)
+        attach(table, screenHeight, contentHeight);
+}
+
+void MerchantListPuller::pullRefreshDidTrigger(kit::View *pullView)
+{
+    loading_ = true;
+    const bool refresh = pullView && pullView == header_.data();
+    if (!context_)
+        return;
+    kit::after(0, [this, refresh] {
+        const std::function<void()> &load = refresh ? refresh_ : nextPage_;
+        if (load)
+            load();
+    }, context_);
 }
 
 void MerchantListPuller::scrolled(kit::ScrollView *scrollView)
@@ -57,4 +87,22 @@ void MerchantListPuller::endedDragging(kit::ScrollView *scrollView)
         header_->scrollViewDidEndDragging(scrollView);
     if (footer_)
         footer_->scrollViewDidEndDragging(scrollView);
+}
+
+MerchantListPuller::PageJoin MerchantListPuller::pageJoin(qsizetype heldRows, bool refresh, int total)
+{
+    if (heldRows == 0)
+        return {false, true};
+    if (refresh)
+        return {true, 0 < total};
+    return {false, heldRows < total};
+}
+
+void MerchantListPuller::joinPage(QList<MerchantListItem> &rows, const QList<MerchantListItem> &page, bool refresh, int total)
+{
+    const PageJoin join = pageJoin(rows.size(), refresh, total);
+    if (join.dropHeld)
+        rows.clear();
+    if (join.addPage)
+        rows.append(page);
 }

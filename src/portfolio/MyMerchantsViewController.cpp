@@ -71,7 +71,8 @@ void MyMerchantsViewController::viewDidLoad()
     setupTabs(root);
     setupTables(root);
     colourTabButtons();
-    puller_.attach(notPassedTabelView_, this, root->height(), contentHeight(notPassedTabelView_));
+    puller_.setLoads(this, [this] { refreshView(); }, [this] { getNextPageView(); });
+    puller_.attach(notPassedTabelView_, root->height(), contentHeight(notPassedTabelView_));
 
     AppFlags &flags = AppFlags::shared();
     flags.setIsMainviewRefresh(true);
@@ -244,13 +245,11 @@ void MyMerchantsViewController::getSinglepageAuditList(int pageNumber)
         Tips::hideShowingTip();
         switch (replyOutcome(reply, error)) {
         case ReplyOutcome::Expired:
-            finishedLoadData();
-            puller_.attach(currentTableView(), this, view()->height(), contentHeight(currentTableView()));
+            puller_.pageFailed(currentTableView(), view()->height(), contentHeight(currentTableView()));
             Shell::current().presentLoginAndPopMainToRoot(this);
             return;
         case ReplyOutcome::Failed:
-            finishedLoadData();
-            puller_.attach(currentTableView(), this, view()->height(), contentHeight(currentTableView()));
+            puller_.pageFailed(currentTableView(), view()->height(), contentHeight(currentTableView()));
             return;
         case ReplyOutcome::Refused:
             finishedLoadData();
@@ -286,31 +285,24 @@ void MyMerchantsViewController::getSinglepageAuditList(int pageNumber)
 
 void MyMerchantsViewController::addNotPassedRows(const QJsonArray &rows, bool isPullFresh, int totalElements)
 {
-    if (notPassedAuditDatas_.isEmpty()) {
-        notPassedAuditDatas_ = merchantListItems(rows);
-        return;
-    }
-    if (isPullFresh)
-        notPassedAuditDatas_.clear();
-    if (notPassedAuditDatas_.size() < totalElements)
-        notPassedAuditDatas_.append(merchantListItems(rows));
+    MerchantListPuller::joinPage(notPassedAuditDatas_, merchantListItems(rows), isPullFresh, totalElements);
 }
 
 void MyMerchantsViewController::separateTimeToDataWithArray(const QJsonArray &rows, bool isPullFresh, int totalElements)
 {
     // Today and yesterday are whole dates, so that a row of the same day a year ago is older.
     const QDate today = QDate::currentDate();
-    if (!sectionIndexTitles_.isEmpty()) {
-        if (isPullFresh) {
-            sectionIndexTitles_.clear();
-            todayArray_.clear();
-            yestedayArray_.clear();
-            moreArray_.clear();
-            sectionGroups_.clear();
-        }
-        if (todayArray_.size() + yestedayArray_.size() + moreArray_.size() >= totalElements)
-            return;
+    const MerchantListPuller::PageJoin join = MerchantListPuller::pageJoin(
+        todayArray_.size() + yestedayArray_.size() + moreArray_.size(), isPullFresh, totalElements);
+    if (join.dropHeld) {
+        sectionIndexTitles_.clear();
+        todayArray_.clear();
+        yestedayArray_.clear();
+        moreArray_.clear();
+        sectionGroups_.clear();
     }
+    if (!join.addPage)
+        return;
     for (const QJsonValue &value : rows) {
         const QJsonObject row = value.toObject();
         switch (merchantDayGroup(stringValueForKey(row, "submitTime"_L1), today)) {
@@ -341,10 +333,7 @@ void MyMerchantsViewController::updateEmptyTabLabel()
 
 void MyMerchantsViewController::finishedLoadData()
 {
-    reloading_ = false;
-    kit::TableView *table = currentTableView();
-    puller_.finishLoading(table);
-    puller_.placeFooter(table, view()->height(), contentHeight(table));
+    puller_.finishLoading(currentTableView(), view()->height(), contentHeight(currentTableView()));
 }
 
 qreal MyMerchantsViewController::contentHeight(kit::TableView *table) const
@@ -362,19 +351,24 @@ void MyMerchantsViewController::changeRecord(kit::Button *sender)
 {
     if (!sender)
         return;
-    isClickedSelectedRow_ = false;
-    selectTab(sender->tag());
-    colourTabButtons();
-    wrapTableScrollView_->setContentOffset(QPointF(currentSelectStatus_ == SubmittedTab ? 320 : 0, 0), false);
-    emptyLabel_->setHidden(true);
-    refreshView();
+    wrapTableScrollView_->setContentOffset(QPointF(sender->tag() == SubmittedTab ? 320 : 0, 0), false);
+    showTab(sender->tag());
 }
 
 void MyMerchantsViewController::selectTab(int tab)
 {
     currentSelectStatus_ = tab == SubmittedTab ? SubmittedTab : NotPassedTab;
     kit::TableView *table = currentTableView();
-    puller_.attach(table, this, view()->height(), contentHeight(table));
+    puller_.attach(table, view()->height(), contentHeight(table));
+}
+
+void MyMerchantsViewController::showTab(int tab)
+{
+    isClickedSelectedRow_ = false;
+    selectTab(tab);
+    colourTabButtons();
+    emptyLabel_->setHidden(true);
+    refreshView();
 }
 
 void MyMerchantsViewController::scrollViewDidEndDecelerating(kit::ScrollView *scrollView)
@@ -382,10 +376,7 @@ void MyMerchantsViewController::scrollViewDidEndDecelerating(kit::ScrollView *sc
     if (scrollView != wrapTableScrollView_.data())
         return;
     const int page = int(scrollView->contentOffset().x() / scrollView->width());
-    selectTab(page == 1 ? SubmittedTab : NotPassedTab);
-    emptyLabel_->setHidden(true);
-    refreshView();
-    colourTabButtons();
+    showTab(page == 1 ? SubmittedTab : NotPassedTab);
 }
 
 void MyMerchantsViewController::scrollViewDidScroll(kit::ScrollView *scrollView)
@@ -396,19 +387,6 @@ void MyMerchantsViewController::scrollViewDidScroll(kit::ScrollView *scrollView)
 void MyMerchantsViewController::scrollViewDidEndDragging(kit::ScrollView *scrollView, bool)
 {
     puller_.endedDragging(scrollView);
-}
-
-void MyMerchantsViewController::pullRefreshDidTrigger(kit::View *pullView)
-{
-    reloading_ = true;
-    const bool refresh = puller_.isHeader(pullView);
-    // On the next loop turn, once the pull view has taken its loading look.
-    kit::after(0, [this, refresh] {
-        if (refresh)
-            refreshView();
-        else
-            getNextPageView();
-    }, this);
 }
 
 void MyMerchantsViewController::refreshView()

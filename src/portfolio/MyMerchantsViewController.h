@@ -20,8 +20,7 @@
 
 class MyMerchantsViewController : public kit::ViewController,
                                   public kit::TableViewDataSource,
-                                  public kit::TableViewDelegate,
-                                  public kit::PullRefreshDelegate {
+                                  public kit::TableViewDelegate {
     Q_OBJECT
 public:
     enum Tab { SubmittedTab = 1, NotPassedTab = 2 };
@@ -31,7 +30,7 @@ public:
     int currentSelectStatus() const { return currentSelectStatus_; }
     int curSubmitPageNum() const { return curSubmitPageNum_; }
     int curNotPassedPageNum() const { return curNotPassedPageNum_; }
-    bool isReloading() const { return reloading_; }
+    bool isReloading() const { return puller_.isLoading(); }
     // A page load is on its way.
     bool isPageLoading() const { return runningRequest_.isRunning(); }
     bool isClickedSelectedRow() const { return isClickedSelectedRow_; }
@@ -77,9 +76,6 @@ public:
     void scrollViewDidScroll(kit::ScrollView *scrollView) override;
     void scrollViewDidEndDragging(kit::ScrollView *scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(kit::ScrollView *scrollView) override;
-    // PullRefreshDelegate
-    void pullRefreshDidTrigger(kit::View *pullView) override;
-    bool pullRefreshIsLoading(kit::View *) override { return reloading_; }
 
 protected:
     void viewDidLoad() override;
@@ -90,6 +86,8 @@ private:
     void setupTables(kit::View *root);
     void colourTabButtons();
     void selectTab(int tab);
+    // Makes tab the current one and loads its page 1 in place of its rows.
+    void showTab(int tab);
     void separateTimeToDataWithArray(const QJsonArray &rows, bool isPullFresh, int totalElements);
     void addNotPassedRows(const QJsonArray &rows, bool isPullFresh, int totalElements);
     void updateEmptyTabLabel();
@@ -103,7 +101,6 @@ private:
     int curSubmitPageNum_ = 1;
     int curNotPassedPageNum_ = 1;
     bool isPullFresh_ = false;
-    bool reloading_ = false;
     bool isClickedSelectedRow_ = false;
     QList<MerchantListItem> notPassedAuditDatas_;
     QList<MerchantListItem> todayArray_;

@@ -249,3 +249,16 @@ void RegisterFormLeftLabelRow::layoutForLabelText(const QString &text)
     leftLabel_->setFrame(QRectF(18, 0, w, kRowHeight));
     textFieldWrapper_->setFrame(QRectF(w + 38, 0, 320 - (w + 38), kRowHeight));
 }
+
+// --- the row's choice button ---------------------------------------------------------------------
+
+kit::Button *makeRowButton(RegisterFormRow *row, const QString &title, qreal fontSize, const QColor &titleColour)
+{
+    auto *button = new kit::Button(QRectF(18, 0, 300, kRowHeight), row->formInputView());
+    button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
+    button->titleLabel()->setFont(kit::systemFont(fontSize));
+    button->setTitle(title, kit::ControlState::Normal);
+    button->setTitleColor(titleColour, kit::ControlState::Normal);
+    button->setTitleColor(Palette::secondaryText(), kit::ControlState::Disabled);
+    return button;
+}

@@ -3,6 +3,7 @@
 // grey error strip behind it: when the screen finds the input wrong it puts the reason into the
 // strip and shows it; the strip slides out below the row, the row grows by 44 points and the
 // views listed as lying below the row move down with it.
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -137,3 +138,9 @@ private:
     QPointer<kit::ScrollView> textFieldWrapper_;
     QPointer<RegisterFormTextField> textField_;
 };
+
+// A button over the whole input area of a row, for a value chosen on another page (region, scope,
+// MCC, bank, branch): the title left-aligned, grey while disabled; while enabled in the given
+// colour, grey by default (the row's placeholder).
+kit::Button *makeRowButton(RegisterFormRow *row, const QString &title, qreal fontSize = 17,
+                           const QColor &titleColour = Palette::secondaryText());

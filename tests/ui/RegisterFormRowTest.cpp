@@ -1,4 +1,5 @@
 #include "UiKitTestSupport.h"
+#include "platform/ui/TestSurface.h"
 #include "ui/RegisterFormRow.h"
 
 #include <QApplication>
@@ -290,4 +291,41 @@ TEST(RegisterFormRows, MadeInCodeAndFromLayoutLookTheSame)
     EXPECT_TRUE(lookTheSame(&code, &layout));
     EXPECT_TRUE(lookTheSame(&codeDefault, &layoutDefault));
     EXPECT_EQ(layout.textFieldWrapper()->frame(), code.textFieldWrapper()->frame());
+}
+
+// The choice button of a row (region, scope, MCC, bank, branch): it takes the whole input area
+// right of the margin, shows its title in the caller's size and colour, and a disabled row greys
+// the title whatever that colour, so that a locked choice never reads as an editable value.
+TEST_F(FormColumn, RowButtonCoversTheRowAndGreysWhenDisabled)
+{
+    const QColor grey = rgb(105, 105, 105);
+    struct Case {
+        const char *name;
+        std::function<kit::Button *(RegisterFormRow *)> make;
+        int fontSize;
+        QColor enabled;
+    } cases[] = {
+        {"placeholder", [](RegisterFormRow *r) { return makeRowButton(r, QStringLiteral("选择省市区")); }, 17, grey},
+        {"value", [](RegisterFormRow *r) { return makeRowButton(r, QStringLiteral("银行卡号"), 15, Qt::black); }, 15,
+         QColor(Qt::black)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterFormRow row(QRectF(0, 20, 320, 44), &page);
+        kit::Button *button = c.make(&row);
+        ASSERT_EQ(button->superview(), row.formInputView());
+        EXPECT_EQ(button->frame(), QRectF(18, 0, 300, 44));
+        EXPECT_EQ(button->contentHorizontalAlignment(), kit::ContentHorizontalAlignment::Left);
+        EXPECT_EQ(button->titleLabel()->font().pixelSize(), c.fontSize);
+        EXPECT_EQ(button->currentTitleColor(), c.enabled);
+        int taps = 0;
+        button->addTarget(&row, [&taps] { ++taps; });
+        EXPECT_TRUE(kit::TestSurface::tap(button));
+        EXPECT_EQ(taps, 1);
+
+        button->setEnabled(false);
+        EXPECT_EQ(button->currentTitleColor(), grey);
+        kit::TestSurface::tap(button);
+        EXPECT_EQ(taps, 1);
+    }
 }

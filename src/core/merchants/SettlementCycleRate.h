@@ -20,7 +20,7 @@ public:
 
     int cyclesID() const { return cyclesID_; }
     void setCyclesID(int v) { cyclesID_ = v; }
-    // A number of working days, shown with "%1个工作日".
+    // A number of working days, shown through cycleText.
     QString cyclesName() const { return cyclesName_; }
     void setCyclesName(const QString &v) { cyclesName_ = v; }
     int rateId() const { return rateId_; }
@@ -28,6 +28,9 @@ public:
     // The rate name (rateName in the reply).
     QString name() const { return name_; }
     void setName(const QString &v) { name_ = v; }
+
+    // How a cycle's name reads on screen: "%1个工作日".
+    static QString cycleText(const QString &cyclesName) { return QStringLiteral("%1个工作日").arg(cyclesName); }
 
     // One reply element: cyclesID and rateId are the decimal readings of their texts (numbers are
     // taken as they are), cyclesName from cyclesName, name from rateName.

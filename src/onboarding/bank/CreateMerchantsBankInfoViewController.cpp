@@ -3,13 +3,13 @@
 #include "core/Validators.h"
 #include "core/merchants/MerchantAuditKey.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "core/merchants/SettlementCycleRate.h"
 #include "core/refdata/Region.h"
 #include "onboarding/DataEntryViewController.h"
 #include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/TranslateLatLon.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
-#include "onboarding/bank/SupportedBankListViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -37,8 +37,6 @@ constexpr qreal ScreenWidth = 320;
 constexpr qreal RowHeight = 44;
 constexpr qreal PickerHeight = 240;
 
-QString cycleText(const QString &cyclesName) { return u"%1个工作日"_s.arg(cyclesName); }
-
 QString withoutBlanks(QString text)
 {
     text.remove(QRegularExpression(u"\\s"_s));
@@ -50,18 +48,6 @@ MerchantsInfo::Ptr record() { return MerchantsInfo::sharedMerchantsInfo(); }
 bool accountMarksPassed(const MerchantsInfo &info)
 {
     return info.auditStatusForKey(MerchantAuditKeyBankAccout) && info.auditStatusForKey(MerchantAuditKeyCollectBankCode);
-}
-
-// A row's button: left-aligned grey title over the whole input area.
-kit::Button *rowButton(RegisterFormRow *row, const QString &title)
-{
-    auto *button = new kit::Button(QRectF(18, 0, 300, RowHeight), row->formInputView());
-    button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
-    button->setTitle(title);
-    button->setTitleColor(RowTitleGrey);
-    button->setTitleColor(RowTitleGrey, kit::ControlState::Disabled);
-    button->titleLabel()->setFont(kit::systemFont(17));
-    return button;
 }
 
 kit::Label *rowValueLabel(RegisterFormRow *row)
@@ -78,11 +64,10 @@ kit::Label *rowValueLabel(RegisterFormRow *row)
 CreateMerchantsBankInfoViewController::CreateMerchantsBankInfoViewController(QObject *parent)
     : kit::ViewController(parent)
 {
-    bankLookupTimer_.setSingleShot(true);
-    bankLookupTimer_.setInterval(100);
-    connect(&bankLookupTimer_, &QTimer::timeout, this, [this] {
-        updateCurrentSelectedBankCode();
-        updateAccountNumberTextFieldConfirmInputButtonState();
+    entry_.setChoiceChanged([this] {
+        setupBankAccountNameLabel();
+        setupBranchBankButton();
+        updateFormFieldState();
     });
 }
 
@@ -96,6 +81,9 @@ void CreateMerchantsBankInfoViewController::viewDidLoad()
 {
     buildLayout();
     buildAccountNumberPanel();
+    entry_.setViews({{accountNumberInputWrapperView_}, {navigationBar_, wrapContentView_}, accountNumberTextField_,
+                     bankLogoTipsImageView_, bankNameTipsLabel_, bankNameBg_, confirmInputButton_, accountNumberLabel_,
+                     bankNameLabel_, selectBankButton_});
     getSettlement();
     namePickerViewIsShowing_ = false;
     setupUIByAuditStatus();
@@ -132,18 +120,18 @@ void CreateMerchantsBankInfoViewController::buildLayout()
     selectBankCityRow_->setIsFirstRow(true);
     searchBranchBankRow_->setIsLastRow(true);
 
-    selectBankCityButton_ = rowButton(selectBankCityRow_, RegionPlaceholder);
+    selectBankCityButton_ = makeRowButton(selectBankCityRow_, RegionPlaceholder);
     selectBankCityButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectBankCityButtonClicked);
 
-    editAccountNumberButton_ = rowButton(accountNumberRow_, u"银行卡号"_s);
+    editAccountNumberButton_ = makeRowButton(accountNumberRow_, u"银行卡号"_s);
     editAccountNumberButton_->addTarget(this, &CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked);
     accountNumberLabel_ = rowValueLabel(accountNumberRow_);
 
-    selectBankButton_ = rowButton(selectBankRow_, u"银行名称"_s);
+    selectBankButton_ = makeRowButton(selectBankRow_, u"银行名称"_s);
     selectBankButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectBankButtonClicked);
     bankNameLabel_ = rowValueLabel(selectBankRow_);
 
-    selectAccountNameButton_ = rowButton(accountNameRow_, u"开户名"_s);
+    selectAccountNameButton_ = makeRowButton(accountNameRow_, u"开户名"_s);
     selectAccountNameButton_->addTarget(this, &CreateMerchantsBankInfoViewController::selectAccountNameButtonClicked);
     accountNameLabel_ = rowValueLabel(accountNameRow_);
     if (const auto info = record(); info && info->merchantType() == 2) {
@@ -152,7 +140,7 @@ void CreateMerchantsBankInfoViewController::buildLayout()
         dropDown->setUserInteractionEnabled(false);
     }
 
-    searchBranchBankButton_ = rowButton(searchBranchBankRow_, BranchPlaceholder);
+    searchBranchBankButton_ = makeRowButton(searchBranchBankRow_, BranchPlaceholder);
     searchBranchBankButton_->addTarget(this, &CreateMerchantsBankInfoViewController::searchBranchBankButtonClicked);
 
     // Settlement area.
@@ -245,14 +233,8 @@ void CreateMerchantsBankInfoViewController::buildAccountNumberPanel()
     bankNameBg_->setBackgroundColor(Palette::rgb(226, 244, 252));
     bankNameBg_->setHidden(true);
     bankLogoTipsImageView_ = new kit::ImageView(QRectF(0, 4, 36, 36), bankNumberBg_);
-    bankNameTipsLabel_ = new kit::Label(QRectF(0, 0, ScreenWidth, 44), bankNumberBg_);
-    bankNameTipsLabel_->setFont(kit::systemFont(22));
-    accountNumberTextField_ = new kit::TextField(QRectF(10, 50, 300, 44), bankNumberBg_);
-    accountNumberTextField_->setBackgroundColor(Qt::white);
-    accountNumberTextField_->setFont(kit::systemFont(22));
-    accountNumberTextField_->setKeyboardType(kit::KeyboardType::NumberPad);
-    accountNumberTextField_->setPlaceholder(u"请输入银行卡号"_s);
-    accountNumberTextField_->setDelegate(this);
+    bankNameTipsLabel_ = BankCardNumberEntry::makeBankNameLabel(QRectF(0, 0, ScreenWidth, 44), bankNumberBg_);
+    accountNumberTextField_ = BankCardNumberEntry::makeNumberField(QRectF(10, 50, 300, 44), bankNumberBg_, this);
 
     // The panel's own bar.
     auto *bar = new kit::View(QRectF(0, 0, ScreenWidth, 44), accountNumberInputWrapperView_);
@@ -303,14 +285,14 @@ void CreateMerchantsBankInfoViewController::getSettlement()
 void CreateMerchantsBankInfoViewController::showSettlement()
 {
     if (settlement_) {
-        settlementCycleLabel_->setText(cycleText(settlement_->cyclesName));
+        settlementCycleLabel_->setText(SettlementCycleRate::cycleText(settlement_->cyclesName));
         settlementRateLabel_->setText(settlement_->rateName);
         return;
     }
     const auto info = record();
     if (!info || info->settlementCycleName().isEmpty())
         return;
-    settlementCycleLabel_->setText(cycleText(info->settlementCycleName()));
+    settlementCycleLabel_->setText(SettlementCycleRate::cycleText(info->settlementCycleName()));
     settlementRateLabel_->setText(info->settlementRateName());
 }
 
@@ -329,20 +311,20 @@ void CreateMerchantsBankInfoViewController::setupUIByAuditStatus()
     const QString grouped = formatBankCardNumberWithSpaces(info->accountNumber());
     accountNumberLabel_->setText(grouped);
     accountNumberTextField_->setText(grouped);
-    updateAccountNumberTextFieldConfirmInputButtonState();
+    entry_.updateConfirmButton();
 
-    currentSelectedBankID_ = info->accountBankCode();
+    bank_.bankCode = info->accountBankCode();
     // The stored name stands until the bank list confirms or replaces it: a list that cannot be
     // loaded must not cost the record its bank name when the step is left.
-    if (!currentSelectedBankID_.isEmpty())
+    if (!bank_.bankCode.isEmpty())
         bankNameLabel_->setText(info->bankName());
-    setupSelectBankButtonAndBankNameLabel();
+    entry_.showBank();
     setupBankAccountNameLabel();
 
     // A stored branch belongs to the stored bank and region.
-    currentSelectedBranchBankCode_ = info->accountBranchBankID();
-    currentSelectedBranchBankName_ = info->accountBranchBankName();
-    branchBankID_ = info->accountBankCode();
+    bank_.branchCode = info->accountBranchBankID();
+    bank_.branchName = info->accountBranchBankName();
+    bank_.branchBankCode = info->accountBankCode();
     branchCityCode_ = currentSelectedBankCityCode_;
     setupBranchBankButton();
 
@@ -377,10 +359,10 @@ void CreateMerchantsBankInfoViewController::applyCorrectionMode()
         });
         accountNumberLabel_->setText(QString());
         accountNumberTextField_->setText(QString());
-        updateAccountNumberTextFieldConfirmInputButtonState();
-        currentSelectedBankID_.clear();
+        entry_.updateConfirmButton();
+        bank_.bankCode.clear();
         bankNameLabel_->setText(QString());
-        setupSelectBankButtonAndBankNameLabel();
+        entry_.showBank();
         setupBankAccountNameLabel();
         clearBranch();
     }
@@ -399,12 +381,12 @@ void CreateMerchantsBankInfoViewController::savePageData()
     info->setAccountBankCityCode(currentSelectedBankCityCode_);
     info->setAccountBankCityName(bankCardCityName_);
     info->setAccountNumber(withoutBlanks(accountNumberLabel_->text()));
-    info->setAccountBankCode(currentSelectedBankID_);
+    info->setAccountBankCode(bank_.bankCode);
     info->setBankName(bankNameLabel_->text());
     // A branch chosen for another bank or region is never saved with this one.
-    const bool branchFits = branchBankID_ == currentSelectedBankID_ && branchCityCode_ == currentSelectedBankCityCode_;
-    info->setAccountBranchBankID(branchFits ? currentSelectedBranchBankCode_ : QString());
-    info->setAccountBranchBankName(branchFits ? currentSelectedBranchBankName_ : QString());
+    const bool branchFits = bank_.branchBankCode == bank_.bankCode && branchCityCode_ == currentSelectedBankCityCode_;
+    info->setAccountBranchBankID(branchFits ? bank_.branchCode : QString());
+    info->setAccountBranchBankName(branchFits ? bank_.branchName : QString());
     // Without a choice (the list never came, the page was not used) the stored settlement stays.
     if (settlement_) {
         info->setSettlementRate(QString::number(settlement_->rateId));
@@ -579,82 +561,10 @@ void CreateMerchantsBankInfoViewController::setRegion(const QString &countyCode,
 
 // ---- bank ----
 
-void CreateMerchantsBankInfoViewController::setupSelectBankButtonAndBankNameLabel()
-{
-    QPointer<CreateMerchantsBankInfoViewController> self(this);
-    lists_.setupBankArrayWithCompletionBlock([self] {
-        if (!self)
-            return;
-        const Bank::Ptr bank = self->lists_.bankWithCode(self->currentSelectedBankID_);
-        if (bank) {
-            self->bankNameLabel_->setText(bank->name());
-            const Bank::Ptr cardBank = self->lists_.getBankWithInSupportedBanksByCardNumber(self->accountNumberDigits());
-            // A card that names a supported bank decides the bank; otherwise it may be picked.
-            self->selectBankButton_->setEnabled(!cardBank);
-            self->updateAccountNumberViewBankNameAndLogoWithBank(cardBank);
-        } else {
-            self->selectBankButton_->setEnabled(true);
-            self->updateAccountNumberViewBankNameAndLogoWithBank(nullptr);
-            self->setBank(QString());
-            self->bankNameLabel_->setText(QString());
-        }
-        self->updateFormFieldState();
-    });
-}
-
-void CreateMerchantsBankInfoViewController::setBank(const QString &bankCode)
-{
-    // A branch belongs to one bank: another bank drops it.
-    if (bankCode != branchBankID_)
-        clearBranch();
-    currentSelectedBankID_ = bankCode;
-}
-
 void CreateMerchantsBankInfoViewController::selectBankButtonClicked()
 {
     hideNamePickerView();
-    QPointer<CreateMerchantsBankInfoViewController> self(this);
-    lists_.setupBankArrayWithCompletionBlock([self] {
-        if (!self || self->presentedViewController())
-            return;
-        auto *picker = new SupportedBankListViewController;
-        picker->setSupportedBankArray(self->lists_.supportedBankArray().value_or(Bank::List()));
-        picker->setBankDidSelectBlock([self](const Bank::Ptr &bank) {
-            if (!self || !bank)
-                return;
-            self->setBank(bank->bankCode());
-            self->setupSelectBankButtonAndBankNameLabel();
-            self->updateFormFieldState();
-        });
-        self->presentViewController(picker, true);
-    });
-}
-
-void CreateMerchantsBankInfoViewController::updateAccountNumberViewBankNameAndLogoWithBank(const Bank::Ptr &bank)
-{
-    if (!bank) {
-        bankLogoTipsImageView_->setImage(QImage());
-        bankNameTipsLabel_->setText(QString());
-        bankNameBg_->setHidden(true);
-        return;
-    }
-    bankNameTipsLabel_->setText(bank->name());
-    bankNameBg_->setHidden(false);
-    const QImage logo = kit::Image::imageNamed(u"bankcard_%1"_s.arg(bank->bankCode()));
-    bankLogoTipsImageView_->setImage(logo);
-    qreal width = QFontMetricsF(kit::systemFont(22)).boundingRect(QRectF(0, 0, 320, 9999), 0, bank->name()).width();
-    QRectF nameFrame = bankNameTipsLabel_->frame();
-    if (!logo.isNull()) {
-        width += 55;
-        QRectF logoFrame = bankLogoTipsImageView_->frame();
-        logoFrame.moveLeft((ScreenWidth - width) / 2);
-        bankLogoTipsImageView_->setFrame(logoFrame);
-        nameFrame.moveLeft(logoFrame.x() + 45);
-    } else {
-        nameFrame.moveLeft((ScreenWidth - width) / 2);
-    }
-    nameFrame.setWidth(ScreenWidth - nameFrame.x());
-    bankNameTipsLabel_->setFrame(nameFrame);
+    entry_.pickBank(this);
 }
 
 // ---- account kind ----
@@ -762,8 +672,8 @@ void CreateMerchantsBankInfoViewController::confirmSelectedBankAccountName()
 
 void CreateMerchantsBankInfoViewController::setupBranchBankButton()
 {
-    if (!currentSelectedBranchBankCode_.isEmpty() || !currentSelectedBranchBankName_.isEmpty()) {
-        searchBranchBankButton_->setTitle(currentSelectedBranchBankName_);
+    if (bank_.hasBranch()) {
+        searchBranchBankButton_->setTitle(bank_.branchName);
         searchBranchBankButton_->setTitleColor(Qt::black);
         searchBranchBankButton_->titleLabel()->setFont(kit::systemFont(13));
     } else {
@@ -775,18 +685,14 @@ void CreateMerchantsBankInfoViewController::setupBranchBankButton()
 
 void CreateMerchantsBankInfoViewController::setBranch(const QString &unionNo, const QString &name)
 {
-    currentSelectedBranchBankCode_ = unionNo;
-    currentSelectedBranchBankName_ = name;
-    branchBankID_ = currentSelectedBankID_;
+    bank_.setBranch(unionNo, name);
     branchCityCode_ = currentSelectedBankCityCode_;
     setupBranchBankButton();
 }
 
 void CreateMerchantsBankInfoViewController::clearBranch()
 {
-    currentSelectedBranchBankCode_.clear();
-    currentSelectedBranchBankName_.clear();
-    branchBankID_.clear();
+    bank_.clearBranch();
     branchCityCode_.clear();
     setupBranchBankButton();
 }
@@ -799,7 +705,7 @@ void CreateMerchantsBankInfoViewController::searchBranchBankButtonClicked()
     auto *search = new SearchBranchBankViewController;
     search->setIsAdministrator(false);
     search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
-    search->setCurrentSelectedBankCode(currentSelectedBankID_);
+    search->setCurrentSelectedBankCode(bank_.bankCode);
     QPointer<CreateMerchantsBankInfoViewController> self(this);
     search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
         if (self)
@@ -835,7 +741,7 @@ void CreateMerchantsBankInfoViewController::updateFormFieldState()
             b->setEnabled(false);
         return;
     }
-    if (currentSelectedBankID_.isEmpty()) {
+    if (bank_.bankCode.isEmpty()) {
         selectAccountNameButton_->setEnabled(false);
         searchBranchBankButton_->setEnabled(false);
         return;
@@ -846,32 +752,6 @@ void CreateMerchantsBankInfoViewController::updateFormFieldState()
 }
 
 // ---- card-number panel ----
-
-QString CreateMerchantsBankInfoViewController::accountNumberDigits() const
-{
-    return withoutBlanks(accountNumberTextField_->text());
-}
-
-void CreateMerchantsBankInfoViewController::fadePanel(bool in)
-{
-    panelShowing_ = in;
-    accountNumberInputWrapperView_->setHidden(false);
-    accountNumberInputWrapperView_->raise();
-    QPointer<CreateMerchantsBankInfoViewController> self(this);
-    kit::View::animate(
-        0.3,
-        [self, in] {
-            if (!self)
-                return;
-            self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
-            self->navigationBar_->setAlpha(in ? 0 : 1);
-            self->wrapContentView_->setAlpha(in ? 0 : 1);
-        },
-        [self, in](bool) {
-            if (self && !in && !self->panelShowing_)
-                self->accountNumberInputWrapperView_->setHidden(true);
-        });
-}
 
 void CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked()
 {
@@ -890,26 +770,8 @@ void CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked()
         bankCardImageView_->setUserInteractionEnabled(false);
         rotateBtn_->setHidden(true);
     }
-    fadePanel(true);
-    accountNumberTextField_->becomeFirstResponder();
+    entry_.open();
     keyboardShow(kit::NumberPadHeight);
-
-    bankAccountStr_ = accountNumberLabel_->text();
-    bankCode_ = currentSelectedBankID_;
-    bankLogoImage_ = bankLogoTipsImageView_->image();
-    bankNameStr_ = bankNameLabel_->text();
-    // Typing may drop the branch; "返回" gives it back with the number and the bank.
-    branchCodeStr_ = currentSelectedBranchBankCode_;
-    branchNameStr_ = currentSelectedBranchBankName_;
-    branchBankIDStr_ = branchBankID_;
-    accountNumberTextField_->setText(bankAccountStr_);
-    if (accountNumberTextField_->text().isEmpty()) {
-        updateAccountNumberViewBankNameAndLogoWithBank(nullptr);
-    } else {
-        bankLogoTipsImageView_->setImage(bankLogoImage_);
-        bankNameTipsLabel_->setText(bankNameStr_);
-    }
-    updateAccountNumberTextFieldConfirmInputButtonState();
 }
 
 void CreateMerchantsBankInfoViewController::keyboardShow(qreal keyboardHeight)
@@ -928,81 +790,18 @@ void CreateMerchantsBankInfoViewController::keyboardShow(qreal keyboardHeight)
 
 void CreateMerchantsBankInfoViewController::accountNumberTextFieldDidConfirmInput()
 {
-    // The number taken is the one whose bank is shown.
-    if (bankLookupTimer_.isActive()) {
-        bankLookupTimer_.stop();
-        updateCurrentSelectedBankCode();
-    }
-    accountNumberTextField_->resignFirstResponder();
-    fadePanel(false);
-    accountNumberLabel_->setText(accountNumberTextField_->text());
-    updateFormFieldState();
+    entry_.confirm();
 }
 
 void CreateMerchantsBankInfoViewController::accountNumberTextFieldDidCancelInput()
 {
-    bankLookupTimer_.stop();
-    accountNumberTextField_->resignFirstResponder();
-    bankLogoTipsImageView_->setImage(bankLogoImage_);
-    currentSelectedBankID_ = bankCode_;
-    accountNumberLabel_->setText(bankAccountStr_);
-    accountNumberTextField_->setText(bankAccountStr_);
-    bankNameLabel_->setText(bankNameStr_);
-    currentSelectedBranchBankCode_ = branchCodeStr_;
-    currentSelectedBranchBankName_ = branchNameStr_;
-    branchBankID_ = branchBankIDStr_;
-    branchCityCode_ = currentSelectedBranchBankCode_.isEmpty() && currentSelectedBranchBankName_.isEmpty()
-                          ? QString()
-                          : currentSelectedBankCityCode_;
-    setupBranchBankButton();
-    setupSelectBankButtonAndBankNameLabel();
-    updateAccountNumberTextFieldConfirmInputButtonState();
-    fadePanel(false);
+    entry_.cancel();
 }
 
 bool CreateMerchantsBankInfoViewController::shouldChangeCharactersInRange(kit::TextField *field, kit::Range range,
                                                                           const QString &replacement)
 {
-    if (field != accountNumberTextField_)
-        return true;
-    // A moment after the last change the bank is found again for the number.
-    bankLookupTimer_.start();
-    formatTextField(field, range, replacement);
-    return false;
-}
-
-void CreateMerchantsBankInfoViewController::formatTextField(kit::TextField *field, kit::Range range,
-                                                             const QString &replacement)
-{
-    QString text = field->text();
-    const int location = qBound(0, range.location, int(text.size()));
-    text.replace(location, qBound(0, range.length, int(text.size()) - location), replacement);
-    field->setText(formatBankCardNumberWithSpaces(text));
-    int caret = location + int(replacement.size());
-    // Typing just before a group's end steps over the blank the grouping put there.
-    if (location != 0 && (location + 1) % 5 == 0 && !replacement.isEmpty())
-        caret = location + 2;
-    field->setCaretPosition(qMin(caret, int(field->text().size())));
-}
-
-void CreateMerchantsBankInfoViewController::updateAccountNumberTextFieldConfirmInputButtonState()
-{
-    static const QRegularExpression accountNumber(u"^\\d{9,30}$"_s);
-    confirmInputButton_->setEnabled(accountNumber.match(accountNumberDigits()).hasMatch());
-}
-
-void CreateMerchantsBankInfoViewController::updateCurrentSelectedBankCode()
-{
-    QPointer<CreateMerchantsBankInfoViewController> self(this);
-    lists_.setupBankArrayWithCompletionBlock([self] {
-        if (!self)
-            return;
-        const Bank::Ptr bank = self->lists_.getBankWithInSupportedBanksByCardNumber(self->accountNumberDigits());
-        self->setBank(bank ? bank->bankCode() : QString());
-        if (!bank)
-            self->setupBankAccountNameLabel();
-        self->setupSelectBankButtonAndBankNameLabel();
-    });
+    return entry_.shouldChangeCharacters(field, range, replacement);
 }
 
 void CreateMerchantsBankInfoViewController::rotateBtnAct()

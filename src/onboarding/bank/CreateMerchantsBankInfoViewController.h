@@ -15,6 +15,7 @@
 //     navigationController()->pushViewController(step, true);
 #include "core/merchants/Bank.h"
 #include "core/merchants/CoordinateToCity.h"
+#include "onboarding/bank/BankCardNumberEntry.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
@@ -28,7 +29,6 @@
 #include "ui/ScreenRequest.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <optional>
 
 class County;
@@ -58,9 +58,9 @@ public:
     // State as the step holds it.
     QString currentSelectedBankCityCode() const { return currentSelectedBankCityCode_; }
     QString bankCardCityName() const { return bankCardCityName_; }
-    QString currentSelectedBankID() const { return currentSelectedBankID_; }
-    QString currentSelectedBranchBankCode() const { return currentSelectedBranchBankCode_; }
-    QString currentSelectedBranchBankName() const { return currentSelectedBranchBankName_; }
+    QString currentSelectedBankID() const { return bank_.bankCode; }
+    QString currentSelectedBranchBankCode() const { return bank_.branchCode; }
+    QString currentSelectedBranchBankName() const { return bank_.branchName; }
     const std::optional<SettlementChoice> &currentSettlement() const { return settlement_; }
     const SupportedBankLists &lists() const { return lists_; }
     bool namePickerViewIsShowing() const { return namePickerViewIsShowing_; }
@@ -126,9 +126,9 @@ public:
     void rotateBtnAct();
     // Places the number field and the turn button just above a keyboard of that height.
     void keyboardShow(qreal keyboardHeight);
-    bool accountNumberPanelShowing() const { return panelShowing_; }
+    bool accountNumberPanelShowing() const { return entry_.isShowing(); }
     // Whether the bank is still to be found for the number just typed.
-    bool isFindingBank() const { return bankLookupTimer_.isActive(); }
+    bool isFindingBank() const { return entry_.isFindingBank(); }
 
     // Text field (the number field groups the digits in fours as they are typed).
     bool shouldChangeCharactersInRange(kit::TextField *field, kit::Range range, const QString &replacement) override;
@@ -157,9 +157,6 @@ private:
     void openRegionPicker();
     void setRegion(const QString &countyCode, const QString &fullName);
     // Bank.
-    void setupSelectBankButtonAndBankNameLabel();
-    void setBank(const QString &bankCode);
-    void updateAccountNumberViewBankNameAndLogoWithBank(const Bank::Ptr &bank);
     // Account kind, branch, field rules.
     void setupBankAccountNameLabel();
     void setupBranchBankButton();
@@ -167,39 +164,23 @@ private:
     void clearBranch();
     void updateFormFieldState();
     // Card-number panel.
-    void formatTextField(kit::TextField *field, kit::Range range, const QString &replacement);
     void updateAccountNumberTextFieldConfirmInputButtonState();
-    void updateCurrentSelectedBankCode();
-    void fadePanel(bool in);
-    QString accountNumberDigits() const;
     kit::NavigationController *stackOf() const;
 
     CoordinateToCity::Ptr cityCode_;
     QString currentSelectedBankCityCode_;
     QString bankCardCityName_;
-    QString currentSelectedBankID_;
-    QString currentSelectedBranchBankCode_;
-    QString currentSelectedBranchBankName_;
-    // The bank and region the branch was chosen for; a branch goes when either changes.
-    QString branchBankID_;
+    // The region the branch was chosen in (its bank is the entry's): a branch goes when either changes.
     QString branchCityCode_;
     std::optional<SettlementChoice> settlement_;
     bool namePickerViewIsShowing_ = false;
-    bool panelShowing_ = false;
     int angle_ = 0;
     QRectF oldFrame_;
 
-    // Remembered when the panel opens, given back by "返回".
-    QString bankAccountStr_;
-    QString bankCode_;
-    QImage bankLogoImage_;
-    QString bankNameStr_;
-    QString branchCodeStr_;
-    QString branchNameStr_;
-    QString branchBankIDStr_;
-
-    QTimer bankLookupTimer_;
     SupportedBankLists lists_{this};
+    // The card number with the bank and branch it names.
+    BankCardNumberEntry entry_{lists_, BankCardNumberEntry::BankList::FetchWhenMissing, this};
+    BankChoice &bank_ = entry_.choice();
     ScreenRequest locateRequest_{this};
 
     QPointer<kit::View> wrapContentView_;

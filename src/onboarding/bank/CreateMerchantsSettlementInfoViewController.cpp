@@ -2,6 +2,7 @@
 
 #include "core/merchants/MerchantAuditKey.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "core/merchants/SettlementCycleRate.h"
 #include "platform/Log.h"
 #include "ui/Alerts.h"
 #include "ui/CreateMerchantsWidgets.h"
@@ -11,8 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString CellIdentifier = u"CellIdentifier"_s;
-
-QString cycleText(const QString &cyclesName) { return u"%1个工作日"_s.arg(cyclesName); }
 
 } // namespace
 
@@ -86,7 +85,7 @@ kit::TableViewCell *CreateMerchantsSettlementInfoViewController::cellForRowAtInd
     if (path.row < 0 || path.row >= rates.size())
         return cell;
     const SettlementCycleRate &entry = *rates.at(path.row);
-    cell->cycleLabel()->setText(cycleText(entry.cyclesName()));
+    cell->cycleLabel()->setText(SettlementCycleRate::cycleText(entry.cyclesName()));
     cell->rateLabel()->setText(entry.name());
 
     if (current_ && current_->isEntry(entry)) {

@@ -261,12 +261,6 @@ void CreateMerchantsUploadPhotoViewController::setSource(int slot, const QString
         isTake_[slot - 1] = source;
 }
 
-void CreateMerchantsUploadPhotoViewController::markSlot(int slot)
-{
-    headView_->resetAllItemImageLayerLightGrayBorderColor();
-    headView_->setSelecedtItemImageLayerRedBorderColorAtIndex(slot);
-}
-
 void CreateMerchantsUploadPhotoViewController::recordTakePictureStatusWithindex(int slot, bool needsPhoto)
 {
     setSlotState(slot, needsPhoto ? PhotoSlotNeedsPhoto : PhotoSlotStands);
@@ -310,7 +304,7 @@ void CreateMerchantsUploadPhotoViewController::reloadLocalpictureToHeaderViewWit
     }
     const int current = int(currentSelectedIndex_);
     currentPhotoIndex_ = current;
-    markSlot(current);
+    headView_->markItemAtIndex(current);
     if (kit::ImageView *item = headView_->itemImageView(current))
         showView_->setShowImage(item->image(), current);
     const bool jpegLoads = !kit::Image::readImage(returnPicturePathWithHeaderImageIndex(current)).isNull();
@@ -412,7 +406,7 @@ void CreateMerchantsUploadPhotoViewController::tagForSelectedImage(int slot)
         break;
     case PhotoSlotArmed:
         currentOperationType_ = PhotoOperationShooting;
-        markSlot(slot);
+        headView_->markItemAtIndex(slot);
         break;
     default:
         showView_->setShowImage(headView_->itemImageView(slot)->image(), slot);
@@ -432,7 +426,7 @@ void CreateMerchantsUploadPhotoViewController::scrollPictureDidSelectedAtIndex(i
 
 void CreateMerchantsUploadPhotoViewController::updateOperationUIWithIndex(int slot)
 {
-    markSlot(slot);
+    headView_->markItemAtIndex(slot);
     currentOperationType_ = PhotoOperationShowPhoto;
     updateFootViewButtonStatusOrTitils(currentOperationType_);
     headView_->tipsItemTextLabel()->setText(tipsItemTitles_.value(slot - 1));
@@ -483,14 +477,7 @@ void CreateMerchantsUploadPhotoViewController::takePictureAction()
         numericIndexLab_->setHidden(true);
         return;
     }
-    if (!indicator_) {
-        indicator_ = new kit::ActivityIndicator(kit::ActivityIndicator::Style::WhiteLarge, view());
-        indicator_->setFrame(QRectF(view()->width() / 2 - 18, view()->height() / 2 - 18, 37, 37));
-    }
-    view()->bringSubviewToFront(indicator_);
-    indicator_->setHidden(false);
-    indicator_->startAnimating();
-    ++shotsInFlight_;
+    shotIndicator_.shotStarted(view());
 
     const QString path = returnPicturePathWithHeaderImageIndex(slot);
     // Tickets are claimed here, in the order of the shots, so the newest shot owns the file.
@@ -520,27 +507,15 @@ void CreateMerchantsUploadPhotoViewController::takePictureAction()
     });
 }
 
-void CreateMerchantsUploadPhotoViewController::endShotIndicator()
-{
-    if (shotsInFlight_ > 0)
-        --shotsInFlight_;
-    if (shotsInFlight_ == 0 && indicator_) {
-        indicator_->stopAnimating();
-        indicator_->removeFromSuperview();
-        indicator_->deleteLater();
-        indicator_ = nullptr;
-    }
-}
-
 void CreateMerchantsUploadPhotoViewController::captureFailed()
 {
-    endShotIndicator();
+    shotIndicator_.shotEnded();
     Tips::showTipWithImage(QImage(), QStringLiteral("拍照失败，请重试"), 1.5);
 }
 
 void CreateMerchantsUploadPhotoViewController::photoWritten(int slot, const QImage &image, int outcome)
 {
-    endShotIndicator();
+    shotIndicator_.shotEnded();
     if (outcome == int(PhotoFiles::Outcome::Superseded))
         return;   // a later shot of the slot owns the file and the page
     if (outcome == int(PhotoFiles::Outcome::Failed)) {
@@ -556,39 +531,11 @@ void CreateMerchantsUploadPhotoViewController::photoWritten(int slot, const QIma
     currentOperationType_ = PhotoOperationShowPhoto;
     updateFootViewButtonStatusOrTitils(currentOperationType_);
     showView_->setShowImage(image, slot);
-    QPointer<CreateMerchantsUploadPhotoViewController> self(this);
-    kit::after(0.2, [self, image, slot] {
-        if (self)
-            self->addImageToHeaderView(image, slot);
-    }, this);
-}
-
-void CreateMerchantsUploadPhotoViewController::addImageToHeaderView(const QImage &image, int slot)
-{
-    headView_->hideSignTipsImageWithIndex(slot);
-    showView_->hideShowSignTipsImageWithIndex(slot);
-    int target = slot;
+    // The merchant's documents past the fifth share squares of the strip.
+    int square = slot;
     if (PhotoSlots::isMerchant(merchantType_) && slot >= 5)
-        target = slot <= 12 ? 4 : slot - 8;
-    QRectF destination = headView_->itemImageView(target) ? headView_->itemImageView(target)->frame() : QRectF();
-    destination.adjust(5, 5, -5, -5);
-    const QRectF start = showView_->imageScrollView()->convertRect(showView_->imageScrollView()->bounds(), view());
-    auto *flying = new kit::ImageView(start, view());
-    flying->setContentMode(kit::ContentMode::ScaleAspectFit);
-    flying->setImage(showView_->getShowImageWithindex(slot));
-    QPointer<kit::ImageView> fly(flying);
-    QPointer<CreateMerchantsUploadPhotoViewController> self(this);
-    // The photo shrinks into its strip item through the item's bottom edge.
-    kit::View::animate(0.5, [flying, destination] { flying->setFrame(destination); }, [self, fly, image, slot](bool) {
-        if (fly) {
-            fly->removeFromSuperview();
-            fly->deleteLater();
-        }
-        if (!self)
-            return;
-        self->headView_->setItemImage(image, slot);
-        self->markSlot(slot);
-    });
+        square = slot <= 12 ? 4 : slot - 8;
+    flyPhotoIntoStrip({view(), headView_, showView_, slot, square}, image, this, {});
 }
 
 // ---- album ----
@@ -618,7 +565,7 @@ void CreateMerchantsUploadPhotoViewController::imagePickerControllerDidFinishPic
         showView_->setShowImage(picked, slot);
         headView_->hideSignTipsImageWithIndex(slot);
         showView_->hideShowSignTipsImageWithIndex(slot);
-        markSlot(slot);
+        headView_->markItemAtIndex(slot);
         setSlotState(slot, PhotoSlotPicked);
         setSource(slot, QStringLiteral("0"));
         currentOperationType_ = PhotoOperationShowPhoto;
@@ -699,7 +646,7 @@ void CreateMerchantsUploadPhotoViewController::downLoadPicture(kit::Button *send
         self->showView_->setShowImage(image, slot);
         self->headView_->hideSignTipsImageWithIndex(slot);
         self->showView_->hideShowSignTipsImageWithIndex(slot);
-        self->markSlot(slot);
+        self->headView_->markItemAtIndex(slot);
         self->setSlotState(slot, PhotoSlotStands);
         self->setSource(slot, QStringLiteral("1"));
         self->currentOperationType_ = PhotoOperationShowPhoto;

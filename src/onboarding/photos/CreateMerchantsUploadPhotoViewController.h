@@ -18,6 +18,7 @@
 #include "ui/camera/PhotoCustomHeadView.h"
 #include "ui/camera/PhotoCaptureSessionManager.h"
 #include "ui/camera/PhotoCustomShowView.h"
+#include "ui/camera/PhotoStripLanding.h"
 
 #include <QHash>
 #include <QList>
@@ -85,7 +86,7 @@ public:
     kit::View *progressView() const { return progressView_; }
     kit::ImageView *downloadingImageView() const { return downloadingImageView_; }
     // The spinner of a shot in progress, or null.
-    kit::ActivityIndicator *shotIndicator() const { return indicator_; }
+    kit::ActivityIndicator *shotIndicator() const { return shotIndicator_.view(); }
 
     // Actions.
     void takePictureBtnPressed(kit::Button *sender = nullptr);
@@ -125,15 +126,12 @@ private:
     void updateFootViewButtonStatusOrTitils(int type);
     void updateOperationUIWithIndex(int slot);
     void updateTipAndCounter(int slot);
-    void addImageToHeaderView(const QImage &image, int slot);
     void photoWritten(int slot, const QImage &image, int outcome);
     void captureFailed();
-    void endShotIndicator();
     void slotFileReplaced(int slot);
     void setSlotState(int slot, int state);
     int slotState(int slot) const;
     void setSource(int slot, const QString &source);
-    void markSlot(int slot);
     void buildProgressView();
     void fillSourceList();
     void writeBackSources();
@@ -164,8 +162,7 @@ private:
     QPointer<kit::ImagePickerController> imagePickerController_;
     kit::View *progressView_ = nullptr;
     kit::ImageView *downloadingImageView_ = nullptr;
-    QPointer<kit::ActivityIndicator> indicator_;
-    int shotsInFlight_ = 0;
+    ShotIndicator shotIndicator_;
     QHash<int, int> armedFrom_;   // slot -> its state before the shutter was armed
     QList<kit::HttpRequest::Ptr> downloads_;
 };

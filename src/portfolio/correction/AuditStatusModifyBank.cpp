@@ -7,7 +7,6 @@
 #include "core/merchants/MerchantAuditKey.h"
 #include "core/refdata/Region.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
-#include "onboarding/bank/SupportedBankListViewController.h"
 #include "platform/Image.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Log.h"
@@ -100,14 +99,8 @@ void AuditStatusModifyViewController::buildAccountNumberPanel()
     title->setTextAlignment(kit::TextAlignment::Center);
     title->setTextColor(Grey);
     bankLogoTipsImageView_ = new kit::ImageView(QRectF(0, 64, 36, 36), accountNumberInputWrapperView_);
-    bankNameTipsLabel_ = new kit::Label(QRectF(0, 60, ScreenWidth, 44), accountNumberInputWrapperView_);
-    bankNameTipsLabel_->setFont(kit::systemFont(22));
-    accountNumberTextField_ = new kit::TextField(QRectF(10, 110, 300, 44), accountNumberInputWrapperView_);
-    accountNumberTextField_->setBackgroundColor(Qt::white);
-    accountNumberTextField_->setFont(kit::systemFont(22));
-    accountNumberTextField_->setKeyboardType(kit::KeyboardType::NumberPad);
-    accountNumberTextField_->setPlaceholder(u"请输入银行卡号"_s);
-    accountNumberTextField_->setDelegate(this);
+    bankNameTipsLabel_ = BankCardNumberEntry::makeBankNameLabel(QRectF(0, 60, ScreenWidth, 44), accountNumberInputWrapperView_);
+    accountNumberTextField_ = BankCardNumberEntry::makeNumberField(QRectF(10, 110, 300, 44), accountNumberInputWrapperView_, this);
 
     // The accessory bar over the keyboard.
     // It sits on the keyboard, below the panel on the short screen, and shows and fades with it.
@@ -141,14 +134,15 @@ void AuditStatusModifyViewController::fillBankSection()
     const QString grouped = formatBankCardNumberWithSpaces(r.accountNumber());
     accountNumberLabel_->setText(grouped);
     accountNumberTextField_->setText(grouped);
-    updateAccountNumberTextFieldConfirmInputButtonState();
+    entry_.updateConfirmButton();
 
-    currentSelectedBankID_ = r.accountBankCode();
+    bank_.bankCode = r.accountBankCode();
     bankNameLabel_->setText(r.bankName());
-    setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
+    entry_.showBank();
 
-    currentSelectedBranchBankCode_ = r.accountBranchBankID();
-    currentSelectedBranchBankName_ = r.accountBranchBankName();
+    bank_.branchCode = r.accountBranchBankID();
+    bank_.branchName = r.accountBranchBankName();
+    bank_.branchBankCode = r.accountBankCode();
     setupBranchBankButton();
     setupBankAccountNameLabel();
 }
@@ -169,7 +163,7 @@ void AuditStatusModifyViewController::showBankFlags()
     r.setErrorClickedForKey(MerchantAuditKeyBankAccout);
     showRowError(selectMerchantbankCityRow_, BankErrorText);
     setupSelectBankCityButton();
-    setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
+    entry_.showBank();
     setupBankAccountNameLabel();
     setupBranchBankButton();
     selectBankCityButton_->setTitleColor(Red);
@@ -215,196 +209,38 @@ void AuditStatusModifyViewController::bankCountySelected(const QString &countyCo
 
 // ---- card number ----
 
-QString AuditStatusModifyViewController::accountNumberDigits() const
-{
-    QString digits = accountNumberTextField_->text();
-    digits.remove(QRegularExpression(u"\\s"_s));
-    return digits;
-}
-
-void AuditStatusModifyViewController::fadePanel(bool in)
-{
-    panelShowing_ = in;
-    for (kit::View *v : {accountNumberInputWrapperView_.data(), inputAccessoryBar_.data()}) {
-        v->setHidden(false);
-        view()->bringSubviewToFront(v);
-    }
-    QPointer<AuditStatusModifyViewController> self(this);
-    kit::View::animate(
-        0.3,
-        [self, in] {
-            if (!self)
-                return;
-            self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
-            self->inputAccessoryBar_->setAlpha(in ? 1 : 0);
-            self->navigationBarView_->setAlpha(in ? 0 : 1);
-            self->wrapContentView_->setAlpha(in ? 0 : 1);
-        },
-        [self, in](bool) {
-            if (self && !in && !self->panelShowing_) {
-                self->accountNumberInputWrapperView_->setHidden(true);
-                self->inputAccessoryBar_->setHidden(true);
-            }
-        });
-}
-
 void AuditStatusModifyViewController::editAccountNumberButtonClicked()
 {
     hideNamePickerView();
     if (showTipsView_)
         showTipsView_->setHidden(true);
-    fadePanel(true);
-    accountNumberTextField_->becomeFirstResponder();
-    bankAccountStr_ = accountNumberLabel_->text();
-    bankCode_ = currentSelectedBankID_;
-    bankLogoimage_ = bankLogoTipsImageView_->image();
-    bankNameStr_ = bankNameLabel_->text();
-    // Typing may drop the branch with the bank; "取消" gives it back with them.
-    branchCodeStr_ = currentSelectedBranchBankCode_;
-    branchNameStr_ = currentSelectedBranchBankName_;
-    accountEditedStr_ = accountEdited_;
-    accountNumberTextField_->setText(bankAccountStr_);
-    if (accountNumberTextField_->text().isEmpty()) {
-        showPanelBank(nullptr);
-    } else {
-        bankLogoTipsImageView_->setImage(bankLogoimage_);
-        bankNameTipsLabel_->setText(bankNameStr_);
-    }
-    updateAccountNumberTextFieldConfirmInputButtonState();
+    entry_.open();
 }
 
 void AuditStatusModifyViewController::accountNumberTextFieldDidCancelInput()
 {
-    bankLookupTimer_.stop();
-    accountNumberTextField_->resignFirstResponder();
-    bankLogoTipsImageView_->setImage(bankLogoimage_);
-    currentSelectedBankID_ = bankCode_;
-    accountNumberLabel_->setText(bankAccountStr_);
-    accountNumberTextField_->setText(bankAccountStr_);
-    bankNameLabel_->setText(bankNameStr_);
-    currentSelectedBranchBankCode_ = branchCodeStr_;
-    currentSelectedBranchBankName_ = branchNameStr_;
-    accountEdited_ = accountEditedStr_;
-    setupBranchBankButton();
-    updateAccountNumberTextFieldConfirmInputButtonState();
-    fadePanel(false);
+    entry_.cancel();
 }
 
 void AuditStatusModifyViewController::accountNumberTextFieldDidConfirmInput()
 {
-    // The number taken is the one whose bank is shown.
-    if (bankLookupTimer_.isActive()) {
-        bankLookupTimer_.stop();
-        updateCurrentSelectedBankCode();
-    }
-    accountNumberTextField_->resignFirstResponder();
-    fadePanel(false);
-    if (accountNumberLabel_->text() != accountNumberTextField_->text())
+    const QString before = accountNumberLabel_->text();
+    if (!entry_.confirm())
+        return;
+    if (accountNumberLabel_->text() != before)
         accountEdited_ = true;
-    accountNumberLabel_->setText(accountNumberTextField_->text());
     accountNumberLabel_->setTextColor(Grey);
-}
-
-void AuditStatusModifyViewController::updateAccountNumberTextFieldConfirmInputButtonState()
-{
-    static const QRegularExpression accountNumber(u"^\\d{9,30}$"_s);
-    confirmInputButton_->setEnabled(accountNumber.match(accountNumberDigits()).hasMatch());
-}
-
-void AuditStatusModifyViewController::updateCurrentSelectedBankCode()
-{
-    QPointer<AuditStatusModifyViewController> self(this);
-    banks_.setupBankArrayWithCompletionBlock([self] {
-        if (!self)
-            return;
-        const Bank::Ptr bank = self->banks_.getBankWithInSupportedBanksByCardNumber(self->accountNumberDigits());
-        if (bank) {
-            self->setBank(bank->bankCode());
-        } else {
-            self->currentSelectedBankID_.clear();
-            self->setupBankAccountNameLabel();
-            self->clearBranch();
-        }
-        self->setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
-    });
 }
 
 // ---- bank ----
 
-void AuditStatusModifyViewController::setBank(const QString &bankCode)
-{
-    // A branch belongs to one bank: another bank drops it.
-    if (bankCode != currentSelectedBankID_)
-        clearBranch();
-    currentSelectedBankID_ = bankCode;
-}
-
-void AuditStatusModifyViewController::showPanelBank(const Bank::Ptr &bank)
-{
-    if (!bank) {
-        bankLogoTipsImageView_->setImage(QImage());
-        bankNameTipsLabel_->setText(QString());
-        return;
-    }
-    bankNameTipsLabel_->setText(bank->name());
-    const QImage logo = kit::Image::imageNamed(u"bankcard_%1"_s.arg(bank->bankCode()));
-    bankLogoTipsImageView_->setImage(logo);
-    qreal width = QFontMetricsF(kit::systemFont(22)).horizontalAdvance(bank->name());
-    QRectF nameFrame = bankNameTipsLabel_->frame();
-    if (!logo.isNull()) {
-        width += 45;
-        bankLogoTipsImageView_->setX((ScreenWidth - width) / 2);
-        nameFrame.moveLeft(bankLogoTipsImageView_->x() + 45);
-    } else {
-        nameFrame.moveLeft((ScreenWidth - width) / 2);
-    }
-    nameFrame.setWidth(ScreenWidth - nameFrame.x());
-    bankNameTipsLabel_->setFrame(nameFrame);
-}
-
-void AuditStatusModifyViewController::setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel()
-{
-    QPointer<AuditStatusModifyViewController> self(this);
-    auto refresh = [self] {
-        if (!self)
-            return;
-        const Bank::Ptr bank = self->banks_.bankWithCode(self->currentSelectedBankID_);
-        if (bank) {
-            self->bankNameLabel_->setText(bank->name());
-            const Bank::Ptr cardBank = self->banks_.getBankWithInSupportedBanksByCardNumber(self->accountNumberDigits());
-            // A card that names a supported bank decides the bank; otherwise it may be picked.
-            self->selectBankButton_->setEnabled(!cardBank);
-            self->showPanelBank(cardBank);
-        } else {
-            self->selectBankButton_->setEnabled(true);
-            self->showPanelBank(nullptr);
-            self->currentSelectedBankID_.clear();
-            self->bankNameLabel_->setText(QString());
-        }
-    };
-    // At load a list already held answers at once; otherwise the server's list is fetched first.
-    banks_.setupBankArrayWithCompletionBlock(refresh);
-}
-
 void AuditStatusModifyViewController::selectBankButtonClicked()
 {
     hideNamePickerView();
-    QPointer<AuditStatusModifyViewController> self(this);
-    banks_.setupBankArrayWithCompletionBlock([self] {
-        if (!self || self->presentedViewController())
-            return;
-        auto *picker = new SupportedBankListViewController;
-        picker->setSupportedBankArray(self->banks_.supportedBankArray().value_or(Bank::List()));
-        picker->setBankDidSelectBlock([self](const Bank::Ptr &bank) {
-            if (!self || !bank)
-                return;
-            self->accountEdited_ = true;
-            self->setBank(bank->bankCode());
-            self->bankNameLabel_->setTextColor(Grey);
-            self->setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
-            self->updateNextStepButtonState();
-        });
-        self->presentViewController(picker, true);
+    entry_.pickBank(this, [this] {
+        accountEdited_ = true;
+        bankNameLabel_->setTextColor(Grey);
+        updateNextStepButtonState();
     });
 }
 
@@ -492,17 +328,10 @@ void AuditStatusModifyViewController::confirmSelectedBankAccountName()
 
 void AuditStatusModifyViewController::setupBranchBankButton()
 {
-    const bool chosen = !currentSelectedBranchBankCode_.isEmpty() || !currentSelectedBranchBankName_.isEmpty();
-    searchBranchBankButton_->setTitle(chosen ? currentSelectedBranchBankName_ : u"搜索支行"_s);
+    const bool chosen = bank_.hasBranch();
+    searchBranchBankButton_->setTitle(chosen ? bank_.branchName : u"搜索支行"_s);
     searchBranchBankButton_->setTitleColor(Grey);
     searchBranchBankButton_->titleLabel()->setFont(kit::systemFont(chosen ? 13 : 15));
-}
-
-void AuditStatusModifyViewController::clearBranch()
-{
-    currentSelectedBranchBankCode_.clear();
-    currentSelectedBranchBankName_.clear();
-    setupBranchBankButton();
 }
 
 void AuditStatusModifyViewController::searchBranchBankButtonClicked()
@@ -513,14 +342,13 @@ void AuditStatusModifyViewController::searchBranchBankButtonClicked()
     auto *search = new SearchBranchBankViewController;
     search->setIsAdministrator(false);
     search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
-    search->setCurrentSelectedBankCode(currentSelectedBankID_);
+    search->setCurrentSelectedBankCode(bank_.bankCode);
     QPointer<AuditStatusModifyViewController> self(this);
     search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
         if (!self)
             return;
         self->accountEdited_ = true;
-        self->currentSelectedBranchBankCode_ = unionNo;
-        self->currentSelectedBranchBankName_ = name;
+        self->bank_.setBranch(unionNo, name);
         self->setupBranchBankButton();
         self->updateNextStepButtonState();
     });

@@ -6,6 +6,7 @@
 #include "core/ServerAddress.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantAuditKey.h"
+#include "core/merchants/SettlementCycleRate.h"
 #include "core/refdata/Region.h"
 #include "onboarding/CreateMerchantsBusinessScopeViewController.h"
 #include "onboarding/CreateMerchantsMCCInfoViewController.h"
@@ -67,10 +68,10 @@ kit::View *whiteSection(kit::View *parent)
 AuditStatusModifyViewController::AuditStatusModifyViewController(QObject *parent) : kit::ViewController(parent)
 {
     setObjectName(u"AuditStatusModifyViewController"_s);
-    bankLookupTimer_.setSingleShot(true);
-    connect(&bankLookupTimer_, &QTimer::timeout, this, [this] {
-        updateCurrentSelectedBankCode();
-        updateAccountNumberTextFieldConfirmInputButtonState();
+    entry_.setChoiceChanged([this] {
+        setupBranchBankButton();
+        if (record_)
+            setupBankAccountNameLabel();
     });
 }
 
@@ -175,6 +176,9 @@ void AuditStatusModifyViewController::viewDidLoad()
     buildSpecialInstructionsPanel();
 
     setUpUI();
+    entry_.setViews({{accountNumberInputWrapperView_, inputAccessoryBar_}, {navigationBarView_, wrapContentView_}, accountNumberTextField_,
+                     bankLogoTipsImageView_, bankNameTipsLabel_, nullptr, confirmInputButton_, accountNumberLabel_,
+                     bankNameLabel_, selectBankButton_});
     updateMerchantsInfodata();
     showErrorFaileValue();
     loadedSnapshot_ = formSnapshot();
@@ -216,7 +220,7 @@ void AuditStatusModifyViewController::leaveForm()
 {
     left_ = true;
     dropReaderRequests();
-    bankLookupTimer_.stop();
+    entry_.dropPendingLookup();
 }
 
 void AuditStatusModifyViewController::buildTipsView()
@@ -553,7 +557,7 @@ void AuditStatusModifyViewController::updateMerchantsInfodata()
     currentSelectRate_ = r.settlementRate().toInt();
     currentSelectcycleName_ = r.settlementCycleName();
     currentSelectRateName_ = r.settlementRateName();
-    settlementCycleLabel_->setText(u"%1个工作日,"_s.arg(currentSelectcycleName_));
+    settlementCycleLabel_->setText(SettlementCycleRate::cycleText(currentSelectcycleName_) + u',');
     settlementRateLabel_->setText(currentSelectRateName_);
 
     fillBankSection();
@@ -759,8 +763,7 @@ void AuditStatusModifyViewController::formatIdCardField(kit::TextField *field, k
     for (int i = 0; i < caretInEdited && i < text.size(); ++i)
         if (!text.at(i).isSpace())
             ++kept;
-    const QString grouped = field == accountNumberTextField_ ? formatBankCardNumberWithSpaces(text)
-                                                             : formatIdCardNumberWithSpaces(text);
+    const QString grouped = formatIdCardNumberWithSpaces(text);
     field->setText(grouped);
     int caret = 0;
     for (int seen = 0; caret < grouped.size() && seen < kept; ++caret)
@@ -772,11 +775,8 @@ void AuditStatusModifyViewController::formatIdCardField(kit::TextField *field, k
 bool AuditStatusModifyViewController::shouldChangeCharactersInRange(kit::TextField *field, kit::Range range,
                                                                     const QString &replacement)
 {
-    if (field == accountNumberTextField_) {
-        formatIdCardField(field, range, replacement);
-        bankLookupTimer_.start(kit::TimeScale::toMilliseconds(EditDelay));
-        return false;
-    }
+    if (field == accountNumberTextField_)
+        return entry_.shouldChangeCharacters(field, range, replacement);
     QPointer<RegisterFormRow> row = rowOfField(field);
     QPointer<kit::TextField> edited = field;
     // The strip of an earlier check goes while the field is typed in; a check that ran when
@@ -816,7 +816,7 @@ void AuditStatusModifyViewController::hideKeyboard()
     if (specialInstructionsTextView_)
         specialInstructionsTextView_->resignFirstResponder();
     hideNamePickerView();
-    if (panelShowing_)
+    if (entry_.isShowing())
         accountNumberTextFieldDidCancelInput();
 }
 
@@ -921,7 +921,7 @@ void AuditStatusModifyViewController::modifySettlementAction()
         self->currentSelectRate_ = rateId.toInt();
         self->currentSelectcycleName_ = cycleName;
         self->currentSelectRateName_ = rateName;
-        self->settlementCycleLabel_->setText(u"%1个工作日,"_s.arg(cycleName));
+        self->settlementCycleLabel_->setText(SettlementCycleRate::cycleText(cycleName) + u',');
         self->settlementRateLabel_->setText(rateName);
     });
     navigationController()->pushViewController(page, true);
@@ -1035,14 +1035,14 @@ void AuditStatusModifyViewController::writeFormInto(MerchantsInfo &target) const
     // A bank the list does not know is kept while the account is untouched; once the staff member
     // changed the card, the bank or the branch, the section goes as it stands, emptied or not, so a
     // new card never leaves with the old bank and branch.
-    if (accountEdited_ || !currentSelectedBankID_.isEmpty())
-        target.setAccountBankCode(currentSelectedBankID_);
+    if (accountEdited_ || !bank_.bankCode.isEmpty())
+        target.setAccountBankCode(bank_.bankCode);
     if (accountEdited_ || !bankNameLabel_->text().isEmpty())
         target.setBankName(bankNameLabel_->text());
-    if (accountEdited_ || !currentSelectedBranchBankCode_.isEmpty())
-        target.setAccountBranchBankID(currentSelectedBranchBankCode_);
-    if (accountEdited_ || !currentSelectedBranchBankName_.isEmpty())
-        target.setAccountBranchBankName(currentSelectedBranchBankName_);
+    if (accountEdited_ || !bank_.branchCode.isEmpty())
+        target.setAccountBranchBankID(bank_.branchCode);
+    if (accountEdited_ || !bank_.branchName.isEmpty())
+        target.setAccountBranchBankName(bank_.branchName);
 }
 
 void AuditStatusModifyViewController::savepageData()

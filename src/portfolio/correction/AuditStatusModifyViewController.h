@@ -16,6 +16,7 @@
 // fields, the regions, the card number, the bank and the branch reach the record only at "完成"
 // (savepageData); "返回" saves nothing and asks before typed corrections are dropped.
 #include "core/merchants/MerchantsInfo.h"
+#include "onboarding/bank/BankCardNumberEntry.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
@@ -77,12 +78,12 @@ public:
     // The bank section.
     QString currentSelectedBankCityCode() const { return currentSelectedBankCityCode_; }
     QString bankCardCityName() const { return bankCardCityName_; }
-    QString currentSelectedBankID() const { return currentSelectedBankID_; }
-    QString currentSelectedBranchBankCode() const { return currentSelectedBranchBankCode_; }
-    QString currentSelectedBranchBankName() const { return currentSelectedBranchBankName_; }
+    QString currentSelectedBankID() const { return bank_.bankCode; }
+    QString currentSelectedBranchBankCode() const { return bank_.branchCode; }
+    QString currentSelectedBranchBankName() const { return bank_.branchName; }
     const SupportedBankLists &supportedBanks() const { return banks_; }
     bool namePickerViewIsShowing() const { return namePickerViewIsShowing_; }
-    bool accountNumberPanelShowing() const { return panelShowing_; }
+    bool accountNumberPanelShowing() const { return entry_.isShowing(); }
     // The reader request in flight (the check, the bind or the unbind), or null.
     LMRequest::Ptr runningRequest() const;
 
@@ -278,17 +279,9 @@ private:
     void loadSupportedBanks();
     void fillBankSection();
     void setupSelectBankCityButton();
-    void setupSelectBankButtonAndBankNameLabelAndAccountNumberInputViewBankNameTipsLabel();
-    void updateCurrentSelectedBankCode();
-    void updateAccountNumberTextFieldConfirmInputButtonState();
     void setupBankAccountNameLabel();
     void setupBranchBankButton();
-    void setBank(const QString &bankCode);
-    void clearBranch();
-    void showPanelBank(const Bank::Ptr &bank);
-    void fadePanel(bool in);
     void showBankFlags();
-    QString accountNumberDigits() const;
 
     MerchantsInfo::Ptr record_;
     bool hasRecord_ = false;
@@ -307,24 +300,14 @@ private:
 
     QString currentSelectedBankCityCode_;
     QString bankCardCityName_;
-    QString currentSelectedBankID_;
-    QString currentSelectedBranchBankCode_;
-    QString currentSelectedBranchBankName_;
     // Set once the staff member changes the card number, the bank or the branch: the write-back
     // then takes the section as it stands, emptied bank and branch included.
     bool accountEdited_ = false;
     bool namePickerViewIsShowing_ = false;
-    bool panelShowing_ = false;
-    // Remembered when the card-number panel opens, given back by "取消".
-    QString bankAccountStr_;
-    QString bankNameStr_;
-    QString bankCode_;
-    QImage bankLogoimage_;
-    QString branchCodeStr_;
-    QString branchNameStr_;
-    bool accountEditedStr_ = false;
-    QTimer bankLookupTimer_;
     SupportedBankLists banks_{this};
+    // The card number with the bank and branch it names.
+    BankCardNumberEntry entry_{banks_, BankCardNumberEntry::BankList::FetchWhenMissing, this};
+    BankChoice &bank_ = entry_.choice();
 
     ScreenRequest runningRequest_{this};
     bool left_ = false;

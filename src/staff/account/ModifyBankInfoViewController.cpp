@@ -10,7 +10,6 @@
 #include "core/refdata/Region.h"
 #include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
-#include "onboarding/bank/SupportedBankListViewController.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/Image.h"
 #include "platform/KeyedArchive.h"
@@ -46,17 +45,6 @@ QString withoutBlanks(QString text)
     return text;
 }
 
-kit::Button *rowButton(RegisterFormRow *row, const QString &title, const QColor &colour)
-{
-    auto *button = new kit::Button(QRectF(18, 0, 300, RowHeight), row->formInputView());
-    button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
-    button->setTitle(title);
-    button->setTitleColor(colour);
-    button->setTitleColor(Grey, kit::ControlState::Disabled);
-    button->titleLabel()->setFont(kit::systemFont(15));
-    return button;
-}
-
 kit::Label *rowValueLabel(RegisterFormRow *row)
 {
     auto *label = new kit::Label(QRectF(103, 0, 200, RowHeight), row->formInputView());
@@ -72,6 +60,10 @@ ModifyBankInfoViewController::ModifyBankInfoViewController(int pageID, QObject *
     : kit::ViewController(parent), pageID_(pageID)
 {
     setObjectName(u"ModifyBankInfoViewController"_s);
+    entry_.setChoiceChanged([this] {
+        setupBranchBankButton();
+        updateNextStepButtonState();
+    });
 }
 
 ModifyBankInfoViewController::~ModifyBankInfoViewController()
@@ -128,18 +120,18 @@ void ModifyBankInfoViewController::setUpUI()
     caption->setText(u"开户名："_s);
     accountLabel_ = rowValueLabel(rows[0]);
 
-    editAccountNumberButton_ = rowButton(rows[1], u"银行卡号"_s, Qt::black);
+    editAccountNumberButton_ = makeRowButton(rows[1], u"银行卡号"_s, 15, Qt::black);
     editAccountNumberButton_->addTarget(this, &ModifyBankInfoViewController::editAccountNumberButtonClicked);
     accountNumberLabel_ = rowValueLabel(rows[1]);
 
-    selectBankButton_ = rowButton(rows[2], u"银行名称"_s, Qt::black);
+    selectBankButton_ = makeRowButton(rows[2], u"银行名称"_s, 15, Qt::black);
     selectBankButton_->addTarget(this, &ModifyBankInfoViewController::selectBankButtonClicked);
     bankNameLabel_ = rowValueLabel(rows[2]);
 
-    selectBankCityButton_ = rowButton(rows[3], RegionPlaceholder, Grey);
+    selectBankCityButton_ = makeRowButton(rows[3], RegionPlaceholder, 15, Grey);
     selectBankCityButton_->addTarget(this, &ModifyBankInfoViewController::selectBankCityButtonClicked);
 
-    searchBranchBankButton_ = rowButton(rows[4], BranchPlaceholder, Grey);
+    searchBranchBankButton_ = makeRowButton(rows[4], BranchPlaceholder, 15, Grey);
     searchBranchBankButton_->addTarget(this, &ModifyBankInfoViewController::searchBranchBankButtonClicked);
 
     pictureTipLabel_ = new kit::Label(QRectF(18, 0, 230, RowHeight), rows[5]->formInputView());
@@ -187,13 +179,10 @@ void ModifyBankInfoViewController::buildNumberEntry()
     title->setTextColor(Grey);
     title->setText(u"请输入本人名下的银行卡号"_s);
     accountNumberInputViewBankLogoTipsImageView_ = new kit::ImageView(QRectF(0, 60, 36, 36), accountNumberInputWrapperView_);
-    accountNumberInputViewBankNameLabel_ = new kit::Label(QRectF(0, 60, ScreenWidth, 36), accountNumberInputWrapperView_);
-    accountNumberInputViewBankNameLabel_->setFont(kit::systemFont(22));
-    accountNumberTextField_ = new kit::TextField(QRectF(10, 105, 300, 44), accountNumberInputWrapperView_);
-    accountNumberTextField_->setFont(kit::systemFont(22));
-    accountNumberTextField_->setKeyboardType(kit::KeyboardType::NumberPad);
-    accountNumberTextField_->setPlaceholder(u"请输入银行卡号"_s);
-    accountNumberTextField_->setDelegate(this);
+    accountNumberInputViewBankNameLabel_ =
+        BankCardNumberEntry::makeBankNameLabel(QRectF(0, 60, ScreenWidth, 36), accountNumberInputWrapperView_);
+    accountNumberTextField_ =
+        BankCardNumberEntry::makeNumberField(QRectF(10, 105, 300, 44), accountNumberInputWrapperView_, this);
 
     // The accessory bar sits on the keyboard, below the entry on the short screen: it shows and
     // fades with the entry.
@@ -217,6 +206,9 @@ void ModifyBankInfoViewController::buildNumberEntry()
     confirmInputButton_->setBackgroundImage(kit::Image::imageNamed(u"accessory_confirm_dis_bg"_s), kit::ControlState::Disabled);
     confirmInputButton_->addTarget(this, &ModifyBankInfoViewController::accountNumberTextFieldDidConfirmInput);
     confirmInputButton_->setEnabled(false);
+    entry_.setViews({{accountNumberInputWrapperView_, inputAccessoryBar_}, {navigationBarView_, wrapContentView_}, accountNumberTextField_,
+                     accountNumberInputViewBankLogoTipsImageView_, accountNumberInputViewBankNameLabel_, nullptr,
+                     confirmInputButton_, accountNumberLabel_, bankNameLabel_, selectBankButton_});
 }
 
 void ModifyBankInfoViewController::initbankInfoData()
@@ -230,9 +222,10 @@ void ModifyBankInfoViewController::initbankInfoData()
         accountLabel_->setText(session->account());
 
     if (pageID_ == PageChange) {
-        currentSelectedBankID_ = session->bankID();
-        currentSelectedBranchBankCode_ = session->branchId();
-        currentSelectedBranchBankName_ = session->branchName();
+        bank_.bankCode = session->bankID();
+        bank_.branchCode = session->branchId();
+        bank_.branchName = session->branchName();
+        bank_.branchBankCode = session->bankID();
         accountNumberLabel_->setText(formatBankCardNumberWithSpaces(session->bankNumber()));
         bankNameLabel_->setText(session->bankName());
         setupBranchBankButton();
@@ -252,7 +245,7 @@ void ModifyBankInfoViewController::loadSupportedBanks()
             KIT_LOG_ERROR("拷贝银行列表失败,%1", u"no such file"_s);
     }
     if (auto banks = kit::KeyedArchiver::unarchiveListWithFile<Bank>(path)) {
-        supportedBankArray_ = *banks;
+        banks_.setSupportedBankArray(*banks);
         return;
     }
     // Neither the documents folder nor the package holds the list: it is asked of the server
@@ -273,101 +266,22 @@ void ModifyBankInfoViewController::loadSupportedBanks()
             KIT_LOG_WARN("bank_list answered without banks");
             return;
         }
-        supportedBankArray_ = banks;
-        SupportedBankLists::saveBanklistDataToLocalWithArrary(supportedBankArray_);
-        setupBankDisplay();
-        updateNextStepButtonState();
+        banks_.setSupportedBankArray(banks);
+        SupportedBankLists::saveBanklistDataToLocalWithArrary(banks);
+        entry_.showBank();
     });
 }
 
 // ---- banks ----
 
-Bank::Ptr ModifyBankInfoViewController::bankWithCode(const QString &code) const
-{
-    if (code.isEmpty())
-        return nullptr;
-    Bank::Ptr found;
-    for (const Bank::Ptr &bank : supportedBankArray_) {
-        if (bank && bank->bankCode() == code)
-            found = bank;
-    }
-    return found;
-}
-
-Bank::Ptr ModifyBankInfoViewController::getBankWithInSupportedBanksByCardNumber(const QString &digits) const
-{
-    static const QRegularExpression number(u"^\\d{1,30}$"_s);
-    if (!number.match(digits).hasMatch())
-        return nullptr;
-    const auto bin = CardBin::cardBinFromCardNumber(digits);
-    return bin ? bankWithCode(bin->bankCode()) : nullptr;
-}
-
-void ModifyBankInfoViewController::setupBankDisplay()
-{
-    const Bank::Ptr bank = bankWithCode(currentSelectedBankID_);
-    if (bank) {
-        bankNameLabel_->setText(bank->name());
-        const Bank::Ptr cardBank = getBankWithInSupportedBanksByCardNumber(fieldDigits());
-        selectBankButton_->setEnabled(!cardBank);
-        updateAccountNumberViewBankNameAndLogoWithBank(cardBank);
-    } else {
-        selectBankButton_->setEnabled(true);
-        updateAccountNumberViewBankNameAndLogoWithBank(nullptr);
-        currentSelectedBankID_.clear();
-        bankNameLabel_->setText(QString());
-    }
-}
-
-void ModifyBankInfoViewController::updateAccountNumberViewBankNameAndLogoWithBank(const Bank::Ptr &bank)
-{
-    if (!bank) {
-        accountNumberInputViewBankLogoTipsImageView_->setImage(QImage());
-        accountNumberInputViewBankNameLabel_->setText(QString());
-        return;
-    }
-    accountNumberInputViewBankNameLabel_->setText(bank->name());
-    const QImage logo = kit::Image::imageNamed(u"bankcard_"_s + bank->bankCode());
-    accountNumberInputViewBankLogoTipsImageView_->setImage(logo);
-    const qreal nameWidth = QFontMetricsF(kit::systemFont(22)).horizontalAdvance(bank->name());
-    QRectF nameFrame = accountNumberInputViewBankNameLabel_->frame();
-    if (!logo.isNull()) {
-        const qreal content = nameWidth + 55;
-        QRectF logoFrame = accountNumberInputViewBankLogoTipsImageView_->frame();
-        logoFrame.moveLeft((ScreenWidth - content) / 2);
-        accountNumberInputViewBankLogoTipsImageView_->setFrame(logoFrame);
-        nameFrame.moveLeft(logoFrame.x() + 45);
-    } else {
-        nameFrame.moveLeft((ScreenWidth - nameWidth) / 2);
-    }
-    nameFrame.setWidth(ScreenWidth - nameFrame.x());
-    accountNumberInputViewBankNameLabel_->setFrame(nameFrame);
-}
-
 void ModifyBankInfoViewController::selectBankButtonClicked()
 {
-    if (presentedViewController())
-        return;
-    auto *picker = new SupportedBankListViewController;
-    picker->setSupportedBankArray(supportedBankArray_);
-    QPointer<ModifyBankInfoViewController> self(this);
-    picker->setBankDidSelectBlock([self](const Bank::Ptr &bank) {
-        if (self)
-            self->bankChosen(bank);
-    });
-    presentViewController(picker, true);
+    entry_.pickBank(this);
 }
 
 void ModifyBankInfoViewController::bankChosen(const Bank::Ptr &bank)
 {
-    if (!bank)
-        return;
-    // A branch belongs to one bank.
-    if (bank->bankCode() != currentSelectedBankID_)
-        clearBranch();
-    currentSelectedBankID_ = bank->bankCode();
-    setupBankDisplay();
-    updateNextStepButtonState();
+    entry_.chooseBank(bank);
 }
 
 // ---- region and branch ----
@@ -396,8 +310,10 @@ void ModifyBankInfoViewController::regionChosen(const QString &countyCode, const
 {
     // A branch lies in one region. The card on file of page 3 has no region of its own here: its
     // branch stays until a region other than the first one chosen replaces it.
-    if (!currentSelectedBankCityCode_.isEmpty() && countyCode != currentSelectedBankCityCode_)
-        clearBranch();
+    if (!currentSelectedBankCityCode_.isEmpty() && countyCode != currentSelectedBankCityCode_) {
+        bank_.clearBranch();
+        setupBranchBankButton();
+    }
     currentSelectedBankCityCode_ = countyCode;
     bankCardCityName_ = fullName;
     selectBankCityButton_->setTitle(fullName);
@@ -407,7 +323,7 @@ void ModifyBankInfoViewController::regionChosen(const QString &countyCode, const
 
 void ModifyBankInfoViewController::searchBranchBankButtonClicked()
 {
-    if (currentSelectedBankID_.isEmpty() || currentSelectedBankCityCode_.isEmpty()) {
+    if (bank_.bankCode.isEmpty() || currentSelectedBankCityCode_.isEmpty()) {
         Tips::showTipsText(u"请先选择所属银行与所在省市"_s, 1.5);
         return;
     }
@@ -416,7 +332,7 @@ void ModifyBankInfoViewController::searchBranchBankButtonClicked()
     auto *search = new SearchBranchBankViewController;
     search->setIsAdministrator(true);
     search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
-    search->setCurrentSelectedBankCode(currentSelectedBankID_);
+    search->setCurrentSelectedBankCode(bank_.bankCode);
     QPointer<ModifyBankInfoViewController> self(this);
     search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
         if (self)
@@ -429,16 +345,15 @@ void ModifyBankInfoViewController::searchBranchBankButtonClicked()
 
 void ModifyBankInfoViewController::branchChosen(const QString &unionNo, const QString &name)
 {
-    currentSelectedBranchBankCode_ = unionNo;
-    currentSelectedBranchBankName_ = name;
+    bank_.setBranch(unionNo, name);
     setupBranchBankButton();
     updateNextStepButtonState();
 }
 
 void ModifyBankInfoViewController::setupBranchBankButton()
 {
-    if (!currentSelectedBranchBankCode_.isEmpty() || !currentSelectedBranchBankName_.isEmpty()) {
-        searchBranchBankButton_->setTitle(currentSelectedBranchBankName_);
+    if (bank_.hasBranch()) {
+        searchBranchBankButton_->setTitle(bank_.branchName);
         searchBranchBankButton_->setTitleColor(Qt::black);
         searchBranchBankButton_->titleLabel()->setFont(kit::systemFont(13));
     } else {
@@ -448,145 +363,28 @@ void ModifyBankInfoViewController::setupBranchBankButton()
     }
 }
 
-void ModifyBankInfoViewController::clearBranch()
-{
-    currentSelectedBranchBankCode_.clear();
-    currentSelectedBranchBankName_.clear();
-    setupBranchBankButton();
-}
-
 // ---- number entry ----
 
 QString ModifyBankInfoViewController::numberDigits() const { return withoutBlanks(accountNumberLabel_->text()); }
-QString ModifyBankInfoViewController::fieldDigits() const { return withoutBlanks(accountNumberTextField_->text()); }
-
-void ModifyBankInfoViewController::fadeNumberEntry(bool in)
-{
-    entryShowing_ = in;
-    for (kit::View *v : {accountNumberInputWrapperView_.data(), inputAccessoryBar_.data()}) {
-        v->setHidden(false);
-        v->raise();
-    }
-    QPointer<ModifyBankInfoViewController> self(this);
-    kit::View::animate(
-        0.3,
-        [self, in] {
-            if (!self)
-                return;
-            self->accountNumberInputWrapperView_->setAlpha(in ? 1 : 0);
-            self->inputAccessoryBar_->setAlpha(in ? 1 : 0);
-            self->navigationBarView_->setAlpha(in ? 0 : 1);
-            self->wrapContentView_->setAlpha(in ? 0 : 1);
-        },
-        [self, in](bool) {
-            if (self && !in && !self->entryShowing_) {
-                self->accountNumberInputWrapperView_->setHidden(true);
-                self->inputAccessoryBar_->setHidden(true);
-            }
-        });
-}
 
 void ModifyBankInfoViewController::editAccountNumberButtonClicked()
 {
-    fadeNumberEntry(true);
-    accountNumberTextField_->becomeFirstResponder();
-    bankAccountStr_ = accountNumberLabel_->text();
-    bankCode_ = currentSelectedBankID_;
-    bankLogoimage_ = accountNumberInputViewBankLogoTipsImageView_->image();
-    bankNameStr_ = bankNameLabel_->text();
-    branchCodeStr_ = currentSelectedBranchBankCode_;
-    branchNameStr_ = currentSelectedBranchBankName_;
-    accountNumberTextField_->setText(bankAccountStr_);
-    if (bankAccountStr_.isEmpty()) {
-        updateAccountNumberViewBankNameAndLogoWithBank(nullptr);
-    } else {
-        accountNumberInputViewBankLogoTipsImageView_->setImage(bankLogoimage_);
-        accountNumberInputViewBankNameLabel_->setText(bankNameStr_);
-    }
-    updateAccountNumberTextFieldConfirmInputButtonState();
+    entry_.open();
 }
 
 bool ModifyBankInfoViewController::shouldChangeCharactersInRange(kit::TextField *field, kit::Range range, const QString &replacement)
 {
-    if (field != accountNumberTextField_)
-        return true;
-    formatTextField(field, range, replacement);
-    // A moment after the last edit the page catches up with the number.
-    const quint64 edit = ++edits_;
-    QPointer<ModifyBankInfoViewController> self(this);
-    kit::after(0.1, [self, edit] {
-        if (self && self->edits_ == edit)
-            self->applyEdit();
-    }, this);
-    return false;
-}
-
-void ModifyBankInfoViewController::formatTextField(kit::TextField *field, kit::Range range, const QString &replacement)
-{
-    QString text = field->text();
-    const int location = qBound(0, range.location, int(text.size()));
-    text.replace(location, qBound(0, range.length, int(text.size()) - location), replacement);
-    field->setText(formatBankCardNumberWithSpaces(text));
-    int caret = location + int(replacement.size());
-    if (location > 0 && (location + 1) % 5 == 0 && !replacement.isEmpty())
-        caret = location + 2;
-    field->setCaretPosition(qMin(caret, int(field->text().size())));
-}
-
-void ModifyBankInfoViewController::applyEdit()
-{
-    appliedEdits_ = edits_;
-    updateNextStepButtonState();
-    updateCurrentSelectedBankCode();
-    updateAccountNumberTextFieldConfirmInputButtonState();
-}
-
-void ModifyBankInfoViewController::updateCurrentSelectedBankCode()
-{
-    const Bank::Ptr bank = getBankWithInSupportedBanksByCardNumber(fieldDigits());
-    const QString code = bank ? bank->bankCode() : QString();
-    // The branch belongs to the bank: a number that names another bank, or none, drops it.
-    if (code.isEmpty() || code != currentSelectedBankID_)
-        clearBranch();
-    currentSelectedBankID_ = code;
-    setupBankDisplay();
-    updateNextStepButtonState();
-}
-
-void ModifyBankInfoViewController::updateAccountNumberTextFieldConfirmInputButtonState()
-{
-    static const QRegularExpression number(u"^\\d{9,30}$"_s);
-    confirmInputButton_->setEnabled(number.match(fieldDigits()).hasMatch());
+    return entry_.shouldChangeCharacters(field, range, replacement);
 }
 
 void ModifyBankInfoViewController::accountNumberTextFieldDidConfirmInput()
 {
-    // The number taken is the one whose bank is shown.
-    if (appliedEdits_ != edits_)
-        applyEdit();
-    if (!confirmInputButton_->isEnabled())
-        return;
-    accountNumberTextField_->resignFirstResponder();
-    fadeNumberEntry(false);
-    accountNumberLabel_->setText(accountNumberTextField_->text());
-    updateNextStepButtonState();
+    entry_.confirm();
 }
 
 void ModifyBankInfoViewController::accountNumberTextFieldDidCancelInput()
 {
-    appliedEdits_ = ++edits_;
-    accountNumberTextField_->resignFirstResponder();
-    accountNumberInputViewBankLogoTipsImageView_->setImage(bankLogoimage_);
-    currentSelectedBankID_ = bankCode_;
-    accountNumberLabel_->setText(bankAccountStr_);
-    accountNumberTextField_->setText(bankAccountStr_);
-    bankNameLabel_->setText(bankNameStr_);
-    // The branch goes back with the number and the bank it belongs to.
-    currentSelectedBranchBankCode_ = branchCodeStr_;
-    currentSelectedBranchBankName_ = branchNameStr_;
-    setupBranchBankButton();
-    fadeNumberEntry(false);
-    updateNextStepButtonState();
+    entry_.cancel();
 }
 
 // ---- photo ----
@@ -658,8 +456,8 @@ void ModifyBankInfoViewController::uploadMyBankImage()
 void ModifyBankInfoViewController::updateNextStepButtonState()
 {
     static const QRegularExpression number(u"^\\d{9,30}$"_s);
-    const bool ok = number.match(numberDigits()).hasMatch() && !currentSelectedBankID_.isEmpty() &&
-                    (!currentSelectedBranchBankCode_.isEmpty() || !currentSelectedBranchBankName_.isEmpty()) &&
+    const bool ok = number.match(numberDigits()).hasMatch() && !bank_.bankCode.isEmpty() &&
+                    (!bank_.branchCode.isEmpty() || !bank_.branchName.isEmpty()) &&
                     !callBackImagePath_.isEmpty();
     nextButton_->setEnabled(ok);
 }
@@ -669,9 +467,9 @@ void ModifyBankInfoViewController::writeCardIntoRecord()
     auto write = [this](auto &record) {
         record.setAccountNumber(numberDigits());
         record.setBankName(bankNameLabel_->text());
-        record.setBankID(currentSelectedBankID_);
-        record.setAccountBranchBankID(currentSelectedBranchBankCode_);
-        record.setAccountBranchBankName(currentSelectedBranchBankName_);
+        record.setBankID(bank_.bankCode);
+        record.setAccountBranchBankID(bank_.branchCode);
+        record.setAccountBranchBankName(bank_.branchName);
         record.setRegist_callBackImagePath(callBackImagePath_);
     };
     if (pageID_ == PageSignUp)
@@ -713,9 +511,9 @@ void ModifyBankInfoViewController::bindBankCard()
         {u"id"_s, QString::number(session->bindID())},
         {u"cardId"_s, numberDigits()},
         {u"bankName"_s, bankNameLabel_->text()},
-        {u"bankId"_s, currentSelectedBankID_},
-        {u"branchId"_s, currentSelectedBranchBankCode_},
-        {u"branchName"_s, currentSelectedBranchBankName_},
+        {u"bankId"_s, bank_.bankCode},
+        {u"branchId"_s, bank_.branchCode},
+        {u"branchName"_s, bank_.branchName},
         {u"bankCardImg"_s, callBackImagePath_},
         {u"access_token"_s, session->accessToken()},
     };

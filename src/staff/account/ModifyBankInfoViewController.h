@@ -13,6 +13,8 @@
 // bank or the region drops it, and "取消" in the number entry gives back number, bank and branch.
 #include "core/LMRequest.h"
 #include "core/merchants/Bank.h"
+#include "onboarding/bank/BankCardNumberEntry.h"
+#include "onboarding/bank/SupportedBankLists.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
@@ -41,13 +43,13 @@ public:
     ~ModifyBankInfoViewController() override;
 
     int pageID() const { return pageID_; }
-    QString currentSelectedBankID() const { return currentSelectedBankID_; }
+    QString currentSelectedBankID() const { return bank_.bankCode; }
     QString currentSelectedBankCityCode() const { return currentSelectedBankCityCode_; }
     QString bankCardCityName() const { return bankCardCityName_; }
-    QString currentSelectedBranchBankCode() const { return currentSelectedBranchBankCode_; }
-    QString currentSelectedBranchBankName() const { return currentSelectedBranchBankName_; }
+    QString currentSelectedBranchBankCode() const { return bank_.branchCode; }
+    QString currentSelectedBranchBankName() const { return bank_.branchName; }
     QString callBackImagePath() const { return callBackImagePath_; }
-    const Bank::List &supportedBankArray() const { return supportedBankArray_; }
+    Bank::List supportedBankArray() const { return banks_.supportedBankArray().value_or(Bank::List()); }
     // The file the card photo is written to (myBusinessPic/<photo key>).
     QString photoPath() const;
     bool isBinding() const { return runningRequest_.isRunning(); }
@@ -105,46 +107,25 @@ private:
     void buildNumberEntry();
     void initbankInfoData();
     void loadSupportedBanks();
-    Bank::Ptr getBankWithInSupportedBanksByCardNumber(const QString &digits) const;
-    Bank::Ptr bankWithCode(const QString &code) const;
-    void setupBankDisplay();
-    void updateAccountNumberViewBankNameAndLogoWithBank(const Bank::Ptr &bank);
     void setupBranchBankButton();
-    void clearBranch();
-    void applyEdit();
-    void updateCurrentSelectedBankCode();
-    void updateAccountNumberTextFieldConfirmInputButtonState();
     void updateNextStepButtonState();
-    void formatTextField(kit::TextField *field, kit::Range range, const QString &replacement);
-    void fadeNumberEntry(bool in);
     void uploadMyBankImage();
     void bindBankCard();
     void writeCardIntoRecord();
     // The agency step of the sign-up (RegisterChannelViewController) is pushed here once it is built.
     void openAgencyStep();
     QString numberDigits() const;
-    QString fieldDigits() const;
 
     int pageID_;
-    Bank::List supportedBankArray_;
-    QString currentSelectedBankID_;
     QString currentSelectedBankCityCode_;
     QString bankCardCityName_;
-    QString currentSelectedBranchBankCode_;
-    QString currentSelectedBranchBankName_;
     QString callBackImagePath_;
-    // The number entry's backup, given back by "取消".
-    QString bankAccountStr_;
-    QString bankCode_;
-    QImage bankLogoimage_;
-    QString bankNameStr_;
-    QString branchCodeStr_;
-    QString branchNameStr_;
-    bool entryShowing_ = false;
+    // The banks as held (read from the stored list or fetched), and the card number with the bank
+    // and branch it names.
+    SupportedBankLists banks_{this};
+    BankCardNumberEntry entry_{banks_, BankCardNumberEntry::BankList::AsHeld, this};
+    BankChoice &bank_ = entry_.choice();
 
-    // Edits of the number typed, and the last one the page has caught up with.
-    quint64 edits_ = 0;
-    quint64 appliedEdits_ = 0;
     ScreenRequest runningRequest_{this};
     ScreenRequest uploadRequest_{this};
     ScreenRequest bankListRequest_{this};

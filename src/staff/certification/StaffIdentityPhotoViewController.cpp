@@ -133,16 +133,10 @@ void StaffIdentityPhotoViewController::reloadLocalpictureToHeaderViewWithPicture
     }
     if (states_.value(0) != NoPhoto) {
         currentPhotoIndex_ = 1;
-        markSlot(1);
+        headView_->markItemAtIndex(1);
         showView_->setShowImage(headView_->itemImageView(1)->image(), 1);
         currentOperationType_ = Reviewing;
     }
-}
-
-void StaffIdentityPhotoViewController::markSlot(int slot)
-{
-    headView_->resetAllItemImageLayerLightGrayBorderColor();
-    headView_->setSelecedtItemImageLayerRedBorderColorAtIndex(slot);
 }
 
 void StaffIdentityPhotoViewController::updateFootViewButtonStatusOrTitils(int mode)
@@ -194,7 +188,7 @@ void StaffIdentityPhotoViewController::updateNextStepButtonStatus()
 void StaffIdentityPhotoViewController::updateOperationUIWithIndex(int slot)
 {
     currentPhotoIndex_ = slot;
-    markSlot(slot);
+    headView_->markItemAtIndex(slot);
     headView_->tipsItemTextLabel()->setText(titles_.value(slot - 1));
     if (states_.value(slot - 1) != NoPhoto) {
         showView_->setShowImage(headView_->itemImageView(slot)->image(), slot);
@@ -212,7 +206,7 @@ void StaffIdentityPhotoViewController::tagForSelectedImage(int slot)
     currentPhotoIndex_ = slot;
     if (states_.value(slot - 1) == NoPhoto) {
         currentOperationType_ = Shooting;
-        markSlot(slot);
+        headView_->markItemAtIndex(slot);
     } else {
         showView_->setShowImage(headView_->itemImageView(slot)->image(), slot);
         currentOperationType_ = Reviewing;
@@ -241,14 +235,7 @@ void StaffIdentityPhotoViewController::takePictureBtnPressed(kit::Button *)
 void StaffIdentityPhotoViewController::takePictureAction()
 {
     const int slot = currentPhotoIndex_;
-    if (!indicator_) {
-        indicator_ = new kit::ActivityIndicator(kit::ActivityIndicator::Style::WhiteLarge, view());
-        indicator_->setFrame(QRectF(view()->width() / 2 - 18, view()->height() / 2 - 18, 37, 37));
-    }
-    view()->bringSubviewToFront(indicator_);
-    indicator_->setHidden(false);
-    indicator_->startAnimating();
-    ++shotsInFlight_;
+    shotIndicator_.shotStarted(view());
 
     const quint64 shot = ++shots_;
     lastShotOfSlot_[slot - 1] = shot;
@@ -282,27 +269,15 @@ void StaffIdentityPhotoViewController::takePictureAction()
     });
 }
 
-void StaffIdentityPhotoViewController::endShotIndicator()
-{
-    if (shotsInFlight_ > 0)
-        --shotsInFlight_;
-    if (shotsInFlight_ == 0 && indicator_) {
-        indicator_->stopAnimating();
-        indicator_->removeFromSuperview();
-        indicator_->deleteLater();
-        indicator_ = nullptr;
-    }
-}
-
 void StaffIdentityPhotoViewController::captureFailed()
 {
-    endShotIndicator();
+    shotIndicator_.shotEnded();
     Tips::showTipWithImage(QImage(), u"拍照失败，请重试"_s, 1.5);
 }
 
 void StaffIdentityPhotoViewController::photoWritten(int slot, quint64 shot, const QImage &image, bool written)
 {
-    endShotIndicator();
+    shotIndicator_.shotEnded();
     if (!written) {
         // Not on disk, so not taken: the slot keeps what it had.
         Tips::showTipWithImage(QImage(), u"照片保存失败，请重新拍摄"_s, 1.5);
@@ -316,32 +291,7 @@ void StaffIdentityPhotoViewController::photoWritten(int slot, quint64 shot, cons
     updateFootViewButtonStatusOrTitils(currentOperationType_);
     showView_->setShowImage(image, slot);
     QPointer<StaffIdentityPhotoViewController> self(this);
-    kit::after(0.2, [self, image, slot] {
-        if (self)
-            self->addImageToHeaderView(image, slot);
-    }, this);
-}
-
-void StaffIdentityPhotoViewController::addImageToHeaderView(const QImage &image, int slot)
-{
-    headView_->hideSignTipsImageWithIndex(slot);
-    QRectF destination = headView_->itemImageView(slot) ? headView_->itemImageView(slot)->frame() : QRectF();
-    destination.adjust(5, 5, -5, -5);
-    const QRectF start = showView_->imageScrollView()->convertRect(showView_->imageScrollView()->bounds(), view());
-    auto *flying = new kit::ImageView(start, view());
-    flying->setContentMode(kit::ContentMode::ScaleAspectFit);
-    flying->setImage(showView_->getShowImageWithindex(slot));
-    QPointer<kit::ImageView> fly(flying);
-    QPointer<StaffIdentityPhotoViewController> self(this);
-    kit::View::animate(0.5, [flying, destination] { flying->setFrame(destination); }, [self, fly, image, slot](bool) {
-        if (fly) {
-            fly->removeFromSuperview();
-            fly->deleteLater();
-        }
-        if (!self)
-            return;
-        self->headView_->setItemImage(image, slot);
-        self->markSlot(slot);
+    flyPhotoIntoStrip({view(), headView_, showView_, slot, slot}, image, this, [self, slot] {
         self->states_[slot - 1] = Taken;
         self->updateNextStepButtonStatus();
     });

@@ -13,6 +13,7 @@
 #include "ui/camera/PhotoCaptureSessionManager.h"
 #include "ui/camera/PhotoCustomHeadView.h"
 #include "ui/camera/PhotoCustomShowView.h"
+#include "ui/camera/PhotoStripLanding.h"
 
 #include <QList>
 #include <QPointer>
@@ -36,7 +37,7 @@ public:
     PhotoCustomShowView *showView() const { return showView_; }
     PhotoCustomFootView *footView() const { return footView_; }
     kit::Button *templateBackBtn() const { return templateBackBtn_; }
-    kit::ActivityIndicator *shotIndicator() const { return indicator_; }
+    kit::ActivityIndicator *shotIndicator() const { return shotIndicator_.view(); }
     // The slot's file (slot 1 to 3; empty otherwise).
     QString photoPath(int slot) const;
 
@@ -70,12 +71,9 @@ private:
     void updateFootViewButtonStatusOrTitils(int mode);
     void updateNextStepButtonStatus();
     void updateOperationUIWithIndex(int slot);
-    void markSlot(int slot);
     void takePictureAction();
     void photoWritten(int slot, quint64 shot, const QImage &image, bool written);
     void captureFailed();
-    void endShotIndicator();
-    void addImageToHeaderView(const QImage &image, int slot);
     void sureAction();
 
     int currentPhotoIndex_ = 1;
@@ -84,13 +82,12 @@ private:
     QStringList titles_;
     quint64 shots_ = 0;
     QList<quint64> lastShotOfSlot_;
-    int shotsInFlight_ = 0;
 
     PhotoCustomHeadView *headView_ = nullptr;
     PhotoCustomShowView *showView_ = nullptr;
     PhotoCustomFootView *footView_ = nullptr;
     QPointer<kit::Button> templateBackBtn_;
-    QPointer<kit::ActivityIndicator> indicator_;
+    ShotIndicator shotIndicator_;
 };
 
 class CreateNewUserUploadPhotoViewController final : public StaffIdentityPhotoViewController {

@@ -163,6 +163,12 @@ void PhotoCustomHeadView::scrollToItem(kit::ImageView *square)
     });
 }
 
+void PhotoCustomHeadView::markItemAtIndex(int tag)
+{
+    resetAllItemImageLayerLightGrayBorderColor();
+    setSelecedtItemImageLayerRedBorderColorAtIndex(tag);
+}
+
 void PhotoCustomHeadView::setSelecedtItemImageLayerRedBorderColorAtIndex(int tag)
 {
     // Tags count from 1: 0 (or less) names no slot, like a tag past the last title.

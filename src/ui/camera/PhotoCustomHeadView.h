@@ -36,6 +36,8 @@ public:
     void setItemImage(const QString &imageName, int tag);
     void resetAllItemImageLayerLightGrayBorderColor();
     void setSelecedtItemImageLayerRedBorderColorAtIndex(int tag);
+    // Marks tag's square as the current one: every other square back to the grey border.
+    void markItemAtIndex(int tag);
     // State 1: "upload_OK", 0: "upload_error", any other: hidden.
     void setModifyTipsImage(int state, int tag);
     void hideSignTipsImageWithIndex(int tag);

@@ -1,0 +1,296 @@
+#include "onboarding/bank/BankCardNumberEntry.h"
+
+#include "core/Validators.h"
+#include "onboarding/bank/SupportedBankListViewController.h"
+#include "platform/Image.h"
+#include "platform/RunLoop.h"
+#include "platform/ui/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal PanelWidth = 320;
+constexpr double FadeSeconds = 0.3;
+constexpr double LookupDelaySeconds = 0.1;
+
+} // namespace
+
+void BankChoice::setBank(const QString &code)
+{
+    if (code.isEmpty() || code != branchBankCode)
+        clearBranch();
+    bankCode = code;
+}
+
+void BankChoice::setBranch(const QString &code, const QString &name)
+{
+    branchCode = code;
+    branchName = name;
+    branchBankCode = bankCode;
+}
+
+void BankChoice::clearBranch()
+{
+    branchCode.clear();
+    branchName.clear();
+    branchBankCode.clear();
+}
+
+BankCardNumberEntry::BankCardNumberEntry(SupportedBankLists &banks, BankList use, QObject *parent)
+    : QObject(parent), banks_(banks), use_(use)
+{
+}
+
+kit::TextField *BankCardNumberEntry::makeNumberField(const QRectF &frame, kit::View *parent,
+                                                     kit::TextFieldDelegate *delegate)
+{
+    auto *field = new kit::TextField(frame, parent);
+    field->setBackgroundColor(Qt::white);
+    field->setFont(kit::systemFont(22));
+    field->setKeyboardType(kit::KeyboardType::NumberPad);
+    field->setPlaceholder(u"请输入银行卡号"_s);
+    field->setDelegate(delegate);
+    return field;
+}
+
+kit::Label *BankCardNumberEntry::makeBankNameLabel(const QRectF &frame, kit::View *parent)
+{
+    auto *label = new kit::Label(frame, parent);
+    label->setFont(kit::systemFont(22));
+    return label;
+}
+
+void BankCardNumberEntry::setViews(const Views &views) { views_ = views; }
+
+QString BankCardNumberEntry::digits() const
+{
+    QString text = views_.field ? views_.field->text() : QString();
+    text.remove(QRegularExpression(u"\\s"_s));
+    return text;
+}
+
+void BankCardNumberEntry::withBanks(std::function<void()> block)
+{
+    if (use_ == BankList::FetchWhenMissing) {
+        banks_.setupBankArrayWithCompletionBlock(std::move(block));
+        return;
+    }
+    block();
+}
+
+Bank::Ptr BankCardNumberEntry::bankWithCode(const QString &code) const
+{
+    return code.isEmpty() ? nullptr : banks_.bankWithCode(code);
+}
+
+void BankCardNumberEntry::fade(bool in)
+{
+    showing_ = in;
+    QList<QPointer<kit::View>> panel;
+    for (kit::View *v : views_.panel) {
+        v->setHidden(false);
+        v->raise();
+        panel.append(v);
+    }
+    QList<QPointer<kit::View>> page;
+    for (kit::View *v : views_.page)
+        page.append(v);
+    QPointer<BankCardNumberEntry> self(this);
+    kit::View::animate(
+        FadeSeconds,
+        [panel, page, in] {
+            for (const QPointer<kit::View> &v : panel)
+                if (v)
+                    v->setAlpha(in ? 1 : 0);
+            for (const QPointer<kit::View> &v : page)
+                if (v)
+                    v->setAlpha(in ? 0 : 1);
+        },
+        [self, panel, in](bool) {
+            // A panel opened again while it faded out stays.
+            if (!self || in || self->showing_)
+                return;
+            for (const QPointer<kit::View> &v : panel)
+                if (v)
+                    v->setHidden(true);
+        });
+}
+
+void BankCardNumberEntry::open()
+{
+    fade(true);
+    views_.field->becomeFirstResponder();
+    remembered_ = {views_.numberLabel->text(), choice_, views_.logo->image(), views_.bankLabel->text()};
+    views_.field->setText(remembered_.number);
+    if (views_.field->text().isEmpty()) {
+        showPanelBank(nullptr);
+    } else {
+        views_.logo->setImage(remembered_.logo);
+        views_.bankName->setText(remembered_.bankName);
+    }
+    updateConfirmButton();
+}
+
+bool BankCardNumberEntry::confirm()
+{
+    // The number taken is the one whose bank is shown.
+    if (appliedEdits_ != edits_)
+        applyEdit();
+    if (!views_.confirm->isEnabled())
+        return false;
+    views_.field->resignFirstResponder();
+    fade(false);
+    views_.numberLabel->setText(views_.field->text());
+    if (changed_)
+        changed_();
+    return true;
+}
+
+void BankCardNumberEntry::cancel()
+{
+    dropPendingLookup();
+    views_.field->resignFirstResponder();
+    views_.logo->setImage(remembered_.logo);
+    choice_ = remembered_.choice;
+    views_.numberLabel->setText(remembered_.number);
+    views_.field->setText(remembered_.number);
+    views_.bankLabel->setText(remembered_.bankName);
+    updateConfirmButton();
+    fade(false);
+    showBank();
+}
+
+bool BankCardNumberEntry::shouldChangeCharacters(kit::TextField *field, kit::Range range, const QString &replacement)
+{
+    if (field != views_.field)
+        return true;
+    QString text = field->text();
+    const int location = qBound(0, range.location, int(text.size()));
+    text.replace(location, qBound(0, range.length, int(text.size()) - location), replacement);
+    field->setText(formatBankCardNumberWithSpaces(text));
+    int caret = location + int(replacement.size());
+    // Typing just before a group's end steps over the blank the grouping put there.
+    if (location != 0 && (location + 1) % 5 == 0 && !replacement.isEmpty())
+        caret = location + 2;
+    field->setCaretPosition(qMin(caret, int(field->text().size())));
+    // A moment after the last edit the bank is found again for the number.
+    const quint64 edit = ++edits_;
+    QPointer<BankCardNumberEntry> self(this);
+    kit::after(LookupDelaySeconds, [self, edit] {
+        if (self && self->edits_ == edit)
+            self->applyEdit();
+    }, this);
+    return false;
+}
+
+void BankCardNumberEntry::applyEdit()
+{
+    appliedEdits_ = edits_;
+    updateConfirmButton();
+    lookUpBank();
+}
+
+void BankCardNumberEntry::lookUpBank()
+{
+    QPointer<BankCardNumberEntry> self(this);
+    withBanks([self] {
+        if (!self)
+            return;
+        const Bank::Ptr bank = self->banks_.getBankWithInSupportedBanksByCardNumber(self->digits());
+        self->choice_.setBank(bank ? bank->bankCode() : QString());
+        self->showBank();
+    });
+}
+
+void BankCardNumberEntry::updateConfirmButton()
+{
+    static const QRegularExpression accountNumber(u"^\\d{9,30}$"_s);
+    views_.confirm->setEnabled(accountNumber.match(digits()).hasMatch());
+}
+
+void BankCardNumberEntry::showBank()
+{
+    QPointer<BankCardNumberEntry> self(this);
+    withBanks([self] {
+        if (!self)
+            return;
+        const Views &v = self->views_;
+        if (const Bank::Ptr bank = self->bankWithCode(self->choice_.bankCode)) {
+            v.bankLabel->setText(bank->name());
+            const Bank::Ptr cardBank = self->banks_.getBankWithInSupportedBanksByCardNumber(self->digits());
+            // A card that names a supported bank decides the bank; otherwise it may be picked.
+            v.selectBankButton->setEnabled(!cardBank);
+            self->showPanelBank(cardBank);
+        } else {
+            v.selectBankButton->setEnabled(true);
+            self->showPanelBank(nullptr);
+            self->choice_.setBank(QString());
+            v.bankLabel->setText(QString());
+        }
+        if (self->changed_)
+            self->changed_();
+    });
+}
+
+void BankCardNumberEntry::chooseBank(const Bank::Ptr &bank)
+{
+    if (!bank)
+        return;
+    choice_.setBank(bank->bankCode());
+    showBank();
+}
+
+void BankCardNumberEntry::pickBank(kit::ViewController *screen, std::function<void()> chosen)
+{
+    QPointer<BankCardNumberEntry> self(this);
+    QPointer<kit::ViewController> over(screen);
+    withBanks([self, over, chosen = std::move(chosen)] {
+        if (!self || !over || over->presentedViewController())
+            return;
+        auto *picker = new SupportedBankListViewController;
+        picker->setSupportedBankArray(self->banks_.supportedBankArray().value_or(Bank::List()));
+        picker->setBankDidSelectBlock([self, chosen](const Bank::Ptr &bank) {
+            if (!self || !bank)
+                return;
+            self->chooseBank(bank);
+            if (chosen)
+                chosen();
+        });
+        over->presentViewController(picker, true);
+    });
+}
+
+void BankCardNumberEntry::showPanelBank(const Bank::Ptr &bank)
+{
+    kit::ImageView *logoView = views_.logo;
+    kit::Label *name = views_.bankName;
+    if (!bank) {
+        logoView->setImage(QImage());
+        name->setText(QString());
+        if (views_.bankNameBackground)
+            views_.bankNameBackground->setHidden(true);
+        return;
+    }
+    name->setText(bank->name());
+    if (views_.bankNameBackground)
+        views_.bankNameBackground->setHidden(false);
+    const QImage logo = kit::Image::imageNamed(u"bankcard_%1"_s.arg(bank->bankCode()));
+    logoView->setImage(logo);
+    qreal width = QFontMetricsF(kit::systemFont(22)).boundingRect(QRectF(0, 0, PanelWidth, 9999), 0, bank->name()).width();
+    QRectF nameFrame = name->frame();
+    if (!logo.isNull()) {
+        width += 55;
+        QRectF logoFrame = logoView->frame();
+        logoFrame.moveLeft((PanelWidth - width) / 2);
+        logoView->setFrame(logoFrame);
+        nameFrame.moveLeft(logoFrame.x() + 45);
+    } else {
+        nameFrame.moveLeft((PanelWidth - width) / 2);
+    }
+    nameFrame.setWidth(PanelWidth - nameFrame.x());
+    name->setFrame(nameFrame);
+}
