@@ -4,8 +4,9 @@
 //   - process start to the login screen's first frame (target: at most 1.5 times the bare one);
 //   - resident memory with the home dashboard shown (target: at most 1.5 times the bare one), and
 //     that no web engine object and no GL driver exists at that point;
-//   - the web page screen opened from the home dashboard: the first page of the session against a
-//     later one (target: at most 1.2 times), and the memory with a page open, the app and the web
+//   - the web page screen opened from the home dashboard after it was idle 6 s (the engine starts in
+//     the background after 2 s there): the first page of the session against a later one (target:
+//     at most 1.2 times), and the memory with a page open, the app and the web
 //     engine's helper processes together, against a bare QWebEngineView program showing the same
 //     page (target: at most 1.3 times, by PSS; resident sizes printed beside).
 // A local server answers the app's version check so that the start is the usual one.
@@ -171,7 +172,7 @@ void registerBenchmarks(const std::string &platform)
     benchmark::RegisterBenchmark(("BM_AppHomeMemory/" + platform).c_str(), memory, platform, true)
         ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_AppWebPages/" + platform).c_str(), webPages, platform)
-        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_BareWebView/" + platform).c_str(), bareWebView, platform)
         ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }

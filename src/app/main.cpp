@@ -6,7 +6,7 @@
 //   miravo --bench-home-memory    closes the login screen once it is up, and when the home
 //                                 dashboard has been drawn prints "rss-kb <n>",
 //                                 "webengine-objects <n>" and "gl-driver-mapped <0|1>", and exits
-//   miravo --bench-web-pages URL  from the home dashboard, once it has been idle 4 seconds, opens the
+//   miravo --bench-web-pages URL  from the home dashboard, once it has been idle 6 seconds, opens the
 //                                 web page screen on URL twice (the second after the first was
 //                                 closed) and prints "first-page-ms <n>" and "later-page-ms <n>",
 //                                 then with the page open "tree-pss-kb <n>" and "tree-rss-kb <n>"
@@ -167,7 +167,7 @@ protected:
                 QTimer::singleShot(0, home, [guard, url] {
                     guard->dismissViewController(false, [guard, url] {
                         // The dashboard has been shown and idle a while, as a user looks at it.
-                        QTimer::singleShot(4000, qApp, [guard, url] {
+                        QTimer::singleShot(6000, qApp, [guard, url] {
                             if (!guard)
                                 return;
                             openWebPage(guard, url, [guard, url](qint64 first) {

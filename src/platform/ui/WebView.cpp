@@ -184,7 +184,7 @@ void WebView::warmUpEngineWhenIdle(View *host, double seconds, std::function<boo
         timer->deleteLater();
         if (!guard || webViewMade || (stillIdle && !stillIdle()))
             return;
-        auto *view = new WebView(QRectF(0, 0, 1, 1), guard);
+        auto *view = new WebView(QRectF(QPointF(), guard->frame().size()), guard);
         guard->sendSubviewToBack(view);
         QPointer<WebView> warm(view);
         view->setOnFinish([warm] {

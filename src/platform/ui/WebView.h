@@ -79,8 +79,9 @@ public:
     // Starting the engine (its libraries, GL, the window's switch to GL, its helper processes)
     // takes a second or more, which the first page of a session would wait for. A screen the user
     // rests on may have it started in the background instead: once `seconds` have passed with the
-    // screen still idle (stillIdle, asked then), a one-point web view hidden under host's content
-    // loads an empty page and goes. A later call or cancelEngineWarmUp drops the wait. Nothing
+    // screen still idle (stillIdle, asked then), a web view of host's size, under its content (which
+    // must cover it), loads an empty page and goes: sized and in the window as a page's, so that the
+    // engine's drawing is set up too. A later call or cancelEngineWarmUp drops the wait. Nothing
     // happens unless the program turned warming up on (the app's entry does; tests do not) or once
     // any web view has been made.
     static void setEngineWarmUpEnabled(bool on);
