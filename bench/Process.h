@@ -3,6 +3,7 @@
 // program run to its end with the "key value" lines it prints.
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -22,6 +23,46 @@ inline long residentKb()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
+}
+
+// The proportional (PSS) and resident memory in kB of a process and every process it started (a
+// web engine's helpers), as the app's --bench-web-pages reports its own.
+struct TreeMemory {
+    long long pssKb = 0;
+    long long rssKb = 0;
+};
+inline TreeMemory processTreeMemory(pid_t root)
+{
+    std::map<pid_t, std::vector<pid_t>> children;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        const std::string rest = line.substr(line.rfind(')') + 2);   // state, ppid, ...
+        const size_t space = rest.find(' ');
+        children[pid_t(std::atol(rest.c_str() + space + 1))].push_back(pid_t(std::atol(name.c_str())));
+    }
+    TreeMemory total;
+    std::vector<pid_t> todo{root};
+    while (!todo.empty()) {
+        const pid_t pid = todo.back();
+        todo.pop_back();
+        for (pid_t child : children[pid])
+            todo.push_back(child);
+        std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(rollup, line)) {
+            if (line.rfind("Pss:", 0) == 0)
+                total.pssKb += std::stoll(line.substr(4));
+            else if (line.rfind("Rss:", 0) == 0)
+                total.rssKb += std::stoll(line.substr(4));
+        }
+    }
+    return total;
 }
 
 inline long long steadyMicroseconds()

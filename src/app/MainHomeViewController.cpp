@@ -30,6 +30,7 @@
 #include "platform/ui/FeedbackViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
 #include "ui/ImitateNavigationBarView.h"
 
 
@@ -219,6 +220,22 @@ void MainHomeViewController::_initView()
 
     whiteView_ = new kit::View(QRectF(0, -200, 106, 105), countView_);
     whiteView_->setBackgroundColor(Qt::white);
+}
+
+void MainHomeViewController::viewDidAppear(bool)
+{
+    // The dashboard is where a session rests: after a while here with nothing over it, the web
+    // engine starts in the background, so that the first web page opens as fast as later ones.
+    QPointer<MainHomeViewController> self(this);
+    kit::WebView::warmUpEngineWhenIdle(view(), 2.0, [self] {
+        kit::NavigationController *nav = self ? self->navigationController() : nullptr;
+        return nav && !nav->presentedViewController() && nav->topViewController() == self;
+    });
+}
+
+void MainHomeViewController::viewWillDisappear(bool)
+{
+    kit::WebView::cancelEngineWarmUp();
 }
 
 void MainHomeViewController::viewWillAppear(bool)

@@ -6,22 +6,31 @@
 //   miravo --bench-home-memory    closes the login screen once it is up, and when the home
 //                                 dashboard has been drawn prints "rss-kb <n>",
 //                                 "webengine-objects <n>" and "gl-driver-mapped <0|1>", and exits
+//   miravo --bench-web-pages URL  from the home dashboard, once it has been idle 6 seconds, opens the
+//                                 web page screen on URL twice (the second after the first was
+//                                 closed) and prints "first-page-ms <n>" and "later-page-ms <n>",
+//                                 then with the page open "tree-pss-kb <n>" and "tree-rss-kb <n>"
+//                                 (this process and the engine's helper processes), and exits
 #include "app/AppDelegate.h"
 #include "app/MainHomeViewController.h"
+#include "fieldtools/LMWebViewController.h"
 #include "platform/Paths.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebEngineSetup.h"
+#include "platform/ui/WebView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +48,67 @@ QString residentKilobytes()
         if (line.startsWith("VmRSS:"))
             return QString::fromLatin1(line.mid(6).trimmed().split(' ').value(0));
     return QStringLiteral("0");
+}
+
+// The proportional (PSS: shared pages split among the processes that map them) and the resident
+// memory of this process and every process it started (the web engine's helpers), in kB.
+std::pair<qint64, qint64> processTreeKilobytes()
+{
+    QMap<int, QList<int>> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');   // state, ppid, ...
+        children[fields.value(1).toInt()].append(pid);
+    }
+    qint64 pss = 0, rss = 0;
+    QList<int> todo{int(getpid())};
+    while (!todo.isEmpty()) {
+        const int pid = todo.takeFirst();
+        todo += children.value(pid);
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &l : rollup.readAll().split('\n')) {
+            if (l.startsWith("Pss:"))
+                pss += l.mid(4).trimmed().split(' ').value(0).toLongLong();
+            else if (l.startsWith("Rss:"))
+                rss += l.mid(4).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return {pss, rss};
+}
+
+// Opens the web page screen on url over the home dashboard and calls done with the time from the
+// push to the end of the page's load, in ms.
+void openWebPage(MainHomeViewController *home, const QUrl &url, std::function<void(qint64)> done)
+{
+    const qint64 start = steadyMicroseconds();
+    auto *page = new LMWebViewController;
+    page->setUrl(url);
+    home->navigationController()->pushViewController(page, false);
+    QPointer<LMWebViewController> guard(page);
+    auto *poll = new QTimer(qApp);
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(poll, &QTimer::timeout, qApp, [guard, poll, started, start, done] {
+        kit::WebView *view = guard ? guard->webview() : nullptr;
+        if (!view)
+            return;
+        if (view->isLoading()) {
+            *started = true;
+            return;
+        }
+        if (!*started)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        done((steadyMicroseconds() - start) / 1000);
+    });
+    poll->start(2);
 }
 
 int webEngineObjects()
@@ -68,8 +138,8 @@ kit::View *presentedLoginView()
 // Watches paint events for the measurements of the bench flags.
 class BenchProbe : public QObject {
 public:
-    enum class Mode { FirstFrame, HomeMemory };
-    explicit BenchProbe(Mode mode) : mode_(mode) {}
+    enum class Mode { FirstFrame, HomeMemory, WebPages };
+    explicit BenchProbe(Mode mode, QUrl pageUrl = {}) : mode_(mode), pageUrl_(std::move(pageUrl)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -93,6 +163,35 @@ protected:
         if (presentedLoginView() && home) {
             done_ = true;
             QPointer<MainHomeViewController> guard(home);
+            if (mode_ == Mode::WebPages) {
+                const QUrl url = pageUrl_;
+                QTimer::singleShot(0, home, [guard, url] {
+                    guard->dismissViewController(false, [guard, url] {
+                        // The dashboard has been shown and idle a while, as a user looks at it.
+                        QTimer::singleShot(6000, qApp, [guard, url] {
+                            if (!guard)
+                                return;
+                            openWebPage(guard, url, [guard, url](qint64 first) {
+                                std::printf("first-page-ms %lld\n", static_cast<long long>(first));
+                                guard->navigationController()->popViewController(false);
+                                QTimer::singleShot(500, qApp, [guard, url] {
+                                    openWebPage(guard, url, [](qint64 later) {
+                                        std::printf("later-page-ms %lld\n", static_cast<long long>(later));
+                                        QTimer::singleShot(500, qApp, [] {
+                                            const auto [pss, rss] = processTreeKilobytes();
+                                            std::printf("tree-pss-kb %lld\ntree-rss-kb %lld\n", static_cast<long long>(pss),
+                                                        static_cast<long long>(rss));
+                                            std::fflush(stdout);
+                                            QCoreApplication::quit();
+                                        });
+                                    });
+                                });
+                            });
+                        });
+                    });
+                });
+                return false;
+            }
             QTimer::singleShot(0, home, [guard] {
                 guard->dismissViewController(false, [guard] {
                     // The home dashboard is in sight: draw it, let the loop settle, then measure.
@@ -112,6 +211,7 @@ protected:
 
 private:
     Mode mode_;
+    QUrl pageUrl_;
     bool done_ = false;
 };
 
@@ -142,7 +242,11 @@ int main(int argc, char **argv)
                                         QStringLiteral("Print the resident memory with the home dashboard shown and exit."));
     parser.addOption(homeOption);
     parser.addOption(firstFrameOption);
+    QCommandLineOption webPagesOption(QStringLiteral("bench-web-pages"),
+                                      QStringLiteral("Open a web page twice from the home dashboard, print the times and the memory, and exit."),
+                                      QStringLiteral("url"));
     parser.addOption(homeMemoryOption);
+    parser.addOption(webPagesOption);
     parser.process(app);
     if (parser.isSet(homeOption))
         kit::Paths::setHome(parser.value(homeOption));
@@ -152,9 +256,13 @@ int main(int argc, char **argv)
         probe = std::make_unique<BenchProbe>(BenchProbe::Mode::FirstFrame);
     else if (parser.isSet(homeMemoryOption))
         probe = std::make_unique<BenchProbe>(BenchProbe::Mode::HomeMemory);
+    else if (parser.isSet(webPagesOption))
+        probe = std::make_unique<BenchProbe>(BenchProbe::Mode::WebPages, QUrl(parser.value(webPagesOption)));
     if (probe)
         app.installEventFilter(probe.get());
 
+    // The dashboard starts the web engine in the background once the user rests there.
+    kit::WebView::setEngineWarmUpEnabled(true);
     QPointer<AppDelegate> delegate(AppDelegate::sharedAppDelegate());
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [delegate](Qt::ApplicationState state) {
         if (!delegate)

@@ -12,6 +12,7 @@
 #include "onboarding/SelectProvinceViewController.h"
 #include "platform/Vendor.h"
 #include "platform/ui/ScrollView.h"
+#include "support/FormDrag.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "ui/ImitateNavigationBarView.h"
 
@@ -289,6 +290,19 @@ TEST_F(BusinessStepTest, KeyboardScrollsTheFieldIntoSight)
         TestSurface::settle();
         EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), 0);
         EXPECT_FALSE(screen->organizationCodeTextField()->isEditing());
+        closeAll();
+    }
+}
+
+// The step is longer than the screen at both heights: a drag that starts on a field scrolls it and
+// leaves the field alone; a tap on the field focuses it.
+TEST_F(BusinessStepTest, ADragFromAFieldScrollsTheStep)
+{
+    for (const int height : {568, 480}) {
+        SCOPED_TRACE(height);
+        kit::Config::setOverride(QStringLiteral("screen/height"), height);
+        openAndLocate();   // no busy tip over the step
+        test::expectDragOnFieldScrollsTheForm(screen->contentWrapper(), screen->merchantsShopNameTextField());
         closeAll();
     }
 }

@@ -8,18 +8,202 @@
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
+#include <optional>
 
 namespace kit {
 
 namespace {
 constexpr qreal kDragThreshold = 6;
 constexpr double kSettleSeconds = 0.3;
+
+bool scrollsAlong(const ScrollView *sv, Qt::Orientation o)
+{
+    if (!sv->isScrollEnabled())
+        return false;
+    return o == Qt::Vertical ? sv->contentSize().height() > sv->height() || sv->alwaysBounceVertical()
+                             : sv->contentSize().width() > sv->width() || sv->alwaysBounceHorizontal();
+}
+
+// Touches that start on a control inside a scroll view (a field, a button, a view with a tap
+// recogniser) belong to the control only once it is clear they are no scroll: the press is held
+// back at the window until the finger lifts (a tap: the control gets the press and the lift, as
+// if nothing had been held) or moves more than a few points (a drag: the scroll view gets the
+// touch, the control gets nothing, so no field takes the focus or selects text and no button
+// fires). A press on a scroll view itself, or on plain content that passes its touches on, goes
+// its usual way. The events are watched where the window receives them, before Qt gives a field
+// the focus on its press.
+class ContentTouches : public QObject {
+public:
+    static void install()
+    {
+        static QPointer<ContentTouches> installed;
+        if (installed || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
+        installed = new ContentTouches(qApp);
+        qApp->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *e) override
+    {
+        if (replaying_ || !receiver->isWindowType())
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return press(static_cast<QWindow *>(receiver), static_cast<QMouseEvent *>(e));
+        case QEvent::MouseMove:
+            return move(static_cast<QMouseEvent *>(e));
+        case QEvent::MouseButtonRelease:
+            return release(static_cast<QMouseEvent *>(e));
+        default:
+            return false;
+        }
+    }
+
+private:
+    explicit ContentTouches(QObject *parent) : QObject(parent) {}
+
+    struct Touch {
+        QPointer<QWindow> window;
+        QPointer<QWidget> top;
+        QPointer<QWidget> target;
+        QPointer<ScrollView> scroll;   // the one that took the drag
+        bool scrolling = false;
+        QPointF windowPos;
+        QPointF globalPos;
+        Qt::KeyboardModifiers modifiers;
+        const QPointingDevice *device = nullptr;
+    };
+
+    static QWidget *widgetOf(QWindow *window)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window)
+                return w;
+        return nullptr;
+    }
+
+    // The scroll view whose scrolling a press on hit may turn into, when something on the way
+    // up to it takes presses; null when the press goes its usual way.
+    static ScrollView *holdingScrollView(QWidget *hit)
+    {
+        if (qobject_cast<ScrollView *>(hit))
+            return nullptr;
+        ScrollView *sv = nullptr;
+        for (QWidget *w = hit->parentWidget(); w && !sv; w = w->parentWidget())
+            if (auto *s = qobject_cast<ScrollView *>(w); s && (scrollsAlong(s, Qt::Vertical) || scrollsAlong(s, Qt::Horizontal)))
+                sv = s;
+        if (!sv)
+            return nullptr;
+        for (QWidget *w = hit; w != sv; w = w->parentWidget()) {
+            auto *v = qobject_cast<View *>(w);
+            // A field's or text view's editor, a control, or a view with a recogniser.
+            if (!v || qobject_cast<Control *>(v) || !v->gestureRecognizers().isEmpty())
+                return sv;
+        }
+        return nullptr;
+    }
+
+    bool press(QWindow *window, QMouseEvent *e)
+    {
+        if (touch_)
+            return true;   // a second press while one is held (a double click's): held with it
+        if (e->type() != QEvent::MouseButtonPress || e->button() != Qt::LeftButton || e->buttons() != Qt::LeftButton
+            || QApplication::activePopupWidget() || QWidget::mouseGrabber())
+            return false;
+        QWidget *top = widgetOf(window);
+        QWidget *hit = top ? top->childAt(e->position().toPoint()) : nullptr;
+        if (!hit || !holdingScrollView(hit))
+            return false;
+        touch_ = Touch{window, top, hit, nullptr, false, e->position(), e->globalPosition(), e->modifiers(), e->pointingDevice()};
+        return true;
+    }
+
+    bool move(QMouseEvent *e)
+    {
+        if (!touch_)
+            return false;
+        if (!touch_->top || !(e->buttons() & Qt::LeftButton)) {
+            touch_.reset();
+            return false;
+        }
+        if (!touch_->scrolling) {
+            const QPointF d = e->position() - touch_->windowPos;
+            if (QLineF(QPointF(), d).length() < kDragThreshold)
+                return true;
+            const Qt::Orientation along = std::abs(d.y()) >= std::abs(d.x()) ? Qt::Vertical : Qt::Horizontal;
+            ScrollView *sv = nullptr;
+            for (QWidget *w = touch_->target; w && !sv; w = w->parentWidget())
+                if (auto *s = qobject_cast<ScrollView *>(w); s && scrollsAlong(s, along))
+                    sv = s;
+            if (!sv) {
+                // Nothing scrolls that way: the touch is the control's after all (a field
+                // selecting its text sideways).
+                const Touch t = *touch_;
+                touch_.reset();
+                replayPress(t);
+                return false;
+            }
+            touch_->scrolling = true;
+            touch_->scroll = sv;
+            send(*touch_, QEvent::MouseButtonPress, touch_->windowPos, Qt::LeftButton);
+        }
+        send(*touch_, QEvent::MouseMove, e->position(), Qt::LeftButton);
+        return true;
+    }
+
+    bool release(QMouseEvent *e)
+    {
+        if (!touch_)
+            return false;
+        if (e->button() != Qt::LeftButton)
+            return true;
+        const Touch t = *touch_;
+        touch_.reset();
+        if (t.scrolling) {
+            send(t, QEvent::MouseButtonRelease, e->position(), Qt::NoButton);
+            return true;
+        }
+        // A tap: the control gets the press it was held from, then this lift.
+        replayPress(t);
+        return false;
+    }
+
+    void replayPress(const Touch &t)
+    {
+        if (!t.window)
+            return;
+        QMouseEvent e(QEvent::MouseButtonPress, t.windowPos, t.windowPos, t.globalPos, Qt::LeftButton, Qt::LeftButton,
+                      t.modifiers, t.device ? t.device : QPointingDevice::primaryPointingDevice());
+        replaying_ = true;
+        QCoreApplication::sendEvent(t.window, &e);
+        replaying_ = false;
+    }
+
+    // Hands the touch to the scroll view's own handling (momentum, a table's swipe).
+    void send(const Touch &t, QEvent::Type type, const QPointF &windowPos, Qt::MouseButtons buttons)
+    {
+        if (!t.scroll || !t.top)
+            return;
+        const QPointF local = t.scroll->mapFrom(t.top, windowPos);
+        QMouseEvent e(type, local, windowPos, t.top->mapToGlobal(windowPos), Qt::LeftButton, buttons, t.modifiers);
+        replaying_ = true;
+        QCoreApplication::sendEvent(t.scroll, &e);
+        replaying_ = false;
+    }
+
+    std::optional<Touch> touch_;
+    bool replaying_ = false;
+};
 } // namespace
 
 ScrollView::ScrollView(const QRectF &frame, View *parent) : View(frame, parent)
 {
     setClipsToBounds(true);
+    ContentTouches::install();
 }
 
 ScrollView::~ScrollView()

@@ -2,7 +2,9 @@
 // A scrolling area (UIScrollView): subviews are placed in content coordinates, and the content
 // offset is the bounds origin. Dragging with the mouse (or the wheel) scrolls, with momentum,
 // bouncing at the edges and snapping to pages when paging is on. The touch callbacks
-// (touchesBegan/Moved/Ended) are called as well, so a subclass can pass touches on.
+// (touchesBegan/Moved/Ended) are called as well, so a subclass can pass touches on. A drag that
+// starts on a control inside (a field, a button) scrolls too, and the control then gets nothing;
+// a tap on it reaches it as usual.
 // Also the page dots (UIPageControl).
 #include "platform/ui/Button.h"
 #include <QVariantAnimation>

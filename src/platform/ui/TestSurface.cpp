@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTest>
 #include <QWindow>
 
 namespace kit {
@@ -373,6 +374,21 @@ void TestSurface::settle()
         finishAllAnimations();
         processEvents();
     }
+}
+
+bool TestSurface::drag(QWidget *widget, const QPointF &from, const QPointF &delta)
+{
+    QWidget *top = widget ? widget->window() : nullptr;
+    QWindow *window = top && top->isVisible() ? top->windowHandle() : nullptr;
+    if (!window)
+        return false;
+    const QPointF start = widget->mapTo(top, from);
+    constexpr int Steps = 8;
+    QTest::mousePress(window, Qt::LeftButton, {}, start.toPoint());
+    for (int i = 1; i <= Steps; ++i)
+        QTest::mouseMove(window, (start + delta * i / Steps).toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, (start + delta).toPoint());
+    return true;
 }
 
 } // namespace kit

@@ -71,6 +71,11 @@ public:
     static QStringList toastTexts();
     // Ends all running animations and runs pending completions.
     static void settle();
+
+    // A finger's drag through the window (its hit testing): down at from (in widget's
+    // coordinates), moved along delta in steps, lifted at the end. False when widget is not in
+    // a shown window.
+    static bool drag(QWidget *widget, const QPointF &from, const QPointF &delta);
 };
 
 } // namespace kit

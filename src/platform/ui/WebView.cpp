@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibrary>
+#include <QTimer>
 #include <QUuid>
 
 namespace kit {
@@ -151,7 +152,54 @@ const EngineModule &engineModule()
     return module;
 }
 
+bool engineWarmUpEnabled = false;
+bool webViewMade = false;
+QPointer<QTimer> engineWarmUpTimer;
+
 } // namespace
+
+void WebView::setEngineWarmUpEnabled(bool on)
+{
+    engineWarmUpEnabled = on;
+}
+
+void WebView::cancelEngineWarmUp()
+{
+    if (engineWarmUpTimer) {
+        engineWarmUpTimer->stop();
+        engineWarmUpTimer->deleteLater();
+    }
+}
+
+void WebView::warmUpEngineWhenIdle(View *host, double seconds, std::function<bool()> stillIdle)
+{
+    cancelEngineWarmUp();
+    if (!engineWarmUpEnabled || webViewMade || !host)
+        return;
+    // Real time: the user's rest, not an app delay the test time scale shortens.
+    auto *timer = new QTimer(host);
+    timer->setSingleShot(true);
+    QPointer<View> guard(host);
+    QObject::connect(timer, &QTimer::timeout, host, [guard, timer, stillIdle = std::move(stillIdle)] {
+        timer->deleteLater();
+        if (!guard || webViewMade || (stillIdle && !stillIdle()))
+            return;
+        auto *view = new WebView(QRectF(QPointF(), guard->frame().size()), guard);
+        guard->sendSubviewToBack(view);
+        QPointer<WebView> warm(view);
+        view->setOnFinish([warm] {
+            if (warm)
+                warm->deleteLater();
+        });
+        view->setOnFail([warm](const Error &) {
+            if (warm)
+                warm->deleteLater();
+        });
+        view->loadRequest(QUrl(QStringLiteral("about:blank")), 30);
+    });
+    engineWarmUpTimer = timer;
+    timer->start(std::max(0, int(seconds * 1000)));
+}
 
 struct WebView::Engine final : WebEngineEvents {
     explicit Engine(WebView *owner) : view(owner) {}
@@ -175,6 +223,8 @@ struct WebView::Engine final : WebEngineEvents {
 
 WebView::WebView(const QRectF &frame, View *parent) : View(frame, parent), engine_(std::make_unique<Engine>(this))
 {
+    webViewMade = true;
+    cancelEngineWarmUp();
     const EngineModule &module = engineModule();
     if (module.create)
         engine_->backend.reset(module.create(this, engine_.get()));

@@ -12,6 +12,7 @@
 #include "onboarding/submit/RegisterMerchantsViewController.h"
 #include "platform/Config.h"
 #include "platform/Http.h"
+#include "platform/RunLoop.h"
 #include "platform/ui/TestSurface.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
@@ -210,6 +211,9 @@ TEST_F(SmsSignUpTest, RegisterPageCodeRequestOutcomes)
         {"refused", sms(9, QStringLiteral("发送太频繁")), QStringLiteral("发送太频繁"), false, false},
         {"non-JSON", Reply::raw("nope"), {}, false, false},
     };
+    // The countdown keeps its real 30 seconds here: whether it still runs is looked at after the
+    // reply, which a loaded machine may bring later than a scaled countdown lasts.
+    kit::TimeScale::setFactor(1.0);
     server.on(QStringLiteral("/Corvella-Miravo/acc_status/") + kMobile, Reply::ok());
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "platform/ui/TextField.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <functional>
@@ -258,6 +259,89 @@ TEST_F(UiTest, ScrollViewWheelScrollsByNotchesAndTouchpadByPixels)
                       Qt::NoModifier, c.phase, false);
         QApplication::sendEvent(sv.get(), &e);
         EXPECT_EQ(sv->contentOffset(), QPointF(0, c.expectedY)) << c.name;
+    }
+}
+
+// A finger that lands on a control inside a scroll view and moves scrolls the view, and the
+// control hears nothing of it: a field takes no focus and selects nothing, a button does not fire.
+// The same finger lifted where it landed is the control's tap. Pressed through the window, as a
+// finger is, so that nothing the control does on its press can be missed.
+TEST_F(UiTest, ADragFromAControlInsideAScrollViewScrollsAndATapStillReachesTheControl)
+{
+    RunLoopClock::hold();   // no momentum: the content follows the finger exactly
+    enum class Under { Field, Button, TapRecognizer };
+    const struct {
+        const char *name;
+        Under under;
+    } controls[] = {{"field", Under::Field}, {"button", Under::Button}, {"view with a tap recogniser", Under::TapRecognizer}};
+    for (const auto &c : controls) {
+        SCOPED_TRACE(c.name);
+        auto sv = std::make_unique<ScrollView>(QRectF(0, 0, 320, 400));
+        sv->setContentSize(QSizeF(320, 2000));
+        auto *row = new View(QRectF(0, 200, 320, 44), sv.get());   // plain content between
+        int fired = 0;
+        View *target = nullptr;
+        TextField *field = nullptr;
+        if (c.under == Under::Field) {
+            field = new TextField(QRectF(10, 0, 300, 44), row);
+            field->setText(QStringLiteral("一二三四五六七八九十"));
+            field->addTarget(nullptr, [&fired] { ++fired; }, ControlEvent::EditingDidBegin);
+            target = field;
+        } else if (c.under == Under::Button) {
+            auto *b = new Button(QRectF(10, 0, 300, 44), row);
+            b->setTitle(QStringLiteral("确定"));
+            b->addTarget(nullptr, [&fired] { ++fired; });
+            target = b;
+        } else {
+            target = new View(QRectF(10, 0, 300, 44), row);
+            target->addTapGesture([&fired] { ++fired; });
+        }
+        window->addSubview(sv.get());   // shown whole, as a screen is
+        const QPointF middle(150, 22);
+
+        ASSERT_TRUE(TestSurface::drag(target, middle, QPointF(0, -120)));
+        EXPECT_EQ(sv->contentOffset(), QPointF(0, 120));
+        EXPECT_EQ(fired, 0);
+        if (field) {
+            EXPECT_FALSE(field->isFirstResponder());
+            EXPECT_FALSE(field->editor()->hasSelectedText());
+        }
+
+        ASSERT_TRUE(TestSurface::drag(target, middle, QPointF(2, 1)));   // a tap that trembles
+        EXPECT_EQ(sv->contentOffset(), QPointF(0, 120));
+        EXPECT_EQ(fired, 1);
+        if (field)
+            EXPECT_TRUE(field->isFirstResponder());
+        window->endEditing(true);
+    }
+}
+
+// Where nothing scrolls the way the finger moves (content that fits, or a sideways move in a form
+// that scrolls only up and down), the touch is the control's as before: a field being edited
+// selects its text under the finger.
+TEST_F(UiTest, ADragOnAFieldWhereNothingScrollsThatWaySelectsItsText)
+{
+    const struct {
+        const char *name;
+        QSizeF content;
+        QPointF move;
+    } cases[] = {
+        {"content that fits", QSizeF(320, 300), QPointF(-60, -80)},
+        {"sideways in a form that scrolls up and down", QSizeF(320, 2000), QPointF(-120, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sv = std::make_unique<ScrollView>(QRectF(0, 0, 320, 400));
+        sv->setContentSize(c.content);
+        auto *field = new TextField(QRectF(10, 200, 300, 44), sv.get());
+        field->setText(QStringLiteral("一二三四五六七八九十"));
+        window->addSubview(sv.get());
+        ASSERT_TRUE(field->becomeFirstResponder());
+        ASSERT_TRUE(TestSurface::drag(field, QPointF(150, 22), c.move));
+        EXPECT_EQ(sv->contentOffset(), QPointF(0, 0));
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_TRUE(field->editor()->hasSelectedText());
+        window->endEditing(true);
     }
 }
 

@@ -425,6 +425,73 @@ TEST(WebViewLoading, RendersOnX11WithNoGLBeforeTheFirstPage)
     EXPECT_EQ(test::childValue(r, QStringLiteral("rendered")), QStringLiteral("1")) << r.out.toStdString();
 }
 
+// Runs in a child process whose engine reports only what the test tells it to: the background
+// start of the engine happens only where it was turned on and the screen is still idle when the
+// wait is over; it loads an empty page in a view under the screen's content and then goes.
+TEST(WebViewChild, WarmsTheEngineUpOnlyOnAnIdleScreen)
+{
+    if (test::childMode() != QLatin1String("warm-up"))
+        GTEST_SKIP() << "runs only as the child of WebViewLoading.EngineWarmsUpOnlyWhenTurnedOnAndIdle";
+    auto host = std::make_unique<View>(QRectF(0, 0, 320, 480));
+    auto *content = new View(QRectF(0, 0, 320, 480), host.get());
+    auto turns = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto webViews = [&] { return host->findChildren<WebView *>().size(); };
+
+    WebView::warmUpEngineWhenIdle(host.get(), 0);
+    turns();
+    std::printf("whileOff=%lld\n", static_cast<long long>(webViews()));
+    WebView::setEngineWarmUpEnabled(true);
+    WebView::warmUpEngineWhenIdle(host.get(), 0, [] { return false; });
+    turns();
+    std::printf("busy=%lld\n", static_cast<long long>(webViews()));
+    WebView::warmUpEngineWhenIdle(host.get(), 0);
+    WebView::cancelEngineWarmUp();
+    turns();
+    std::printf("cancelled=%lld\n", static_cast<long long>(webViews()));
+
+    WebView::warmUpEngineWhenIdle(host.get(), 0, [] { return true; });
+    test::waitUntil([&] { return webViews() == 1; }, 10000);
+    const QList<WebView *> made = host->findChildren<WebView *>();
+    if (made.size() == 1) {
+        QObject *engine = made.first()->engineView();
+        int loads = -1;
+        QMetaObject::invokeMethod(engine, "loads", Q_RETURN_ARG(int, loads));
+        std::printf("idle=1\nunderContent=%d\nurl=%s\nloads=%d\n", host->subviews().indexOf(made.first()) < host->subviews().indexOf(content) ? 1 : 0,
+                    qPrintable(made.first()->url().toString()), loads);
+        QMetaObject::invokeMethod(engine, "reportStarted");
+        QMetaObject::invokeMethod(engine, "reportSucceeded");
+    }
+    test::waitUntil([&] { return webViews() == 0; }, 10000);
+    std::printf("afterLoad=%lld\n", static_cast<long long>(webViews()));
+    // Started once: another idle wait makes nothing.
+    WebView::warmUpEngineWhenIdle(host.get(), 0, [] { return true; });
+    turns();
+    std::printf("again=%lld\n", static_cast<long long>(webViews()));
+    std::fflush(stdout);
+}
+
+TEST(WebViewLoading, EngineWarmsUpOnlyWhenTurnedOnAndIdle)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MIRAVO_WEBENGINE_MODULE"), QStringLiteral(MIRAVO_SCRIPTED_WEBENGINE));
+    const auto r = test::runChildTest(QStringLiteral("WebViewChild.WarmsTheEngineUpOnlyOnAnIdleScreen"), QStringLiteral("warm-up"), env);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    const struct {
+        const char *key;
+        const char *value;
+    } expected[] = {
+        {"whileOff", "0"}, {"busy", "0"}, {"cancelled", "0"}, {"idle", "1"}, {"underContent", "1"},
+        {"url", "about:blank"}, {"loads", "1"}, {"afterLoad", "0"}, {"again", "0"},
+    };
+    for (const auto &e : expected)
+        EXPECT_EQ(test::childValue(r, QString::fromLatin1(e.key)), QString::fromLatin1(e.value)) << e.key << "\n" << r.out.toStdString();
+}
+
 TEST(WebEngineSwitches, AddTheAppsOwnAndKeepTheUsers)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/UserDefaults.h"
+#include "support/FormDrag.h"
 
 using namespace correctiontest;
 using test::Reply;
@@ -812,5 +813,26 @@ TEST_F(CorrectionTest, SettlementMccAndTypeSteps)
     EXPECT_TRUE(second->businessInfoView()->isHidden());
     EXPECT_FALSE(second->personalBusinessInfoView()->isHidden());
 }
+
+// The form is longer than the screen: a drag that starts on a field brings the bank rows and the
+// photos up, at both screen heights, and leaves the field alone.
+class CorrectionFormDrag : public CorrectionTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        kit::Config::setOverride(QStringLiteral("screen/height"), GetParam());
+        CorrectionTest::SetUp();
+    }
+};
+
+TEST_P(CorrectionFormDrag, ADragFromAFieldScrollsTheForm)
+{
+    loadRejected(rejectedDetail({}));
+    Form *form = openForm();
+    test::expectDragOnFieldScrollsTheForm(form->wrapScrollView(), form->idCardTextField(), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, CorrectionFormDrag, ::testing::Values(568, 480),
+                         [](const auto &info) { return std::to_string(info.param); });
 
 } // namespace

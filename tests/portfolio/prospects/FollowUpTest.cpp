@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "support/FormDrag.h"
 #include "support/TipRecorder.h"
 
 using kit::TestSurface;
@@ -331,5 +332,27 @@ TEST_F(FollowUpTest, TheViewerButtonOpensThePhotoOfTheProspect)
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->pictureUrl(), QStringLiteral("/upload/shop.png"));
 }
+
+// With its remarks the page is longer than the screen: in edit mode a drag that starts on a field
+// scrolls it, at both screen heights, and leaves the field alone.
+class FollowUpDrag : public FollowUpTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        kit::Config::setOverride(QStringLiteral("screen/height"), GetParam());
+        FollowUpTest::SetUp();
+    }
+};
+
+TEST_P(FollowUpDrag, ADragFromAFieldScrollsThePage)
+{
+    FollowUpViewController *page = openPage();
+    ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));   // "编辑"
+    TestSurface::settle();
+    test::expectDragOnFieldScrollsTheForm(page->wrapContentScrollView(), page->merchantsShopAddressTextField());
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, FollowUpDrag, ::testing::Values(568, 480),
+                         [](const auto &info) { return std::to_string(info.param); });
 
 } // namespace

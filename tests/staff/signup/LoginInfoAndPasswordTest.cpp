@@ -135,6 +135,8 @@ TEST_F(LoginInfoAndPassword, LoginNameCheckStoresFirstAndKeepsTheStepOnAnyFailur
         else
             ASSERT_TRUE(tips.waitFor(signuptest::NetworkTip));
         ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
+        // The app may give up on a request (its time-out) before the server's thread has read it.
+        test::waitUntil([&] { return server.count(path) == before + 1; });
         EXPECT_EQ(server.count(path), before + 1);
         EXPECT_EQ(nav->topViewController(), page);
         EXPECT_EQ(page->systemTextField()->text(), typed);

@@ -42,11 +42,17 @@ protected:
         page->setTitleStr(title);
         return push(page);
     }
-    // Types the mobile and waits for the code button.
+    // Types the mobile, with the page's updates of the keys made, and finds the code button on.
     static void typeMobile(StaffVerifyCodePage *page, const QString &mobile = kMobile)
     {
-        TestSurface::typeText(page->mobileTextField(), mobile);
-        ASSERT_TRUE(test::waitUntil([&] { return page->getVerifyCodeButton()->isEnabled(); }));
+        changeAndUpdate([&] { TestSurface::typeText(page->mobileTextField(), mobile); });
+        ASSERT_TRUE(page->getVerifyCodeButton()->isEnabled());
+    }
+    // Types the code, with the page's updates of the keys made (a late one would hide a strip or
+    // turn a button on again).
+    static void typeCode(StaffVerifyCodePage *page, const QString &code)
+    {
+        changeAndUpdate([&] { TestSurface::typeText(page->verifyCodeTextField(), code); });
     }
     void requestCode(StaffVerifyCodePage *page, const QString &path)
     {
@@ -117,7 +123,7 @@ TEST_F(VerifyCodePage, SignUpGoesOnOnlyWithTheTokenOfAnAcceptedCodeRequest)
     server.on(CheckCode, Reply::ok());
     auto *page = openSignUp();
     typeMobile(page);
-    changeAndUpdate([&] { TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("123456")); });
+    typeCode(page, QStringLiteral("123456"));
     EXPECT_FALSE(nextEnabledSoon(page)) << "no code was requested on this page";
 
     requestCode(page, SendRegist);
@@ -207,8 +213,8 @@ TEST_F(VerifyCodePage, SignUpCodeCheckThatFails)
         auto *page = openSignUp();
         typeMobile(page);
         requestCode(page, SendRegist);
-        TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("000000"));
-        ASSERT_TRUE(test::waitUntil([&] { return page->nextStepButton()->isEnabled(); }));
+        typeCode(page, QStringLiteral("000000"));
+        ASSERT_TRUE(page->nextStepButton()->isEnabled());
         answer(CheckCode, c);
         test::TipRecorder tips;
         ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
@@ -236,8 +242,8 @@ TEST_F(VerifyCodePage, RetrievalHandsTheNumberAndTheUncheckedCodeToTheNewPasswor
     requestCode(page, SendRetrieval);
     EXPECT_EQ(server.last(SendRetrieval).method, QStringLiteral("GET"));
     EXPECT_TRUE(server.last(SendRetrieval).rawQuery.isEmpty());
-    TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("654321"));
-    ASSERT_TRUE(test::waitUntil([&] { return page->nextStepButton()->isEnabled(); }));
+    typeCode(page, QStringLiteral("654321"));
+    ASSERT_TRUE(page->nextStepButton()->isEnabled());
     test::saveScreenshot(window.get(), QStringLiteral("staff_retrieval_code"));
     ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
     settle();
@@ -296,12 +302,16 @@ TEST_F(VerifyCodePage, CertificationCheckUsesTheAccessTokenAndHandsOverTheNumber
     server.on(SendCertification, Reply::ok());
     auto *page = push(new CertifyValidationMSGViewController);
     EXPECT_EQ(page->mobileTextField()->text(), QString());
-    // Typed as is, grouped 0.1 s later.
-    TestSurface::typeText(page->mobileTextField(), kMobile);
-    ASSERT_TRUE(test::waitUntil([&] { return page->mobileTextField()->text() == kGrouped; }));
+    // Typed as is, grouped by the page's update a moment later. Every update a key schedules has
+    // run before the test goes on: a late one would hide the strip of the check's refusal.
+    changeAndUpdate([&] {
+        TestSurface::typeText(page->mobileTextField(), kMobile);
+        EXPECT_EQ(page->mobileTextField()->text(), kMobile);
+    });
+    EXPECT_EQ(page->mobileTextField()->text(), kGrouped);
     requestCode(page, SendCertification);
-    TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("111111"));
-    ASSERT_TRUE(test::waitUntil([&] { return page->nextStepButton()->isEnabled(); }));
+    typeCode(page, QStringLiteral("111111"));
+    ASSERT_TRUE(page->nextStepButton()->isEnabled());
 
     server.on(CheckCode, Reply::refusal(QStringLiteral("验证码错误"), QStringLiteral("2204")));
     ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
