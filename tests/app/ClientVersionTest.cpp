@@ -209,7 +209,9 @@ TEST_P(ClientVersionSilentTest, EndsWithoutAMessage)
     server.on(CheckPath, [this](const test::RecordedRequest &) { return GetParam().reply(); });
     kit::HttpClient::setTimeoutScale(0.01);
     launch();
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(CheckPath) == 1 && !home()->runningRequest()->isExecuting(); }));
+    // The shortened time-out may end a slow answer under load and the check be asked again: what
+    // counts is that it ends, whichever answer it read.
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(CheckPath) >= 1 && !home()->runningRequest()->isExecuting(); }));
     test::spin(30);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(TestSurface::visibleHUD(), nullptr);

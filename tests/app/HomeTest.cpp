@@ -504,3 +504,25 @@ TEST_F(HomeTest, MessageBadgeFollowsTheHomesOwnRuleAroundTheMessageCentre)
     kit::NotificationCenter::defaultCenter().postNotificationName(RefreshunReadMessagesCountNotification);
     EXPECT_TRUE(home()->messageCountView()->isHidden());
 }
+
+// On the shorter screen the tiles fill the scrolling home: a finger that lands on a tile and drags
+// scrolls the home instead of opening the tile, and lifting it opens nothing; a tap still opens.
+TEST_F(HomeTest, DraggingFromATileScrollsTheShortHomeAndOpensNothing)
+{
+    kit::Config::setOverride(QStringLiteral("screen/height"), 480);
+    loggedIn();
+    kit::Window *window = kit::Window::keyWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->height(), 480);
+    kit::Button *tile = home()->aboutButton();
+    const QPointF centre = tile->mapTo(window, QPointF(tile->width() / 2, tile->height() / 2));
+    ASSERT_EQ(window->childAt(centre.toPoint()), tile);
+
+    ASSERT_TRUE(TestSurface::drag(window, centre, QPointF(0, -150)));
+    settle();
+    EXPECT_GT(home()->wrapScrollView()->contentOffset().y(), 0);
+    EXPECT_EQ(opened(), QStringList());
+
+    ASSERT_TRUE(TestSurface::tap(tile));
+    EXPECT_TRUE(test::waitUntil([&] { return opened() == QStringList{QStringLiteral("AboutViewController")}; }));
+}

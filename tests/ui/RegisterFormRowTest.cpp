@@ -309,9 +309,11 @@ TEST_F(FormColumn, RowButtonCoversTheRowAndGreysWhenDisabled)
         {"value", [](RegisterFormRow *r) { return makeRowButton(r, QStringLiteral("银行卡号"), 15, Qt::black); }, 15,
          QColor(Qt::black)},
     };
+    kit::Window window;   // a finger reaches the button only on a shown window
+    window.makeKeyAndVisible();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RegisterFormRow row(QRectF(0, 20, 320, 44), &page);
+        RegisterFormRow row(QRectF(0, 20, 320, 44), &window);
         kit::Button *button = c.make(&row);
         ASSERT_EQ(button->superview(), row.formInputView());
         EXPECT_EQ(button->frame(), QRectF(18, 0, 300, 44));
@@ -325,7 +327,7 @@ TEST_F(FormColumn, RowButtonCoversTheRowAndGreysWhenDisabled)
 
         button->setEnabled(false);
         EXPECT_EQ(button->currentTitleColor(), grey);
-        kit::TestSurface::tap(button);
+        EXPECT_FALSE(kit::TestSurface::tap(button));
         EXPECT_EQ(taps, 1);
     }
 }
