@@ -207,11 +207,16 @@ class ClientVersionSilentTest : public ClientVersionTest, public ::testing::With
 TEST_P(ClientVersionSilentTest, EndsWithoutAMessage)
 {
     server.on(CheckPath, [this](const test::RecordedRequest &) { return GetParam().reply(); });
-    kit::HttpClient::setTimeoutScale(0.01);
+    // Only the unanswered check needs its time-out shortened; under load a shortened one may end
+    // the post before the server has read it, so that case waits for the end alone.
+    const bool unanswered = std::string(GetParam().name) == "TimedOut";
+    if (unanswered)
+        kit::HttpClient::setTimeoutScale(0.01);
     launch();
-    // The shortened time-out may end a slow answer under load and the check be asked again: what
-    // counts is that it ends, whichever answer it read.
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(CheckPath) >= 1 && !home()->runningRequest()->isExecuting(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return (unanswered || server.count(CheckPath) == 1) && home()->runningRequest()
+            && !home()->runningRequest()->isExecuting();
+    }));
     test::spin(30);
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(TestSurface::visibleHUD(), nullptr);

@@ -39,9 +39,14 @@ public:
 protected:
     void draw(QPainter *painter) override
     {
+        // A transparent view hides its subviews too: drawn straight, the subviews would paint with
+        // painters of their own, blind to this opacity, so anything not opaque goes through the
+        // source's picture, which holds the subviews.
+        if (opacity <= 0)
+            return;
         painter->save();
         painter->setOpacity(painter->opacity() * opacity);
-        if (transform.isIdentity()) {
+        if (transform.isIdentity() && opacity >= 1) {
             drawSource(painter);
         } else {
             QPoint offset;

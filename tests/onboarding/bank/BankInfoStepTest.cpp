@@ -18,6 +18,8 @@
 #include "support/TipRecorder.h"
 #include "support/ReplyCodes.h"
 
+#include <gmock/gmock.h>
+
 using namespace banktest;
 using kit::TestSurface;
 
@@ -82,6 +84,10 @@ public:   // the case tables act through these
         ASSERT_TRUE(step->accountNumberPanelShowing());
         // The number field shows inside the panel, above the number pad, on either screen.
         ASSERT_TRUE(TestSurface::reach(step->accountNumberTextField()));
+        // The step behind has faded out: nothing of it shows or takes a touch beside the panel.
+        const ::testing::AssertionResult behind = TestSurface::reach(step->nextButton());
+        EXPECT_FALSE(behind);
+        EXPECT_THAT(behind.message(), ::testing::HasSubstr("hidden"));
     }
     // Types into the panel's field and waits until the bank has been found again.
     void typeNumber(const QString &digits)

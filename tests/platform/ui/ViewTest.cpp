@@ -109,6 +109,29 @@ TEST_F(UiTest, AutoresizingFollowsTheSuperviewsSize)
     EXPECT_EQ(fixed->frame(), QRectF(10, 10, 50, 50));
 }
 
+// A view's alpha covers its subviews: faded out, nothing of them shows; half faded, they blend.
+TEST_F(UiTest, AlphaFadesTheSubviewsWithTheView)
+{
+    window->setBackgroundColor(Qt::black);
+    auto *page = new View(QRectF(0, 0, 100, 100), window.get());
+    page->setBackgroundColor(Qt::white);
+    auto *row = new View(QRectF(10, 10, 80, 80), page);
+    row->setBackgroundColor(Qt::red);
+    window->show();
+    const auto colourAt = [this](QPoint p) { return window->grab().toImage().pixelColor(p); };
+    ASSERT_EQ(colourAt(QPoint(50, 50)), QColor(Qt::red));
+
+    page->setAlpha(0);
+    EXPECT_EQ(colourAt(QPoint(50, 50)), QColor(Qt::black)) << "the subview shows through a transparent view";
+    EXPECT_EQ(colourAt(QPoint(5, 5)), QColor(Qt::black));
+    page->setAlpha(0.5);
+    const QColor half = colourAt(QPoint(50, 50));
+    EXPECT_NEAR(half.red(), 128, 3);
+    EXPECT_EQ(half.green(), 0);
+    page->setAlpha(1);
+    EXPECT_EQ(colourAt(QPoint(50, 50)), QColor(Qt::red));
+}
+
 TEST_F(UiTest, HiddenAndAlphaDecideWhatTakesTouches)
 {
     auto *v = new View(QRectF(0, 0, 100, 100), window.get());
