@@ -726,6 +726,19 @@ TEST_F(CorrectionTest, BackSavesNothingAndAsksBeforeDroppingTypedCorrections)
     EXPECT_EQ(r->encode().value(QStringLiteral("identifyID")), before.value(QStringLiteral("identifyID")));
 }
 
+// Waits until a screen of the kind stands shown on top of the stack.
+template <class Screen>
+Screen *shownOnTop(kit::NavigationController *nav)
+{
+    Screen *screen = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] {
+        screen = qobject_cast<Screen *>(nav->topViewController());
+        return screen && screen->isVisible();
+    }));
+    test::ScreenTest::settle();
+    return screen;
+}
+
 // Looking at the photos changes nothing the staff member would lose: the overview and a photo step
 // opened and left as they were write their own bookkeeping into the record, which is no correction;
 // a photo taken in the step, or a field typed after the visit, still is.
@@ -741,20 +754,12 @@ TEST_F(CorrectionTest, LookingAtThePhotosIsNoCorrection)
     // asked), then comes back to the form.
     auto visitPhotos = [&](Form *form, bool openStep, bool shoot) {
         tap(form->modifyPictureView()->findChildren<kit::Button *>().last());
-        CreateMerchantsUploadShopsPictureViewController *overview = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            overview = qobject_cast<CreateMerchantsUploadShopsPictureViewController *>(nav->topViewController());
-            return overview && overview->isVisible();
-        }));
-        settle();
+        auto *overview = shownOnTop<CreateMerchantsUploadShopsPictureViewController>(nav);
+        ASSERT_TRUE(overview);
         if (openStep) {
             ASSERT_TRUE(TestSurface::tapGesture(overview->unitView(MerchantsImageBankCard)->imageWrapperView()));
-            CreateMerchantsUploadPhotoViewController *step = nullptr;
-            ASSERT_TRUE(test::waitUntil([&] {
-                step = qobject_cast<CreateMerchantsUploadPhotoViewController *>(nav->topViewController());
-                return step && step->isVisible();
-            }));
-            settle();
+            auto *step = shownOnTop<CreateMerchantsUploadPhotoViewController>(nav);
+            ASSERT_TRUE(step);
             if (shoot) {
                 const int slot = step->currentPhotoIndex();
                 tap(step->footView()->cameraButton());   // arms
