@@ -1058,6 +1058,15 @@ QVariantMap AuditStatusModifyViewController::formSnapshot() const
     // Acknowledged marks and upload states are bookkeeping, not corrections.
     values.remove(u"errorClickedDic"_s);
     values.remove(u"imageUploadStatus"_s);
+    // The photo step, even left untouched, writes its per-slot list (in a correction a copy of the
+    // photo sources) and turns a source the server left empty into "3": both mean "not taken
+    // here", so only a source the step really changed counts.
+    values.remove(u"isTakePictre"_s);
+    for (int i = 0; i < MerchantsPhotoCount; ++i) {
+        const QString key = QString::fromLatin1(MerchantsInfo::photo(i).sourceKey);
+        if (values.value(key).toString().isEmpty())
+            values.insert(key, u"3"_s);
+    }
     values.insert(u"merchantShopAddress"_s, probe->merchantShopAddress()->encode());
     return values;
 }

@@ -9,11 +9,13 @@
 #include "onboarding/MerchantsTypeModifyViewController.h"
 #include "onboarding/RegionPicking.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
+#include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
 #include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/UserDefaults.h"
 #include "support/FormDrag.h"
+#include "ui/camera/CameraTestScene.h"
 
 using namespace correctiontest;
 using test::Reply;
@@ -722,6 +724,81 @@ TEST_F(CorrectionTest, BackSavesNothingAndAsksBeforeDroppingTypedCorrections)
     ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == rejectedPage; }));
     EXPECT_EQ(r->identifyID(), validIdentity());
     EXPECT_EQ(r->encode().value(QStringLiteral("identifyID")), before.value(QStringLiteral("identifyID")));
+}
+
+// Waits until a screen of the kind stands shown on top of the stack.
+template <class Screen>
+Screen *shownOnTop(kit::NavigationController *nav)
+{
+    Screen *screen = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] {
+        screen = qobject_cast<Screen *>(nav->topViewController());
+        return screen && screen->isVisible();
+    }));
+    test::ScreenTest::settle();
+    return screen;
+}
+
+// Looking at the photos changes nothing the staff member would lose: the overview and a photo step
+// opened and left as they were write their own bookkeeping into the record, which is no correction;
+// a photo taken in the step, or a field typed after the visit, still is.
+TEST_F(CorrectionTest, LookingAtThePhotosIsNoCorrection)
+{
+    cameratest::useCodedCamera(test::sandboxHome() + QStringLiteral("/scene"));
+    struct CameraReset {
+        ~CameraReset() { kit::CaptureDevice::resetDevices(); }
+    } cameraReset;
+    // The record as the rejected page loads it again each time the form is opened from it.
+    auto load = [&] { loadRejected(rejectedDetail({"bankCardPositive", "merchantContact"})); };
+    // Opens the photos, and the rejected bank card's step from them when asked (shooting it when
+    // asked), then comes back to the form.
+    auto visitPhotos = [&](Form *form, bool openStep, bool shoot) {
+        tap(form->modifyPictureView()->findChildren<kit::Button *>().last());
+        auto *overview = shownOnTop<CreateMerchantsUploadShopsPictureViewController>(nav);
+        ASSERT_TRUE(overview);
+        if (openStep) {
+            ASSERT_TRUE(TestSurface::tapGesture(overview->unitView(MerchantsImageBankCard)->imageWrapperView()));
+            auto *step = shownOnTop<CreateMerchantsUploadPhotoViewController>(nav);
+            ASSERT_TRUE(step);
+            if (shoot) {
+                const int slot = step->currentPhotoIndex();
+                tap(step->footView()->cameraButton());   // arms
+                tap(step->footView()->cameraButton());   // shoots
+                ASSERT_TRUE(test::waitUntil([&] { return step->ishasPictureTackeOrSelected().value(slot - 1) == PhotoSlotShot; }));
+                settle();
+            }
+            // "返回" of the foot bar, or of the photo page when a photo shows.
+            tap(step->footView()->isHidden() ? step->showView()->leftOneButton() : step->footView()->leftOneButton());
+            ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == overview && overview->isVisible(); }));
+            settle();
+        }
+        tap(overview->navigationBar()->leftButton());
+        ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == form && form->isVisible(); }));
+        settle();
+    };
+    struct Case { const char *name; bool openStep; bool shoot; bool typed; bool asks; };
+    const Case cases[] = {
+        {"the overview alone", false, false, false, false},
+        {"a photo step looked at", true, false, false, false},
+        {"a field typed after the overview", false, false, true, true},
+        {"a field typed after a photo step", true, false, true, true},
+        {"a photo taken in the step", true, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        Form *form = openForm();
+        visitPhotos(form, c.openStep, c.shoot);
+        if (c.typed)
+            enter(form->nameTextField(), QStringLiteral("张三"));
+        tap(form->navigationBarView()->leftButton());
+        if (c.asks) {
+            ASSERT_TRUE(waitForAlertText(Form::LeaveAlertMessage));
+            TestSurface::tapAlertButton(QStringLiteral("返回"));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == rejectedPage; }));
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    }
 }
 
 TEST_F(CorrectionTest, BackFromASecondFormReturnsToTheRejectedPage)
