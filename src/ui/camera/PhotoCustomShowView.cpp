@@ -27,6 +27,8 @@ PhotoCustomShowView::PhotoCustomShowView(const QRectF &frame, kit::View *parent)
     _initView();
 }
 
+PhotoCaptureSessionManager *PhotoCustomShowView::captureManager() const { return captureManager_; }
+
 PhotoCustomShowView::~PhotoCustomShowView()
 {
     // The session stops before the views it draws into go away.

@@ -36,7 +36,8 @@ public:
     int photoOperationType() const { return photoOperationType_; }
     // 0 shooting; 1, 2 and 3 reviewing; any other value changes nothing.
     void setPhotoOperationType(int type);
-    PhotoCaptureSessionManager *captureManager() const { return captureManager_; }
+    // Out of line: the manager's type is only declared here.
+    PhotoCaptureSessionManager *captureManager() const;
     kit::ImageView *focusImageView() const { return focusImageView_; }
     SCSlider *scSlider() const { return scSlider_; }
     kit::View *showPictureView() const { return showPictureView_; }
