@@ -84,11 +84,14 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
         if (c.passwordStrip) {
             EXPECT_EQ(page->passwordRow()->errorReasonLabel()->text(), QStringLiteral("密码至少六位数字或字母"));
         }
-        // The next change hides the strips again.
-        TestSurface::typeCharacter(page->systemTextField(), QStringLiteral("x"));
-        TestSurface::deleteBackward(page->systemTextField());
-        TestSurface::typeCharacter(page->passwordTextField(), QStringLiteral("x"));
-        TestSurface::deleteBackward(page->passwordTextField());
+        // The next change hides the strips again. Every update these keys schedule runs here, so
+        // that none is left to hide the strips of the next case.
+        changeAndUpdate([&] {
+            TestSurface::typeCharacter(page->systemTextField(), QStringLiteral("x"));
+            TestSurface::deleteBackward(page->systemTextField());
+            TestSurface::typeCharacter(page->passwordTextField(), QStringLiteral("x"));
+            TestSurface::deleteBackward(page->passwordTextField());
+        });
         ASSERT_TRUE(test::waitUntil([&] {
             return !page->systemRow()->showingErrorView() && !page->passwordRow()->showingErrorView();
         }));
