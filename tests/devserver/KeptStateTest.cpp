@@ -19,6 +19,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.waitUntilListening()) << server.log().toStdString();
+        // Taken before the login, so that a test body that starts late still knows when it was.
+        loginStartedSecs = QDateTime::currentSecsSinceEpoch();
         token = server.login();
         ASSERT_FALSE(token.empty());
     }
@@ -39,6 +41,7 @@ protected:
 
     test::RunningServer server;
     std::string token;
+    qint64 loginStartedSecs = 0;
 };
 
 // The text record of an individual merchant's application, as the app sends it.
@@ -248,7 +251,7 @@ TEST(KeptStateSwitches, TheDemoAsAStaffMemberAndTokensOfAnotherKind)
 // Bulletins published after the first login of the run come first, newer than that login.
 TEST_F(KeptState, BulletinsArePublishedAfterTheFirstLogin)
 {
-    const qint64 loggedIn = QDateTime::currentSecsSinceEpoch();
+    const qint64 loggedIn = loginStartedSecs;
     const auto newest = [&] {
         const QJsonObject reply = test::RunningServer::parse(
             server.client().Post("/xiaobao/news/", httplib::Params{{"startIndex", "0"}, {"endIndex", "10"}, {"transactionID", "1"}}));

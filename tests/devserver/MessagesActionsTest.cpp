@@ -61,7 +61,9 @@ TEST_F(DevServerMessagesTest, MessageListPagesThroughFiveThousandMessages)
     const QJsonObject newest = items.first().toObject();
     for (const char *key : {"id", "msgType", "title", "content", "addtime"})
         EXPECT_TRUE(newest.contains(QLatin1String(key))) << key;
-    EXPECT_TRUE(QDateTime::fromString(newest.value(QStringLiteral("addtime")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+    const QDateTime added = QDateTime::fromString(newest.value(QStringLiteral("addtime")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_TRUE(added.isValid());
+    EXPECT_LE(added, QDateTime::currentDateTime()) << "none from the future, at any hour";
 
     const QJsonArray last = page(500, 10).value(QStringLiteral("result")).toObject().value(QStringLiteral("content")).toArray();
     EXPECT_EQ(last.size(), 10);

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -55,6 +56,9 @@ inline Answer ok(const QJsonValue &result = QJsonValue()) { return envelope(0, r
 Answer refusal(const QString &info, const QString &no = QStringLiteral("9999"));
 Answer json(const QJsonObject &obj);
 Answer page(const QString &html);   // text/html
+// The last time of day `at` that has passed: today's, or yesterday's before that hour. Demo items
+// dated from it are never in the future, whenever the server runs.
+QDateTime lastPassed(QTime at);
 // The phone-sized page that the server's HTML pages share: a heading, the body and a script.
 QString htmlPage(const QString &title, const QString &body, const QString &script = {});
 

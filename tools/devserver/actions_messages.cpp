@@ -56,7 +56,7 @@ QJsonObject demoMessage(int index, const QString &origin)
         QStringLiteral("下周三下午两点在分公司会议室进行新产品培训，请准时参加。"),
     };
     const int id = 100000 - index;
-    const QDateTime base(QDate::currentDate(), QTime(18, 0));
+    const QDateTime base = lastPassed(QTime(18, 0));
     const QDateTime time = base.addSecs(-qint64(index) * 37 * 60);
     const bool page = index % 3 == 2;
     return QJsonObject{
@@ -117,7 +117,7 @@ QJsonObject demoBulletin(int index, const QString &from)
         QStringLiteral("小微商户扶持计划启动"), QStringLiteral("安全用卡知识问答"),
     };
     const int id = 5000 - index;
-    const qint64 secs = QDateTime(QDate::currentDate(), QTime(9, 30)).toSecsSinceEpoch() - qint64(index) * 86400 * 2;
+    const qint64 secs = lastPassed(QTime(9, 30)).toSecsSinceEpoch() - qint64(index) * 86400 * 2;
     // Half of the items give the time in milliseconds, as the service does for newer ones.
     const QString createTime = index % 2 ? QString::number(secs) : QString::number(secs * 1000 + 250);
     return QJsonObject{

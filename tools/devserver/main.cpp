@@ -134,6 +134,13 @@ Answer envelope(int returnCode, const QJsonValue &result, const QString &errorIn
 
 Answer refusal(const QString &info, const QString &no) { return envelope(1, QJsonValue(), info, no); }
 
+QDateTime lastPassed(QTime at)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime today(now.date(), at);
+    return today > now ? today.addDays(-1) : today;
+}
+
 Answer page(const QString &html)
 {
     Answer a;
