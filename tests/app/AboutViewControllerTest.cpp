@@ -236,10 +236,13 @@ TEST_F(AboutPageTest, APageThatGoesAwayWhileCheckingIsNotTouchedByItsReply)
     EXPECT_EQ(hudText(), QStringLiteral("检测中..."));
     nav->popViewController(false);
     ASSERT_TRUE(test::waitUntil([&] { return about.isNull(); }));
+    // The busy tip goes with the page (it fades on its own time, which a loaded machine stretches).
+    const kit::ProgressHUD *tip = kit::TestSurface::visibleHUD();
+    EXPECT_TRUE(!tip || tip->isPassing());
     server.releaseHeldReplies();
     test::spin(300);
     EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
-    EXPECT_EQ(kit::TestSurface::visibleHUD(), nullptr);
+    EXPECT_TRUE(test::waitUntil([] { return kit::TestSurface::visibleHUD() == nullptr; }));
 }
 
 // The tall layout moves the version block 35 points down, once, however often the page reappears.
