@@ -91,14 +91,31 @@ QString Units::savebanklistDataToLocalPlistPath() { return kit::Paths::documents
 QString Units::saveBusinessScopeDataToLocalPlistPath() { return kit::Paths::documents() + QStringLiteral("/businessScope.plist"); }
 QString Units::saveMyBusinessImageFolderPath() { return kit::Paths::documents() + QStringLiteral("/myBusinessPic"); }
 
+Units::PackageCopy Units::copyPackagedFileWhenMissing(const QString &name, const QString &target, QString *error)
+{
+    if (QFileInfo::exists(target))
+        return PackageCopy::AlreadyThere;
+    const QString source = kit::Paths::bundleFile(name);
+    QString why;
+    if (source.isEmpty()) {
+        why = QStringLiteral("the app package holds no %1").arg(name);
+    } else {
+        QFile file(source);
+        if (file.copy(target))
+            return PackageCopy::Copied;
+        why = file.errorString();
+    }
+    if (error)
+        *error = why;
+    return PackageCopy::Failed;
+}
+
 void Units::copyBusinessScopeDataToDocument()
 {
-    const QString target = saveBusinessScopeDataToLocalPlistPath();
-    if (QFileInfo::exists(target))
-        return;
-    const QString source = kit::Paths::bundleFile(QStringLiteral("businessScope.plist"));
-    if (source.isEmpty() || !QFile::copy(source, target))
-        KIT_LOG_WARN("businessScope.plist was not copied to the documents folder");
+    QString error;
+    if (copyPackagedFileWhenMissing(QStringLiteral("businessScope.plist"), saveBusinessScopeDataToLocalPlistPath(),
+                                    &error) == PackageCopy::Failed)
+        KIT_LOG_WARN("businessScope.plist was not copied to the documents folder: %1", error);
 }
 
 void Units::createMyBusinessImageFolderIfNecessary()

@@ -50,6 +50,11 @@ public:
     static QString saveMyBusinessImageFolderPath();          // Documents/myBusinessPic
     // Copies the app package's businessScope.plist to the documents folder unless one is there.
     static void copyBusinessScopeDataToDocument();
+    // Copies the app package's file of that name to target unless a file is there already. On
+    // Failed, *error (when given) says why.
+    enum class PackageCopy { AlreadyThere, Copied, Failed };
+    static PackageCopy copyPackagedFileWhenMissing(const QString &name, const QString &target,
+                                                   QString *error = nullptr);
     static void createMyBusinessImageFolderIfNecessary();
     // Writes the image as PNG to path, atomically. False on failure.
     static bool saveMyBusinessImage(const QImage &image, const QString &path);

@@ -132,6 +132,22 @@ SettlementCycleRate::List SupportedBankLists::parseSettlementRate(const QJsonArr
     return SettlementCycleRate::parseSettlementCycleRates(items);
 }
 
+bool SupportedBankLists::loadSupportedBanksFromDocuments()
+{
+    const QString path = Units::savebanklistDataToLocalPlistPath();
+    QString error;
+    switch (Units::copyPackagedFileWhenMissing(u"banklist.plist"_s, path, &error)) {
+    case Units::PackageCopy::Copied: KIT_LOG_INFO("拷贝银行列表成功"); break;
+    case Units::PackageCopy::Failed: KIT_LOG_ERROR("拷贝银行列表失败,%1", error); break;
+    case Units::PackageCopy::AlreadyThere: break;
+    }
+    const auto banks = kit::KeyedArchiver::unarchiveListWithFile<Bank>(path);
+    if (!banks || banks->isEmpty())
+        return false;
+    supportedBankArray_ = *banks;
+    return true;
+}
+
 bool SupportedBankLists::saveBanklistDataToLocalWithArrary(const Bank::List &banks)
 {
     const QString path = Units::savebanklistDataToLocalPlistPath();

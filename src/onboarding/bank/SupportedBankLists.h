@@ -58,6 +58,10 @@ public:
     // The lists as held now (nullopt while unset; a set list may be empty).
     const std::optional<Bank::List> &supportedBankArray() const { return supportedBankArray_; }
     void setSupportedBankArray(const Bank::List &banks) { supportedBankArray_ = banks; }
+    // Sets the list from banklist.plist in the documents folder, after copying the app package's
+    // list there when the file is missing (the copy's outcome is logged). False, leaving the list
+    // as it was, when no file could be read or it holds no bank.
+    bool loadSupportedBanksFromDocuments();
     const std::optional<SettlementCycleRate::List> &cycleRateArray() const { return cycleRateArray_; }
     void setCycleRateArray(const SettlementCycleRate::List &rates) { cycleRateArray_ = rates; }
 

@@ -34,18 +34,9 @@ const QColor UnchosenGrey = Palette::rgb(197, 195, 195);
 
 void AuditStatusModifyViewController::loadSupportedBanks()
 {
-    const QString path = Units::savebanklistDataToLocalPlistPath();
-    if (!QFile::exists(path)) {
-        const QString packaged = kit::Paths::bundleFile(u"banklist.plist"_s);
-        if (!packaged.isEmpty() && QFile::copy(packaged, path))
-            KIT_LOG_INFO("拷贝银行列表成功");
-        else
-            KIT_LOG_WARN("拷贝银行列表失败,%1", packaged);
-    }
     // Without a readable file the list comes from the server when first needed (and is written
     // to the file then), so that the card's bank can still be found.
-    if (const auto banks = kit::KeyedArchiver::unarchiveListWithFile<Bank>(path); banks && !banks->isEmpty())
-        banks_.setSupportedBankArray(*banks);
+    banks_.loadSupportedBanksFromDocuments();
 }
 
 // ---- rows ----

@@ -236,18 +236,8 @@ void ModifyBankInfoViewController::initbankInfoData()
 
 void ModifyBankInfoViewController::loadSupportedBanks()
 {
-    const QString path = Units::savebanklistDataToLocalPlistPath();
-    if (!QFile::exists(path)) {
-        const QString packaged = kit::Paths::bundleFile(u"banklist.plist"_s);
-        if (QFile::copy(packaged, path))
-            KIT_LOG_INFO("拷贝银行列表成功");
-        else
-            KIT_LOG_ERROR("拷贝银行列表失败,%1", u"no such file"_s);
-    }
-    if (auto banks = kit::KeyedArchiver::unarchiveListWithFile<Bank>(path)) {
-        banks_.setSupportedBankArray(*banks);
+    if (banks_.loadSupportedBanksFromDocuments())
         return;
-    }
     // Neither the documents folder nor the package holds the list: it is asked of the server
     // once, which also keeps it in the documents folder for the next time.
     auto request = LMRequest::requestWithURL(ServerAddress::action(u"bank_list"_s),

@@ -5,10 +5,12 @@
 #include "core/Units.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/KeyedArchive.h"
+#include "platform/Paths.h"
 #include "platform/ui/ProgressHUD.h"
 #include "support/TipRecorder.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace banktest;
 using kit::TestSurface;
@@ -101,6 +103,64 @@ TEST_F(SupportedBankListsTest, TheSettlementListIsSharedThroughTheCacheAndNeverA
     SupportedBankLists later(caller);
     ASSERT_TRUE(loadRates(later));
     EXPECT_EQ(server.count(RateListPath), 2);
+}
+
+// The screens that only read the list take it from the documents folder, which the package's list
+// fills when it is missing; a file already there is never replaced, and a file that holds no bank
+// leaves the list unset, so that the caller can still ask the server.
+TEST_F(SupportedBankListsTest, ListInTheDocumentsFolderFilledFromThePackageWhenMissing)
+{
+    struct Case {
+        const char *name;
+        std::optional<Bank::List> inPackage, inDocuments;
+        QByteArray damagedDocuments;   // written as the documents file instead, when not empty
+        QStringList expected;          // empty: nothing read
+        bool copied;
+    };
+    const Bank::List packaged{bank(QStringLiteral("BOC"), QStringLiteral("中国银行"), 1)};
+    const Bank::List stored{bank(QStringLiteral("CCB"), QStringLiteral("中国建设银行"), 2)};
+    const QList<Case> cases{
+        {"MissingFileIsCopied", packaged, std::nullopt, {}, {"BOC"}, true},
+        {"FileThereWins", packaged, stored, {}, {"CCB"}, false},
+        {"NeitherThere", std::nullopt, std::nullopt, {}, {}, false},
+        {"DamagedFileKept", packaged, std::nullopt, "not an archive", {}, false},
+        {"EmptyFile", packaged, Bank::List(), {}, {}, false},
+    };
+    const QString previousBundle = kit::Paths::bundle();
+    const QString path = Units::savebanklistDataToLocalPlistPath();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir bundle;
+        kit::Paths::setBundle(bundle.path());
+        if (c.inPackage)
+            ASSERT_TRUE(kit::KeyedArchiver::archiveRootObject(kit::KeyedArchiver::toModelList(*c.inPackage),
+                                                              bundle.filePath(QStringLiteral("banklist.plist"))));
+        QFile::remove(path);
+        if (c.inDocuments)
+            ASSERT_TRUE(SupportedBankLists::saveBanklistDataToLocalWithArrary(*c.inDocuments));
+        if (!c.damagedDocuments.isEmpty()) {
+            QFile damaged(path);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write(c.damagedDocuments);
+        }
+        const QByteArray before = [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
+
+        SupportedBankLists lists(caller);
+        EXPECT_EQ(lists.loadSupportedBanksFromDocuments(), !c.expected.isEmpty());
+        QStringList codes;
+        if (lists.supportedBankArray())
+            for (const Bank::Ptr &b : *lists.supportedBankArray())
+                codes << b->bankCode();
+        EXPECT_EQ(codes, c.expected);
+        if (c.copied) {
+            EXPECT_EQ(archivedCodes(), c.expected);
+        } else {
+            QFile after(path);
+            EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), before)
+                << "a file that was there is left as it was";
+        }
+    }
+    kit::Paths::setBundle(previousBundle);
 }
 
 // What the user sees of a bank-list reply that cannot be used, and that nothing good is lost.
