@@ -293,6 +293,12 @@ TEST_F(KeptState, TheDemoDataAgreesWithItself)
     EXPECT_EQ(figures.at(1).toInt(), fewer * 100 / int(entriesRanking.size() - 1));
     const QJsonObject info = result(post("real_name_auth_info", {}));
     EXPECT_EQ(info[QStringLiteral("performanceRank")][QStringLiteral("merchant")].toInt(), figures.at(3).toInt());
+    // The member's own bank is one that the bank list offers, so that the bank-card page can name it.
+    const QString ownBank = info[QStringLiteral("systemUserBank")][QStringLiteral("bankId")].toString();
+    QStringList offered;
+    for (const QJsonValue &b : post("bank_list", {})[QStringLiteral("result")].toArray())
+        offered << b[QStringLiteral("bankCode")].toString();
+    EXPECT_TRUE(offered.contains(ownBank)) << ownBank.toStdString();
 
     const auto page = server.client().Get(("/Miravo/rank/new_mcht.html?access_token=" + token).c_str());
     ASSERT_TRUE(page);

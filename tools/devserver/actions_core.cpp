@@ -22,7 +22,7 @@ DEV_ACTION("real_name_auth_info", true)
         bank = QJsonObject{
             {QStringLiteral("id"), 501},
             {QStringLiteral("cardId"), QStringLiteral("6222020200112233445")},
-            {QStringLiteral("bankId"), QStringLiteral("102")},
+            {QStringLiteral("bankId"), QStringLiteral("ICBC")},
             {QStringLiteral("bankName"), QStringLiteral("中国工商银行")},
             {QStringLiteral("branchName"), QStringLiteral("中国工商银行北京西单支行")},
             {QStringLiteral("branchId"), QStringLiteral("102100000458")},
