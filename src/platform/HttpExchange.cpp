@@ -89,25 +89,30 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
     request_ += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
     request_ += body;
 
-    socket_ = new QSslSocket(this);
-    connect(socket_, &QAbstractSocket::connected, this, [this] {
-        if (!tls_)
-            onConnected();
-    });
-    connect(socket_, &QSslSocket::encrypted, this, &HttpExchange::onConnected);
-    // Over TLS the text is encrypted at once and the encrypted bytes leave later, bit by bit.
+    // A TLS socket only for https: making one loads and starts the TLS library, which a plain
+    // exchange has no use for (megabytes of memory and time at the app's first request).
     auto progress = [this](qint64) {
         if (onProgress)
             onProgress();
     };
+    QSslSocket *tlsSocket = nullptr;
+    if (tls_) {
+        tlsSocket = new QSslSocket(this);
+        socket_ = tlsSocket;
+        connect(tlsSocket, &QSslSocket::encrypted, this, &HttpExchange::onConnected);
+        // Over TLS the text is encrypted at once and the encrypted bytes leave later, bit by bit.
+        connect(tlsSocket, &QSslSocket::encryptedBytesWritten, this, progress);
+    } else {
+        socket_ = new QTcpSocket(this);
+        connect(socket_, &QAbstractSocket::connected, this, &HttpExchange::onConnected);
+    }
     connect(socket_, &QIODevice::bytesWritten, this, progress);
-    connect(socket_, &QSslSocket::encryptedBytesWritten, this, progress);
     connect(socket_, &QIODevice::readyRead, this, &HttpExchange::onReadable);
     connect(socket_, &QAbstractSocket::disconnected, this, &HttpExchange::onClosed);
     connect(socket_, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
     state_ = State::Sending;
-    if (tls_)
-        socket_->connectToHostEncrypted(hostName, quint16(port));
+    if (tlsSocket)
+        tlsSocket->connectToHostEncrypted(hostName, quint16(port));
     else
         socket_->connectToHost(hostName, quint16(port));
 }

@@ -17,7 +17,7 @@
 #include <functional>
 #include <utility>
 
-class QSslSocket;
+class QTcpSocket;
 
 namespace kit {
 
@@ -64,7 +64,7 @@ private:
     void fail(int networkError, const QString &text);
     void finish();
 
-    QSslSocket *socket_ = nullptr;
+    QTcpSocket *socket_ = nullptr;   // a QSslSocket for https
     bool tls_ = false;
     bool head_ = false;
     QByteArray request_;
