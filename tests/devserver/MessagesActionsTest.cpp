@@ -63,7 +63,8 @@ TEST_F(DevServerMessagesTest, MessageListPagesThroughFiveThousandMessages)
         EXPECT_TRUE(newest.contains(QLatin1String(key))) << key;
     const QDateTime added = QDateTime::fromString(newest.value(QStringLiteral("addtime")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     EXPECT_TRUE(added.isValid());
-    EXPECT_LE(added, QDateTime::currentDateTime()) << "none from the future, at any hour";
+    EXPECT_LE(added, QDateTime::currentDateTime())
+        << "none from the future, at any hour: " << added.toString(Qt::ISODate).toStdString();
 
     const QJsonArray last = page(500, 10).value(QStringLiteral("result")).toObject().value(QStringLiteral("content")).toArray();
     EXPECT_EQ(last.size(), 10);
