@@ -2,18 +2,14 @@
 // its own panel (whose BIN names the bank when it can), the bank, the account kind and the branch.
 #include "portfolio/correction/AuditStatusModifyViewController.h"
 
-#include "core/Units.h"
 #include "core/Validators.h"
 #include "core/merchants/MerchantAuditKey.h"
 #include "core/refdata/Region.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
 #include "platform/Image.h"
-#include "platform/KeyedArchive.h"
 #include "platform/Log.h"
-#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QRegularExpression>
 

@@ -12,9 +12,7 @@
 #include "onboarding/bank/SearchBranchBankViewController.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/Image.h"
-#include "platform/KeyedArchive.h"
 #include "platform/Log.h"
-#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "staff/account/PhotoSource.h"
 #include "staff/certification/StaffSubmitInfoViewController.h"
@@ -25,7 +23,6 @@
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QRegularExpression>
 
