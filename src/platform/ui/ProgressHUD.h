@@ -4,6 +4,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include <QPointer>
+#include <QTimer>
+
 namespace kit {
 
 class Window;

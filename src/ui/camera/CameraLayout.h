@@ -2,6 +2,8 @@
 // The screen facts the camera views lay themselves out by.
 #include <QString>
 
+class QObject;
+
 namespace CameraLayout {
 
 // The tall layouts are chosen when the main screen is exactly 568 points high.
@@ -19,7 +21,7 @@ inline constexpr int stripHeight = 85;
 inline constexpr int barHeight = 52;
 
 // Remembers the name of the image a view shows, so the views can tell placeholders from photos.
-void setImageName(class QObject *view, const QString &name);
-QString imageName(const class QObject *view);
+void setImageName(QObject *view, const QString &name);
+QString imageName(const QObject *view);
 
 } // namespace CameraLayout

@@ -1,6 +1,7 @@
 #include "core/refdata/ChineseToPinyin.h"
 #include "core/refdata/ChineseToPinyinTables.h"
 
+#include <QMap>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <map>

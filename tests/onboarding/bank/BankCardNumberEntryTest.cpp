@@ -2,6 +2,7 @@
 // form, the bank from the card's BIN, a branch that never outlives its bank, and cancelling.
 #include "BankScreenFixture.h"
 
+#include "core/Validators.h"
 #include "onboarding/bank/BankCardNumberEntry.h"
 #include "platform/Image.h"
 
