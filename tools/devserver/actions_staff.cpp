@@ -48,6 +48,11 @@ QString smsTokenKey(const QString &mobile)
 
 } // namespace
 
+bool dev::isSignUpToken(const QString &mobile, const QString &token)
+{
+    return !token.isEmpty() && State::instance().text(smsTokenKey(mobile), {}) == token;
+}
+
 QString dev::agencyOf(const QString &entry)
 {
     const QString e = entry.trimmed();
@@ -93,8 +98,7 @@ DEV_ACTION("check_regist_verify_code", false)
     const QString phone = call.param(QStringLiteral("phone"));
     const QString token = call.param(QStringLiteral("smsToken"));
     auto &state = dev::State::instance();
-    const bool signUpToken = !token.isEmpty() && state.text(smsTokenKey(phone), {}) == token;
-    if (!signUpToken && !state.validToken(token))
+    if (!dev::isSignUpToken(phone, token) && !state.validToken(token))
         return dev::refusal(QStringLiteral("请先获取验证码"), QStringLiteral("2203"));
     if (call.param(QStringLiteral("verifyCode")) != QLatin1String(DemoCode))
         return dev::refusal(QStringLiteral("验证码错误"), QStringLiteral("2204"));
