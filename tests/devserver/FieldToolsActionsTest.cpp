@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,41 @@ TEST(FieldToolsActions, EachAnswersAGoodSessionEndsAStaleOneAndRefusesMalformedP
         } else {
             EXPECT_EQ(test::RunningServer::code(refused), 0) << a.name;
             EXPECT_EQ(refused[QStringLiteral("result")], QJsonValue(QJsonArray())) << a.name;
+        }
+    }
+}
+
+// The four ranking pages each show their own figure: counts of merchants in 户, totals in 元,
+// and the active-merchant ranking rates in percent, best first.
+TEST(FieldToolsActions, TheRankingPagesShowTheirOwnFigure)
+{
+    test::RunningServer server;
+    ASSERT_TRUE(server.waitUntilListening()) << server.log().toStdString();
+    const std::string token = server.login();
+    ASSERT_FALSE(token.empty());
+    struct Page {
+        const char *path;
+        QRegularExpression figure;
+    } const pages[] = {
+        {"/Miravo/rank/new_mcht.html", QRegularExpression(QStringLiteral("^\\d+ 户$"))},
+        {"/Miravo/rank/addMerchantRank.html", QRegularExpression(QStringLiteral("^\\d+ 户$"))},
+        {"/Miravo/rank/trade.html", QRegularExpression(QStringLiteral("^\\d+ 元$"))},
+        {"/Miravo/rank/activeRateRank.html", QRegularExpression(QStringLiteral("^(\\d{1,2}|100)\\.\\d%$"))},
+    };
+    static const QRegularExpression cell(QStringLiteral("<tr><td>\\d+</td><td>[^<]*</td><td>([^<]*)</td></tr>"));
+    for (const Page &p : pages) {
+        const auto res = server.client().Get((std::string(p.path) + "?access_token=" + token).c_str());
+        ASSERT_TRUE(res) << p.path;
+        const QString html = QString::fromUtf8(res->body.data(), qsizetype(res->body.size()));
+        QStringList figures;
+        for (auto it = cell.globalMatch(html); it.hasNext();)
+            figures << it.next().captured(1);
+        ASSERT_FALSE(figures.isEmpty()) << p.path;
+        for (const QString &f : figures)
+            EXPECT_TRUE(p.figure.match(f).hasMatch()) << p.path << ": " << f.toStdString();
+        if (QByteArray(p.path).contains("activeRate")) {
+            for (qsizetype i = 1; i < figures.size(); ++i)
+                EXPECT_GE(figures[i - 1].chopped(1).toDouble(), figures[i].chopped(1).toDouble()) << "best first";
         }
     }
 }

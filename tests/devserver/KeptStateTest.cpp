@@ -44,28 +44,9 @@ protected:
     qint64 loginStartedSecs = 0;
 };
 
-// The text record of an individual merchant's application, as the app sends it.
 httplib::Params application(const std::string &merchantId, const std::string &reader)
 {
-    httplib::Params record;
-    for (const char *key : {"settleRate", "settlementRate", "settleCycles", "settlementInterval", "businessRegionName",
-                            "businessRegionCode", "businessAddress", "bankRegionName", "bankRegionCode", "collectBankCode",
-                            "bankAccout", "bankAccName", "bankName", "accoutType", "unionNo", "unionName", "latitude",
-                            "longitude", "servicesScope", "applyRemark", "legalIdPositiveSource", "legalIdNegativeSource",
-                            "picture1Source", "bankCardPositiveSource", "userMerchantPicSource", "picture7Source", "mccCode",
-                            "mccGroup"})
-        record.emplace(key, "1");
-    record.emplace("account", "13912345678");
-    record.emplace("mobile", "13912345678");
-    record.emplace("merchantContact", "周敏");
-    record.emplace("cardId", "11010519491231002X");
-    record.emplace("level", "7");
-    record.emplace("serviceType", "2");
-    record.emplace("terminalNo", reader);
-    record.emplace("merchantId", merchantId);
-    for (const char *photo : {"picture1", "legalIdPositive", "legalIdNegative", "bankCardPositive"})
-        record.emplace(photo, std::string("/upload/") + photo + ".jpg");
-    return record;
+    return test::RunningServer::application(merchantId, reader);
 }
 
 } // namespace
@@ -91,6 +72,151 @@ TEST_F(KeptState, AReaderBoundToAMerchantIsItsReaderInTheDetail)
     EXPECT_EQ(again[QStringLiteral("status")].toInt(), 1);
     // Another merchant's application cannot take it.
     EXPECT_EQ(errorNo(post("enter_mch_material", application("", "880000000001"))), QStringLiteral("2302"));
+}
+
+// A merchant has one reader: binding another one, without unbinding first, frees the one it had,
+// which then binds to any merchant; its detail names the new one.
+TEST_F(KeptState, BindingAnotherReaderFreesTheMerchantsOldOne)
+{
+    ASSERT_EQ(detail(6004)[QStringLiteral("applySn")].toString(), QStringLiteral("880000002004"));
+    ASSERT_EQ(code(post("bind_lumioSN", {{"lumioSN", "880000000002"}, {"merchantId", "6004"}})), 0);
+    EXPECT_EQ(detail(6004)[QStringLiteral("applySn")].toString(), QStringLiteral("880000000002"));
+    EXPECT_EQ(code(post("sn_status/880000002004", {})), 0) << "the old reader is free again";
+    EXPECT_EQ(code(post("bind_lumioSN", {{"lumioSN", "880000002004"}, {"merchantId", "6005"}})), 0);
+    EXPECT_EQ(detail(6005)[QStringLiteral("applySn")].toString(), QStringLiteral("880000002004"));
+    EXPECT_EQ(code(post("sn_status/880000002005", {})), 0) << "6005's own reader left it in turn";
+
+    // A correction that sends another free reader rebinds the same way.
+    ASSERT_EQ(code(post("enter_mch_material", application("6006", "880000002005"))), 0);
+    EXPECT_EQ(detail(6006)[QStringLiteral("applySn")].toString(), QStringLiteral("880000002005"));
+    EXPECT_EQ(code(post("sn_status/880000002006", {})), 0);
+}
+
+// The text record takes a reader this server knows: free, or the merchant's own in a correction.
+TEST_F(KeptState, AnApplicationNeedsAKnownReaderThatIsFreeOrItsOwn)
+{
+    struct Case {
+        const char *what;
+        std::string merchantId;
+        std::string reader;
+        QString errorNo;   // empty: taken
+    } const cases[] = {
+        {"a new application with an unknown reader", "", "880000009999", QStringLiteral("2301")},
+        {"a new application with no reader", "", "", QStringLiteral("2301")},
+        {"a correction with an unknown reader", "6007", "880000009998", QStringLiteral("2301")},
+        {"a correction with another merchant's reader", "6007", "880000002008", QStringLiteral("2302")},
+        {"a correction with another staff member's reader", "6007", "880000000100", QStringLiteral("2302")},
+        {"a correction with its merchant's own reader", "6007", "880000002007", {}},
+        {"a new application with a free reader", "", "880000000003", {}},
+    };
+    for (const Case &c : cases) {
+        const QJsonObject reply = post("enter_mch_material", application(c.merchantId, c.reader));
+        if (c.errorNo.isEmpty()) {
+            EXPECT_EQ(code(reply), 0) << c.what << ": " << reply[QStringLiteral("errorInfo")].toString().toStdString();
+        } else {
+            EXPECT_EQ(errorNo(reply), c.errorNo) << c.what;
+        }
+    }
+    EXPECT_EQ(detail(6007)[QStringLiteral("applySn")].toString(), QStringLiteral("880000002007"));
+    EXPECT_EQ(detail(6008)[QStringLiteral("applySn")].toString(), QStringLiteral("880000002008"));
+    EXPECT_EQ(errorNo(post("sn_status/880000000003", {})), QStringLiteral("2302")) << "the new application's reader is bound";
+    // Nothing refused was kept: the unknown reader's application is not in the list.
+    const QJsonObject page = result(post("first_mch_page2", {}));
+    int sentToday = 0;
+    for (const QJsonValue &row : page[QStringLiteral("auditingAndAuditedList")].toArray())
+        sentToday += row[QStringLiteral("merchantId")].toInt() >= 7001;
+    EXPECT_EQ(sentToday, 1);
+}
+
+// Members: a sign-up needs the code's token of its own mobile; the identity number check lets a
+// member give their own number; the state switches name a member; the demo member without a
+// card can add one once certified.
+TEST_F(KeptState, MembersSignUpWithTheirOwnCodeAndTheSwitchesNameThem)
+{
+    httplib::Params signUp{
+        {"userName", "孙八"}, {"systemName", "sunba"}, {"cardId", "110105199003078510"}, {"phone", "13712340001"},
+        {"password", test::RunningServer::md5("first1")}, {"cardwhithManImg", "/upload/a.png"},
+        {"legalIdPositiveImg", "/upload/b.png"}, {"legalIdNegativeImg", "/upload/c.png"}, {"proxyId", "3001"},
+        {"bankCardId", "6222020200112233445"}, {"bankName", "中国工商银行"}, {"bankId", "ICBC"}, {"branchId", ""},
+        {"branchName", "中国工商银行北京东城支行"}, {"bankCardImg", "/upload/d.png"}};
+    const std::string otherMobilesToken = server.signUpToken("13712340002");
+    ASSERT_FALSE(otherMobilesToken.empty());
+    for (const auto &[what, token] : {std::pair<const char *, std::string>{"no code sent to it", "SMS13712340001"},
+                                      std::pair<const char *, std::string>{"another mobile's code", otherMobilesToken}}) {
+        httplib::Params tried = signUp;
+        tried.emplace("smsToken", token);
+        EXPECT_EQ(errorNo(post("regist_user", tried, "")), QStringLiteral("2203")) << what;
+    }
+    EXPECT_EQ(code(server.get("user_systemName/sunba")), 0) << "nobody was added";
+    signUp.emplace("smsToken", server.signUpToken("13712340001"));
+    ASSERT_EQ(code(post("regist_user", signUp, "")), 0);
+
+    // The identity number: the member's own passes for them, not for anyone else.
+    const std::string member = server.login("sunba", "first1");
+    ASSERT_FALSE(member.empty());
+    const std::string memberId = std::to_string(result(server.post("login", {{"systemName", "sunba"}, {"systemPW", test::RunningServer::md5("first1")}}))[QStringLiteral("systemId")].toInt());
+    EXPECT_EQ(code(post("user_cardId/110105199003078510", {{"systemId", memberId}}, member)), 0);
+    EXPECT_EQ(errorNo(post("user_cardId/110105199003078510", {{"systemId", "1001"}})), QStringLiteral("3002"));
+    EXPECT_EQ(errorNo(post("user_cardId/110105199003078510", {{"systemId", "0"}}, "")), QStringLiteral("3002"));
+    EXPECT_EQ(code(post("user_cardId/110101199003078515", {{"systemId", "1001"}})), 0) << "the demo's own";
+
+    // A switch that names the member changes that member only, in the login and the information.
+    auto status = [&](const std::string &as, const char *key) {
+        return result(post("real_name_auth_info", {}, as))[QLatin1String(key)].toString();
+    };
+    EXPECT_EQ(status(member, "auditStatus"), QStringLiteral("1"));
+    server.control("set=auth_status.sunba&value=2");
+    server.control("set=data_status.sunba&value=3");
+    EXPECT_EQ(status(member, "auditStatus"), QStringLiteral("2"));
+    EXPECT_EQ(status(member, "dataStatus"), QStringLiteral("3"));
+    EXPECT_EQ(result(server.post("login", {{"systemName", "sunba"}, {"systemPW", test::RunningServer::md5("first1")}}))[QStringLiteral("authStatus")].toString(),
+              QStringLiteral("2"));
+    EXPECT_EQ(status(token, "auditStatus"), QStringLiteral("0")) << "the demo account is untouched";
+    // Certification puts the member into the audit, whatever the switch said.
+    const httplib::Params certification{
+        {"realName", "孙八"}, {"cardNo", "110105199003078510"}, {"mobile", "13712340001"},
+        {"cardwhithManImg", "/upload/a.png"}, {"legalIdPositiveImg", "/upload/b.png"}, {"legalIdNegativeImg", "/upload/c.png"},
+        {"bankCardImg", "/upload/d.png"}, {"cardId", "6222020200112233445"}, {"bankName", "中国工商银行"}, {"bankId", "ICBC"}};
+    ASSERT_EQ(code(post("modify_system_user_info", certification, member)), 0);
+    EXPECT_EQ(status(member, "auditStatus"), QStringLiteral("1"));
+    EXPECT_EQ(status(member, "dataStatus"), QStringLiteral("2"));
+    EXPECT_EQ(status(token, "auditStatus"), QStringLiteral("0"));
+
+    // The member without a card: no systemUserBank, an account that may add one, and the card
+    // once bound.
+    const std::string trainee = server.login("trainee", "miravo123");
+    ASSERT_FALSE(trainee.empty());
+    QJsonObject info = result(post("real_name_auth_info", {}, trainee));
+    EXPECT_FALSE(info.contains(QStringLiteral("systemUserBank")));
+    EXPECT_EQ(info[QStringLiteral("auditStatus")].toString(), QStringLiteral("3"));
+    EXPECT_TRUE(result(post("real_name_auth_info", {}))[QStringLiteral("systemUserBank")][QStringLiteral("cardId")].isString())
+        << "the demo account has its card";
+    ASSERT_EQ(code(post("system_user/bind_bank", {{"cardId", "6228480012345678"}, {"bankName", "中国农业银行"}, {"bankId", "ABC"},
+                                                  {"branchId", "103100000001"}, {"branchName", "中国农业银行北京东城支行"},
+                                                  {"bankCardImg", "/upload/card.png"}}, trainee)), 0);
+    info = result(post("real_name_auth_info", {}, trainee));
+    EXPECT_EQ(info[QStringLiteral("systemUserBank")][QStringLiteral("cardId")].toString(), QStringLiteral("6228480012345678"));
+}
+
+// A demo application's MCC lies in a group of the server's own list, under the group's name, so
+// that a corrected detail finds both again.
+TEST_F(KeptState, ADemoApplicationsMccIsInTheServersLists)
+{
+    const QJsonObject d = detail(6001);
+    const QString group = d[QStringLiteral("mccGroup")].toString();
+    bool listed = false;
+    for (const QJsonValue &g : result(post("merchant_mcc_group", {}))[QStringLiteral("dataList")].toArray()) {
+        if (g[QStringLiteral("code")].toString() == group) {
+            listed = true;
+            EXPECT_EQ(g[QStringLiteral("type")].toString(), d[QStringLiteral("mccGroupDescr")].toString());
+        }
+    }
+    EXPECT_TRUE(listed) << "group " << group.toStdString();
+    const QJsonObject mccs = post("merchant_mcc_info", {{"code", group.toStdString()}});
+    bool found = false;
+    for (const QJsonValue &m : mccs[QStringLiteral("result")].toArray())
+        found = found || (m[QStringLiteral("code")] == d[QStringLiteral("mccCode")] && m[QStringLiteral("descr")] == d[QStringLiteral("mccDescr")]);
+    EXPECT_TRUE(found) << "MCC " << d[QStringLiteral("mccCode")].toString().toStdString();
 }
 
 // A new application heads the submitted tab, waiting, and its detail holds what was sent.
@@ -162,7 +288,7 @@ TEST_F(KeptState, AMemberWhoSignedUpIsKnownToEveryStaffAction)
 {
     const httplib::Params signUp{
         {"userName", "钱七"}, {"systemName", "qianqi"}, {"cardId", "110105199003078510"}, {"phone", "13712345678"},
-        {"password", test::RunningServer::md5("first1")}, {"smsToken", "sms-1"}, {"cardwhithManImg", "/upload/a.png"},
+        {"password", test::RunningServer::md5("first1")}, {"smsToken", server.signUpToken("13712345678")}, {"cardwhithManImg", "/upload/a.png"},
         {"legalIdPositiveImg", "/upload/b.png"}, {"legalIdNegativeImg", "/upload/c.png"}, {"proxyId", "13700137000"},
         {"bankCardId", "6222020200112233445"}, {"bankName", "中国工商银行"}, {"bankId", "ICBC"}, {"branchId", ""},
         {"branchName", "中国工商银行北京东城支行"}, {"bankCardImg", "/upload/d.png"}};
@@ -190,6 +316,8 @@ TEST_F(KeptState, AMemberWhoSignedUpIsKnownToEveryStaffAction)
         httplib::Params other = signUp;
         other.erase(key);
         other.emplace(key, value);
+        if (std::string(key) == "phone")
+            other.find("smsToken")->second = server.signUpToken(value);
         EXPECT_EQ(code(post("regist_user", other, "")), 1) << "only " << key << " differs";
     }
 

@@ -543,8 +543,9 @@ TEST_F(DevServerTest, MerchantPhotosAreStoredAndServedAgainToTheSiteOnly)
     }
 }
 
-// The text record of an individual merchant's application, every key filled with "x".
-static httplib::Params individualTextRecord(const char *merchantId)
+// The text record of an individual merchant's application, every key filled with "x" but the
+// reader's serial (a free reader, or the merchant's own in a correction).
+static httplib::Params individualTextRecord(const char *merchantId, const char *reader = "880000000001")
 {
     httplib::Params record;
     for (const char *key : {"account", "settleRate", "settlementRate", "settleCycles", "settlementInterval", "picture1",
@@ -557,6 +558,7 @@ static httplib::Params individualTextRecord(const char *merchantId)
                             "picture7Source", "mccCode", "mccGroup"})
         record.emplace(key, "x");
     record.find("level")->second = "7";
+    record.find("terminalNo")->second = reader;
     record.emplace("merchantId", merchantId);
     return record;
 }
@@ -617,7 +619,7 @@ TEST_F(DevServerTest, AResubmittedApplicationWaitsForItsAuditAgain)
     const int submitted = before[QStringLiteral("auditingAndAuditedTotal")].toInt();
     ASSERT_GT(rejected, 4);
 
-    ASSERT_EQ(code(post("enter_mch_material", individualTextRecord("6005"))), 0);
+    ASSERT_EQ(code(post("enter_mch_material", individualTextRecord("6005", "880000002005"))), 0);
 
     const QJsonObject after = firstPage();
     EXPECT_EQ(after[QStringLiteral("rejectTotal")].toInt(), rejected - 1);
@@ -679,6 +681,7 @@ TEST_F(DevServerTest, StaffCertificationActionsCheckNumbersAndSwitchTheAccount)
         {"legalIdPositiveImg", "/upload/b.png"}, {"legalIdNegativeImg", "/upload/c.png"}, {"proxyId", "3001"},
         {"bankCardId", "6222020200112233445"}, {"bankName", "中国工商银行"}, {"bankId", "ICBC"}, {"branchId", ""},
         {"branchName", "中国工商银行北京东城支行"}, {"bankCardImg", "/upload/d.png"}};
+    registration.find("smsToken")->second = server_->signUpToken("13700137000");
     EXPECT_EQ(code(post("regist_user", registration, false)), 0);
     EXPECT_EQ(errorNo(post("regist_user", registration, false)), QStringLiteral("3003"));
     registration.erase("systemName");

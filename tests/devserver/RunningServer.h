@@ -87,6 +87,13 @@ public:
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
 
+    // Ended at once (SIGKILL), as a crash or a power cut would end it: no clean stop.
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
     bool running() const { return process_.state() == QProcess::Running; }
 
     // Everything the server printed so far (start-up lines, a line per request, its errors).
@@ -118,6 +125,40 @@ public:
     {
         const QJsonObject reply = post("login", {{"systemName", name}, {"systemPW", md5(password)}});
         return reply[QStringLiteral("result")][QStringLiteral("access_token")].toString().toStdString();
+    }
+
+    // The smsToken of a sign-up code sent to the mobile (empty when refused), which regist_user
+    // asks for with that mobile.
+    std::string signUpToken(const std::string &mobile) const
+    {
+        const QJsonObject reply = get("send_regist_verify_code?mobile=" + mobile);
+        return reply[QStringLiteral("result")][QStringLiteral("smsToken")].toString().toStdString();
+    }
+
+    // The text record of an individual merchant's application, as the app sends it: a new one
+    // (merchantId empty) or a rejected one sent again, with the reader given and the four photos
+    // at `photoPath` (each at /upload/<name>.jpg when empty).
+    static httplib::Params application(const std::string &merchantId, const std::string &reader, const std::string &photoPath = {})
+    {
+        httplib::Params record;
+        for (const char *key : {"settleRate", "settlementRate", "settleCycles", "settlementInterval", "businessRegionName",
+                                "businessRegionCode", "businessAddress", "bankRegionName", "bankRegionCode", "collectBankCode",
+                                "bankAccout", "bankAccName", "bankName", "accoutType", "unionNo", "unionName", "latitude",
+                                "longitude", "servicesScope", "applyRemark", "legalIdPositiveSource", "legalIdNegativeSource",
+                                "picture1Source", "bankCardPositiveSource", "userMerchantPicSource", "picture7Source", "mccCode",
+                                "mccGroup"})
+            record.emplace(key, "1");
+        record.emplace("account", "13912345678");
+        record.emplace("mobile", "13912345678");
+        record.emplace("merchantContact", "周敏");
+        record.emplace("cardId", "11010519491231002X");
+        record.emplace("level", "7");
+        record.emplace("serviceType", "2");
+        record.emplace("terminalNo", reader);
+        record.emplace("merchantId", merchantId);
+        for (const char *photo : {"picture1", "legalIdPositive", "legalIdNegative", "bankCardPositive"})
+            record.emplace(photo, photoPath.empty() ? std::string("/upload/") + photo + ".jpg" : photoPath);
+        return record;
     }
 
     static QJsonObject parse(const httplib::Result &res)

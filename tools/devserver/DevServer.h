@@ -28,6 +28,9 @@ struct DemoAccount {
     QString loginName = QStringLiteral("demo");
     QString password = QStringLiteral("miravo123");
     int systemId = 1001;
+    // A staff member without a bank card, with the same password.
+    QString traineeLoginName = QStringLiteral("trainee");
+    int traineeSystemId = 1014;
 };
 
 // What an action sees of a request.
@@ -121,10 +124,19 @@ public:
     }
 private:
     State();
+    void keepMembersAndSessions();
     std::map<QString, int> tokens_;
     std::vector<Member> members_;
     int uploads_ = 0;
 };
+
+// Whether the token is the smsToken of the last sign-up code sent to the mobile (actions_staff.cpp).
+bool isSignUpToken(const QString &mobile, const QString &token);
+
+// A member's auth_status, data_status or user_status as the switches leave it: --set KEY.LOGIN=N
+// names the member with that login name, --set KEY=N the demo account; else the member's own
+// (actions_certification.cpp).
+QString statusOf(const Member &member, const QString &key);
 
 // The agency that a referrer's mobile or an agency number names, or empty (actions_staff.cpp).
 QString agencyOf(const QString &entry);

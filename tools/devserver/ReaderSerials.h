@@ -7,6 +7,7 @@
 #include "DevServer.h"
 
 #include <array>
+#include <optional>
 
 namespace dev {
 
@@ -88,7 +89,8 @@ inline QString readerOf(const QString &merchantId)
 }
 
 // Binds the reader to the merchant, which then shows it as its reader (an empty merchant frees
-// the reader, and its merchant then has none).
+// the reader, and its merchant then has none). A merchant has one reader: the one it had before
+// is freed, so that it can go to another merchant.
 inline void setReaderBinding(const QString &serial, const QString &merchantId)
 {
     auto &state = State::instance();
@@ -102,11 +104,27 @@ inline void setReaderBinding(const QString &serial, const QString &merchantId)
     if (merchantId.isEmpty()) {
         bindings.remove(serial);
     } else {
+        const QString replaced = readers.value(merchantId).toString();
+        if (!replaced.isEmpty() && replaced != serial && bindings.value(replaced).toString() == merchantId)
+            bindings.remove(replaced);
         bindings.insert(serial, merchantId);
         readers.insert(merchantId, serial);
     }
     state.data.insert(QStringLiteral("readerBindings"), bindings);
     state.data.insert(QStringLiteral("merchantReaders"), readers);
+}
+
+// Why the reader cannot go to the merchant (empty for a new application, or a plain check): it
+// is bound to another merchant (2302), or unknown here (2301). None when it is free, or already
+// the merchant's own.
+inline std::optional<Answer> readerRefusal(const QString &serial, const QString &merchantId)
+{
+    const QString boundTo = readerBoundTo(serial);
+    if (isListed(serial, BoundSerials) || (!boundTo.isEmpty() && boundTo != merchantId))
+        return refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
+    if (boundTo.isEmpty() && !isKnownReader(serial))
+        return refusal(QStringLiteral("刷卡器不存在，请核对SN号"), QStringLiteral("2301"));
+    return std::nullopt;
 }
 
 } // namespace dev

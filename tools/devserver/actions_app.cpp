@@ -5,6 +5,7 @@
 //   none (default) no upgrade; offer an optional upgrade; force a forced upgrade.
 // The newest version is "9.9.0" unless "client_latest_version" says otherwise.
 #include "DevServer.h"
+#include "KeptState.h"
 
 namespace {
 QString dataValue(const QString &key, const QString &fallback) { return dev::State::instance().text(key, fallback); }
@@ -66,3 +67,9 @@ const bool downloadPage = [] {
     return true;
 }();
 } // namespace
+
+// The devices reported are kept with the server's state (--state).
+[[maybe_unused]] static const bool keptDevices = [] {
+    dev::keepDataKey(QStringLiteral("devices"), QJsonValue::Object);
+    return true;
+}();

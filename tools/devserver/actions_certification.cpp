@@ -2,13 +2,16 @@
 // staff member (regist_user) and of a certification (modify_system_user_info), and the staff
 // member's own bank card (system_user/bind_bank).
 //
-// Identity numbers: any number with a good check character passes, except those of the members
-// (State::members: 110101198001010010 of zhangsan, the demo's own, and those who signed up here).
-// A new member (regist_user) joins that table as a staff member of the agency they named, waiting
-// for the audit. A certification puts the member into the audit (for the demo account
-// "auth_status" 1, "data_status" 2); the demo's state can be switched by hand with
-// --set auth_status=N / data_status=N / user_status=N (or /__control?set=...), e.g. auth_status=2
-// with data_status=3 for an account whose certification data must be redone.
+// Identity numbers: any number with a good check character passes, except those of other members
+// (State::members: 110101198001010010 of zhangsan, the demo's own, and those who signed up here);
+// the member asking (systemId) may give their own. A new member (regist_user, with the smsToken
+// of a sign-up code sent to their mobile) joins that table as a staff member of the agency they
+// named, waiting for the audit. A certification puts the member into the audit (auth_status 1,
+// data_status 2). A member's state can be switched by hand with --set auth_status=N /
+// data_status=N / user_status=N for the demo account, or --set auth_status.LOGIN=N (and so on) for
+// the member with that login name (or /__control?set=...), e.g. auth_status=2 with data_status=3
+// for an account whose certification data must be redone. A certification ends the switches of
+// its member.
 #include "DevServer.h"
 
 #include <QRegularExpression>
@@ -40,18 +43,37 @@ QString missing(const dev::Call &call, const QStringList &keys)
 const bool notes = [] {
     dev::addStartupNote(QStringLiteral("identity numbers (user_cardId): any with a good check character passes; 110101198001010010 "
                                        "and those of members who signed up are taken"));
-    dev::addStartupNote(QStringLiteral("certification state: --set auth_status=N, data_status=N, user_status=N"));
+    dev::addStartupNote(QStringLiteral("certification state: --set auth_status=N, data_status=N, user_status=N for the demo "
+                                       "account, --set auth_status.LOGIN=N (and the others) for the member LOGIN"));
     return true;
 }();
 
+QString switchKey(const QString &key, const QString &loginName) { return key + QLatin1Char('.') + loginName; }
+
 } // namespace
+
+QString dev::statusOf(const Member &member, const QString &key)
+{
+    auto &state = State::instance();
+    const QString own = key == QLatin1String("auth_status") ? member.authStatus
+                      : key == QLatin1String("data_status") ? member.dataStatus
+                                                            : QStringLiteral("0");
+    const QString named = state.text(switchKey(key, member.loginName), {});
+    if (!named.isEmpty())
+        return named;
+    return member.systemId == state.demo.systemId ? state.text(key, own) : own;
+}
 
 DEV_ACTION("user_cardId", false)
 {
     const QString number = call.pathValue;
     if (!validIdNumber(number))
         return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
-    if (dev::State::instance().findMember([&](const dev::Member &m) { return m.cardId.compare(number, Qt::CaseInsensitive) == 0; }))
+    // The asking member's own number is theirs to give again ("0": nobody is logged in).
+    const int asking = call.param(QStringLiteral("systemId")).toInt();
+    if (dev::State::instance().findMember([&](const dev::Member &m) {
+            return m.systemId != asking && m.cardId.compare(number, Qt::CaseInsensitive) == 0;
+        }))
         return dev::refusal(QStringLiteral("该身份证号已被其他账号使用"), QStringLiteral("3002"));
     return dev::ok();
 }
@@ -67,6 +89,9 @@ DEV_ACTION("regist_user", false)
         return dev::refusal(QStringLiteral("缺少参数 %1").arg(lacking), QStringLiteral("1002"));
     if (!validIdNumber(call.param(QStringLiteral("cardId"))))
         return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
+    // The code must have been sent to this mobile: a token of another mobile proves nothing.
+    if (!dev::isSignUpToken(call.param(QStringLiteral("phone")), call.param(QStringLiteral("smsToken"))))
+        return dev::refusal(QStringLiteral("请先获取验证码"), QStringLiteral("2203"));
     const QString proxyId = dev::agencyOf(call.param(QStringLiteral("proxyId")));
     if (proxyId.isEmpty())
         return dev::refusal(QStringLiteral("代理机构不存在"), QStringLiteral("2209"));
@@ -106,17 +131,20 @@ DEV_ACTION("modify_system_user_info", true)
     if (!validIdNumber(call.param(QStringLiteral("cardNo"))))
         return dev::refusal(QStringLiteral("身份证号码格式不正确"), QStringLiteral("3001"));
     auto &state = dev::State::instance();
-    const int systemId = state.memberIdOfToken(call.param(QStringLiteral("access_token")));
-    if (systemId != state.demo.systemId) {
-        state.changeMember(systemId, [](dev::Member &m) {
-            m.authStatus = QStringLiteral("1");
-            m.dataStatus = QStringLiteral("2");
-        });
-        return dev::ok();
-    }
+    const std::optional<dev::Member> member = state.memberOfToken(call.param(QStringLiteral("access_token")));
+    if (!member)
+        return dev::envelope(1, QJsonValue(), QStringLiteral("登录超时,请重新登录"), QStringLiteral("1006"));
+    state.changeMember(member->systemId, [](dev::Member &m) {
+        m.authStatus = QStringLiteral("1");
+        m.dataStatus = QStringLiteral("2");
+    });
+    // The member now waits for the audit, whatever a switch said before.
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.data.insert(QStringLiteral("auth_status"), QStringLiteral("1"));
-    state.data.insert(QStringLiteral("data_status"), QStringLiteral("2"));
+    for (const QString &key : {QStringLiteral("auth_status"), QStringLiteral("data_status")}) {
+        state.data.remove(switchKey(key, member->loginName));
+        if (member->systemId == state.demo.systemId)
+            state.data.remove(key);
+    }
     return dev::ok();
 }
 

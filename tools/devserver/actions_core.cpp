@@ -7,42 +7,33 @@
 
 DEV_ACTION("real_name_auth_info", true)
 {
-    // The member of the session, from the member table. The demo account is certified ("0") unless
-    // --set auth_status=N says otherwise (1: waiting for the audit, 2/4/6: certification to redo,
-    // 10-12/16-18: blocked); data_status and user_status switch likewise. A member who signed up
-    // here waits for the audit. A card bound by system_user/bind_bank replaces the member's card.
+    // The member of the session, from the member table, with its state as the switches leave it
+    // (dev::statusOf: the demo account is certified, "0", unless --set auth_status=N says otherwise;
+    // 1: waiting for the audit, 2/4/6: certification to redo, 10-12/16-18: blocked). A member who
+    // signed up here waits for the audit. A member without a bank card has no systemUserBank.
     auto &state = dev::State::instance();
     const std::optional<dev::Member> found = state.memberOfToken(call.param(QStringLiteral("access_token")));
     if (!found)
         return dev::envelope(1, QJsonValue(), QStringLiteral("登录超时,请重新登录"), QStringLiteral("1006"));
     const dev::Member &member = *found;
-    const bool demo = member.systemId == state.demo.systemId;
-    QJsonObject bank = member.bank;
-    if (bank.isEmpty())
-        bank = QJsonObject{
-            {QStringLiteral("id"), 501},
-            {QStringLiteral("cardId"), QStringLiteral("6222020200112233445")},
-            {QStringLiteral("bankId"), QStringLiteral("ICBC")},
-            {QStringLiteral("bankName"), QStringLiteral("中国工商银行")},
-            {QStringLiteral("branchName"), QStringLiteral("中国工商银行北京西单支行")},
-            {QStringLiteral("branchId"), QStringLiteral("102100000458")},
-        };
     const dev::Performance figures = dev::performanceOf(member.systemId, QDate::currentDate().toString(QStringLiteral("yyyyMM")));
-    return dev::ok(QJsonObject{
+    QJsonObject info{
         {QStringLiteral("realName"), member.userName},
-        {QStringLiteral("auditStatus"), demo ? state.text(QStringLiteral("auth_status"), member.authStatus) : member.authStatus},
-        {QStringLiteral("dataStatus"), demo ? state.text(QStringLiteral("data_status"), member.dataStatus) : member.dataStatus},
-        {QStringLiteral("userStatus"), demo ? state.text(QStringLiteral("user_status"), QStringLiteral("0")) : QStringLiteral("0")},
+        {QStringLiteral("auditStatus"), dev::statusOf(member, QStringLiteral("auth_status"))},
+        {QStringLiteral("dataStatus"), dev::statusOf(member, QStringLiteral("data_status"))},
+        {QStringLiteral("userStatus"), dev::statusOf(member, QStringLiteral("user_status"))},
         {QStringLiteral("remark"), QString()},
         {QStringLiteral("systemUser"), QJsonObject{{QStringLiteral("mobile"), member.phone}, {QStringLiteral("cardNo"), member.cardId}}},
         {QStringLiteral("proxy"), QJsonObject{{QStringLiteral("proxyNo"), member.proxyId.toInt()},
                                                {QStringLiteral("proxyName"), dev::agencyName(member.proxyId)}}},
-        {QStringLiteral("systemUserBank"), bank},
         {QStringLiteral("performanceRank"), QJsonObject{
             {QStringLiteral("merchant"), figures.entries},
             {QStringLiteral("winPercent"), QStringLiteral("%1%").arg(figures.beatenPercent)},
         }},
-    });
+    };
+    if (!member.bank.isEmpty())
+        info.insert(QStringLiteral("systemUserBank"), member.bank);
+    return dev::ok(info);
 }
 
 // Photos of the merchant application (with access_token) and of the staff registration (before

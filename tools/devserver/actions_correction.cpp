@@ -10,24 +10,20 @@
 //                   reader is freed.
 // `--refuse bind_lumioSN` (and the other switches) try the failures by hand.
 #include "DevServer.h"
+#include "KeptState.h"
 #include "ReaderSerials.h"
 
 #include <optional>
 
 namespace {
 
-// The common check of both actions: a refusal when a value is missing or the reader belongs to
-// another merchant (the code given), or none.
-std::optional<dev::Answer> refusedReader(const QString &serial, const QString &merchantId, const QString &takenInfo,
-                                         const QString &takenNo)
+// The refusal of a call that lacks the reader or the merchant, or none.
+std::optional<dev::Answer> missingValue(const QString &serial, const QString &merchantId)
 {
     if (serial.isEmpty())
         return dev::refusal(QStringLiteral("请输入Lumio的SN号"), QStringLiteral("2311"));
     if (merchantId.isEmpty())
         return dev::refusal(QStringLiteral("商户编号不能为空"), QStringLiteral("2312"));
-    const QString boundTo = dev::readerBoundTo(serial);
-    if (dev::isListed(serial, dev::BoundSerials) || (!boundTo.isEmpty() && boundTo != merchantId))
-        return dev::refusal(takenInfo, takenNo);
     return std::nullopt;
 }
 
@@ -43,10 +39,10 @@ DEV_ACTION("bind_lumioSN", true)
 {
     const QString serial = call.param(QStringLiteral("lumioSN"));
     const QString merchantId = call.param(QStringLiteral("merchantId"));
-    if (auto refused = refusedReader(serial, merchantId, QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302")))
+    if (auto refused = missingValue(serial, merchantId))
         return *refused;
-    if (!dev::isKnownReader(serial))
-        return dev::refusal(QStringLiteral("刷卡器不存在，请核对SN号"), QStringLiteral("2301"));
+    if (auto refused = dev::readerRefusal(serial, merchantId))
+        return *refused;
     dev::setReaderBinding(serial, merchantId);
     return dev::ok();
 }
@@ -55,8 +51,33 @@ DEV_ACTION("unbind_lumioSN", true)
 {
     const QString serial = call.param(QStringLiteral("lumioSN"));
     const QString merchantId = call.param(QStringLiteral("merchantId"));
-    if (auto refused = refusedReader(serial, merchantId, QStringLiteral("该刷卡器不属于该商户"), QStringLiteral("2313")))
+    if (auto refused = missingValue(serial, merchantId))
         return *refused;
+    const QString boundTo = dev::readerBoundTo(serial);
+    if (dev::isListed(serial, dev::BoundSerials) || (!boundTo.isEmpty() && boundTo != merchantId))
+        return dev::refusal(QStringLiteral("该刷卡器不属于该商户"), QStringLiteral("2313"));
     dev::setReaderBinding(serial, QString());
     return dev::ok();
 }
+
+// The reader bindings are kept with the server's state (--state): both tables together, since
+// each is the other read the other way.
+[[maybe_unused]] static const bool keptBindings = [] {
+    const QString bindings = QStringLiteral("readerBindings");
+    const QString readers = QStringLiteral("merchantReaders");
+    dev::registerKept(QStringLiteral("readers"),
+                      [=]() -> QJsonValue {
+                          const QJsonObject &data = dev::State::instance().data;
+                          if (!data.contains(bindings))
+                              return QJsonValue::Undefined;   // never changed: the demo's bindings
+                          return QJsonObject{{bindings, data.value(bindings)}, {readers, data.value(readers)}};
+                      },
+                      [=](const QJsonValue &value) {
+                          if (!value[bindings].isObject() || !value[readers].isObject())
+                              return false;
+                          dev::State::instance().data.insert(bindings, value[bindings]);
+                          dev::State::instance().data.insert(readers, value[readers]);
+                          return true;
+                      });
+    return true;
+}();

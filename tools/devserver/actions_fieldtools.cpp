@@ -16,6 +16,7 @@
 //                        any other staff member sees their own records only.
 //   market_list          five field staff under a manager; none under any other staff member.
 #include "DevServer.h"
+#include "KeptState.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -188,17 +189,36 @@ dev::Answer rankingAnswer(const dev::Call &call, bool byAmount)
     return dev::ok(QJsonObject{{QStringLiteral("content"), content}, {QStringLiteral("dataList"), ranking(month, byAmount)}});
 }
 
-QString rankPage(const QString &title, const QString &month, bool byAmount)
+// What a ranking page ranks by.
+enum class Figure { Entries, Amount, ActiveRate };
+
+// A ranked member's share of active merchants in a month, in tenths of a percent (40.0% to 99.9%).
+int activeRateOf(int member, const QString &month)
 {
+    return int(seedOf(month + QString::number(member) + QStringLiteral("active")) % 600) + 400;
+}
+
+QString rankPage(const QString &title, const QString &month, Figure figure)
+{
+    QList<QPair<QString, QString>> placed;   // name, figure as shown
+    if (figure == Figure::ActiveRate) {
+        QList<QPair<int, const Staff *>> rates;
+        for (const Staff &s : RankedStaff)
+            rates.append({activeRateOf(s.id, month), &s});
+        std::stable_sort(rates.begin(), rates.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[rate, s] : rates)
+            placed.append({QString::fromUtf8(s->name), QStringLiteral("%1.%2%").arg(rate / 10).arg(rate % 10)});
+    } else {
+        const bool byAmount = figure == Figure::Amount;
+        for (const QJsonValue &r : ranking(month, byAmount))
+            placed.append({r[QLatin1String("realName")].toString(),
+                           byAmount ? r[QLatin1String("sumAmount")].toString() + QStringLiteral(" 元")
+                                    : r[QLatin1String("merchant")].toString() + QStringLiteral(" 户")});
+    }
     QString rows;
     int place = 1;
-    for (const QJsonValue &r : ranking(month, byAmount)) {
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
-                    .arg(place++)
-                    .arg(r[QLatin1String("realName")].toString().toHtmlEscaped())
-                    .arg(byAmount ? r[QLatin1String("sumAmount")].toString() + QStringLiteral(" 元")
-                                  : r[QLatin1String("merchant")].toString() + QStringLiteral(" 户"));
-    }
+    for (const auto &[name, shown] : placed)
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>").arg(place++).arg(name.toHtmlEscaped(), shown);
     return QStringLiteral("<p>%1年%2月</p><table><tr><th>名次</th><th>姓名</th><th>%3</th></tr>%4</table>")
         .arg(month.left(4), month.mid(4), title.toHtmlEscaped(), rows);
 }
@@ -207,13 +227,13 @@ QString rankPage(const QString &title, const QString &month, bool byAmount)
     struct Page {
         const char *path;
         const char *title;
-        bool byAmount;
+        Figure figure;
     };
     static const Page pages[] = {
-        {"/Miravo/rank/new_mcht.html", "新增商户数", false},
-        {"/Miravo/rank/trade.html", "交易总额", true},
-        {"/Miravo/rank/addMerchantRank.html", "新增商户排行榜", false},
-        {"/Miravo/rank/activeRateRank.html", "商户活跃率排行榜", false},
+        {"/Miravo/rank/new_mcht.html", "新增商户数", Figure::Entries},
+        {"/Miravo/rank/trade.html", "交易总额", Figure::Amount},
+        {"/Miravo/rank/addMerchantRank.html", "新增商户排行榜", Figure::Entries},
+        {"/Miravo/rank/activeRateRank.html", "商户活跃率排行榜", Figure::ActiveRate},
     };
     for (const Page &p : pages) {
         dev::registerPath(QString::fromLatin1(p.path), [p](const dev::Call &call) {
@@ -221,7 +241,7 @@ QString rankPage(const QString &title, const QString &month, bool byAmount)
             if (!dev::State::instance().validToken(call.param(QStringLiteral("access_token"))))
                 return dev::page(dev::htmlPage(title, QStringLiteral("<p>登录已失效，请重新登录后再打开本页。</p>")));
             const QString month = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
-            return dev::page(dev::htmlPage(title, rankPage(title, month, p.byAmount)));
+            return dev::page(dev::htmlPage(title, rankPage(title, month, p.figure)));
         });
     }
     dev::addStartupNote(QStringLiteral("system_user_sign_list: %1 sign-in days of the demo member and the ranked staff, tracks near "
@@ -348,3 +368,9 @@ DEV_ACTION("market_list", true)
                 team.append(QJsonObject{{QStringLiteral("id"), s.id}, {QStringLiteral("userName"), QString::fromUtf8(s.name)}});
     return dev::ok(team);
 }
+
+// The sign-ins are kept with the server's state (--state).
+[[maybe_unused]] static const bool keptSigns = [] {
+    dev::keepDataKey(QStringLiteral("fieldtools.signs"), QJsonValue::Array);
+    return true;
+}();

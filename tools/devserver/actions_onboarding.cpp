@@ -149,12 +149,10 @@ DEV_ACTION("acc_status", true)
 
 DEV_ACTION("sn_status", true)
 {
-    const QString serial = call.pathValue;
-    if (dev::isListed(serial, BoundSerials) || !dev::readerBoundTo(serial).isEmpty())
-        return dev::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
-    if (dev::isKnownReader(serial))
-        return dev::ok();
-    return dev::refusal(QStringLiteral("刷卡器不存在，请核对SN号"), QStringLiteral("2301"));
+    // Any binding counts: the check knows no merchant.
+    if (auto refused = dev::readerRefusal(call.pathValue, QString()))
+        return *refused;
+    return dev::ok();
 }
 
 // Asked with the position alone (the region pickers send no session token).

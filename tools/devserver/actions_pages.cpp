@@ -3,6 +3,7 @@
 // its order list, the transactions summary, the maker's help and video pages, and a page that tries
 // the page bridge by hand (at a path of its own, /__dev/bridge-test.html).
 #include "DevServer.h"
+#include "KeptState.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -197,3 +198,9 @@ DEV_ACTION("modMch/uploadFile.htm", false)
     state.data.insert(QStringLiteral("phoneReports"), reports);
     return dev::json(QJsonObject{{QStringLiteral("status"), 1}});
 }
+
+// The phone reports are kept with the server's state (--state).
+[[maybe_unused]] static const bool keptReports = [] {
+    dev::keepDataKey(QStringLiteral("phoneReports"), QJsonValue::Array);
+    return true;
+}();

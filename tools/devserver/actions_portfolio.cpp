@@ -11,6 +11,7 @@
 // the submitted tab, waiting for their audit, and mch_material answers them with what was sent.
 // A detail's reader (applySn) is the reader bound to the merchant now (ReaderSerials.h).
 #include "DevServer.h"
+#include "KeptState.h"
 #include "ReaderSerials.h"
 #include "RefData.h"
 
@@ -60,6 +61,27 @@ QJsonObject submittedRow(int index)
             {QStringLiteral("submitTime"), timeOf(daysBack(index), index)},
             {QStringLiteral("modifyTime"), timeOf(daysBack(index), index)},
             {QStringLiteral("status"), SubmittedStatuses[index % 4]}};
+}
+
+// The MCC of the demo applications and its group, from the server's own lists.
+struct DemoMcc {
+    QString code, descr, group, groupDescr;
+};
+const DemoMcc &demoMcc()
+{
+    static const DemoMcc mcc = [] {
+        DemoMcc m{QStringLiteral("5411"), {}, {}, {}};
+        for (const QJsonValue &c : dev::mccCodes())
+            if (c[QLatin1String("code")].toString() == m.code) {
+                m.descr = c[QLatin1String("descr")].toString();
+                m.group = c[QLatin1String("group")].toString();
+            }
+        for (const QJsonValue &g : dev::mccGroups())
+            if (g[QLatin1String("code")].toString() == m.group)
+                m.groupDescr = g[QLatin1String("type")].toString();
+        return m;
+    }();
+    return mcc;
 }
 
 QJsonObject rejectedRow(int index)
@@ -192,10 +214,11 @@ QJsonObject detailOf(int merchantId)
         {QStringLiteral("merchantName"), row.value(QStringLiteral("merchantName"))},
         {QStringLiteral("servicesScope"), QStringLiteral("便利店")},
         {QStringLiteral("serviceType"), 3},
-        {QStringLiteral("mccGroupDescr"), QStringLiteral("零售")},
-        {QStringLiteral("mccGroup"), QStringLiteral("G01")},
-        {QStringLiteral("mccDescr"), QStringLiteral("Grocery Stores, Supermarkets")},
-        {QStringLiteral("mccCode"), QStringLiteral("5411")},
+        // MCC 5411 in its group of merchant_mcc_group, as the lists give them.
+        {QStringLiteral("mccGroupDescr"), demoMcc().groupDescr},
+        {QStringLiteral("mccGroup"), demoMcc().group},
+        {QStringLiteral("mccDescr"), demoMcc().descr},
+        {QStringLiteral("mccCode"), demoMcc().code},
         {QStringLiteral("businessRegionName"), QStringLiteral("北京市北京市东城区")},
         {QStringLiteral("businessRegionCode"), QStringLiteral("110101")},
         {QStringLiteral("businessAddress"), QStringLiteral("东直门内大街%1号").arg(index + 1)},
@@ -321,3 +344,9 @@ DEV_ACTION("mch_material", true)
         return dev::refusal(QStringLiteral("商户不存在"), QStringLiteral("2001"));
     return dev::ok(detailOf(id));
 }
+
+// The applications sent are kept with the server's state (--state).
+[[maybe_unused]] static const bool keptApplications = [] {
+    dev::keepDataKey(QStringLiteral("applications"), QJsonValue::Object);
+    return true;
+}();

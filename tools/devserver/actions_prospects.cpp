@@ -4,12 +4,14 @@
 // default, 0 for none), started with the first prospect call: the demo prospects' photos under
 // /img/prospects/, and every photo uploaded with upload_file under /img/upload/<name>.
 #include "DevServer.h"
+#include "KeptState.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -69,6 +71,37 @@ Store &store()
     static Store s = makeStore();
     return s;
 }
+
+// Kept with the server's state (--state): the prospects as they are now, with the next ids.
+const bool kept = [] {
+    dev::registerKept(QStringLiteral("prospects"),
+                      [] {
+                          return QJsonObject{{QStringLiteral("list"), store().prospects},
+                                             {QStringLiteral("nextProspectId"), store().nextProspectId},
+                                             {QStringLiteral("nextRemarkId"), store().nextRemarkId}};
+                      },
+                      [](const QJsonValue &value) {
+                          // Every prospect an object with its id and remarks, or none taken.
+                          const QJsonArray list = value[QLatin1String("list")].toArray();
+                          for (const QJsonValue &p : list)
+                              if (!p.isObject() || p[QLatin1String("id")].toInt() <= 0 || !p[QLatin1String("remarks")].isArray())
+                                  return false;
+                          if (!value[QLatin1String("list")].isArray())
+                              return false;
+                          Store &s = store();
+                          s.prospects = list;
+                          // Ids never go back, whatever the file says.
+                          for (const QJsonValue &p : std::as_const(s.prospects)) {
+                              s.nextProspectId = std::max(s.nextProspectId, p[QLatin1String("id")].toInt() + 1);
+                              for (const QJsonValue &r : p[QLatin1String("remarks")].toArray())
+                                  s.nextRemarkId = std::max(s.nextRemarkId, r[QLatin1String("id")].toInt() + 1);
+                          }
+                          s.nextProspectId = std::max(s.nextProspectId, value[QLatin1String("nextProspectId")].toInt());
+                          s.nextRemarkId = std::max(s.nextRemarkId, value[QLatin1String("nextRemarkId")].toInt());
+                          return true;
+                      });
+    return true;
+}();
 
 int indexOfProspect(const QJsonArray &list, int id)
 {

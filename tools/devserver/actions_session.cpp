@@ -52,9 +52,9 @@ DEV_ACTION("login", false)
         {QStringLiteral("proxyAreaId"), QStringLiteral("110000")},
         {QStringLiteral("mobile"), member->phone},
         {QStringLiteral("cardId"), member->cardId},
-        {QStringLiteral("authStatus"), demo ? state.text(QStringLiteral("auth_status"), member->authStatus) : member->authStatus},
-        {QStringLiteral("userStatus"), QStringLiteral("0")},
-        {QStringLiteral("dataStatus"), QStringLiteral("2")},
+        {QStringLiteral("authStatus"), dev::statusOf(*member, QStringLiteral("auth_status"))},
+        {QStringLiteral("userStatus"), dev::statusOf(*member, QStringLiteral("user_status"))},
+        {QStringLiteral("dataStatus"), dev::statusOf(*member, QStringLiteral("data_status"))},
         {QStringLiteral("access_token"), token},
     });
 }

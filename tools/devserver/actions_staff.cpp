@@ -1,7 +1,7 @@
 // The staff sign-up by SMS code, the login name check, the password retrieval and the agency
 // check.
 //
-// Every one of them reads the one member table (State::members): the demo account, admin and
+// Every one of them reads the one member table (State::members): the demo account, trainee, admin and
 // zhangsan, and whoever signed up here (regist_user).
 //
 //   send_regist_verify_code?mobile=       a sign-up code (printed here, always "123456") and its
@@ -48,6 +48,11 @@ QString smsTokenKey(const QString &mobile)
 
 } // namespace
 
+bool dev::isSignUpToken(const QString &mobile, const QString &token)
+{
+    return !token.isEmpty() && State::instance().text(smsTokenKey(mobile), {}) == token;
+}
+
 QString dev::agencyOf(const QString &entry)
 {
     const QString e = entry.trimmed();
@@ -93,8 +98,7 @@ DEV_ACTION("check_regist_verify_code", false)
     const QString phone = call.param(QStringLiteral("phone"));
     const QString token = call.param(QStringLiteral("smsToken"));
     auto &state = dev::State::instance();
-    const bool signUpToken = !token.isEmpty() && state.text(smsTokenKey(phone), {}) == token;
-    if (!signUpToken && !state.validToken(token))
+    if (!dev::isSignUpToken(phone, token) && !state.validToken(token))
         return dev::refusal(QStringLiteral("请先获取验证码"), QStringLiteral("2203"));
     if (call.param(QStringLiteral("verifyCode")) != QLatin1String(DemoCode))
         return dev::refusal(QStringLiteral("验证码错误"), QStringLiteral("2204"));
@@ -149,7 +153,7 @@ DEV_ACTION("validate", false)
 
 [[maybe_unused]] static const bool staffNotes = [] {
     dev::addStartupNote(QStringLiteral("Staff sign-up: SMS codes are %1 (printed here); %2 and the mobiles of members who "
-                                       "signed up are taken; names demo, admin, zhangsan and those signed up are taken; "
+                                       "signed up are taken; names demo, trainee, admin, zhangsan and those signed up are taken; "
                                        "agencies 3001, 8001, 8002 and referrer 13700137000")
                             .arg(QLatin1String(DemoCode), QLatin1String(DemoMobile)));
     dev::addStartupNote(QStringLiteral("Password retrieval: the mobile of any member (the demo's %1), code %2")

@@ -88,14 +88,16 @@ DEV_ACTION("enter_mch_material", true)
 {
     if (const auto key = missingKey(call))
         return dev::refusal(QStringLiteral("缺少参数%1").arg(*key), QStringLiteral("3001"));
-    // The reader goes to this merchant: one of another merchant is refused, as bind_lumioSN does.
+    // The reader goes to this merchant: one of another merchant is refused, as bind_lumioSN does,
+    // and one this server does not know as sn_status refuses it. A correction sends the reader its
+    // merchant has now, which is its own.
     const QString serial = call.param(QStringLiteral("terminalNo"));
     const QString given = call.param(QStringLiteral("merchantId"));
-    const QString boundTo = dev::readerBoundTo(serial);
-    if (dev::isListed(serial, dev::BoundSerials) || (!boundTo.isEmpty() && boundTo != given))
-        return dev::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
+    if (auto refused = dev::readerRefusal(serial, given))
+        return *refused;
+    const bool free = dev::readerBoundTo(serial).isEmpty();
     const QString merchantId = dev::storeApplication(call.fields());
-    if (dev::isKnownReader(serial) && boundTo.isEmpty())
+    if (free)
         dev::setReaderBinding(serial, merchantId);
     return dev::ok();
 }

@@ -4,12 +4,16 @@
 // Three listeners on ports of their own: the business server (--port), the HTTPS listener of the
 // bulletins (--tls-port) and the company's shop-photo site (--photo-port); each is announced when
 // it listens. Port 0 takes any free port (the lines printed name it). A busy port is refused: the
-// server does not start. Uploads
-// are kept in a temporary folder that is removed when the server stops (SIGINT, SIGTERM, SIGHUP).
+// server does not start.
+// Without --state the server starts from the demo data and keeps uploads in a temporary folder that
+// is removed when it stops (SIGINT, SIGTERM, SIGHUP). With --state DIR what it is told is kept in
+// DIR (state.json and the uploads/ folder) and restored at its next start; --fresh drops what DIR
+// holds first. One server at a time uses a state folder.
 // While it runs, GET /__control?action=NAME&mode=expire|delay|refuse|normal[&ms=N] changes how an
 // action answers, for trying failures by hand, and GET /__control?set=KEY&value=VALUE sets a value
 // that actions read from State::data (e.g. check_client_version=force).
 #include "DevServer.h"
+#include "KeptState.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,6 +25,7 @@
 #include <QSaveFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -174,7 +179,29 @@ State::State()
     own.proxyId = QStringLiteral("3001");
     own.proxyAdminFlag = QStringLiteral("0");
     own.authStatus = QStringLiteral("0");
+    own.bank = QJsonObject{
+        {QStringLiteral("id"), 501},
+        {QStringLiteral("cardId"), QStringLiteral("6222020200112233445")},
+        {QStringLiteral("bankId"), QStringLiteral("ICBC")},
+        {QStringLiteral("bankName"), QStringLiteral("中国工商银行")},
+        {QStringLiteral("branchName"), QStringLiteral("中国工商银行北京西单支行")},
+        {QStringLiteral("branchId"), QStringLiteral("102100000458")},
+    };
     members_.push_back(own);
+    // A staff member of the demo agency with the demo password and no bank card yet, whose account
+    // lets the information page add one (auth_status 3); --set auth_status.trainee=2 sends it back
+    // to certification.
+    Member trainee;
+    trainee.systemId = demo.traineeSystemId;
+    trainee.loginName = demo.traineeLoginName;
+    trainee.passwordHash = md5Upper(demo.password);
+    trainee.userName = QStringLiteral("见习员工");
+    trainee.phone = QStringLiteral("13800138030");
+    trainee.cardId = QStringLiteral("110101199505051232");
+    trainee.proxyId = QStringLiteral("3001");
+    trainee.proxyAdminFlag = QStringLiteral("1");
+    trainee.authStatus = QStringLiteral("3");
+    members_.push_back(trainee);
     // Members of the demo data whose passwords nobody here knows: their names, mobiles and
     // identity numbers are taken.
     const struct { int id; const char *name; const char *userName; const char *phone; const char *cardId; } others[] = {
@@ -194,6 +221,84 @@ State::State()
         m.authStatus = QStringLiteral("0");
         members_.push_back(m);
     }
+    keepMembersAndSessions();
+}
+
+namespace {
+QJsonObject memberToJson(const Member &m)
+{
+    return {{QStringLiteral("systemId"), m.systemId}, {QStringLiteral("loginName"), m.loginName},
+            {QStringLiteral("passwordHash"), m.passwordHash}, {QStringLiteral("userName"), m.userName},
+            {QStringLiteral("phone"), m.phone}, {QStringLiteral("cardId"), m.cardId},
+            {QStringLiteral("proxyId"), m.proxyId}, {QStringLiteral("proxyAdminFlag"), m.proxyAdminFlag},
+            {QStringLiteral("authStatus"), m.authStatus}, {QStringLiteral("dataStatus"), m.dataStatus},
+            {QStringLiteral("bank"), m.bank}};
+}
+
+std::optional<Member> memberFromJson(const QJsonValue &value)
+{
+    const QJsonObject o = value.toObject();
+    Member m;
+    m.systemId = o.value(QLatin1String("systemId")).toInt();
+    m.loginName = o.value(QLatin1String("loginName")).toString();
+    if (m.systemId <= 0 || m.loginName.isEmpty())
+        return std::nullopt;
+    m.passwordHash = o.value(QLatin1String("passwordHash")).toString();
+    m.userName = o.value(QLatin1String("userName")).toString();
+    m.phone = o.value(QLatin1String("phone")).toString();
+    m.cardId = o.value(QLatin1String("cardId")).toString();
+    m.proxyId = o.value(QLatin1String("proxyId")).toString();
+    m.proxyAdminFlag = o.value(QLatin1String("proxyAdminFlag")).toString(QStringLiteral("1"));
+    m.authStatus = o.value(QLatin1String("authStatus")).toString(QStringLiteral("1"));
+    m.dataStatus = o.value(QLatin1String("dataStatus")).toString(QStringLiteral("2"));
+    m.bank = o.value(QLatin1String("bank")).toObject();
+    return m;
+}
+} // namespace
+
+void State::keepMembersAndSessions()
+{
+    registerKept(QStringLiteral("members"),
+                 [this] {
+                     QJsonArray list;
+                     for (const Member &m : members_)
+                         list.append(memberToJson(m));
+                     return QJsonValue(list);
+                 },
+                 [this](const QJsonValue &value) {
+                     if (!value.isArray())
+                         return false;
+                     // A kept member replaces the demo data's member with its systemId.
+                     for (const QJsonValue &v : value.toArray()) {
+                         const std::optional<Member> kept = memberFromJson(v);
+                         if (!kept)
+                             continue;
+                         auto same = std::find_if(members_.begin(), members_.end(),
+                                                  [&](const Member &m) { return m.systemId == kept->systemId; });
+                         if (same != members_.end())
+                             *same = *kept;
+                         else
+                             members_.push_back(*kept);
+                     }
+                     return true;
+                 });
+    // Sessions too, so that an app left running goes on after the server restarted.
+    registerKept(QStringLiteral("sessions"),
+                 [this] {
+                     QJsonObject sessions;
+                     for (const auto &[token, systemId] : tokens_)
+                         sessions.insert(token, systemId);
+                     return QJsonValue(sessions);
+                 },
+                 [this](const QJsonValue &value) {
+                     if (!value.isObject())
+                         return false;
+                     const QJsonObject sessions = value.toObject();
+                     for (auto it = sessions.begin(); it != sessions.end(); ++it)
+                         if (it.value().toInt() > 0)
+                             tokens_[it.key()] = it.value().toInt();
+                     return true;
+                 });
 }
 
 QString State::issueToken(int systemId)
@@ -377,6 +482,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int port = 8808;
+    QString stateDir;
+    bool fresh = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -390,6 +497,12 @@ int main(int argc, char **argv)
             }
             ++i;
         }
+        else if (a == QLatin1String("--state") && i + 1 < args.size()) {
+            stateDir = next;   // the last one given counts
+            ++i;
+        }
+        else if (a == QLatin1String("--fresh"))
+            fresh = true;
         else if (a == QLatin1String("--tls-port") || a == QLatin1String("--photo-port")) {
             // The same values as --set tls_port=N and --set img_port=N.
             State::instance().data.insert(a == QLatin1String("--tls-port") ? QStringLiteral("tls_port") : QStringLiteral("img_port"), next);
@@ -406,7 +519,7 @@ int main(int argc, char **argv)
             overrides[kv.value(0)] = {QStringLiteral("delay"), kv.value(1).toInt()};
             ++i;
         } else {
-            std::fprintf(stderr, "usage: %s [--port N] [--tls-port N] [--photo-port N] [--expire ACTION] [--refuse ACTION] "
+            std::fprintf(stderr, "usage: %s [--port N] [--tls-port N] [--photo-port N] [--state DIR [--fresh]] [--expire ACTION] [--refuse ACTION] "
                                  "[--delay ACTION=MS] [--set KEY=VALUE]\n", argv[0]);
             return 2;
         }
@@ -417,7 +530,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // Stop cleanly on a signal, so that the upload folder below is removed: the signals are
+    // Stop cleanly on a signal, so that the upload folder below is removed (or the kept state is
+    // left whole): the signals are
     // taken by one thread (the server's threads inherit the mask set here).
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -425,16 +539,24 @@ int main(int argc, char **argv)
         sigaddset(&stopSignals, sig);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    QTemporaryDir uploads(QDir::tempPath() + QStringLiteral("/miravo-devserver-XXXXXX"));
-    if (!uploads.isValid()) {
-        std::fprintf(stderr, "miravo-devserver: cannot make an upload folder in %s: %s\n",
-                     qPrintable(QDir::tempPath()), qPrintable(uploads.errorString()));
-        return 1;
+    static KeptState kept;
+    std::optional<QTemporaryDir> uploads;
+    if (!stateDir.isEmpty()) {
+        if (!kept.open(stateDir, fresh))
+            return 1;
+        State::instance().uploadDir = kept.uploadDir();
+    } else {
+        uploads.emplace(QDir::tempPath() + QStringLiteral("/miravo-devserver-XXXXXX"));
+        if (!uploads->isValid()) {
+            std::fprintf(stderr, "miravo-devserver: cannot make an upload folder in %s: %s\n",
+                         qPrintable(QDir::tempPath()), qPrintable(uploads->errorString()));
+            return 1;
+        }
+        State::instance().uploadDir = uploads->path();
     }
-    State::instance().uploadDir = uploads.path();
 
     httplib::Server server;
-    auto handler = [](const httplib::Request &req, httplib::Response &res) {
+    auto serve = [](const httplib::Request &req, httplib::Response &res) {
         const QString path = fromStd(req.path);
         std::fprintf(stderr, "%s %s %s\n", QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8().constData(),
                      req.method.c_str(), req.path.c_str());
@@ -512,6 +634,11 @@ int main(int argc, char **argv)
         }
         send(res, it->second.fn(call));
     };
+    // What a request changed is kept before its answer goes out.
+    RequestHandler handler = [serve](const httplib::Request &req, httplib::Response &res) {
+        serve(req, res);
+        kept.save();
+    };
     server.Get(".*", handler);
     server.Post(".*", handler);
 
@@ -526,9 +653,13 @@ int main(int argc, char **argv)
     const DemoAccount &demo = State::instance().demo;
     std::printf("miravo-devserver on http://127.0.0.1:%d%s\n", port, qPrintable(Prefix));
     std::printf("demo staff account: login name \"%s\", password \"%s\"; certified (--set auth_status=1: waiting for its audit)\n", qPrintable(demo.loginName), qPrintable(demo.password));
+    std::printf("demo staff member without a bank card: login name \"%s\", the same password (auth_status 3: the information page adds a card)\n", qPrintable(demo.traineeLoginName));
     for (const QString &note : startupNotes())
         std::printf("%s\n", qPrintable(note));
-    std::printf("uploads kept in %s until the server stops\n", qPrintable(uploads.path()));
+    if (kept.isOpen())
+        std::printf("uploads kept in %s with the server's state %s\n", qPrintable(kept.uploadDir()), qPrintable(kept.stateFile()));
+    else
+        std::printf("uploads kept in %s until the server stops\n", qPrintable(uploads->path()));
     std::fflush(stdout);
 
     std::atomic<bool> finished{false};

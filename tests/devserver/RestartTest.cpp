@@ -1,0 +1,201 @@
+// The local business server with a state folder (--state): what it was told survives a restart,
+// even one without a clean stop; --fresh forgets it; a damaged state file is set aside and the
+// server starts from its demo data; one server at a time uses a folder.
+#include "RunningServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::RunningServer;
+
+QStringList stateSwitches(const QString &dir, bool fresh = false)
+{
+    QStringList s{QStringLiteral("--state"), dir};
+    if (fresh)
+        s << QStringLiteral("--fresh");
+    return s;
+}
+
+QJsonObject result(const QJsonObject &reply) { return reply[QStringLiteral("result")].toObject(); }
+
+bool hasProspect(const RunningServer &server, const std::string &token, const QString &name)
+{
+    const QJsonObject reply = server.post("latent_merchant_list", {{"access_token", token}});
+    for (const QJsonValue &p : reply[QStringLiteral("result")].toArray())
+        if (p[QStringLiteral("mchName")].toString() == name)
+            return true;
+    return false;
+}
+
+// A picture of the shop-photo site at its server path, as a page of that site asks for it.
+QByteArray sitePicture(const RunningServer &server, const QString &path)
+{
+    httplib::Client site("127.0.0.1", server.photoPort);
+    const std::string referer = "http://127.0.0.1:" + std::to_string(server.photoPort) + "/";
+    const auto res = site.Get(("/img" + path.toStdString()).c_str(), httplib::Headers{{"Referer", referer}});
+    return res && res->status == 200 ? QByteArray::fromStdString(res->body) : QByteArray();
+}
+
+} // namespace
+
+// A prospect, a sign-up, an uploaded photo, an application sent with its reader and a session:
+// all there after the server was killed and started again on the same folder, and gone with
+// --fresh.
+TEST(ServerRestart, WhatItWasToldSurvivesARestartUntilItStartsFresh)
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("state"));
+    std::string session;
+    QString photoPath;
+    const QByteArray photo("\xFF\xD8\xFF\xE0 a kept photo", 19);
+    {
+        RunningServer first(stateSwitches(state));
+        ASSERT_TRUE(first.waitUntilListening()) << first.log().toStdString();
+        session = first.login();
+        ASSERT_FALSE(session.empty());
+        ASSERT_EQ(RunningServer::code(first.post("enter_latent_merchant", {{"access_token", session}, {"mchName", "留存商户"},
+                                                                           {"phone", "13812340000"}, {"status", "1"}})), 0);
+        httplib::Params signUp{
+            {"userName", "周十"}, {"systemName", "zhoushi"}, {"cardId", "110105199003078510"}, {"phone", "13712340010"},
+            {"password", RunningServer::md5("kept1")}, {"cardwhithManImg", "/upload/a.png"},
+            {"legalIdPositiveImg", "/upload/b.png"}, {"legalIdNegativeImg", "/upload/c.png"}, {"proxyId", "3001"},
+            {"bankCardId", "6222020200112233445"}, {"bankName", "中国工商银行"}, {"bankId", "ICBC"}, {"branchId", ""},
+            {"branchName", "中国工商银行北京东城支行"}, {"bankCardImg", "/upload/d.png"}};
+        signUp.emplace("smsToken", first.signUpToken("13712340010"));
+        ASSERT_EQ(RunningServer::code(first.post("regist_user", signUp)), 0);
+        const auto uploaded = first.client().Post("/Corvella-Miravo/upload_file",
+                                                  httplib::MultipartFormDataItems{{"imageName", "picture1", "", ""},
+                                                                                  {"image", photo.toStdString(), "shop.jpg", "image/jpeg"}});
+        ASSERT_TRUE(uploaded);
+        photoPath = result(RunningServer::parse(uploaded))[QStringLiteral("imagePath")].toString();
+        ASSERT_FALSE(photoPath.isEmpty());
+        httplib::Params application = RunningServer::application("", "880000000002", photoPath.toStdString());
+        application.emplace("access_token", session);
+        ASSERT_EQ(RunningServer::code(first.post("enter_mch_material", application)), 0);
+        first.kill();
+    }
+
+    RunningServer second(stateSwitches(state));
+    ASSERT_TRUE(second.waitUntilListening()) << second.log().toStdString();
+    EXPECT_TRUE(second.log().contains(QStringLiteral("state restored from"))) << second.log().toStdString();
+    EXPECT_TRUE(hasProspect(second, session, QStringLiteral("留存商户"))) << "the session and the prospect were kept";
+    EXPECT_FALSE(second.login("zhoushi", "kept1").empty()) << "the sign-up was kept";
+    const QJsonObject page = result(second.post("first_mch_page2", {{"access_token", session}}));
+    const QJsonObject head = page[QStringLiteral("auditingAndAuditedList")].toArray().first().toObject();
+    EXPECT_EQ(head[QStringLiteral("merchantName")].toString(), QStringLiteral("周敏"));
+    EXPECT_EQ(head[QStringLiteral("status")].toInt(), 1);
+    EXPECT_EQ(RunningServer::errorNo(second.post("sn_status/880000000002", {{"access_token", session}})), QStringLiteral("2302"))
+        << "its reader stays bound";
+    EXPECT_EQ(sitePicture(second, photoPath), photo) << "the photo was kept";
+    // A new prospect after the restart takes a new id.
+    ASSERT_EQ(RunningServer::code(second.post("enter_latent_merchant", {{"access_token", session}, {"mchName", "再来一户"},
+                                                                        {"phone", "13812340001"}, {"status", "0"}})), 0);
+    QSet<int> ids;
+    for (const QJsonValue &p : second.post("latent_merchant_list", {{"access_token", session}})[QStringLiteral("result")].toArray())
+        ids.insert(p[QStringLiteral("id")].toInt());
+    EXPECT_EQ(ids.size(), 7);
+    EXPECT_EQ(second.stop(), 0);
+
+    RunningServer fresh(stateSwitches(state, true));
+    ASSERT_TRUE(fresh.waitUntilListening()) << fresh.log().toStdString();
+    const std::string again = fresh.login();
+    EXPECT_FALSE(hasProspect(fresh, again, QStringLiteral("留存商户")));
+    EXPECT_TRUE(fresh.login("zhoushi", "kept1").empty());
+    EXPECT_EQ(RunningServer::code(fresh.post("sn_status/880000000002", {{"access_token", again}})), 0);
+    EXPECT_TRUE(sitePicture(fresh, photoPath).isEmpty());
+    EXPECT_EQ(RunningServer::errorNo(fresh.post("latent_merchant_list", {{"access_token", session}})), QStringLiteral("1006"))
+        << "the old session is gone too";
+}
+
+// A state file that cannot be read is set aside untouched, the server says so and starts from its
+// demo data, and writes a good state file again. Parts of a readable file that hold the wrong
+// kind of value are skipped without harm.
+TEST(ServerRestart, ADamagedStateFileIsSetAsideAndTheServerStartsFromTheDemoData)
+{
+    struct Case {
+        const char *what;
+        QByteArray content;
+        bool setAside;
+    } const cases[] = {
+        {"bytes that are not JSON", QByteArray("\x00\x01garbage{", 10), true},
+        {"a file cut short", QByteArray(R"({"kind":"miravo-devserver state","version":1,"parts":{"members":[{"systemId":1001,"login)"), true},
+        {"another program's JSON", QByteArray(R"({"hello":"world"})"), true},
+        {"a later version", QByteArray(R"({"kind":"miravo-devserver state","version":99,"parts":{}})"), true},
+        {"an empty file", QByteArray(), true},
+        {"parts of the wrong kind", QByteArray(R"({"kind":"miravo-devserver state","version":1,"parts":{"members":5,)"
+                                               R"("sessions":[1,2],"prospects":{"list":[7,{"id":"x"}],"nextProspectId":"a"},)"
+                                               R"("data.applications":[1],"readers":{"readerBindings":"x","merchantReaders":{}}}})"),
+         false},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("state.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+
+        RunningServer server(stateSwitches(dir.path()));
+        ASSERT_TRUE(server.waitUntilListening()) << c.what << ": " << server.log().toStdString();
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("state.json.damaged-*")}, QDir::Files);
+        if (c.setAside) {
+            EXPECT_TRUE(server.log().contains(QStringLiteral("was damaged"))) << c.what << ": " << server.log().toStdString();
+            ASSERT_EQ(aside.size(), 1) << c.what;
+            QFile kept(dir.filePath(aside.first()));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.content) << c.what << ": set aside as it was";
+        } else {
+            EXPECT_TRUE(aside.isEmpty()) << c.what;
+            for (const char *part : {"members", "sessions", "prospects", "readers", "data.applications"})
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("left at the demo data: .*\\b%1\\b").arg(QLatin1String(part)))
+                                .match(server.log()).hasMatch())
+                    << c.what << ": " << part << " in " << server.log().toStdString();
+        }
+        // The demo data answers.
+        const std::string token = server.login();
+        ASSERT_FALSE(token.empty()) << c.what;
+        EXPECT_TRUE(hasProspect(server, token, QStringLiteral("王小明"))) << c.what;
+        EXPECT_EQ(RunningServer::errorNo(server.post("sn_status/880000002001", {{"access_token", token}})), QStringLiteral("2302")) << c.what;
+        EXPECT_EQ(RunningServer::code(server.post("first_mch_page2", {{"access_token", token}})), 0) << c.what;
+        ASSERT_EQ(RunningServer::code(server.post("enter_latent_merchant", {{"access_token", token}, {"mchName", "新商户"},
+                                                                            {"phone", "13812340002"}, {"status", "1"}})), 0);
+        EXPECT_TRUE(server.running()) << c.what;
+        // A good state file again.
+        QFile rewritten(dir.filePath(QStringLiteral("state.json")));
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(rewritten.readAll(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << c.what;
+        EXPECT_EQ(doc[QStringLiteral("version")].toInt(), 1) << c.what;
+    }
+}
+
+// A second server on a folder in use is refused and leaves the first one's state alone; once the
+// first has stopped, the folder is free again.
+TEST(ServerRestart, OneServerAtATimeUsesAStateFolder)
+{
+    QTemporaryDir dir;
+    RunningServer first(stateSwitches(dir.path()));
+    ASSERT_TRUE(first.waitUntilListening()) << first.log().toStdString();
+    const std::string token = first.login();
+    ASSERT_EQ(RunningServer::code(first.post("enter_latent_merchant", {{"access_token", token}, {"mchName", "先来的"},
+                                                                       {"phone", "13812340003"}, {"status", "1"}})), 0);
+
+    RunningServer second(stateSwitches(dir.path(), true));
+    EXPECT_EQ(second.waitForExit(), 1);
+    EXPECT_TRUE(second.log().contains(QStringLiteral("in use by another devserver"))) << second.log().toStdString();
+    EXPECT_TRUE(hasProspect(first, token, QStringLiteral("先来的"))) << "--fresh of the refused one dropped nothing";
+    EXPECT_EQ(first.stop(), 0);
+
+    RunningServer third(stateSwitches(dir.path()));
+    ASSERT_TRUE(third.waitUntilListening()) << third.log().toStdString();
+    EXPECT_TRUE(hasProspect(third, token, QStringLiteral("先来的")));
+}
