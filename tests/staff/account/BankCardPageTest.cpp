@@ -283,6 +283,24 @@ TEST_F(BankCardPageTest, ThePanelOpensWithTheBankNameLaidOut)
     EXPECT_TRUE(kit::TestSurface::visibleTexts(page->view()).contains(name->text()));
 }
 
+// The card on file has a branch but no region on file: the first region chosen takes it (the
+// card stays complete), and another region after that drops it.
+TEST_F(BankCardPageTest, TheCardOnFilesBranchTakesTheFirstRegionChosen)
+{
+    auto *page = open(ModifyBankInfoViewController::PageChange);
+    takePhoto(page);
+    ASSERT_TRUE(page->nextButton()->isEnabled());
+    page->regionChosen(QStringLiteral("110102"), QStringLiteral("北京市北京市西城区"));
+    EXPECT_EQ(page->currentSelectedBranchBankName(), QStringLiteral("中国工商银行北京西单支行"));
+    EXPECT_TRUE(page->nextButton()->isEnabled());
+    page->regionChosen(QStringLiteral("110102"), QStringLiteral("北京市北京市西城区"));
+    EXPECT_EQ(page->currentSelectedBranchBankName(), QStringLiteral("中国工商银行北京西单支行"));
+    page->regionChosen(QStringLiteral("310101"), QStringLiteral("上海市上海市黄浦区"));
+    EXPECT_TRUE(page->currentSelectedBranchBankName().isEmpty());
+    EXPECT_EQ(page->searchBranchBankButton()->titleForState(kit::ControlState::Normal), QStringLiteral("搜索支行"));
+    EXPECT_FALSE(page->nextButton()->isEnabled());
+}
+
 TEST_F(BankCardPageTest, BranchFollowsItsBankAndRegion)
 {
     auto *page = open(ModifyBankInfoViewController::PageAdd);
