@@ -291,23 +291,9 @@ void LMWebViewController::didFailLoadWithError(kit::WebView *, const kit::Error 
     endLoadLook();
 }
 
-kit::ViewController *LMWebViewController::makeRegionPicker()
-{
-    QPointer<LMWebViewController> self(this);
-    auto *picker = new SelectProvinceViewController;
-    picker->setCountySelectedBlock([self](const County &county) {
-        if (self)
-            self->countySelected(county);
-    });
-    return picker;
-}
-
 void LMWebViewController::selectBusinessCityButtonClicked()
 {
-    kit::ViewController *picker = makeRegionPicker();
-    auto *nav = new kit::NavigationController(picker);
-    nav->setNavigationBarHidden(true);
-    presentViewController(nav, true);
+    SelectProvinceViewController::presentOver(this, [this](const County &county) { countySelected(county); });
 }
 
 void LMWebViewController::countySelected(const County &county)

@@ -59,7 +59,8 @@ public:
     void refresh(kit::Button *sender = nullptr);
     void hideWebViewNavigation();
     void showWebViewNavigation();
-    // Opens the region picker modally (see makeRegionPicker); the chosen county goes to the page.
+    // Opens the region picker modally (what the page's "openAddressHandler" asks for); the chosen
+    // county goes to the page.
     void selectBusinessCityButtonClicked();
     // Sends a chosen county to the page handler "openAddressHandler".
     void countySelected(const County &county);
@@ -79,10 +80,6 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    // The region picker that the page's "openAddressHandler" opens: the onboarding's picker,
-    // made here directly (this library links onboarding). It hands the chosen county to
-    // countySelected and closes itself.
-    kit::ViewController *makeRegionPicker();
     void handlePageMessage(const QVariant &data, const kit::WebBridge::Reply &reply);
     void endLoadLook();
     void setPageBarShown(bool shown);

@@ -494,13 +494,7 @@ void CreateMerchantsBusinessInfoViewController::applyLocatedRegion(const Coordin
 void CreateMerchantsBusinessInfoViewController::applyPickedCounty(const County &county)
 {
     currentSelectCountyCode_ = county.code();
-    QString title = county.name();
-    if (const std::optional<City> city = county.city()) {
-        title.prepend(city->name());
-        if (const std::optional<Province> province = city->province())
-            title.prepend(province->name());
-    }
-    setRegionTitle(title, true);
+    setRegionTitle(SelectProvinceViewController::fullName(county), true);
 }
 
 void CreateMerchantsBusinessInfoViewController::selectBusinessCityButtonClicked()
@@ -514,15 +508,7 @@ void CreateMerchantsBusinessInfoViewController::selectBusinessCityButtonClicked(
 
 void CreateMerchantsBusinessInfoViewController::openRegionPicker()
 {
-    auto *picker = new SelectProvinceViewController;
-    QPointer<CreateMerchantsBusinessInfoViewController> self(this);
-    picker->setCountySelectedBlock([self](const County &county) {
-        if (self)
-            self->applyPickedCounty(county);
-    });
-    auto *navigation = new kit::NavigationController(picker);
-    navigation->setNavigationBarHidden(true);
-    presentViewController(navigation, true);
+    SelectProvinceViewController::presentOver(this, [this](const County &county) { applyPickedCounty(county); });
 }
 
 // --- scope and MCC ------------------------------------------------------------------------------

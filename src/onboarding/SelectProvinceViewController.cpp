@@ -7,9 +7,37 @@
 #include "ui/ReplyRoad.h"
 #include "ui/Tips.h"
 
+#include <QPointer>
+
 SelectProvinceViewController::SelectProvinceViewController(QObject *parent)
     : RegionListViewController(parent)
 {
+}
+
+void SelectProvinceViewController::presentOver(kit::ViewController *screen, CountySelectedBlock chosen)
+{
+    if (!screen || screen->presentedViewController())
+        return;
+    auto *picker = new SelectProvinceViewController;
+    QPointer<kit::ViewController> over(screen);
+    picker->setCountySelectedBlock([over, chosen = std::move(chosen)](const County &county) {
+        if (over && chosen)
+            chosen(county);
+    });
+    auto *nav = new kit::NavigationController(picker);
+    nav->setNavigationBarHidden(true);
+    screen->presentViewController(nav, true);
+}
+
+QString SelectProvinceViewController::fullName(const County &county)
+{
+    QString name;
+    if (const std::optional<City> city = county.city()) {
+        if (const std::optional<Province> province = city->province())
+            name += province->name();
+        name += city->name();
+    }
+    return name + county.name();
 }
 
 void SelectProvinceViewController::viewDidLoad()

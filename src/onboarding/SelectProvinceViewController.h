@@ -3,11 +3,7 @@
 // the region store, grouped by the first letter of each name's pinyin. It hands back the county
 // the staff member picks and knows nothing of what the caller does with it.
 //
-//     auto *picker = new SelectProvinceViewController;
-//     picker->setCountySelectedBlock([](const County &county) { ... county.code() ... });
-//     auto *nav = new kit::NavigationController(picker);
-//     nav->setNavigationBarHidden(true);
-//     presentViewController(nav, true);
+//     SelectProvinceViewController::presentOver(this, [this](const County &county) { ... county.code() ... });
 //
 // A tapped county calls the block once, then the whole picker is dismissed; "取消" on any list
 // dismisses it without calling the block.
@@ -28,6 +24,13 @@ class SelectProvinceViewController : public RegionListViewController {
     Q_OBJECT
 public:
     explicit SelectProvinceViewController(QObject *parent = nullptr);
+
+    // Presents the picker over screen, modally, as the root of a navigation stack whose bar is
+    // hidden; nothing while the screen presents another page. The county picked goes to chosen
+    // while the screen is still there.
+    static void presentOver(kit::ViewController *screen, CountySelectedBlock chosen);
+    // The county's province, city and county names run together ("河南省郑州市金水区").
+    static QString fullName(const County &county);
 
     CountySelectedBlock countySelectedBlock() const { return countySelectedBlock_; }
     void setCountySelectedBlock(CountySelectedBlock block) { countySelectedBlock_ = std::move(block); }

@@ -1,7 +1,9 @@
 #include "onboarding/bank/BankCardNumberEntry.h"
 
 #include "core/Validators.h"
+#include "onboarding/bank/SearchBranchBankViewController.h"
 #include "onboarding/bank/SupportedBankListViewController.h"
+#include "ui/Tips.h"
 #include "platform/Image.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/Fonts.h"
@@ -17,6 +19,12 @@ constexpr qreal PanelWidth = 320;
 constexpr double FadeSeconds = 0.3;
 constexpr double LookupDelaySeconds = 0.1;
 
+QString blanksRemoved(QString text)
+{
+    text.remove(QRegularExpression(u"\\s"_s));
+    return text;
+}
+
 } // namespace
 
 void BankChoice::setBank(const QString &code)
@@ -26,11 +34,30 @@ void BankChoice::setBank(const QString &code)
     bankCode = code;
 }
 
+void BankChoice::setRegion(const QString &code)
+{
+    // A branch posted with a county it does not lie in is inconsistent settlement data.
+    if (hasBranch() && branchRegionCode.isEmpty() && !code.isEmpty())
+        branchRegionCode = code;
+    else if (code.isEmpty() || code != branchRegionCode)
+        clearBranch();
+    regionCode = code;
+}
+
 void BankChoice::setBranch(const QString &code, const QString &name)
 {
     branchCode = code;
     branchName = name;
     branchBankCode = bankCode;
+    branchRegionCode = regionCode;
+}
+
+void BankChoice::setStoredBranch(const QString &code, const QString &name, const QString &bank, const QString &region)
+{
+    branchCode = code;
+    branchName = name;
+    branchBankCode = bank;
+    branchRegionCode = region;
 }
 
 void BankChoice::clearBranch()
@@ -38,6 +65,7 @@ void BankChoice::clearBranch()
     branchCode.clear();
     branchName.clear();
     branchBankCode.clear();
+    branchRegionCode.clear();
 }
 
 BankCardNumberEntry::BankCardNumberEntry(SupportedBankLists &banks, BankList use, QObject *parent)
@@ -68,9 +96,7 @@ void BankCardNumberEntry::setViews(const Views &views) { views_ = views; }
 
 QString BankCardNumberEntry::digits() const
 {
-    QString text = views_.field ? views_.field->text() : QString();
-    text.remove(QRegularExpression(u"\\s"_s));
-    return text;
+    return blanksRemoved(views_.field ? views_.field->text() : QString());
 }
 
 void BankCardNumberEntry::withBanks(std::function<void()> block)
@@ -131,6 +157,7 @@ void BankCardNumberEntry::open()
     } else {
         views_.logo->setImage(remembered_.logo);
         views_.bankName->setText(remembered_.bankName);
+        placePanelBank(!remembered_.logo.isNull());
     }
     updateConfirmButton();
 }
@@ -191,7 +218,34 @@ void BankCardNumberEntry::applyEdit()
 {
     appliedEdits_ = edits_;
     updateConfirmButton();
+    dropBankOfAnotherNumber();
     lookUpBank();
+}
+
+void BankCardNumberEntry::dropBankOfAnotherNumber()
+{
+    // The number the panel opened with keeps what it had; any other number has no bank until
+    // the look-up names one, which it cannot do while the bank list is not at hand.
+    if (digits() == blanksRemoved(remembered_.number)) {
+        if (choice_.bankCode.isEmpty() && !remembered_.choice.bankCode.isEmpty()) {
+            choice_ = remembered_.choice;
+            views_.bankLabel->setText(remembered_.bankName);
+            views_.logo->setImage(remembered_.logo);
+            views_.bankName->setText(remembered_.bankName);
+            placePanelBank(!remembered_.logo.isNull());
+            if (changed_)
+                changed_();
+        }
+        return;
+    }
+    if (choice_.bankCode.isEmpty() && !choice_.hasBranch())
+        return;
+    choice_.setBank(QString());
+    views_.bankLabel->setText(QString());
+    views_.selectBankButton->setEnabled(true);
+    showPanelBank(nullptr);
+    if (changed_)
+        changed_();
 }
 
 void BankCardNumberEntry::lookUpBank()
@@ -244,6 +298,32 @@ void BankCardNumberEntry::chooseBank(const Bank::Ptr &bank)
     showBank();
 }
 
+void BankCardNumberEntry::searchBranch(kit::ViewController *screen, BranchFor whose, std::function<void()> chosen)
+{
+    const bool staffMember = whose == BranchFor::StaffMember;
+    if (staffMember && (choice_.bankCode.isEmpty() || choice_.regionCode.isEmpty())) {
+        Tips::showTipsText(u"请先选择所属银行与所在省市"_s, 1.5);
+        return;
+    }
+    if (!screen || screen->presentedViewController())
+        return;
+    auto *search = new SearchBranchBankViewController;
+    search->setIsAdministrator(staffMember);
+    search->setCurrentSelectedBankCityCode(choice_.regionCode);
+    search->setCurrentSelectedBankCode(choice_.bankCode);
+    QPointer<BankCardNumberEntry> self(this);
+    search->setBranchBankDidFinishSearch([self, chosen = std::move(chosen)](const QString &unionNo, const QString &name) {
+        if (!self)
+            return;
+        self->choice_.setBranch(unionNo, name);
+        if (chosen)
+            chosen();
+    });
+    auto *nav = new kit::NavigationController(search);
+    nav->setNavigationBarHidden(true);
+    screen->presentViewController(nav, true);
+}
+
 void BankCardNumberEntry::pickBank(kit::ViewController *screen, std::function<void()> chosen)
 {
     QPointer<BankCardNumberEntry> self(this);
@@ -280,9 +360,16 @@ void BankCardNumberEntry::showPanelBank(const Bank::Ptr &bank)
         views_.bankNameBackground->setHidden(false);
     const QImage logo = kit::Image::imageNamed(u"bankcard_%1"_s.arg(bank->bankCode()));
     logoView->setImage(logo);
-    qreal width = QFontMetricsF(kit::systemFont(22)).boundingRect(QRectF(0, 0, PanelWidth, 9999), 0, bank->name()).width();
+    placePanelBank(!logo.isNull());
+}
+
+void BankCardNumberEntry::placePanelBank(bool withLogo)
+{
+    kit::ImageView *logoView = views_.logo;
+    kit::Label *name = views_.bankName;
+    qreal width = QFontMetricsF(kit::systemFont(22)).boundingRect(QRectF(0, 0, PanelWidth, 9999), 0, name->text()).width();
     QRectF nameFrame = name->frame();
-    if (!logo.isNull()) {
+    if (withLogo) {
         width += 55;
         QRectF logoFrame = logoView->frame();
         logoFrame.moveLeft((PanelWidth - width) / 2);

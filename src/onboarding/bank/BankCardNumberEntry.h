@@ -8,8 +8,11 @@
 // digits and takes the number into the row; cancelling gives back the number, the bank with its
 // logo and name, and the branch as they were when the panel opened.
 //
-// The piece also holds the chosen bank and branch, with the rule that a branch belongs to the
-// bank it was chosen under: any other bank, or none, drops it.
+// The piece also holds the chosen region, bank and branch, with the rule that a branch belongs to
+// the bank and the region it was chosen under: any other bank or region, or none, drops it. A new
+// number always finds its bank afresh: until the bank list names it, the number has no bank (and
+// so no branch), so a changed card never keeps the bank of the card it replaced. It also presents
+// the branch search for the bank and region chosen.
 #include "core/merchants/Bank.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/ui/Button.h"
@@ -23,19 +26,27 @@
 #include <QPointer>
 #include <functional>
 
-// The settlement bank and branch a screen has chosen.
+// The settlement region, bank and branch a screen has chosen.
 struct BankChoice {
+    QString regionCode;   // the county the branch is sought in
     QString bankCode;
     QString branchCode;
     QString branchName;
-    // The bank the branch was chosen under.
+    // The bank and region the branch was chosen under. A branch on file whose region is not on
+    // file (the staff member's card) has no region: the first region chosen takes it.
     QString branchBankCode;
+    QString branchRegionCode;
 
     bool hasBranch() const { return !branchCode.isEmpty() || !branchName.isEmpty(); }
     // Another bank than the branch's, or none, drops the branch.
     void setBank(const QString &code);
-    // The branch, chosen under the bank now chosen.
+    // Another region than the branch's, or none, drops the branch.
+    void setRegion(const QString &code);
+    // The branch, chosen under the bank and region now chosen.
     void setBranch(const QString &code, const QString &name);
+    // A branch on file with the bank and region it was stored with (region empty where none is
+    // on file).
+    void setStoredBranch(const QString &code, const QString &name, const QString &bank, const QString &region);
     void clearBranch();
 };
 
@@ -99,12 +110,20 @@ public:
     void showBank();
     // A bank picked from the list.
     void chooseBank(const Bank::Ptr &bank);
+    // The branch search, presented over screen for the bank and region chosen (nothing while the
+    // screen presents another page); the branch picked is chosen under them, then chosen runs.
+    // The staff member's own card is searched in the administrator's way (no branch typed by
+    // hand) and needs a bank and a region first, which a tip asks for.
+    enum class BranchFor { Merchant, StaffMember };
+    void searchBranch(kit::ViewController *screen, BranchFor whose, std::function<void()> chosen = {});
     // The row's bank picker, presented over screen once the list is at hand (nothing while the
     // screen presents another page); the bank picked is chosen, then chosen runs.
     void pickBank(kit::ViewController *screen, std::function<void()> chosen = {});
     // The panel's bank line: logo and name centred together, the name alone when the package has
     // no logo for the bank; nothing for no bank.
     void showPanelBank(const Bank::Ptr &bank);
+    // Centres the panel's bank line as it reads now (logo and name together, or the name alone).
+    void placePanelBank(bool withLogo);
     void updateConfirmButton();
 
 private:
@@ -113,6 +132,7 @@ private:
     void fade(bool in);
     void applyEdit();
     void lookUpBank();
+    void dropBankOfAnotherNumber();
 
     SupportedBankLists &banks_;
     BankList use_;

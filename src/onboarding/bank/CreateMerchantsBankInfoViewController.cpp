@@ -9,7 +9,6 @@
 #include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/TranslateLatLon.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
-#include "onboarding/bank/SearchBranchBankViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -36,6 +35,8 @@ const QColor UnchosenKindGrey = Palette::rgb(197, 195, 195);
 constexpr qreal ScreenWidth = 320;
 constexpr qreal RowHeight = 44;
 constexpr qreal PickerHeight = 240;
+constexpr qreal PanelBarHeight = 44;
+constexpr qreal CardPhotoHeight = 200;
 
 QString withoutBlanks(QString text)
 {
@@ -214,7 +215,7 @@ void CreateMerchantsBankInfoViewController::buildAccountNumberPanel()
     accountNumberInputWrapperView_->setHidden(true);
 
     // The card photo to read the number from.
-    bankCardImageView_ = new kit::ImageView(QRectF(0, 44, ScreenWidth, 200), accountNumberInputWrapperView_);
+    bankCardImageView_ = new kit::ImageView(QRectF(0, PanelBarHeight, ScreenWidth, CardPhotoHeight), accountNumberInputWrapperView_);
     bankCardImageView_->setContentMode(kit::ContentMode::ScaleAspectFit);
     bankCardImageView_->setBackgroundColor(Palette::pageBackground());
     oldFrame_ = bankCardImageView_->frame();
@@ -303,9 +304,9 @@ void CreateMerchantsBankInfoViewController::setupUIByAuditStatus()
         KIT_LOG_WARN("bank step opened without an application record");
         return;
     }
-    currentSelectedBankCityCode_ = !info->accountBankCityCode().isEmpty() ? info->accountBankCityCode()
-                                   : cityCode_                            ? cityCode_->districtCode()
-                                                                          : QString();
+    bank_.regionCode = !info->accountBankCityCode().isEmpty() ? info->accountBankCityCode()
+                       : cityCode_                            ? cityCode_->districtCode()
+                                                              : QString();
     setupSelectBankCityButton();
 
     const QString grouped = formatBankCardNumberWithSpaces(info->accountNumber());
@@ -322,10 +323,8 @@ void CreateMerchantsBankInfoViewController::setupUIByAuditStatus()
     setupBankAccountNameLabel();
 
     // A stored branch belongs to the stored bank and region.
-    bank_.branchCode = info->accountBranchBankID();
-    bank_.branchName = info->accountBranchBankName();
-    bank_.branchBankCode = info->accountBankCode();
-    branchCityCode_ = currentSelectedBankCityCode_;
+    bank_.setStoredBranch(info->accountBranchBankID(), info->accountBranchBankName(), info->accountBankCode(),
+                          bank_.regionCode);
     setupBranchBankButton();
 
     if (info->auditStatus())
@@ -349,7 +348,7 @@ void CreateMerchantsBankInfoViewController::applyCorrectionMode()
         // The rejected account is entered afresh, once: the marks are acknowledged now.
         info->setErrorClickedForKey(MerchantAuditKeyCollectBankCode);
         info->setErrorClickedForKey(MerchantAuditKeyBankAccout);
-        currentSelectedBankCityCode_.clear();
+        bank_.regionCode.clear();
         requestLocatedRegion();
         selectBankCityRow_->errorReasonLabel()->setText(AccountErrorText);
         QPointer<kit::ScrollView> scroller = contentWrapper_;
@@ -378,15 +377,13 @@ void CreateMerchantsBankInfoViewController::savePageData()
         KIT_LOG_WARN("no application record to take the bank step");
         return;
     }
-    info->setAccountBankCityCode(currentSelectedBankCityCode_);
+    info->setAccountBankCityCode(bank_.regionCode);
     info->setAccountBankCityName(bankCardCityName_);
     info->setAccountNumber(withoutBlanks(accountNumberLabel_->text()));
     info->setAccountBankCode(bank_.bankCode);
     info->setBankName(bankNameLabel_->text());
-    // A branch chosen for another bank or region is never saved with this one.
-    const bool branchFits = bank_.branchBankCode == bank_.bankCode && branchCityCode_ == currentSelectedBankCityCode_;
-    info->setAccountBranchBankID(branchFits ? bank_.branchCode : QString());
-    info->setAccountBranchBankName(branchFits ? bank_.branchName : QString());
+    info->setAccountBranchBankID(bank_.branchCode);
+    info->setAccountBranchBankName(bank_.branchName);
     // Without a choice (the list never came, the page was not used) the stored settlement stays.
     if (settlement_) {
         info->setSettlementRate(QString::number(settlement_->rateId));
@@ -469,11 +466,11 @@ void CreateMerchantsBankInfoViewController::settlementTypeBtnAction()
 
 void CreateMerchantsBankInfoViewController::setupSelectBankCityButton()
 {
-    if (currentSelectedBankCityCode_.isEmpty()) {
+    if (bank_.regionCode.isEmpty()) {
         requestLocatedRegion();
         return;
     }
-    const QString fullName = County::getCountyFullNameByCode(currentSelectedBankCityCode_);
+    const QString fullName = County::getCountyFullNameByCode(bank_.regionCode);
     if (fullName.isEmpty())
         return;
     selectBankCityButton_->setTitle(fullName);
@@ -503,7 +500,7 @@ void CreateMerchantsBankInfoViewController::requestLocatedRegion()
         if (!city || city->districtCode().isEmpty())
             return;
         // A region picked while the position was asked for stays.
-        if (!currentSelectedBankCityCode_.isEmpty())
+        if (!bank_.regionCode.isEmpty())
             return;
         cityCode_ = city;
         setRegion(city->districtCode(), city->provName() + city->cityName() + city->districtName());
@@ -518,28 +515,12 @@ void CreateMerchantsBankInfoViewController::selectBankCityButtonClicked()
 
 void CreateMerchantsBankInfoViewController::openRegionPicker()
 {
-    if (presentedViewController())
-        return;
-    auto *picker = new SelectProvinceViewController;
-    QPointer<CreateMerchantsBankInfoViewController> self(this);
-    picker->setCountySelectedBlock([self](const County &county) {
-        if (self)
-            self->countySelected(county);
-    });
-    auto *nav = new kit::NavigationController(picker);
-    nav->setNavigationBarHidden(true);
-    presentViewController(nav, true);
+    SelectProvinceViewController::presentOver(this, [this](const County &county) { countySelected(county); });
 }
 
 void CreateMerchantsBankInfoViewController::countySelected(const County &county)
 {
-    QString fullName;
-    if (const auto city = county.city()) {
-        if (const auto province = city->province())
-            fullName += province->name();
-        fullName += city->name();
-    }
-    countySelected(county.code(), fullName + county.name());
+    countySelected(county.code(), SelectProvinceViewController::fullName(county));
 }
 
 void CreateMerchantsBankInfoViewController::countySelected(const QString &countyCode, const QString &fullName)
@@ -549,10 +530,8 @@ void CreateMerchantsBankInfoViewController::countySelected(const QString &county
 
 void CreateMerchantsBankInfoViewController::setRegion(const QString &countyCode, const QString &fullName)
 {
-    // A branch lies in one region: another region drops it.
-    if (countyCode != branchCityCode_)
-        clearBranch();
-    currentSelectedBankCityCode_ = countyCode;
+    bank_.setRegion(countyCode);
+    setupBranchBankButton();
     bankCardCityName_ = fullName;
     selectBankCityButton_->setTitle(fullName);
     selectBankCityButton_->setTitleColor(Qt::black);
@@ -683,37 +662,16 @@ void CreateMerchantsBankInfoViewController::setupBranchBankButton()
     }
 }
 
-void CreateMerchantsBankInfoViewController::setBranch(const QString &unionNo, const QString &name)
-{
-    bank_.setBranch(unionNo, name);
-    branchCityCode_ = currentSelectedBankCityCode_;
-    setupBranchBankButton();
-}
-
 void CreateMerchantsBankInfoViewController::clearBranch()
 {
     bank_.clearBranch();
-    branchCityCode_.clear();
     setupBranchBankButton();
 }
 
 void CreateMerchantsBankInfoViewController::searchBranchBankButtonClicked()
 {
     hideNamePickerView();
-    if (presentedViewController())
-        return;
-    auto *search = new SearchBranchBankViewController;
-    search->setIsAdministrator(false);
-    search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
-    search->setCurrentSelectedBankCode(bank_.bankCode);
-    QPointer<CreateMerchantsBankInfoViewController> self(this);
-    search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
-        if (self)
-            self->setBranch(unionNo, name);
-    });
-    auto *nav = new kit::NavigationController(search);
-    nav->setNavigationBarHidden(true);
-    presentViewController(nav, true);
+    entry_.searchBranch(this, BankCardNumberEntry::BranchFor::Merchant, [this] { setupBranchBankButton(); });
 }
 
 // ---- field rules ----
@@ -729,7 +687,7 @@ void CreateMerchantsBankInfoViewController::updateFormFieldState()
             b->setEnabled(false);
         return;
     }
-    if (currentSelectedBankCityCode_.isEmpty()) {
+    if (bank_.regionCode.isEmpty()) {
         for (kit::Button *b : {editAccountNumberButton_.data(), selectBankButton_.data(),
                                selectAccountNameButton_.data(), searchBranchBankButton_.data()})
             b->setEnabled(false);
@@ -781,6 +739,12 @@ void CreateMerchantsBankInfoViewController::keyboardShow(qreal keyboardHeight)
     QRectF bg = bankNumberBg_->frame();
     bg.moveTo(0, top - keyboardHeight - bg.height() - 30);
     bankNumberBg_->setFrame(bg);
+    // The card photo lies between the panel's bar and the number. Where that space is shorter than
+    // the photo, the photo's middle, where a card carries its number, shows in it, so that the
+    // number can be read off the card while it is typed.
+    const qreal space = bg.top() - PanelBarHeight;
+    oldFrame_ = QRectF(0, PanelBarHeight + std::min<qreal>(0, (space - CardPhotoHeight) / 2), ScreenWidth, CardPhotoHeight);
+    bankCardImageView_->setFrame(oldFrame_);
     QRectF turn = rotateBtn_->frame();
     turn.moveTop(top - keyboardHeight - turn.height() - 70);
     rotateBtn_->setFrame(turn);

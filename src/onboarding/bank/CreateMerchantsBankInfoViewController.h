@@ -56,7 +56,7 @@ public:
     void setCityCode(const CoordinateToCity::Ptr &city) { cityCode_ = city; }
 
     // State as the step holds it.
-    QString currentSelectedBankCityCode() const { return currentSelectedBankCityCode_; }
+    QString currentSelectedBankCityCode() const { return bank_.regionCode; }
     QString bankCardCityName() const { return bankCardCityName_; }
     QString currentSelectedBankID() const { return bank_.bankCode; }
     QString currentSelectedBranchBankCode() const { return bank_.branchCode; }
@@ -160,7 +160,6 @@ private:
     // Account kind, branch, field rules.
     void setupBankAccountNameLabel();
     void setupBranchBankButton();
-    void setBranch(const QString &unionNo, const QString &name);
     void clearBranch();
     void updateFormFieldState();
     // Card-number panel.
@@ -168,17 +167,14 @@ private:
     kit::NavigationController *stackOf() const;
 
     CoordinateToCity::Ptr cityCode_;
-    QString currentSelectedBankCityCode_;
     QString bankCardCityName_;
-    // The region the branch was chosen in (its bank is the entry's): a branch goes when either changes.
-    QString branchCityCode_;
     std::optional<SettlementChoice> settlement_;
     bool namePickerViewIsShowing_ = false;
     int angle_ = 0;
     QRectF oldFrame_;
 
     SupportedBankLists lists_{this};
-    // The card number with the bank and branch it names.
+    // The card number with the region, bank and branch it names.
     BankCardNumberEntry entry_{lists_, BankCardNumberEntry::BankList::FetchWhenMissing, this};
     BankChoice &bank_ = entry_.choice();
     ScreenRequest locateRequest_{this};

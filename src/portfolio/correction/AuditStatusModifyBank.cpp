@@ -5,7 +5,7 @@
 #include "core/Validators.h"
 #include "core/merchants/MerchantAuditKey.h"
 #include "core/refdata/Region.h"
-#include "onboarding/bank/SearchBranchBankViewController.h"
+#include "onboarding/SelectProvinceViewController.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -115,7 +115,7 @@ void AuditStatusModifyViewController::buildAccountNumberPanel()
 void AuditStatusModifyViewController::fillBankSection()
 {
     MerchantsInfo &r = *record_;
-    currentSelectedBankCityCode_ = r.accountBankCityCode();
+    bank_.regionCode = r.accountBankCityCode();
     setupSelectBankCityButton();
 
     const QString grouped = formatBankCardNumberWithSpaces(r.accountNumber());
@@ -127,9 +127,7 @@ void AuditStatusModifyViewController::fillBankSection()
     bankNameLabel_->setText(r.bankName());
     entry_.showBank();
 
-    bank_.branchCode = r.accountBranchBankID();
-    bank_.branchName = r.accountBranchBankName();
-    bank_.branchBankCode = r.accountBankCode();
+    bank_.setStoredBranch(r.accountBranchBankID(), r.accountBranchBankName(), r.accountBankCode(), r.accountBankCityCode());
     setupBranchBankButton();
     setupBankAccountNameLabel();
 }
@@ -165,12 +163,12 @@ void AuditStatusModifyViewController::showBankFlags()
 
 void AuditStatusModifyViewController::setupSelectBankCityButton()
 {
-    if (currentSelectedBankCityCode_.isEmpty()) {
+    if (bank_.regionCode.isEmpty()) {
         selectBankCityButton_->setTitle(u"请选择支行所在地区"_s);
         selectBankCityButton_->setTitleColor(Red);
         return;
     }
-    const QString fullName = County::getCountyFullNameByCode(currentSelectedBankCityCode_);
+    const QString fullName = County::getCountyFullNameByCode(bank_.regionCode);
     if (fullName.isEmpty())
         return;
     selectBankCityButton_->setTitle(fullName);
@@ -182,12 +180,18 @@ void AuditStatusModifyViewController::selectBankCityButtonClicked()
 {
     hideNamePickerView();
     hideRowError(selectMerchantbankCityRow_);
-    openRegionPicker([this](const County &county) { bankCountySelected(county.code(), countyFullName(county)); });
+    SelectProvinceViewController::presentOver(this, [this](const County &county) {
+        bankCountySelected(county.code(), SelectProvinceViewController::fullName(county));
+    });
 }
 
 void AuditStatusModifyViewController::bankCountySelected(const QString &countyCode, const QString &fullName)
 {
-    currentSelectedBankCityCode_ = countyCode;
+    const bool hadBranch = bank_.hasBranch();
+    bank_.setRegion(countyCode);
+    if (hadBranch && !bank_.hasBranch())
+        branchDropped_ = true;
+    setupBranchBankButton();
     bankCardCityName_ = fullName;
     selectBankCityButton_->setTitle(fullName);
     selectBankCityButton_->setTitleColor(Grey);
@@ -324,22 +328,9 @@ void AuditStatusModifyViewController::setupBranchBankButton()
 void AuditStatusModifyViewController::searchBranchBankButtonClicked()
 {
     hideNamePickerView();
-    if (presentedViewController())
-        return;
-    auto *search = new SearchBranchBankViewController;
-    search->setIsAdministrator(false);
-    search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
-    search->setCurrentSelectedBankCode(bank_.bankCode);
-    QPointer<AuditStatusModifyViewController> self(this);
-    search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
-        if (!self)
-            return;
-        self->accountEdited_ = true;
-        self->bank_.setBranch(unionNo, name);
-        self->setupBranchBankButton();
-        self->updateNextStepButtonState();
+    entry_.searchBranch(this, BankCardNumberEntry::BranchFor::Merchant, [this] {
+        accountEdited_ = true;
+        setupBranchBankButton();
+        updateNextStepButtonState();
     });
-    auto *nav = new kit::NavigationController(search);
-    nav->setNavigationBarHidden(true);
-    presentViewController(nav, true);
 }

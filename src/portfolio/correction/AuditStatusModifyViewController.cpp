@@ -11,6 +11,7 @@
 #include "onboarding/CreateMerchantsBusinessScopeViewController.h"
 #include "onboarding/CreateMerchantsMCCInfoViewController.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
+#include "onboarding/MerchantsTypeTilesView.h"
 #include "onboarding/SelectProvinceViewController.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadShopsPictureViewController.h"
@@ -552,7 +553,8 @@ void AuditStatusModifyViewController::updateMerchantsInfodata()
     personalScopeLabel_->setText(r.businessScopeName());
 
     merchantsTypeLabel_->setText(r.merchantType() == 2 ? u"商户收款"_s : u"个人经营"_s);
-    payDayLimitedLabel_->setText(r.payDayLimited());
+    payDayLimited_ = r.payDayLimited();
+    payDayLimitedLabel_->setText(MerchantsTypeTilesView::perDayLimitText(payDayLimited_));
     currentSelectcycle_ = r.settlementCycle().toInt();
     currentSelectRate_ = r.settlementRate().toInt();
     currentSelectcycleName_ = r.settlementCycleName();
@@ -822,35 +824,11 @@ void AuditStatusModifyViewController::hideKeyboard()
 
 // ---- regions ----
 
-QString AuditStatusModifyViewController::countyFullName(const County &county)
-{
-    QString name;
-    if (const auto city = county.city()) {
-        if (const auto province = city->province())
-            name += province->name();
-        name += city->name();
-    }
-    return name + county.name();
-}
-
-void AuditStatusModifyViewController::openRegionPicker(std::function<void(const County &)> chosen)
-{
-    if (presentedViewController())
-        return;
-    auto *picker = new SelectProvinceViewController;
-    QPointer<AuditStatusModifyViewController> self(this);
-    picker->setCountySelectedBlock([self, chosen = std::move(chosen)](const County &county) {
-        if (self)
-            chosen(county);
-    });
-    auto *nav = new kit::NavigationController(picker);
-    nav->setNavigationBarHidden(true);
-    presentViewController(nav, true);
-}
-
 void AuditStatusModifyViewController::selectBusinessCityButtonClicked()
 {
-    openRegionPicker([this](const County &county) { businessCountySelected(county.code(), countyFullName(county)); });
+    SelectProvinceViewController::presentOver(this, [this](const County &county) {
+        businessCountySelected(county.code(), SelectProvinceViewController::fullName(county));
+    });
 }
 
 void AuditStatusModifyViewController::businessCountySelected(const QString &countyCode, const QString &fullName)
@@ -1002,7 +980,8 @@ void AuditStatusModifyViewController::writeFormInto(MerchantsInfo &target) const
     id.replace(u'*', u'X');
     target.setIdentifyID(id);
     target.setApplierName(nameTextField_->text());
-    target.setPayDayLimited(payDayLimitedLabel_->text());
+    // The form does not change the limit; the label's "--" stands for none and is no limit.
+    target.setPayDayLimited(payDayLimited_);
     target.setSettlementRate(QString::number(currentSelectRate_));
     target.setSettlementRateName(currentSelectRateName_);
     target.setSettlementCycle(QString::number(currentSelectcycle_));
@@ -1024,8 +1003,8 @@ void AuditStatusModifyViewController::writeFormInto(MerchantsInfo &target) const
     target.setBusinessScopeName(currentSelectBussinessScopeName_);
     target.setSnNumber(snNumberTextField_->text());
 
-    if (!currentSelectedBankCityCode_.isEmpty())
-        target.setAccountBankCityCode(currentSelectedBankCityCode_);
+    if (!bank_.regionCode.isEmpty())
+        target.setAccountBankCityCode(bank_.regionCode);
     if (!bankCardCityName_.isEmpty())
         target.setAccountBankCityName(bankCardCityName_);
     QString number = accountNumberLabel_->text();
@@ -1039,9 +1018,10 @@ void AuditStatusModifyViewController::writeFormInto(MerchantsInfo &target) const
         target.setAccountBankCode(bank_.bankCode);
     if (accountEdited_ || !bankNameLabel_->text().isEmpty())
         target.setBankName(bankNameLabel_->text());
-    if (accountEdited_ || !bank_.branchCode.isEmpty())
+    // A branch the new region dropped does not stay in the record either.
+    if (accountEdited_ || branchDropped_ || !bank_.branchCode.isEmpty())
         target.setAccountBranchBankID(bank_.branchCode);
-    if (accountEdited_ || !bank_.branchName.isEmpty())
+    if (accountEdited_ || branchDropped_ || !bank_.branchName.isEmpty())
         target.setAccountBranchBankName(bank_.branchName);
 }
 

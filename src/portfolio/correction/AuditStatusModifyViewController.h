@@ -76,7 +76,7 @@ public:
     QString currentSelectcycleName() const { return currentSelectcycleName_; }
     bool isModifyPictureSuccess() const { return isModifyPictureSuccess_; }
     // The bank section.
-    QString currentSelectedBankCityCode() const { return currentSelectedBankCityCode_; }
+    QString currentSelectedBankCityCode() const { return bank_.regionCode; }
     QString bankCardCityName() const { return bankCardCityName_; }
     QString currentSelectedBankID() const { return bank_.bankCode; }
     QString currentSelectedBranchBankCode() const { return bank_.branchCode; }
@@ -254,8 +254,6 @@ private:
     void formatIdCardField(kit::TextField *field, kit::Range range, const QString &replacement);
     void refreshHolderAfterNameChange();
     void setPhotoTipsComplete(bool complete);
-    void openRegionPicker(std::function<void(const County &)> chosen);
-    static QString countyFullName(const County &county);
     // The form's values written into a record (the write-back, and the probe of unsaved changes).
     void writeFormInto(MerchantsInfo &target) const;
     QVariantMap formSnapshot() const;
@@ -298,11 +296,14 @@ private:
     QString currentSelectcycleName_;
     bool isModifyPictureSuccess_ = false;
 
-    QString currentSelectedBankCityCode_;
+    // The daily limit as the record holds it (the label shows "--" for none).
+    QString payDayLimited_;
     QString bankCardCityName_;
     // Set once the staff member changes the card number, the bank or the branch: the write-back
     // then takes the section as it stands, emptied bank and branch included.
     bool accountEdited_ = false;
+    // Set once a region other than the branch's dropped the branch.
+    bool branchDropped_ = false;
     bool namePickerViewIsShowing_ = false;
     SupportedBankLists banks_{this};
     // The card number with the bank and branch it names.

@@ -420,20 +420,13 @@ void ProspectFormViewController::selectBusinessCityButtonClicked()
     if (!pickersEnabled())
         return;
     pickerWillOpen();
-    auto *picker = new SelectProvinceViewController;
-    QPointer<ProspectFormViewController> self(this);
-    picker->setCountySelectedBlock([self](const County &county) {
-        if (!self)
-            return;
-        self->currentSelectCountyCode_ = county.code();
+    SelectProvinceViewController::presentOver(this, [this](const County &county) {
+        currentSelectCountyCode_ = county.code();
         QString full = County::getCountyFullNameByCode(county.code());
         if (full.isEmpty())
             full = county.name();
-        self->showRegion(full, true);
+        showRegion(full, true);
     });
-    auto *navigation = new kit::NavigationController(picker);
-    navigation->setNavigationBarHidden(true);
-    presentViewController(navigation, true);
 }
 
 // --- shop photo ---

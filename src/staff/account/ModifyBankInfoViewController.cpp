@@ -9,7 +9,6 @@
 #include "core/refdata/CardBin.h"
 #include "core/refdata/Region.h"
 #include "onboarding/SelectProvinceViewController.h"
-#include "onboarding/bank/SearchBranchBankViewController.h"
 #include "onboarding/bank/SupportedBankLists.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -220,9 +219,8 @@ void ModifyBankInfoViewController::initbankInfoData()
 
     if (pageID_ == PageChange) {
         bank_.bankCode = session->bankID();
-        bank_.branchCode = session->branchId();
-        bank_.branchName = session->branchName();
-        bank_.branchBankCode = session->bankID();
+        // The card on file has no region of its own: the first region chosen takes its branch.
+        bank_.setStoredBranch(session->branchId(), session->branchName(), session->bankID(), QString());
         accountNumberLabel_->setText(formatBankCardNumberWithSpaces(session->bankNumber()));
         bankNameLabel_->setText(session->bankName());
         setupBranchBankButton();
@@ -275,17 +273,7 @@ void ModifyBankInfoViewController::bankChosen(const Bank::Ptr &bank)
 
 void ModifyBankInfoViewController::selectBankCityButtonClicked()
 {
-    if (presentedViewController())
-        return;
-    auto *picker = new SelectProvinceViewController;
-    QPointer<ModifyBankInfoViewController> self(this);
-    picker->setCountySelectedBlock([self](const County &county) {
-        if (self)
-            self->countyChosen(county);
-    });
-    auto *nav = new kit::NavigationController(picker);
-    nav->setNavigationBarHidden(true);
-    presentViewController(nav, true);
+    SelectProvinceViewController::presentOver(this, [this](const County &county) { countyChosen(county); });
 }
 
 void ModifyBankInfoViewController::countyChosen(const County &county)
@@ -295,13 +283,8 @@ void ModifyBankInfoViewController::countyChosen(const County &county)
 
 void ModifyBankInfoViewController::regionChosen(const QString &countyCode, const QString &fullName)
 {
-    // A branch lies in one region. The card on file of page 3 has no region of its own here: its
-    // branch stays until a region other than the first one chosen replaces it.
-    if (!currentSelectedBankCityCode_.isEmpty() && countyCode != currentSelectedBankCityCode_) {
-        bank_.clearBranch();
-        setupBranchBankButton();
-    }
-    currentSelectedBankCityCode_ = countyCode;
+    bank_.setRegion(countyCode);
+    setupBranchBankButton();
     bankCardCityName_ = fullName;
     selectBankCityButton_->setTitle(fullName);
     selectBankCityButton_->setTitleColor(Qt::black);
@@ -310,29 +293,17 @@ void ModifyBankInfoViewController::regionChosen(const QString &countyCode, const
 
 void ModifyBankInfoViewController::searchBranchBankButtonClicked()
 {
-    if (bank_.bankCode.isEmpty() || currentSelectedBankCityCode_.isEmpty()) {
-        Tips::showTipsText(u"请先选择所属银行与所在省市"_s, 1.5);
-        return;
-    }
-    if (presentedViewController())
-        return;
-    auto *search = new SearchBranchBankViewController;
-    search->setIsAdministrator(true);
-    search->setCurrentSelectedBankCityCode(currentSelectedBankCityCode_);
-    search->setCurrentSelectedBankCode(bank_.bankCode);
-    QPointer<ModifyBankInfoViewController> self(this);
-    search->setBranchBankDidFinishSearch([self](const QString &unionNo, const QString &name) {
-        if (self)
-            self->branchChosen(unionNo, name);
-    });
-    auto *nav = new kit::NavigationController(search);
-    nav->setNavigationBarHidden(true);
-    presentViewController(nav, true);
+    entry_.searchBranch(this, BankCardNumberEntry::BranchFor::StaffMember, [this] { branchShown(); });
 }
 
 void ModifyBankInfoViewController::branchChosen(const QString &unionNo, const QString &name)
 {
     bank_.setBranch(unionNo, name);
+    branchShown();
+}
+
+void ModifyBankInfoViewController::branchShown()
+{
     setupBranchBankButton();
     updateNextStepButtonState();
 }

@@ -44,7 +44,7 @@ public:
 
     int pageID() const { return pageID_; }
     QString currentSelectedBankID() const { return bank_.bankCode; }
-    QString currentSelectedBankCityCode() const { return currentSelectedBankCityCode_; }
+    QString currentSelectedBankCityCode() const { return bank_.regionCode; }
     QString bankCardCityName() const { return bankCardCityName_; }
     QString currentSelectedBranchBankCode() const { return bank_.branchCode; }
     QString currentSelectedBranchBankName() const { return bank_.branchName; }
@@ -103,6 +103,8 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
+    // The branch row and the next button after a branch was chosen.
+    void branchShown();
     void setUpUI();
     void buildNumberEntry();
     void initbankInfoData();
@@ -117,7 +119,6 @@ private:
     QString numberDigits() const;
 
     int pageID_;
-    QString currentSelectedBankCityCode_;
     QString bankCardCityName_;
     QString callBackImagePath_;
     // The banks as held (read from the stored list or fetched), and the card number with the bank

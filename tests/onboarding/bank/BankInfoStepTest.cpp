@@ -557,6 +557,72 @@ INSTANTIATE_TEST_SUITE_P(Replies, BankListFailureTest,
                                            ListFailureCase{"ServerError", test::Reply::raw("", "text/plain", 500)}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Without the bank list no number can be matched to a bank: a new number has no bank and no
+// branch (the section stays incomplete) rather than the bank of the card it replaced, while the
+// number the panel opened with keeps its bank.
+TEST_F(BankInfoStepTest, ANewNumberNeverKeepsTheOldBankWhenTheListCannotBeLoaded)
+{
+    server.on(BankListPath, test::Reply::raw("", "text/plain", 500));
+    storeAccount(QStringLiteral("410105"), AbcCard, QStringLiteral("ABC"), QStringLiteral("中国农业银行"));
+    step = new CreateMerchantsBankInfoViewController;
+    nav->pushViewController(step, true);
+    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) >= 1 && step->lists().runningRequestCount() == 0; }));
+    settle();
+    ASSERT_FALSE(step->lists().supportedBankArray().has_value());
+    ASSERT_EQ(step->bankNameLabel()->text(), QStringLiteral("中国农业银行"));
+
+    openPanel();
+    clearNumber();
+    EXPECT_TRUE(step->currentSelectedBankID().isEmpty());
+    EXPECT_TRUE(step->currentSelectedBranchBankName().isEmpty());
+    typeNumber(AbcCard);
+    EXPECT_EQ(step->currentSelectedBankID(), QStringLiteral("ABC"));
+    EXPECT_EQ(step->bankNameLabel()->text(), QStringLiteral("中国农业银行"));
+    EXPECT_EQ(branchTitle(), QStringLiteral("郑州金水支行"));
+
+    clearNumber();
+    typeNumber(IcbcCard);
+    ASSERT_TRUE(TestSurface::tap(step->confirmInputButton()));
+    settle();
+    EXPECT_TRUE(step->bankNameLabel()->text().isEmpty());
+    EXPECT_EQ(branchTitle(), CreateMerchantsBankInfoViewController::BranchPlaceholder);
+    ASSERT_TRUE(TestSurface::tap(step->navigationBar()->leftButton()));
+    settle();
+    EXPECT_EQ(record()->accountNumber(), IcbcCard);
+    EXPECT_TRUE(record()->accountBankCode().isEmpty());
+    EXPECT_TRUE(record()->bankName().isEmpty());
+    EXPECT_TRUE(record()->accountBranchBankID().isEmpty());
+    EXPECT_TRUE(record()->accountBranchBankName().isEmpty());
+    EXPECT_FALSE(DataEntrySections::isSettlementInfoComplete(*record()));
+}
+
+// The number block sits just above the number pad; the card photo between the panel's bar and
+// that block shows its middle, where a card carries its number, so the digits can be read while
+// they are typed, on either screen.
+TEST_F(BankInfoStepTest, TheCardPhotosNumberShowsAboveTheNumberBeingTyped)
+{
+    record()->setAccountBankCityCode(QStringLiteral("410105"));
+    QImage photo(400, 250, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    ASSERT_TRUE(MerchantsInfo::saveImage(photo, record()->bankCardImagePath()));
+    open();
+    openPanel();
+    kit::ImageView *card = step->bankCardImageView();
+    QWidget *top = card->QWidget::window();
+    // The number block stays where the pad leaves room for it.
+    EXPECT_EQ(step->bankNumberBg()->mapTo(top, QPointF(0, 0)).y(), top->height() - kit::NumberPadHeight - 130);
+    // A card's number runs across its middle: from a third to two thirds of its height.
+    for (const qreal part : {0.33, 0.5, 0.67}) {
+        for (const qreal x : {20.0, 160.0, 300.0}) {
+            SCOPED_TRACE(QStringLiteral("%1 of the height at x %2").arg(part).arg(x).toStdString());
+            const QPoint at = card->mapTo(top, QPointF(x, card->QWidget::height() * part)).toPoint();
+            QWidget *hit = top->childAt(at);
+            EXPECT_EQ(hit, static_cast<QWidget *>(card)) << "covered by " << (hit ? hit->metaObject()->className() : "nothing");
+        }
+    }
+}
+
 // ---- correction mode ----
 
 struct CorrectionCase {

@@ -459,6 +459,26 @@ TEST_F(CorrectionTest, AnUnknownBankIsKeptWhileTheAccountIsUntouched)
     EXPECT_EQ(record()->accountBranchBankName(), QStringLiteral("中国工商银行北京东城支行"));
 }
 
+// No daily limit shows as "--", as elsewhere in the app, and "--" is never written back as one.
+TEST_F(CorrectionTest, TheDailyLimitShowsDashesForNoneAndGoesBackAsItWas)
+{
+    const struct {
+        const char *name;
+        QString stored, shown;
+    } cases[] = {{"none", QString(), QStringLiteral("--")}, {"a limit", QStringLiteral("50000"), QStringLiteral("50000")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = loadRejected(rejectedDetail({}));
+        r->setPayDayLimited(c.stored);
+        Form *form = openForm();
+        EXPECT_EQ(form->payDayLimitedLabel()->text(), c.shown);
+        form->savepageData();
+        EXPECT_EQ(record()->payDayLimited(), c.stored);
+        nav->popViewController(false);
+        settle();
+    }
+}
+
 TEST_F(CorrectionTest, AccountKindIsWrittenAtOnce)
 {
     auto r = loadRejected(rejectedDetail({}));

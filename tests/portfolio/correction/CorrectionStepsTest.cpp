@@ -88,14 +88,17 @@ TEST_P(CorrectionStepsTest, RegionsArePickedInThePicker)
     pickRegion(form->selectBankCityButton(), "北京市", "市辖区", "西城区");
     EXPECT_EQ(form->currentSelectedBankCityCode(), QStringLiteral("110102"));
     EXPECT_EQ(titleOf(form->selectBankCityButton()), QStringLiteral("北京市市辖区西城区"));
-    // The bank's region is not the business region: the branch stays until the staff member
-    // searches another.
-    EXPECT_EQ(form->currentSelectedBranchBankName(), Branch);
+    // A branch lies in one county: the branch of the old bank region goes with it, on the form
+    // and in the record, and is searched again in the new one.
+    EXPECT_TRUE(form->currentSelectedBranchBankName().isEmpty());
+    EXPECT_EQ(titleOf(form->searchBranchBankButton()), QStringLiteral("搜索支行"));
 
     form->savepageData();
     EXPECT_EQ(r->merchantShopAddress()->countyCode(), QStringLiteral("110105"));
     EXPECT_EQ(r->accountBankCityCode(), QStringLiteral("110102"));
     EXPECT_EQ(r->accountBankCityName(), QStringLiteral("北京市市辖区西城区"));
+    EXPECT_TRUE(r->accountBranchBankID().isEmpty());
+    EXPECT_TRUE(r->accountBranchBankName().isEmpty());
 }
 
 // A card whose BIN names no supported bank leaves the bank to the list: another bank drops the

@@ -11,6 +11,7 @@
 #include "support/ReplyCodes.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 
 using namespace stafftest;
 
@@ -266,6 +267,38 @@ TEST_F(BankCardPageTest, NumberEntryFindsTheBankAndCancelGivesEverythingBack)
     EXPECT_EQ(page->bankNameLabel()->text(), QStringLiteral("中国工商银行"));
     EXPECT_EQ(page->currentSelectedBranchBankCode(), QStringLiteral("102100099996"));
     EXPECT_EQ(page->searchBranchBankButton()->titleForState(kit::ControlState::Normal), QStringLiteral("中国工商银行北京东城支行"));
+}
+
+// The panel opens on the card on file with its bank's name centred over the number, where the
+// look-up puts it, not flush at the left edge.
+TEST_F(BankCardPageTest, ThePanelOpensWithTheBankNameLaidOut)
+{
+    auto *page = open(ModifyBankInfoViewController::PageChange);
+    ASSERT_TRUE(kit::TestSurface::tap(page->editAccountNumberButton()));
+    settle();
+    kit::Label *name = page->inputBankNameLabel();
+    ASSERT_EQ(name->text(), QStringLiteral("中国工商银行"));
+    const qreal width = QFontMetricsF(name->font()).horizontalAdvance(name->text());
+    EXPECT_NEAR(name->x() + width / 2, 160, 2);
+    EXPECT_TRUE(kit::TestSurface::visibleTexts(page->view()).contains(name->text()));
+}
+
+// The card on file has a branch but no region on file: the first region chosen takes it (the
+// card stays complete), and another region after that drops it.
+TEST_F(BankCardPageTest, TheCardOnFilesBranchTakesTheFirstRegionChosen)
+{
+    auto *page = open(ModifyBankInfoViewController::PageChange);
+    takePhoto(page);
+    ASSERT_TRUE(page->nextButton()->isEnabled());
+    page->regionChosen(QStringLiteral("110102"), QStringLiteral("北京市北京市西城区"));
+    EXPECT_EQ(page->currentSelectedBranchBankName(), QStringLiteral("中国工商银行北京西单支行"));
+    EXPECT_TRUE(page->nextButton()->isEnabled());
+    page->regionChosen(QStringLiteral("110102"), QStringLiteral("北京市北京市西城区"));
+    EXPECT_EQ(page->currentSelectedBranchBankName(), QStringLiteral("中国工商银行北京西单支行"));
+    page->regionChosen(QStringLiteral("310101"), QStringLiteral("上海市上海市黄浦区"));
+    EXPECT_TRUE(page->currentSelectedBranchBankName().isEmpty());
+    EXPECT_EQ(page->searchBranchBankButton()->titleForState(kit::ControlState::Normal), QStringLiteral("搜索支行"));
+    EXPECT_FALSE(page->nextButton()->isEnabled());
 }
 
 TEST_F(BankCardPageTest, BranchFollowsItsBankAndRegion)
