@@ -6,6 +6,7 @@
 #include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
 #include "core/LocationManager.h"
+#include "core/LogLineFormatter.h"
 #include "core/LogRedaction.h"
 #include "core/ServerAddress.h"
 #include "core/ServerReply.h"
@@ -79,6 +80,11 @@ MainHomeViewController *AppDelegate::mainController() const { return mainControl
 
 bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions)
 {
+    // Log set-up, before anything of the launch can log: every sink, the one the settings name and
+    // any added later, writes its lines through the app's line formatter, which masks personal
+    // data (mobiles also inside record keys and paths, names, card and identity numbers, tokens,
+    // device ids) whatever a call site let through.
+    kit::Log::setFormatter(std::make_shared<LogLineFormatter>());
     // Screens reach the login, the home stack and the screens above their library through the
     // app's shell from here on.
     Shell::install(std::make_unique<AppShell>());
@@ -97,8 +103,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &launchOptions
     if (!UINavigationBarCustomImage::isInstalled())
         UINavigationBarCustomImage::install();
     window_ = std::make_unique<kit::Window>();
-    // 8. Log set-up: the logger reads its settings ("log/level", "log/file") by itself at its
-    //    first line; without them no sink is installed and lines go nowhere.
+    // 8. Log set-up: done first, above. The logger reads its settings ("log/level", "log/file") by
+    //    itself at its first line; without them no sink is installed and lines go nowhere.
     // 9. The User-Agent of every request.
     kit::HttpClient::setUserAgent(QStringLiteral("%1;%2;%3;%4;%5;%6;%7")
                                       .arg(QStringLiteral("Miravo"), kit::DeviceInfo::shortVersionString(),

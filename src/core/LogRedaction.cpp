@@ -10,27 +10,30 @@
 namespace redact {
 namespace {
 
-const QRegularExpression &digitRun()
+// Everything that names a person or a device by number, in one pattern so that a line is scanned
+// once (the alternatives are tried left to right at each place):
+// - a run of 32 or more hex digits (a device identifier or a push token);
+// - 12 or more digits, optionally ending in the check letter X of an identity number;
+// - a card or identity number grouped by blanks or dashes ("6222 0202 0011 2233 445",
+//   "110105 1949 1231 002X"): at least 12 digits in groups;
+// - a mainland mobile number, also grouped 3-4-4, not part of a longer number.
+// Letters, "_", "/" and "." around a number do not protect it: a mobile inside a record key
+// ("1001_13800138000") or a path (".../13800138000/photo.jpg") is masked as well.
+const QRegularExpression &personalNumber()
 {
-    // 12 or more digits, optionally ending in the check letter X of an identity number.
-    static const QRegularExpression re(QStringLiteral("(?<![0-9])[0-9]{12,}[Xx]?(?![0-9])"));
+    static const QRegularExpression re(QStringLiteral(
+        "(?<![0-9A-Fa-f])[0-9A-Fa-f]{32,}(?![0-9A-Fa-f])"
+        "|(?<![0-9])[0-9]{12,}[Xx]?(?![0-9])"
+        "|(?<![0-9])[0-9]{4,6}(?:[ -][0-9]{4}){2,}(?:[ -][0-9]{1,4}[Xx]?)?(?![0-9])"
+        "|(?<![0-9])1[3-9][0-9](?:[ -]?[0-9]{4}){2}(?![0-9])"));
     return re;
 }
 
-const QRegularExpression &mobileNumber()
-{
-    // A mainland mobile number, also grouped 3-4-4 by blanks or dashes, not part of a longer number.
-    static const QRegularExpression re(QStringLiteral("(?<![0-9])1[3-9][0-9](?:[ -]?[0-9]{4}){2}(?![0-9])"));
-    return re;
-}
-
-// Identity, card and mobile numbers wherever they stand in a text.
+// Identity, card and mobile numbers and device identifiers wherever they stand in a text.
 QString maskDigitRuns(QString s)
 {
-    if (s.size() >= 12)
-        s.replace(digitRun(), Mask);
     if (s.size() >= 11)
-        s.replace(mobileNumber(), Mask);
+        s.replace(personalNumber(), Mask);
     return s;
 }
 
@@ -62,7 +65,8 @@ bool isSensitiveKey(QStringView key)
     static const char *const parts[] = {"token", "tikct", "password", "passwd", "pwd", "systempw", "secret",
                                         "cardid", "cardno", "card_id", "card_no", "idcard", "bankcard",
                                         "banknumber", "accountno", "bankaccount", "bankaccout", "identity",
-                                        "deviceid" /* the push token in the device binding */};
+                                        "deviceid" /* the push token in the device binding */,
+                                        "devideid" /* the device identifier sent with a merchant's detail */};
     const QString lower = key.toString().toLower();
     for (const char *p : parts)
         if (lower.contains(QLatin1String(p)))
@@ -126,12 +130,17 @@ QJsonValue json(const QJsonValue &value)
 
 QString text(const QString &input)
 {
-    const QByteArray utf8 = input.toUtf8();
-    const QJsonDocument doc = QJsonDocument::fromJson(utf8);
-    if (doc.isObject())
-        return QString::fromUtf8(QJsonDocument(json(doc.object()).toObject()).toJson(QJsonDocument::Compact));
-    if (doc.isArray())
-        return QString::fromUtf8(QJsonDocument(json(doc.array()).toArray()).toJson(QJsonDocument::Compact));
+    // Every log line passes here: the costly steps run only on a text that may need them.
+    const QStringView trimmed = QStringView(input).trimmed();
+    if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {
+        const QJsonDocument doc = QJsonDocument::fromJson(input.toUtf8());
+        if (doc.isObject())
+            return QString::fromUtf8(QJsonDocument(json(doc.object()).toObject()).toJson(QJsonDocument::Compact));
+        if (doc.isArray())
+            return QString::fromUtf8(QJsonDocument(json(doc.array()).toArray()).toJson(QJsonDocument::Compact));
+    }
+    if (!input.contains(QLatin1Char('=')) && !input.contains(QLatin1Char('"')))
+        return maskDigitRuns(input);
 
     QString out;
     qsizetype last = 0;

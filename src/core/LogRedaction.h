@@ -4,9 +4,11 @@
 // never reach a log line.
 //
 // Values of sensitive keys (in a URL query, a form text or a JSON reply) become "***"; so do any
-// run of 12 or more digits (an identity or card number that sits under an unexpected key) and any
-// mobile number (11 digits from 13 to 19, also written 3-4-4 with blanks or dashes), wherever they
-// stand. A real name is known only by its key (realName, userName, name, ...).
+// run of 12 or more digits (an identity or card number that sits under an unexpected key), such a
+// number grouped by blanks or dashes, any mobile number (11 digits from 13 to 19, also written
+// 3-4-4 with blanks or dashes) and any run of 32 or more hex digits (a device identifier or push
+// token), wherever they stand: also inside a record key or a path. A real name is known only by
+// its key (realName, userName, name, ...).
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>

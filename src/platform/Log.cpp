@@ -26,6 +26,7 @@ std::atomic<bool> configured{false};
 struct Logger {
     std::mutex sinkMutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
+    std::shared_ptr<LogFormatter> formatter;   // given to every sink when set
 
     std::mutex queueMutex;
     std::condition_variable queued;    // a line was queued, or stop
@@ -86,6 +87,14 @@ struct Logger {
         }
     }
 
+    // Installs a sink, with the common formatter when there is one; sinkMutex held.
+    void attachLocked(std::shared_ptr<LogSink> sink)
+    {
+        if (formatter)
+            sink->setLogFormatter(formatter);
+        sinks.push_back(std::move(sink));
+    }
+
     void writeLocked(const LogMessage &m)
     {
         for (auto &s : sinks)
@@ -130,6 +139,7 @@ Logger &logger()
 const bool hookInstalled = [] {
     Sandbox::addResetHook([] {
         Log::removeAllSinks();
+        Log::setFormatter(nullptr);
         currentLevel.store(int(LogLevel::Off));
         configured.store(false);
     });
@@ -322,7 +332,7 @@ void Log::configureFromSettings()
     std::lock_guard<std::mutex> lock(l.sinkMutex);
     l.writePendingLocked();
     l.sinks.clear();
-    l.sinks.push_back(std::move(sink));
+    l.attachLocked(std::move(sink));
 }
 
 LogLevel Log::level()
@@ -356,7 +366,25 @@ void Log::addSink(std::shared_ptr<LogSink> sink)
     Logger &l = logger();
     std::lock_guard<std::mutex> lock(l.sinkMutex);
     l.writePendingLocked();   // lines logged before the sink came do not reach it
-    l.sinks.push_back(std::move(sink));
+    l.attachLocked(std::move(sink));
+}
+
+void Log::setFormatter(std::shared_ptr<LogFormatter> formatter)
+{
+    Logger &l = logger();
+    // Lines the worker has not taken yet are written with the new formatter as well.
+    std::lock_guard<std::mutex> lock(l.sinkMutex);
+    l.formatter = std::move(formatter);
+    if (l.formatter)
+        for (auto &s : l.sinks)
+            s->setLogFormatter(l.formatter);
+}
+
+std::shared_ptr<LogFormatter> Log::formatter()
+{
+    Logger &l = logger();
+    std::lock_guard<std::mutex> lock(l.sinkMutex);
+    return l.formatter;
 }
 
 void Log::removeSink(const std::shared_ptr<LogSink> &sink)

@@ -16,7 +16,8 @@
 // Other levels are queued and written by one worker thread, in order. Log::flush waits for the
 // queue. Sinks are called one line at a time, never concurrently.
 //
-// Never log secrets: access tokens, passwords and their hashes, identity and card numbers.
+// Never log secrets: access tokens, passwords and their hashes, identity and card numbers. The
+// formatter set by Log::setFormatter is the last guard: it serves every sink.
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -134,6 +135,13 @@ public:
     static LogLevel level();
     static void setLevel(LogLevel level);
     static bool isEnabled(LogLevel level);
+
+    // The formatter every sink writes its lines with: the sinks installed now and every sink added
+    // later (by addSink or from the settings) take it in place of their own. The app installs its
+    // masking line formatter here, so that no sink writes personal data, whoever added it. Null
+    // leaves each sink the formatter it has.
+    static void setFormatter(std::shared_ptr<LogFormatter> formatter);
+    static std::shared_ptr<LogFormatter> formatter();
 
     static void addSink(std::shared_ptr<LogSink> sink);
     static void removeSink(const std::shared_ptr<LogSink> &sink);

@@ -1,6 +1,7 @@
 #include "portfolio/AuditStatusFailureViewController.h"
 
 #include "core/DictionaryAdditions.h"
+#include "core/LogRedaction.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -11,8 +12,6 @@
 #include "ui/ReplyRoad.h"
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
-
-#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -78,7 +77,8 @@ void AuditStatusFailureViewController::showRefusal(const QJsonObject &reply)
 bool AuditStatusFailureViewController::checkStatus(const QJsonObject &result)
 {
     if (intValueForKey(result, "status"_L1) != MerchantAuditStatusRejected) {
-        KIT_LOG_ERROR("请求商户信息详情失败,%1", QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact)));
+        // The detail names the merchant: its people, mobile, card and identity numbers are masked.
+        KIT_LOG_ERROR("请求商户信息详情失败,%1", redact::json(result));
         Tips::showNetworkErrorTip();
         return false;
     }

@@ -1,13 +1,12 @@
 #include "portfolio/AuditStatusSuccessViewController.h"
 
 #include "core/DictionaryAdditions.h"
+#include "core/LogRedaction.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/Fonts.h"
 #include "portfolio/MerchantListItem.h"
-
-#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +53,8 @@ bool AuditStatusSuccessViewController::checkStatus(const QJsonObject &result)
         auditStatusSuccsessImgVIew_->setHidden(false);
         return true;
     default:
-        KIT_LOG_ERROR("请求商户信息详情失败,%1", QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact)));
+        // The detail names the merchant: its people, mobile, card and identity numbers are masked.
+        KIT_LOG_ERROR("请求商户信息详情失败,%1", redact::json(result));
         return false;
     }
 }

@@ -3,6 +3,9 @@
 #include "AppFixture.h"
 #include "app/OCRModelInfo.h"
 #include "core/AccountInfo.h"
+#include "core/merchants/DraftModel.h"
+#include "core/merchants/MerchantsAddress.h"
+#include "core/merchants/MerchantsInfo.h"
 #include "core/LMRequest.h"
 #include "core/ServerAddress.h"
 #include "platform/Log.h"
@@ -16,12 +19,19 @@
 #include "platform/ui/TestSurface.h"
 #include "support/Harness.h"
 #include "fieldtools/LMWebViewController.h"
+#include "onboarding/drafts/DraftIndex.h"
+#include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
+#include "onboarding/submit/MerchantsSubmitInfoViewController.h"
+#include "portfolio/AuditStatusFailureViewController.h"
+#include "portfolio/AuditStatusSuccessViewController.h"
+#include "staff/records/CertificationPersonInfo.h"
 #include "support/RecordingShell.h"
 #include "ui/CVLLoadingView.h"
 #include "ui/Shell.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 
 using apptest::AppFixture;
@@ -140,27 +150,55 @@ TEST_F(AppDelegateTest, PushIdsArriveAfterTheTokenAndTheLoginBindsTheDevice)
     EXPECT_EQ(bind.field(QStringLiteral("access_token")), QStringLiteral("MRV-token-1"));
 }
 
-// A verbose log handed on for a fault report: the merchants' and prospects' names in the replies
-// and the push token (registered, then bound at login) stay out of it.
-TEST_F(AppDelegateTest, AVerboseLogHoldsNoMerchantNameAndNoWholeDeviceToken)
+// A verbose log handed on for a fault report holds no one's personal data, whichever call site
+// wrote the line: a walk through the lists, an application sent (its record key and photo folder
+// are named by the merchant's mobile), the staff member's identity photo saved under the staff
+// member's mobile, a merchant detail the page cannot show (logged whole, at error level) and a
+// detail request that fails (its address carries the device id). The push token is cut to its head.
+TEST_F(AppDelegateTest, AVerboseLogHoldsNoPersonalData)
 {
     const QString logPath = test::sandboxHome() + QStringLiteral("/verbose.log");
     auto sink = std::make_shared<kit::FileLogSink>(logPath);
     kit::Log::addSink(sink);
     kit::Log::setLevel(kit::LogLevel::Verbose);
-    const QStringList names = {QStringLiteral("王小明"), QStringLiteral("李芳"), QStringLiteral("王丽")};
+
+    // The staff member.
+    const QString staffName = QStringLiteral("周晓燕");
+    const QString staffMobile = QStringLiteral("13700137000");
+    const QString token = QStringLiteral("MRV-5e1f2a7c9d");
+    loginReply.insert(QStringLiteral("userName"), staffName);
+    loginReply.insert(QStringLiteral("mobile"), staffMobile);
+    loginReply.insert(QStringLiteral("access_token"), token);
+    // The merchant of the application sent.
+    const QString merchantMobile = QStringLiteral("15912345678");
+    const QString legalPerson = QStringLiteral("钱多多");
+    const QString identity = QStringLiteral("11010519491231002X");
+    const QString card = QStringLiteral("6222021234567890123");
+    // The merchant of the detail.
+    const QString detailMobile = QStringLiteral("13612345678");
+    const QString contact = QStringLiteral("孙丽娟");
+    const QString detailIdentity = QStringLiteral("110101199003078515");
+    const QString detailCard = QStringLiteral("6222020200112233445");
+
+    const QStringList listNames = {QStringLiteral("王小明"), QStringLiteral("李芳"), QStringLiteral("王丽")};
     server.on(QStringLiteral("/Corvella-Miravo/latent_merchant_list"),
-              test::Reply::ok(QJsonArray{QJsonObject{{QStringLiteral("id"), 1001}, {QStringLiteral("mchName"), names[0]},
+              test::Reply::ok(QJsonArray{QJsonObject{{QStringLiteral("id"), 1001}, {QStringLiteral("mchName"), listNames[0]},
                                                      {QStringLiteral("shopName"), QStringLiteral("小明便利店")}},
-                                         QJsonObject{{QStringLiteral("id"), 1002}, {QStringLiteral("mchName"), names[1]}}}));
-    server.on(QStringLiteral("/Corvella-Miravo/mch_material"),
-              test::Reply::ok(QJsonObject{{QStringLiteral("merchantContact"), names[2]},
-                                          {QStringLiteral("merchantName"), QStringLiteral("丽丽花店")}}));
+                                         QJsonObject{{QStringLiteral("id"), 1002}, {QStringLiteral("mchName"), listNames[1]}}}));
+    const QString detailPath = QStringLiteral("/Corvella-Miravo/mch_material");
+    server.on(detailPath, test::Reply::ok(QJsonObject{{QStringLiteral("merchantContact"), listNames[2]},
+                                                      {QStringLiteral("merchantName"), QStringLiteral("丽丽花店")}}));
+    server.on(QStringLiteral("/Corvella-Miravo/upload_file"), [](const test::RecordedRequest &r) {
+        return test::Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/upload/%1.jpg").arg(r.field(QStringLiteral("imageName")))}});
+    });
+    server.on(QStringLiteral("/Corvella-Miravo/enter_mch_material"), test::Reply::ok());
     launch();
     loginAs();
     ASSERT_TRUE(test::waitUntil([&] { return server.count(BindPath) == 1; }));
-    const QString token = app()->deviceTokenString();
-    ASSERT_EQ(token.size(), 64);
+    const QString pushToken = app()->deviceTokenString();
+    ASSERT_EQ(pushToken.size(), 64);
+    const QString deviceId = kit::DeviceInfo::deviceIdentifier();
+    ASSERT_FALSE(deviceId.isEmpty());
     for (const char *action : {"latent_merchant_list", "mch_material"}) {
         const LMRequest::Ptr request = LMRequest::requestWithURL(
             ServerAddress::action(QString::fromLatin1(action)),
@@ -168,6 +206,63 @@ TEST_F(AppDelegateTest, AVerboseLogHoldsNoMerchantNameAndNoWholeDeviceToken)
         request->startAsynchronous();
         ASSERT_TRUE(test::waitUntil([&] { return request->isFinished(); })) << action;
     }
+    auto *nav = qobject_cast<kit::NavigationController *>(app()->window()->rootViewController());
+    ASSERT_TRUE(nav);
+
+    // An application sent: its draft, photos and record are saved under "<member>_<mobile>" and
+    // removed once the server has it.
+    const QString key = QStringLiteral("1001_") + merchantMobile;
+    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(key);
+    const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
+    record->setAccount(merchantMobile);
+    record->setMerchantType(1);
+    record->setApplierName(legalPerson);
+    record->setIdentifyID(identity);
+    record->setAccountNumber(card);
+    record->setSnNumber(QStringLiteral("880000000001"));
+    record->setMerchantShopName(QStringLiteral("多多水果店"));
+    record->setBankName(QStringLiteral("中国工商银行"));
+    record->merchantShopAddress()->setCountyCode(QStringLiteral("410105"));
+    record->creatImageFolderIfNecessary();
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    for (int index : {0, 1, 2, 3})
+        ASSERT_TRUE(MerchantsInfo::saveImage(photo, record->localImagePath(index))) << index;
+    ASSERT_TRUE(record->saveToCache());
+    ASSERT_TRUE(draftindex::addIfMissing(key, DraftModel::WaitingToBeModified, draftindex::Position::Last));
+    nav->pushViewController(new MerchantsSubmitInfoViewController(MerchantsSubmitInfoViewController::NewApplication), false);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return qobject_cast<CreateMerchantsSubmitSuccessViewController *>(nav->topViewController()) != nullptr;
+    }));
+    EXPECT_EQ(server.count(QStringLiteral("/Corvella-Miravo/enter_mch_material")), 1);
+
+    // The staff member's identity photo, named by the staff member's mobile.
+    const auto certification = CertificationPersonInfo::sharedCertificationPersonInfo();
+    certification->setUserMobile(staffMobile);
+    ASSERT_TRUE(CertificationPersonInfo::saveImage(photo, certification->localImagePath(0)));
+
+    // A detail the approved page cannot show: the whole detail is logged, at error level.
+    const QJsonObject detail{{QStringLiteral("status"), 5},
+                             {QStringLiteral("level"), 2},
+                             {QStringLiteral("mobile"), detailMobile},
+                             {QStringLiteral("merchantContact"), contact},
+                             {QStringLiteral("cardId"), detailIdentity},
+                             {QStringLiteral("bankAccout"), detailCard},
+                             {QStringLiteral("merchantName"), QStringLiteral("娟娟花店")}};
+    server.on(detailPath, test::Reply::ok(detail));
+    server.clearRequests();
+    auto *approved = new AuditStatusSuccessViewController;
+    approved->setMerchantsID(QStringLiteral("6001"));
+    nav->pushViewController(approved, false);
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(detailPath) == 1 && !approved->isLoading(); }));
+    // ... and a detail request the server fails: its address carries the device id.
+    server.on(detailPath, test::Reply::raw("busy", QStringLiteral("text/plain"), 500));
+    auto *rejected = new AuditStatusFailureViewController;
+    rejected->setMerchantsID(QStringLiteral("6002"));
+    nav->pushViewController(rejected, false);
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(detailPath) == 2 && !rejected->isLoading(); }));
+    EXPECT_EQ(server.last(detailPath).queryValue(QStringLiteral("devideId")), deviceId);
+
     kit::Log::flush();
     kit::Log::removeSink(sink);
     kit::Log::setLevel(kit::LogLevel::Off);
@@ -175,13 +270,16 @@ TEST_F(AppDelegateTest, AVerboseLogHoldsNoMerchantNameAndNoWholeDeviceToken)
     QFile file(logPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(file.readAll());
-    // The replies were logged, with the shop names that are no person's.
-    EXPECT_TRUE(log.contains(QStringLiteral("小明便利店")));
-    EXPECT_TRUE(log.contains(QStringLiteral("丽丽花店")));
-    for (const QString &name : names)
-        EXPECT_FALSE(log.contains(name)) << name.toStdString();
-    EXPECT_FALSE(log.contains(token));
-    EXPECT_TRUE(log.contains(QStringLiteral("deviceToken: ") + token.left(8)));
+    // The lines are there, with what is no one's personal data.
+    for (const QString &kept : {QStringLiteral("小明便利店"), QStringLiteral("丽丽花店"), QStringLiteral("娟娟花店"),
+                                QStringLiteral("请求商户信息详情失败"), QStringLiteral("Request Failed."),
+                                QStringLiteral("成功删除文件1001_"), QStringLiteral("deviceToken: ") + pushToken.left(8)})
+        EXPECT_TRUE(log.contains(kept)) << kept.toStdString();
+    QStringList secrets = listNames;
+    secrets << staffName << staffMobile << token << merchantMobile << legalPerson << identity << card << detailMobile
+            << contact << detailIdentity << detailCard << pushToken << deviceId;
+    for (const QString &secret : secrets)
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }
 
 TEST_F(AppDelegateTest, NoBindingWithoutThePushIdsAndNoRetryLater)

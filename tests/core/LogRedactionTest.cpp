@@ -51,6 +51,24 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"mchName":"***","merchantContact":"***","merchantName":"丽丽花店"})"},
         TextCase{"PushToken", "deviceId=5a5a5a5a5a5a5a5a&os=ios", "deviceId=***&os=ios"},
         TextCase{"FormNames", "accountName=%E5%BC%A0&linkMan=Li&shop=A", "accountName=***&linkMan=***&shop=A"},
+        // Mobiles inside record keys and paths, as the draft and photo lines write them.
+        TextCase{"RecordKey", "删除资料柜外的资料1001_15912345678", "删除资料柜外的资料1001_***"},
+        TextCase{"PhotoFolder", "成功保存文件/home/d/Documents/1001_15912345678/shopDoor.jpg",
+                 "成功保存文件/home/d/Documents/1001_***/shopDoor.jpg"},
+        TextCase{"StaffPhoto", "成功保存文件/home/d/Documents/CertificationImage/13700137000identifyFaceImage.png",
+                 "成功保存文件/home/d/Documents/CertificationImage/***identifyFaceImage.png"},
+        // Device identifiers: under the key the detail request spells "devideId", and wherever a
+        // run of 32 or more hex digits stands; a short head of a token stays.
+        TextCase{"MisspeltDeviceKey", "mchID=6001&devideId=DEV-7&access_token=MRV-1",
+                 "mchID=6001&devideId=***&access_token=***"},
+        TextCase{"DeviceIdInText", "Miravo;1.0;x86_64;ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12 sent",
+                 "Miravo;1.0;x86_64;*** sent"},
+        TextCase{"TokenHead", "deviceToken: 0a1b2c3d...", "deviceToken: 0a1b2c3d..."},
+        // Card and identity numbers grouped as the forms show them; dates, times and landlines stay.
+        TextCase{"GroupedNumbers", "卡号 6222 0202 0011 2233 445, 证件 110105 1949 1231 002X, 6222-0202-0011-2233",
+                 "卡号 ***, 证件 ***, ***"},
+        TextCase{"DatesAndLandlines", "2026-12-12 09:05:07 tel 021-12345678 sn 8800 0000 0001 v 1.2.3",
+                 "2026-12-12 09:05:07 tel 021-12345678 sn *** v 1.2.3"},
         // What was masked before still is.
         TextCase{"Secrets", "access_token=MRV-1&systemPW=abc", "access_token=***&systemPW=***"},
         TextCase{"CardNumber", "card 6222020200112233445", "card ***"}),

@@ -131,6 +131,57 @@ TEST(Log, FormatterIsToldAboutTheSinksThatUseIt)
     EXPECT_TRUE(a->lines().last().contains(QStringLiteral(" INFO [LogTest.cpp TestBody] [Line ")));
 }
 
+// The common formatter is the one guard every sink goes through: a sink installed before it was set,
+// a sink added after with a formatter of its own, and the sinks the settings make all write with
+// it; and a formatter is told once per sink that uses it.
+TEST(Log, TheCommonFormatterServesEverySink)
+{
+    const QString file = QDir(Paths::library()).filePath(QStringLiteral("Logs/common.log"));
+    Config::setOverride(QStringLiteral("log/level"), QStringLiteral("verbose"));
+    Config::setOverride(QStringLiteral("log/file"), file);
+    Log::configureFromSettings();
+    auto before = std::make_shared<MemoryLogSink>();
+    Log::addSink(before);
+
+    auto common = std::make_shared<CountingFormatter>();
+    Log::setFormatter(common);
+    EXPECT_EQ(Log::formatter(), common);
+    auto own = std::make_shared<CountingFormatter>();
+    auto after = std::make_shared<MemoryLogSink>();
+    after->setLogFormatter(own);
+    Log::addSink(after);
+    EXPECT_EQ(own->sinks.load(), 0);
+    EXPECT_EQ(common->sinks.load(), 3);   // the settings' file, before, after
+    KIT_LOG_ERROR("written after");
+    Log::flush();
+
+    const QString commonLine = QStringLiteral("LogTest.cpp|TestBody|");
+    ASSERT_EQ(before->lines().size(), 1);
+    EXPECT_TRUE(before->lines()[0].startsWith(commonLine)) << before->lines()[0].toStdString();
+    EXPECT_TRUE(before->lines()[0].endsWith(QStringLiteral("|written after")));
+    ASSERT_EQ(after->lines().size(), 1);
+    EXPECT_TRUE(after->lines()[0].startsWith(commonLine));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList fileLines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(fileLines.size(), 1);
+    for (const QString &line : fileLines)
+        EXPECT_TRUE(line.startsWith(commonLine)) << line.toStdString();
+
+    // The settings read again make a new sink: it too takes the common formatter.
+    f.close();
+    Log::configureFromSettings();
+    KIT_LOG_WARN("after the settings");
+    Log::flush();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString last = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).last();
+    EXPECT_EQ(last.left(commonLine.size()), commonLine);
+    EXPECT_TRUE(last.endsWith(QStringLiteral("|after the settings")));
+    Log::removeAllSinks();
+    Log::setFormatter(nullptr);
+    EXPECT_EQ(Log::formatter(), nullptr);
+}
+
 TEST(Log, SettingsSendLinesToAFile)
 {
     const QString file = QDir(Paths::library()).filePath(QStringLiteral("Logs/app.log"));
