@@ -7,7 +7,8 @@
 //
 // TLS runs on QSslSocket with the default configuration (certificates verified against the system
 // roots and the CAs added to it). The reply body may be length-delimited, chunked or delimited by
-// the close of the connection; interim 1xx replies are skipped.
+// the close of the connection; interim 1xx replies are skipped. The request takes the proxy the
+// network manager would take for its address.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -44,6 +45,8 @@ public:
     bool failed() const { return failed_; }
     QString errorString() const { return errorString_; }
     int networkError() const { return networkError_; }   // a QNetworkReply::NetworkError
+    // The certificate faults (QSslError::SslError) that refused a TLS connection.
+    const QList<int> &sslErrors() const { return sslErrors_; }
     int statusCode() const { return status_; }
     const HttpHeaderList &responseHeaders() const { return responseHeaders_; }
     QByteArray takeBody() { return std::exchange(body_, QByteArray()); }
@@ -78,6 +81,7 @@ private:
     bool failed_ = false;
     QString errorString_;
     int networkError_ = 0;
+    QList<int> sslErrors_;
 };
 
 } // namespace kit
