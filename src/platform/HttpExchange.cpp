@@ -200,7 +200,8 @@ void HttpExchange::onClosed()
 {
     if (state_ == State::Done)
         return;
-    in_ += socket_->readAll();
+    if (socket_)
+        in_ += socket_->readAll();
     if (!parse()) {
         fail(QNetworkReply::ProtocolFailure, QStringLiteral("The server's reply is not valid HTTP"));
         return;
@@ -216,6 +217,24 @@ void HttpExchange::onClosed()
          state_ == State::Sending || (state_ == State::StatusLine && status_ == 0)
              ? QStringLiteral("The server closed the connection without replying")
              : QStringLiteral("The server closed the connection before the reply was complete"));
+}
+
+void HttpExchange::receive(const QByteArray &method, const QList<QByteArray> &pieces, bool closed)
+{
+    Q_ASSERT(state_ == State::Idle && !socket_);
+    head_ = method == "HEAD";
+    state_ = State::StatusLine;
+    for (const QByteArray &piece : pieces) {
+        if (state_ == State::Done)
+            return;
+        in_ += piece;
+        if (!parse()) {
+            fail(QNetworkReply::ProtocolFailure, QStringLiteral("The server's reply is not valid HTTP"));
+            return;
+        }
+    }
+    if (closed)
+        onClosed();
 }
 
 bool HttpExchange::takeLine(QByteArray *line)

@@ -35,6 +35,10 @@ public:
                const QByteArray &body);
     // Closes the connection; nothing is called back afterwards.
     void abort();
+    // The reply reader without a connection (for fuzzing it): reads `pieces` one after another as
+    // if they had come in after `method` went out, then, when `closed`, as if the server closed the
+    // connection. Call instead of start, once.
+    void receive(const QByteArray &method, const QList<QByteArray> &pieces, bool closed);
 
     // Runs when bytes went out or came in.
     std::function<void()> onProgress;
