@@ -45,6 +45,11 @@ std::optional<int> strictIntegerOf(const QJsonValue &value)
     return std::nullopt;
 }
 
+kit::Error noCodeError()
+{
+    return kit::Error(ServerReplyErrorDomain, ServerReplyErrorNoCode, QStringLiteral("返回数据没有可读的结果码"));
+}
+
 bool replySaysSessionExpired(const QJsonObject &reply)
 {
     return strictIntegerOf(reply.value(ErrorNoKey)) == LMSessionTimeoutErrorNo;
@@ -70,7 +75,7 @@ ServerReply readServerReply(const QJsonObject &reply, const kit::Error &error)
         return out;   // Failed
     const std::optional<int> code = strictIntegerOf(reply.value(CodeKey));
     if (!code) {   // Failed: no code, or one that is not an integer
-        out.error = kit::Error(ServerReplyErrorDomain, ServerReplyErrorNoCode, QStringLiteral("返回数据没有可读的结果码"));
+        out.error = noCodeError();
         return out;
     }
     out.code = *code;

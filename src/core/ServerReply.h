@@ -37,6 +37,9 @@ enum ServerReplyErrorCode {
     ServerReplyErrorRefused = 2,   // the server's refusal: description errorInfo, "errorNo" its number
 };
 
+// The failure of a completed request whose reply carries no integer code (ServerReplyErrorNoCode).
+kit::Error noCodeError();
+
 enum class ReplyOutcome {
     Success,   // the code is 0
     Refused,   // the code is another integer

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslCertificate>
+#include <QSslError>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
@@ -42,6 +43,21 @@ QByteArray partName(const QString &s)
     return out;
 }
 
+// A transport failure: the network error (a QNetworkReply::NetworkError) and, when a certificate
+// was refused, its faults (QSslError::SslError) under "sslErrors".
+Error connectionFailure(const QString &text, int networkError, const QList<int> &sslErrors)
+{
+    QVariantMap info{{QStringLiteral("networkError"), networkError}};
+    if (!sslErrors.isEmpty()) {
+        QVariantList codes;
+        for (int e : sslErrors)
+            codes.append(e);
+        info.insert(QStringLiteral("sslErrors"), codes);
+    }
+    return Error(HttpErrorDomain, HttpConnectionFailure, QStringLiteral("A connection failure occurred: %1").arg(text),
+                 info);
+}
+
 // The languages the network manager asks for: the system's, then English, then any.
 QByteArray acceptLanguage()
 {
@@ -58,7 +74,7 @@ HttpRequest::HttpRequest(const QUrl &url) : url_(url) {}
 
 HttpRequest::HttpRequest(const HttpRequest &other)
     : std::enable_shared_from_this<HttpRequest>(),
-      url_(other.url_), method_(other.method_), fields_(other.fields_), files_(other.files_),
+      url_(other.url_), method_(other.method_), sendOnce_(other.sendOnce_), fields_(other.fields_), files_(other.files_),
       headers_(other.headers_), rawBody_(other.rawBody_), rawContentType_(other.rawContentType_),
       hasRawBody_(other.hasRawBody_), timeout_(other.timeout_), userInfo_(other.userInfo_)
 {
@@ -142,7 +158,7 @@ void HttpRequest::startAsynchronous()
         });
         return;
     }
-    if (method_ == QLatin1String("GET")) {
+    if (!sendsOnce()) {
         startGet(url_);
         return;
     }
@@ -174,13 +190,19 @@ void HttpRequest::startGet(const QUrl &target)
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, restart);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, restart);
     QObject::connect(reply, &QNetworkReply::finished, reply, [this] { onReplyFinished(); });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [this](const QList<QSslError> &errors) {
+        for (const QSslError &e : errors)
+            sslErrors_.append(int(e.error()));
+    });
     startWatchdog();
 }
 
 bool HttpRequest::buildBody(QString *unreadable)
 {
     QByteArray body;
-    if (!files_.isEmpty()) {
+    if (method_ == QLatin1String("GET") || method_ == QLatin1String("HEAD")) {
+        sentContentType_.clear();   // its parameters travel in the query
+    } else if (!files_.isEmpty()) {
         const QByteArray boundary = "miravo-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
                                     + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
         const QByteArray delimiter = "--" + boundary + "\r\n";
@@ -326,9 +348,7 @@ void HttpRequest::onReplyFinished()
     // An HTTP reply of any status is a finished request; only a transport fault is a failure.
     Error failure;
     if (reply->error() != QNetworkReply::NoError && status_ == 0)
-        failure = Error(HttpErrorDomain, HttpConnectionFailure,
-                        QStringLiteral("A connection failure occurred: %1").arg(reply->errorString()),
-                        {{QStringLiteral("networkError"), int(reply->error())}});
+        failure = connectionFailure(reply->errorString(), int(reply->error()), sslErrors_);
     conclude(failure);
 }
 
@@ -345,9 +365,7 @@ void HttpRequest::onExchangeFinished()
         status_ = 0;
         body_ = QByteArray();
         responseHeaders_.clear();
-        conclude(Error(HttpErrorDomain, HttpConnectionFailure,
-                       QStringLiteral("A connection failure occurred: %1").arg(exchange->errorString()),
-                       {{QStringLiteral("networkError"), exchange->networkError()}}));
+        conclude(connectionFailure(exchange->errorString(), exchange->networkError(), exchange->sslErrors()));
         return;
     }
     status_ = exchange->statusCode();
@@ -359,15 +377,26 @@ void HttpRequest::onExchangeFinished()
             cookies += QNetworkCookie::parseCookies(h.second);
     if (!cookies.isEmpty())
         HttpClient::manager()->cookieJar()->setCookiesFromUrl(cookies, target_);
-    if (followRedirect(status_, responseHeader("Location")))
+    Error failure;
+    if (followRedirect(status_, responseHeader("Location"), &failure))
         return;
-    conclude(Error());
+    conclude(failure);
 }
 
-bool HttpRequest::followRedirect(int status, const QByteArray &location)
+bool HttpRequest::followRedirect(int status, const QByteArray &location, Error *failure)
 {
     if ((status < 301 || status > 303) && status != 307 && status != 308)
         return false;
+    if (status != 307 && status != 308) {
+        // Continuing with a GET would take another page's reply for this request's answer.
+        Error error(HttpErrorDomain, HttpRedirected,
+                    QStringLiteral("The server redirected the request (%1)").arg(status),
+                    {{QStringLiteral("status"), status}});
+        if (status == 303)
+            error.setOutcomeUnknown();   // "see other": the server acted and answers elsewhere
+        *failure = error;
+        return false;
+    }
     if (location.isEmpty() || redirects_ >= MaxRedirects)
         return false;
     const QUrl next = target_.resolved(QUrl::fromEncoded(location));
@@ -377,10 +406,7 @@ bool HttpRequest::followRedirect(int status, const QByteArray &location)
     if (target_.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
         return false;   // never less safe than asked for
     ++redirects_;
-    if (status == 307 || status == 308)
-        startExchange(next);   // the same method and body, as the server asks
-    else
-        startGet(next);
+    startExchange(next);   // the same method and body, as the server asks
     return true;
 }
 

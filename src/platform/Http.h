@@ -1,11 +1,15 @@
 #pragma once
 // The HTTP client: form requests (URL-encoded, or multipart once a file is added) with a
 // process-wide cookie store and User-Agent, per-request inactivity time-outs and callbacks on the
-// main thread. GETs run on the shared network manager of the main thread, which may send one again
-// over a new connection when a kept-alive one was closed under it. Every other method goes out at
-// most once: over a connection of its own (HttpExchange), and a connection lost after the request
-// was sent is a connection failure, as the server may have acted on it. A 307 or 308 redirect sends
-// it on to the new place; 301, 302 and 303 continue with a GET there (not from https to http).
+// main thread. Reads (GETs) run on the shared network manager of the main thread, which may send one
+// again over a new connection when a kept-alive one was closed under it. Every other method, and a
+// GET marked with setSendOnce (one that changes the server), goes out at most once: over a
+// connection of its own (HttpExchange), and a connection lost after the request was sent is a
+// connection failure, as the server may have acted on it. Both roads take the same proxy (the
+// environment's; loopback goes direct). A redirect of a request sent once: 307 and 308 send it on
+// to the new place as it was (not from https to http); 301 and 302 are a failure (continuing with
+// a GET would read another page's reply as its answer); 303 says the server acted on it and sends
+// the outcome elsewhere, so it is a failure whose outcome is unknown, never a success.
 //
 // A started request keeps itself alive until it has finished; exactly one of its two callbacks
 // runs, unless its callbacks were cleared first. Callbacks are dropped once they have run, so a
@@ -33,9 +37,10 @@ class HttpExchange;
 // Error domain of transport failures, with the codes that callers tell apart.
 inline const QString HttpErrorDomain = QStringLiteral("kit.HTTPRequestErrorDomain");
 enum HttpErrorCode {
-    HttpConnectionFailure = 1,   // refused, unreachable, TLS failure, broken transfer
+    HttpConnectionFailure = 1,   // refused, unreachable, TLS failure (userInfo "sslErrors"), broken transfer
     HttpTimedOut = 2,            // no progress within the time-out
     HttpCancelled = 4,           // cancel() while the request ran
+    HttpRedirected = 7,          // a request sent once was redirected (301, 302, 303)
     HttpUnableToCreate = 5,      // bad URL
     HttpBuildFailure = 6,        // a file part that cannot be read
 };
@@ -65,6 +70,10 @@ public:
     void setUrl(const QUrl &url) { url_ = url; }
     QString requestMethod() const { return method_; }
     void setRequestMethod(const QString &method) { method_ = method.toUpper(); }
+    // A GET that changes the server (stores, deletes, sends a message) goes out at most once, as
+    // every other method does.
+    void setSendOnce(bool on = true) { sendOnce_ = on; }
+    bool sendsOnce() const { return sendOnce_ || method_ != QLatin1String("GET"); }
 
     // Form fields (POST). set replaces every earlier value of the key; add appends another.
     void setPostValue(const QString &key, const QString &value);
@@ -126,11 +135,13 @@ private:
     void endExchange();
     void onReplyFinished();
     void onExchangeFinished();
-    bool followRedirect(int status, const QByteArray &location);
+    // Starts the next leg of a 307 or 308; a 301, 302 or 303 sets the failure.
+    bool followRedirect(int status, const QByteArray &location, Error *failure);
     void conclude(const Error &transportFailure);
 
     QUrl url_;
     QString method_ = QStringLiteral("GET");
+    bool sendOnce_ = false;
     QList<QPair<QString, QString>> fields_;
     QList<HttpFilePart> files_;
     QList<QPair<QByteArray, QByteArray>> headers_;
@@ -158,6 +169,7 @@ private:
     int status_ = 0;
     QByteArray body_;
     QList<QPair<QByteArray, QByteArray>> responseHeaders_;
+    QList<int> sslErrors_;   // certificate faults met by a GET
     Error error_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/HttpExchange.h"
 
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QSslSocket>
 #include <algorithm>
@@ -78,7 +80,30 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
     if (!target.startsWith('/'))
         target.prepend('/');
 
+    // The proxy the network manager takes for the same address (the environment's; none for
+    // loopback). Plain http is forwarded by the proxy (the whole address as the target), as a read
+    // is; https goes through a tunnel the socket asks for (CONNECT), as a read's does.
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    for (const QNetworkProxy &p : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
+        const bool http = p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::HttpCachingProxy;
+        if (p.type() == QNetworkProxy::NoProxy || p.type() == QNetworkProxy::Socks5Proxy
+            || (http && !tls_) || (p.type() == QNetworkProxy::HttpProxy && tls_)) {
+            proxy = p;
+            break;
+        }
+    }
+    const bool forwarded = !tls_ && proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::Socks5Proxy;
+    if (forwarded) {
+        QUrl absolute = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+        if (absolute.path().isEmpty())
+            absolute.setPath(QStringLiteral("/"));
+        target = absolute.toEncoded();
+    }
+
     request_ = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (forwarded && !proxy.user().isEmpty())
+        request_ += "Proxy-Authorization: Basic "
+                    + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
     for (const auto &h : headers) {
         const QByteArray name = h.first.toLower();
         if (name == "host" || name == "content-length" || name == "connection" || name == "transfer-encoding"
@@ -86,7 +111,9 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
             continue;
         request_ += h.first + ": " + h.second + "\r\n";
     }
-    request_ += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!body.isEmpty() || (method != "GET" && method != "HEAD"))
+        request_ += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    request_ += "Connection: close\r\n\r\n";
     request_ += body;
 
     // A TLS socket only for https: making one loads and starts the TLS library, which a plain
@@ -102,6 +129,10 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
         connect(tlsSocket, &QSslSocket::encrypted, this, &HttpExchange::onConnected);
         // Over TLS the text is encrypted at once and the encrypted bytes leave later, bit by bit.
         connect(tlsSocket, &QSslSocket::encryptedBytesWritten, this, progress);
+        connect(tlsSocket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+            for (const QSslError &e : errors)
+                sslErrors_.append(int(e.error()));
+        });
     } else {
         socket_ = new QTcpSocket(this);
         connect(socket_, &QAbstractSocket::connected, this, &HttpExchange::onConnected);
@@ -111,6 +142,12 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
     connect(socket_, &QAbstractSocket::disconnected, this, &HttpExchange::onClosed);
     connect(socket_, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
     state_ = State::Sending;
+    if (forwarded) {
+        socket_->setProxy(QNetworkProxy::NoProxy);
+        socket_->connectToHost(proxy.hostName(), proxy.port());
+        return;
+    }
+    socket_->setProxy(proxy);
     if (tlsSocket)
         tlsSocket->connectToHostEncrypted(hostName, quint16(port));
     else
@@ -163,7 +200,8 @@ void HttpExchange::onClosed()
 {
     if (state_ == State::Done)
         return;
-    in_ += socket_->readAll();
+    if (socket_)
+        in_ += socket_->readAll();
     if (!parse()) {
         fail(QNetworkReply::ProtocolFailure, QStringLiteral("The server's reply is not valid HTTP"));
         return;
@@ -179,6 +217,24 @@ void HttpExchange::onClosed()
          state_ == State::Sending || (state_ == State::StatusLine && status_ == 0)
              ? QStringLiteral("The server closed the connection without replying")
              : QStringLiteral("The server closed the connection before the reply was complete"));
+}
+
+void HttpExchange::receive(const QByteArray &method, const QList<QByteArray> &pieces, bool closed)
+{
+    Q_ASSERT(state_ == State::Idle && !socket_);
+    head_ = method == "HEAD";
+    state_ = State::StatusLine;
+    for (const QByteArray &piece : pieces) {
+        if (state_ == State::Done)
+            return;
+        in_ += piece;
+        if (!parse()) {
+            fail(QNetworkReply::ProtocolFailure, QStringLiteral("The server's reply is not valid HTTP"));
+            return;
+        }
+    }
+    if (closed)
+        onClosed();
 }
 
 bool HttpExchange::takeLine(QByteArray *line)

@@ -7,7 +7,8 @@
 //
 // TLS runs on QSslSocket with the default configuration (certificates verified against the system
 // roots and the CAs added to it). The reply body may be length-delimited, chunked or delimited by
-// the close of the connection; interim 1xx replies are skipped.
+// the close of the connection; interim 1xx replies are skipped. The request takes the proxy the
+// network manager would take for its address.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -34,6 +35,10 @@ public:
                const QByteArray &body);
     // Closes the connection; nothing is called back afterwards.
     void abort();
+    // The reply reader without a connection (for fuzzing it): reads `pieces` one after another as
+    // if they had come in after `method` went out, then, when `closed`, as if the server closed the
+    // connection. Call instead of start, once.
+    void receive(const QByteArray &method, const QList<QByteArray> &pieces, bool closed);
 
     // Runs when bytes went out or came in.
     std::function<void()> onProgress;
@@ -44,6 +49,8 @@ public:
     bool failed() const { return failed_; }
     QString errorString() const { return errorString_; }
     int networkError() const { return networkError_; }   // a QNetworkReply::NetworkError
+    // The certificate faults (QSslError::SslError) that refused a TLS connection.
+    const QList<int> &sslErrors() const { return sslErrors_; }
     int statusCode() const { return status_; }
     const HttpHeaderList &responseHeaders() const { return responseHeaders_; }
     QByteArray takeBody() { return std::exchange(body_, QByteArray()); }
@@ -78,6 +85,7 @@ private:
     bool failed_ = false;
     QString errorString_;
     int networkError_ = 0;
+    QList<int> sslErrors_;
 };
 
 } // namespace kit

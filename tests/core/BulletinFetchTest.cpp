@@ -2,6 +2,7 @@
 // fresh transaction id per request, the reply's status and items, failures, and where the service
 // is when no address is set.
 #include "core/messages/LumioTabloidModel.h"
+#include "core/ServerReply.h"
 #include "core/messages/MemberMessageCache.h"
 #include "platform/Config.h"
 #include "platform/Http.h"
@@ -92,6 +93,21 @@ TEST_F(BulletinFetch, RepliesAndFailures)
         {"no list", Reply::json(QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("total"), 3}}), 0, {}, 0},
         {"status not 0", Reply::json(QJsonObject{{QStringLiteral("status"), 2}, {QStringLiteral("newsList"), QJsonArray{one}}}), 0,
          messagecache::RefusedPageErrorDomain, 2},
+        {"status as text", Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("newsList"), QJsonArray{one}}}),
+         1, {}, 0},
+        // A status the service did not give as an integer is no answer, never an empty page.
+        {"status missing", Reply::json(QJsonObject{{QStringLiteral("newsList"), QJsonArray{one}}, {QStringLiteral("total"), 1}}), 0,
+         ServerReplyErrorDomain, ServerReplyErrorNoCode},
+        {"status null", Reply::json(QJsonObject{{QStringLiteral("status"), QJsonValue::Null}, {QStringLiteral("newsList"), QJsonArray{one}}}),
+         0, ServerReplyErrorDomain, ServerReplyErrorNoCode},
+        {"status E500", Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("E500")}, {QStringLiteral("newsList"), QJsonArray()}}),
+         0, ServerReplyErrorDomain, ServerReplyErrorNoCode},
+        {"status empty text", Reply::json(QJsonObject{{QStringLiteral("status"), QString()}, {QStringLiteral("newsList"), QJsonArray()}}),
+         0, ServerReplyErrorDomain, ServerReplyErrorNoCode},
+        {"status 0.5", Reply::json(QJsonObject{{QStringLiteral("status"), 0.5}, {QStringLiteral("newsList"), QJsonArray()}}),
+         0, ServerReplyErrorDomain, ServerReplyErrorNoCode},
+        {"status false", Reply::json(QJsonObject{{QStringLiteral("status"), false}, {QStringLiteral("newsList"), QJsonArray()}}),
+         0, ServerReplyErrorDomain, ServerReplyErrorNoCode},
         {"short", Reply::raw("{}"), 0, LMNetworkRequestErrorDomain, 2},
         {"not JSON", Reply::raw("<html>busy</html> try again", QStringLiteral("text/html"), 503), 0, LMNetworkRequestErrorDomain, 3},
     };

@@ -361,19 +361,30 @@ TEST_F(WebPageTest, ARegionPickerClosedWithoutAChoiceSendsNothing)
 
 struct HostCase {
     const char *name;
-    const char *bridgeHosts;
-    const char *host;   // the host the page is loaded from
+    const char *bridgeHosts;     // %1 stands for the business server's port
+    const char *serverScheme;    // the business server's scheme as configured (its port is the test server's)
+    const char *host;            // the host the page is loaded from
+    bool fromOtherPort;          // the page comes from another server on the same host
     bool bridged;
 };
 
 class BridgeHosts : public WebPageTest, public ::testing::WithParamInterface<HostCase> {};
 
-TEST_P(BridgeHosts, OnlyConfiguredHostsReachTheBridge)
+// The bridge goes to pages of a configured origin: scheme, host and port. A host alone stands for
+// that host as the business server is reached; a page of that host on another port, or over
+// another scheme, is another site and gets no bridge.
+TEST_P(BridgeHosts, OnlyConfiguredOriginsReachTheBridge)
 {
     const HostCase c = GetParam();
-    kit::Config::setOverride(QStringLiteral("web/bridgeHosts"), QString::fromLatin1(c.bridgeHosts));
+    test::FakeServer other;
+    other.on(QStringLiteral("/Corvella-Miravo/3g/start.html"),
+             htmlPage(QStringLiteral("start"), QStringLiteral("<a id=\"inner\" href=\"inner.html\">inner</a>")));
+    kit::Config::setOverride(QStringLiteral("server/baseUrl"),
+                             QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(c.serverScheme)).arg(server.port()));
+    kit::Config::setOverride(QStringLiteral("web/bridgeHosts"), QString::fromLatin1(c.bridgeHosts).arg(server.port()));
     auto *page = new LMWebViewController;
-    page->setUrl(QUrl(QStringLiteral("http://%1:%2/Corvella-Miravo/3g/start.html").arg(QLatin1String(c.host)).arg(server.port())));
+    page->setUrl(QUrl(QStringLiteral("http://%1:%2/Corvella-Miravo/3g/start.html")
+                          .arg(QLatin1String(c.host)).arg(c.fromOtherPort ? other.port() : server.port())));
     page->setTitle(QStringLiteral("安全资质"));
     push(page);
     ASSERT_TRUE(waitForLoad(page));
@@ -393,11 +404,17 @@ TEST_P(BridgeHosts, OnlyConfiguredHostsReachTheBridge)
         EXPECT_EQ(barTitle(page), QStringLiteral("安全资质"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, BridgeHosts,
-                         ::testing::Values(HostCase{"Configured", "127.0.0.1", "127.0.0.1", true},
-                                           HostCase{"OtherHostConfigured", "localhost", "127.0.0.1", false},
-                                           HostCase{"PageFromAnotherHost", "127.0.0.1", "localhost", false}),
-                         [](const ::testing::TestParamInfo<HostCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, BridgeHosts,
+    ::testing::Values(HostCase{"Configured", "127.0.0.1", "http", "127.0.0.1", false, true},
+                      HostCase{"ConfiguredOrigin", "http://127.0.0.1:%1", "http", "127.0.0.1", false, true},
+                      HostCase{"OtherHostConfigured", "localhost", "http", "127.0.0.1", false, false},
+                      HostCase{"PageFromAnotherHost", "127.0.0.1", "http", "localhost", false, false},
+                      HostCase{"PageFromAnotherPort", "127.0.0.1", "http", "127.0.0.1", true, false},
+                      HostCase{"OriginOfAnotherPort", "http://127.0.0.1:%1", "http", "127.0.0.1", true, false},
+                      HostCase{"PlainPageOfAnHttpsServer", "127.0.0.1", "https", "127.0.0.1", false, false},
+                      HostCase{"PlainPageOfAnHttpsOrigin", "https://127.0.0.1:%1", "http", "127.0.0.1", false, false}),
+    [](const ::testing::TestParamInfo<HostCase> &info) { return std::string(info.param.name); });
 
 // --- top bar and the order list ---------------------------------------------------------------------
 

@@ -1,11 +1,14 @@
 #include "platform/Http.h"
 #include "support/FakeServer.h"
+#include "support/ForwardingProxy.h"
 #include "support/Harness.h"
 
 #include <QFile>
 #include <QNetworkCookie>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QSslError>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -225,20 +228,23 @@ TEST(Http, CancelCallsBackOnceOrNotAtAllWhenCleared)
 // A server that has read a post and then closes the connection without a word may have acted on
 // it. The post is not sent again, whether an earlier request had left a connection open to the
 // server or the post found none, and whatever its body; the caller learns of a failure.
-TEST(Http, APostCutOffAfterSendingGoesOutOnceAndFails)
+TEST(Http, ARequestSentOnceThatIsCutOffGoesOutOnceAndFails)
 {
     using Connections = FakeServer::Connections;
     const QString photo = writeFile(QStringLiteral("photo.jpg"), QByteArray("\xff\xd8\xff\xe0JPEGDATA", 12));
     struct Case {
         const char *name;
         Connections connections;
+        const char *method;   // a GET is marked as changing the server
         bool multipart;
     };
     const Case cases[] = {
-        {"FreshConnectionForm", Connections::OnePerRequest, false},
-        {"FreshConnectionMultipart", Connections::OnePerRequest, true},
-        {"KeptAliveConnectionForm", Connections::KeptAlive, false},
-        {"KeptAliveConnectionMultipart", Connections::KeptAlive, true},
+        {"FreshConnectionForm", Connections::OnePerRequest, "POST", false},
+        {"FreshConnectionMultipart", Connections::OnePerRequest, "POST", true},
+        {"FreshConnectionGet", Connections::OnePerRequest, "GET", false},
+        {"KeptAliveConnectionForm", Connections::KeptAlive, "POST", false},
+        {"KeptAliveConnectionMultipart", Connections::KeptAlive, "POST", true},
+        {"KeptAliveConnectionGet", Connections::KeptAlive, "GET", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,8 +257,13 @@ TEST(Http, APostCutOffAfterSendingGoesOutOnceAndFails)
         ASSERT_EQ(warm.size(), 2);
         EXPECT_EQ(warm[0].peerPort == warm[1].peerPort, c.connections == Connections::KeptAlive);
 
-        auto post = request(QStringLiteral("POST"), server.url(QStringLiteral("/cut")));
-        post->setPostValue(QStringLiteral("merchantName"), QStringLiteral("金水便利店"));
+        const bool get = QByteArray(c.method) == "GET";
+        auto post = request(QString::fromLatin1(c.method),
+                            server.url(get ? QStringLiteral("/cut?merchantName=%E9%87%91%E6%B0%B4%E4%BE%BF%E5%88%A9%E5%BA%97")
+                                           : QStringLiteral("/cut")));
+        post->setSendOnce();
+        if (!get)
+            post->setPostValue(QStringLiteral("merchantName"), QStringLiteral("金水便利店"));
         if (c.multipart)
             post->setFile(photo, QStringLiteral("image"));
         const Outcome o = run(post);
@@ -262,6 +273,7 @@ TEST(Http, APostCutOffAfterSendingGoesOutOnceAndFails)
         EXPECT_EQ(post->responseStatusCode(), 0);
         EXPECT_EQ(server.count(QStringLiteral("/cut")), 1);
         EXPECT_EQ(server.last(QStringLiteral("/cut")).field(QStringLiteral("merchantName")), QStringLiteral("金水便利店"));
+        EXPECT_EQ(server.last(QStringLiteral("/cut")).method, QString::fromLatin1(c.method));
     }
 }
 
@@ -313,31 +325,45 @@ TEST(Http, APostReadsEveryReplyFramingAndRefusesBrokenOnes)
     }
 }
 
-// 301, 302 and 303 continue with a GET at the new place, 307 and 308 send the post there again.
-TEST(Http, APostFollowsRedirectsAsTheStatusSays)
+// A request sent once (a post, or a get that changes the server) is never answered by a redirect:
+// 301 and 302 are failures (a get at the new place would answer for it), 303 says the server acted
+// and is a failure of unknown outcome; 307 and 308 send the same request to the new place.
+TEST(Http, ARedirectedRequestSentOnceIsNeverReadAsAnswered)
 {
     struct Case {
         int status;
-        const char *method;   // of the request that reaches the new place
+        bool followed;         // the same request reached the new place and its reply is the answer
+        bool outcomeUnknown;   // the failure says the server may have acted on it
     };
-    const Case cases[] = {{301, "GET"}, {302, "GET"}, {303, "GET"}, {307, "POST"}, {308, "POST"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.status);
-        FakeServer server;
-        server.on(QStringLiteral("/from"), Reply::raw("", QStringLiteral("text/plain"), c.status)
-                                              .withHeader("Location", "/to?step=2"));
-        server.on(QStringLiteral("/to"), Reply::raw("arrived"));
-        auto post = request(QStringLiteral("POST"), server.url(QStringLiteral("/from")));
-        post->setPostValue(QStringLiteral("k"), QStringLiteral("v"));
-        EXPECT_EQ(run(post).completions, 1);
-        EXPECT_EQ(post->responseStatusCode(), 200);
-        EXPECT_EQ(post->responseString(), QStringLiteral("arrived"));
-        EXPECT_EQ(server.count(QStringLiteral("/from")), 1);
-        ASSERT_EQ(server.count(QStringLiteral("/to")), 1);
-        const auto to = server.last(QStringLiteral("/to"));
-        EXPECT_EQ(to.method, QString::fromLatin1(c.method));
-        EXPECT_EQ(to.queryValue(QStringLiteral("step")), QStringLiteral("2"));
-        EXPECT_EQ(to.form.isEmpty(), to.method == QLatin1String("GET"));
+    const Case cases[] = {{301, false, false}, {302, false, false}, {303, false, true}, {307, true, false},
+                          {308, true, false}};
+    for (const QString &method : Methods) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(method.toStdString() + " " + std::to_string(c.status));
+            FakeServer server;
+            server.on(QStringLiteral("/from"), Reply::raw("", QStringLiteral("text/plain"), c.status)
+                                                  .withHeader("Location", "/to?step=2"));
+            server.on(QStringLiteral("/to"), Reply::ok());
+            auto req = request(method, server.url(QStringLiteral("/from?remark=1")));
+            req->setSendOnce();
+            req->setPostValue(QStringLiteral("k"), QStringLiteral("v"));
+            const Outcome o = run(req);
+            EXPECT_EQ(server.count(QStringLiteral("/from")), 1);
+            if (!c.followed) {
+                EXPECT_EQ(o.failures, 1);
+                EXPECT_TRUE(req->error().is(HttpErrorDomain, HttpRedirected));
+                EXPECT_EQ(req->error().outcomeUnknown(), c.outcomeUnknown);
+                EXPECT_EQ(server.count(QStringLiteral("/to")), 0);
+                continue;
+            }
+            EXPECT_EQ(o.completions, 1);
+            EXPECT_EQ(req->responseStatusCode(), 200);
+            ASSERT_EQ(server.count(QStringLiteral("/to")), 1);
+            const auto to = server.last(QStringLiteral("/to"));
+            EXPECT_EQ(to.method, method);
+            EXPECT_EQ(to.queryValue(QStringLiteral("step")), QStringLiteral("2"));
+            EXPECT_EQ(to.field(QStringLiteral("k")), method == QLatin1String("POST") ? QStringLiteral("v") : QString());
+        }
     }
 }
 
@@ -378,6 +404,69 @@ TEST(Http, CookiesAreKeptAcrossRequests)
     EXPECT_TRUE(server.last(QStringLiteral("/next")).header(QStringLiteral("Cookie")).contains(QStringLiteral("JSESSIONID=abc123")));
 }
 
+// With the environment's proxy set, plain-http requests of either road are forwarded by the proxy
+// (which most proxies allow, while they refuse tunnels to port 80), https goes through a tunnel,
+// and loopback goes direct. The server is named by a host only the proxy knows.
+TEST(Http, EveryRequestTakesTheEnvironmentsProxyAsReadsDo)
+{
+    static const bool trusted = HttpClient::addCaBundle(FakeServer::testCaPath());
+    ASSERT_TRUE(trusted);
+    struct Case {
+        const char *name;
+        const char *method;
+        bool sendOnce;
+        bool tls;
+    };
+    const Case cases[] = {
+        {"Read", "GET", false, false},
+        {"Post", "POST", false, false},
+        {"GetSentOnce", "GET", true, false},
+        {"TlsRead", "GET", false, true},
+        {"TlsPost", "POST", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeServer server(c.tls ? FakeServer::Mode::TestCaTls : FakeServer::Mode::Http);
+        server.on(QStringLiteral("/x"), Reply::ok());
+        test::ForwardingProxy proxy(/*refuseTunnels=*/!c.tls);
+        test::EnvironmentProxy environment(proxy.url());
+        const QString authority = QStringLiteral("miravo.test:%1").arg(server.port());
+        auto req = request(QString::fromLatin1(c.method),
+                           QStringLiteral("%1://%2/x?a=1").arg(c.tls ? QStringLiteral("https") : QStringLiteral("http"), authority));
+        req->setSendOnce(c.sendOnce);
+        req->setPostValue(QStringLiteral("k"), QStringLiteral("v"));
+        const Outcome o = run(req);
+        ASSERT_EQ(proxy.requestLines().size(), 1);
+        if (c.tls) {
+            // Through the tunnel the server's certificate is checked against the name asked for.
+            EXPECT_EQ(proxy.requestLines().first(), "CONNECT " + authority.toLatin1() + " HTTP/1.1");
+            EXPECT_EQ(o.failures, 1);
+            EXPECT_TRUE(req->error().userInfo.value(QStringLiteral("sslErrors")).toList().contains(int(QSslError::HostNameMismatch)));
+            EXPECT_EQ(server.count(QStringLiteral("/x")), 0);
+            continue;
+        }
+        EXPECT_EQ(proxy.requestLines().first(),
+                  QByteArray(c.method) + " http://" + authority.toLatin1() + "/x?a=1 HTTP/1.1");
+        EXPECT_EQ(o.completions, 1);
+        ASSERT_EQ(server.count(QStringLiteral("/x")), 1);
+        EXPECT_EQ(server.last().method, QString::fromLatin1(c.method));
+        EXPECT_EQ(server.last().header(QStringLiteral("Host")), authority);
+        EXPECT_EQ(server.last().queryValue(QStringLiteral("a")), QStringLiteral("1"));
+        EXPECT_EQ(server.last().form.isEmpty(), QByteArray(c.method) == "GET");
+    }
+    // Loopback goes direct, whatever the environment says.
+    for (const QString &method : Methods) {
+        SCOPED_TRACE(method.toStdString() + " to loopback");
+        FakeServer server;
+        server.on(QStringLiteral("/x"), Reply::ok());
+        test::ForwardingProxy proxy;
+        test::EnvironmentProxy environment(proxy.url());
+        EXPECT_EQ(run(request(method, server.url(QStringLiteral("/x")))).completions, 1);
+        EXPECT_TRUE(proxy.requestLines().isEmpty());
+        EXPECT_EQ(server.count(QStringLiteral("/x")), 1);
+    }
+}
+
 TEST(Http, SelfSignedCertificateIsRefused)
 {
     for (const QString &method : Methods) {
@@ -410,4 +499,25 @@ TEST(Http, TheAddedCaIsTrustedByPostsAsByGets)
                   method == QLatin1String("POST") ? QStringLiteral("v") : QString());
     }
     EXPECT_EQ(server.count(QStringLiteral("/secure")), 2);
+}
+
+// The tests' CA vouches for 127.0.0.1 and localhost only: a server on 127.0.0.2 with that
+// certificate is refused for its name (not for the CA, not for a refused connection), on both roads.
+TEST(Http, ACertificateForAnotherHostIsRefusedForItsName)
+{
+    static const bool trusted = HttpClient::addCaBundle(FakeServer::testCaPath());
+    ASSERT_TRUE(trusted);
+    FakeServer server(FakeServer::Mode::TestCaTls, FakeServer::Connections::OnePerRequest, QStringLiteral("127.0.0.2"));
+    server.on(QStringLiteral("/secure"), Reply::ok());
+    for (const QString &method : Methods) {
+        SCOPED_TRACE(method.toStdString());
+        auto req = request(method, server.url(QStringLiteral("/secure")));
+        EXPECT_EQ(run(req).failures, 1);
+        EXPECT_TRUE(req->error().is(HttpErrorDomain, HttpConnectionFailure));
+        EXPECT_EQ(req->error().userInfo.value(QStringLiteral("networkError")).toInt(),
+                  int(QNetworkReply::SslHandshakeFailedError));
+        EXPECT_EQ(req->error().userInfo.value(QStringLiteral("sslErrors")).toList(),
+                  QVariantList{int(QSslError::HostNameMismatch)});
+    }
+    EXPECT_EQ(server.count(QStringLiteral("/secure")), 0);
 }

@@ -135,6 +135,7 @@ struct FakeServer::Impl {
     std::thread thread;
     int port = 0;
     bool tls = false;
+    QString host;
     bool keptAlive = false;
     mutable std::mutex mutex;
     std::condition_variable stopped;   // stopping or releasing held replies
@@ -199,8 +200,9 @@ struct FakeServer::Impl {
     }
 };
 
-FakeServer::FakeServer(Mode mode, Connections connections) : d(std::make_unique<Impl>())
+FakeServer::FakeServer(Mode mode, Connections connections, const QString &host) : d(std::make_unique<Impl>())
 {
+    d->host = host;
     if (mode == Mode::SelfSignedTls || mode == Mode::TestCaTls) {
         const std::string dir = MIRAVO_TEST_CERTS;
         const std::string name = mode == Mode::TestCaTls ? "/testca-server" : "/selfsigned";
@@ -221,7 +223,7 @@ FakeServer::FakeServer(Mode mode, Connections connections) : d(std::make_unique<
     // A connection whose request never comes (a client cancelled before sending) must not hold up
     // stopping for the library's default five seconds.
     d->server->set_read_timeout(1, 0);
-    d->port = d->server->bind_to_any_port("127.0.0.1");
+    d->port = d->server->bind_to_any_port(host.toStdString());
     d->thread = std::thread([this] {
         // A write to a connection the client (or an unanswered reply) closed fails instead of
         // raising SIGPIPE; the server's worker threads, started from here, inherit the mask.
@@ -255,7 +257,7 @@ int FakeServer::port() const { return d->port; }
 
 QString FakeServer::baseUrl() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(d->tls ? QStringLiteral("https") : QStringLiteral("http")).arg(d->port);
+    return QStringLiteral("%1://%2:%3").arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"), d->host).arg(d->port);
 }
 
 QString FakeServer::url(const QString &path) const { return baseUrl() + path; }

@@ -1,5 +1,5 @@
 #pragma once
-// A business server on 127.0.0.1 (any free port) for tests: handlers per path, replies with any
+// A business server on 127.0.0.1 or another loopback address (any free port) for tests: handlers per path, replies with any
 // status, body, content type or delay, and a record of every request with its query, form fields
 // and multipart parts. Handlers run on the server's threads: they must not touch widgets.
 #include <QByteArray>
@@ -82,13 +82,16 @@ public:
     // serves request after request, as a business server's usually does.
     enum class Connections { OnePerRequest, KeptAlive };
 
-    explicit FakeServer(Mode mode = Mode::Http, Connections connections = Connections::OnePerRequest);
+    // host: the loopback address it listens on (another than 127.0.0.1 is a host its certificate
+    // does not name).
+    explicit FakeServer(Mode mode = Mode::Http, Connections connections = Connections::OnePerRequest,
+                        const QString &host = QStringLiteral("127.0.0.1"));
     ~FakeServer();
     FakeServer(const FakeServer &) = delete;
     FakeServer &operator=(const FakeServer &) = delete;
 
     int port() const;
-    QString baseUrl() const;                    // http://127.0.0.1:PORT (https for TLS)
+    QString baseUrl() const;                    // http://HOST:PORT (https for TLS)
     QString url(const QString &path) const;     // baseUrl + path
     // Answers requests whose path is exactly `path` (any method); later calls replace.
     void on(const QString &path, Handler handler);

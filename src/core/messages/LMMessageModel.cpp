@@ -32,22 +32,13 @@ bool LMMessageModel::setDeferredDateTime(const QString &name, const kit::Deferre
 
 LMMessageModel::List LMMessageModel::parseMessagesFromRawArray(const QJsonArray &items)
 {
-    List out;
-    out.reserve(items.size());
-    for (auto it = items.constBegin(); it != items.constEnd(); ++it) {
-        if (it->type() != QJsonValue::Object)
-            continue;
-        const QJsonObject d = it->toObject();
-        auto m = std::make_shared<LMMessageModel>();
-        m->setMessageId(intValueForKey(d, "id"_L1));
-        m->setMessageType(intValueForKey(d, "msgType"_L1));
-        m->setTitle(stringValueForKey(d, "title"_L1));
-        m->setContent(stringValueForKey(d, "content"_L1));
-        m->setHasBeenRead(false);
-        m->setCreateTime(parseAddTime(stringValueForKey(d, "addtime"_L1)));
-        out.append(std::move(m));
-    }
-    return out;
+    return messagecache::parseRows<LMMessageModel>(items, [](LMMessageModel &m, const QJsonObject &d) {
+        m.setMessageId(intValueForKey(d, "id"_L1));
+        m.setMessageType(intValueForKey(d, "msgType"_L1));
+        m.setTitle(stringValueForKey(d, "title"_L1));
+        m.setContent(stringValueForKey(d, "content"_L1));
+        m.setCreateTime(parseAddTime(stringValueForKey(d, "addtime"_L1)));
+    });
 }
 
 LMRequest::Ptr LMMessageModel::getMessagesWithPageNumber(int pageNumber, int pageSize, ResultBlock resultBlock)

@@ -1,35 +1,28 @@
 #include "core/messages/LumioTabloidModel.h"
 #include "core/DictionaryAdditions.h"
+#include "core/ServerReply.h"
 #include "core/messages/MemberMessageCache.h"
 #include "platform/Config.h"
 
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <optional>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
 LumioTabloidModel::List LumioTabloidModel::parseMessagesFromRawArray(const QJsonArray &items)
 {
-    List out;
-    out.reserve(items.size());
-    for (auto it = items.constBegin(); it != items.constEnd(); ++it) {
-        if (it->type() != QJsonValue::Object)
-            continue;
-        const QJsonObject d = it->toObject();
-        auto m = std::make_shared<LumioTabloidModel>();
-        m->setMessageId(intValueForKey(d, "newID"_L1));
-        m->setTitleImgUrl(stringValueForKey(d, "subjectPic"_L1));
-        m->setTitle(stringValueForKey(d, "subject"_L1));
-        m->setContent(stringValueForKey(d, "bodyUrl"_L1));
-        m->setHasBeenRead(false);
+    return messagecache::parseRows<LumioTabloidModel>(items, [](LumioTabloidModel &m, const QJsonObject &d) {
+        m.setMessageId(intValueForKey(d, "newID"_L1));
+        m.setTitleImgUrl(stringValueForKey(d, "subjectPic"_L1));
+        m.setTitle(stringValueForKey(d, "subject"_L1));
+        m.setContent(stringValueForKey(d, "bodyUrl"_L1));
         const QString time = stringValueForKey(d, "createTime"_L1);
         if (time.size() >= 10)
-            m->setCreateTime(QDateTime::fromSecsSinceEpoch(dict::leadingInteger(QStringView(time).left(10)), Qt::UTC));
-        out.append(std::move(m));
-    }
-    return out;
+            m.setCreateTime(QDateTime::fromSecsSinceEpoch(dict::leadingInteger(QStringView(time).left(10)), Qt::UTC));
+    });
 }
 
 QString LumioTabloidModel::newsAddress()
@@ -73,8 +66,15 @@ LMRequest::Ptr LumioTabloidModel::getLumioTabloidWithPageNumber(int pageNumber, 
         if (!*block)
             return;
         const QJsonObject reply = r->responseObject();
-        if (const int status = intValueForKey(reply, u"status"); status != 0) {
-            (*block)(0, {}, kit::Error(messagecache::RefusedPageErrorDomain, status));
+        // The status is read as strictly as the business server's code: a missing, null or
+        // non-integer status is no answer of the service, never an empty page.
+        const std::optional<int> status = strictIntegerOf(reply.value(QStringLiteral("status")));
+        if (!status) {
+            (*block)(0, {}, noCodeError());
+            return;
+        }
+        if (*status != 0) {
+            (*block)(0, {}, kit::Error(messagecache::RefusedPageErrorDomain, *status));
             return;
         }
         const List items = parseMessagesFromRawArray(arrayValueForKey(reply, u"newsList"));

@@ -51,7 +51,9 @@ public:
     // POST over HTTPS to the news service (newsAddress) with startIndex = page x 10, endIndex =
     // startIndex + page size and a fresh transactionID; no access token, no busy tip. The block runs
     // once on the main thread with (items parsed, items, null error) on status 0, (0, none, a
-    // RefusedPageErrorDomain error) on any other status and (0, none, the error) on a failure.
+    // RefusedPageErrorDomain error) on any other integer status, (0, none, noCodeError()) when the
+    // status is missing or not an integer (as strictIntegerOf reads it) and (0, none, the error) on
+    // a failure.
     // Returns the started request.
     static LMRequest::Ptr getLumioTabloidWithPageNumber(int pageNumber, int pageSize, ResultBlock resultBlock);
     // "<news base>/xiaobao/news/": the setting server/newsBaseUrl, else https on the business

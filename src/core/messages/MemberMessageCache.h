@@ -8,6 +8,9 @@
 #include "platform/KeyedArchive.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -36,6 +39,24 @@ kit::ModelList load(const QString &path, const kit::KeyedArchiver::ModelListProg
 void save(const kit::ModelList &items, const QString &path);
 // Waits until every queued save has been written.
 void waitForPendingSaves();
+
+// The items of a page's rows: one unread model per dictionary of `rows` (other elements are
+// skipped), in order, each filled from its dictionary by `fill(T &, const QJsonObject &)`.
+template <class T, class Fill>
+QList<std::shared_ptr<T>> parseRows(const QJsonArray &rows, Fill fill)
+{
+    QList<std::shared_ptr<T>> out;
+    out.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        if (!row.isObject())
+            continue;
+        auto m = std::make_shared<T>();
+        fill(*m, row.toObject());
+        m->setHasBeenRead(false);
+        out.append(std::move(m));
+    }
+    return out;
+}
 
 // Merge of arriving items into cached ones (items with messageId(), createTime(), setHasBeenRead()):
 // arriving items whose id is not cached are marked by the read rule and placed ahead of the cached

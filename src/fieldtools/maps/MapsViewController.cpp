@@ -254,7 +254,7 @@ void MapsViewController::signInBtnAction(kit::Button *)
     }
     locationBtnAction();
     signInBtn_->setEnabled(false);
-    if (runningRequest_.isRunning() || address_.isEmpty() || !addressCoordinate_.isValid()) {
+    if (requestRunning() || address_.isEmpty() || !addressCoordinate_.isValid()) {
         signInBtn_->setEnabled(true);
         return;
     }
@@ -271,18 +271,31 @@ void MapsViewController::signInBtnAction(kit::Button *)
     }
     request->setRequestPageName(QStringLiteral("地推签到"));
     request->setTimeOutSeconds(SignInTimeOutSeconds);
-    runningRequest_.startWithReplyBlock(std::move(request), [this](const QJsonObject &raw, const kit::Error &error) {
-        signInBtn_->setEnabled(true);
-        if (!mapReplyPassed(withoutNulls(raw), error))
+    signInRequest_ = request;
+    QPointer<MapsViewController> screen(this);
+    request->startWithReplyBlock([screen](const QJsonObject &raw, const kit::Error &error) {
+        const QJsonObject reply = withoutNulls(raw);
+        // A sign-in the server took counts whether or not its map is still open.
+        if (readServerReply(reply, error).succeeded())
+            AccountInfo::sharedAccountInfo()->setLeastSucessDate(QDateTime::currentDateTime());
+        if (!screen)
+            return;   // nothing left to tell it to
+        if (screen->signInBtn_)
+            screen->signInBtn_->setEnabled(true);
+        if (!mapReplyPassed(reply, error))
             return;
         showPlainAlert(QStringLiteral("签到成功"));
-        AccountInfo::sharedAccountInfo()->setLeastSucessDate(QDateTime::currentDateTime());
     });
+}
+
+bool MapsViewController::requestRunning() const
+{
+    return runningRequest_.isRunning() || (signInRequest_ && signInRequest_->isExecuting());
 }
 
 void MapsViewController::loadTrack()
 {
-    if (runningRequest_.isRunning())
+    if (requestRunning())
         return;
     const AccountInfo::Ptr account = AccountInfo::sharedAccountInfo();
     QVariantMap params{{QStringLiteral("signDate"), date_}, {QStringLiteral("access_token"), account->accessToken()}};

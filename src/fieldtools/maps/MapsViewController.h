@@ -116,4 +116,8 @@ private:
     QPointer<kit::LocationService> locService_;
     QPointer<kit::GeoCodeSearch> geocodesearch_;
     ScreenRequest runningRequest_{this};
+    // The sign-in sent last. It is not cancelled when the screen goes: the server may have stored
+    // it, and its success must still set the date that keeps the next map from signing in again.
+    LMRequest::Ptr signInRequest_;
+    bool requestRunning() const;
 };

@@ -261,8 +261,8 @@ bool WebView::Engine::navigationRequested(const QUrl &url, Navigation type, bool
     // A document gets the channel only when its host may use the bridge. The engine applies
     // a channel to documents of navigations that start after it is set, so a navigation
     // that crosses the line continues in a fresh page made with (or without) the channel.
-    if (view->bridge_ && WebView::hostMayUseBridge(url) != channelExposed) {
-        const bool allowed = WebView::hostMayUseBridge(url);
+    if (view->bridge_ && WebView::originMayUseBridge(url) != channelExposed) {
+        const bool allowed = WebView::originMayUseBridge(url);
         backend->detachPage();
         QPointer<WebView> self(view);
         onMainThread([self, url, allowed] {
@@ -379,8 +379,8 @@ void WebView::loadHTMLString(const QString &html, const QUrl &baseUrl)
         return;
     }
     // setHtml does not ask the navigation hook for its base URL; decide the bridge here.
-    if (bridge_ && hostMayUseBridge(baseUrl) != engine_->channelExposed)
-        installPage(hostMayUseBridge(baseUrl));
+    if (bridge_ && originMayUseBridge(baseUrl) != engine_->channelExposed)
+        installPage(originMayUseBridge(baseUrl));
     engine_->backend->setHtml(html, baseUrl);
 }
 
@@ -458,23 +458,49 @@ void WebView::failLoad(const Error &error)
         onFail_(error);
 }
 
-QStringList WebView::bridgeHosts()
+namespace {
+// "scheme://host:port" of an http or https address (the scheme's port when none is given), or ""
+// for anything else.
+QString originOf(const QUrl &url)
 {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(port);
+}
+} // namespace
+
+QStringList WebView::bridgeOrigins()
+{
+    const QUrl server(Config::serverBaseUrl());
     QString configured = Config::string(QStringLiteral("web/bridgeHosts"));
     if (configured.trimmed().isEmpty())
-        configured = QUrl(Config::serverBaseUrl()).host();
-    QStringList hosts;
-    for (const QString &h : configured.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!h.trimmed().isEmpty())
-            hosts.append(h.trimmed().toLower());
-    return hosts;
+        configured = server.host();
+    QStringList origins;
+    for (const QString &entry : configured.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString e = entry.trimmed();
+        if (e.isEmpty())
+            continue;
+        QUrl url;
+        if (e.contains(QLatin1String("://"))) {
+            url = QUrl(e);
+        } else if (!e.contains(QLatin1Char(':')) && !e.contains(QLatin1Char('/'))) {
+            // A host alone: that host as the business server is reached (its scheme and port).
+            url = server;
+            url.setHost(e);
+        }
+        const QString origin = originOf(url);
+        if (!origin.isEmpty())
+            origins.append(origin);
+    }
+    return origins;
 }
 
-bool WebView::hostMayUseBridge(const QUrl &url)
+bool WebView::originMayUseBridge(const QUrl &url)
 {
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    return bridgeHosts().contains(url.host().toLower());
+    const QString origin = originOf(url);
+    return !origin.isEmpty() && bridgeOrigins().contains(origin);
 }
 
 WebBridge *WebView::bridge()
@@ -487,7 +513,7 @@ WebBridge *WebView::bridge()
             engine_->channelObjectRegistered = true;
             // A page already showing a document of an allowed host gets the channel from its
             // next navigation on.
-            if (hostMayUseBridge(url())) {
+            if (originMayUseBridge(url())) {
                 engine_->backend->exposeChannelOnCurrentPage();
                 engine_->channelExposed = true;
             }
@@ -533,7 +559,7 @@ void WebBridge::send(const QVariant &data, Reply reply)
 void WebBridge::deliver(const QJsonObject &message)
 {
     // Nothing goes to a page that may not use the bridge.
-    if (!WebView::hostMayUseBridge(view_->url()))
+    if (!WebView::originMayUseBridge(view_->url()))
         return;
     emit messageToPage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
@@ -541,7 +567,7 @@ void WebBridge::deliver(const QJsonObject &message)
 void WebBridge::postMessage(const QString &json)
 {
     // Second guard: the page now shown must come from an allowed host, whatever reached us.
-    if (!WebView::hostMayUseBridge(view_->url())) {
+    if (!WebView::originMayUseBridge(view_->url())) {
         qWarning() << "kit: a bridge message from" << view_->url().host() << "was refused";
         return;
     }

@@ -11,9 +11,12 @@
 //     window.MiravoBridge.send("text", function (reply) { ... });          // the default handler
 //     window.MiravoBridge.registerHandler("name", function (data, reply) { reply(answer); });
 // after the event "MiravoBridgeReady" on document (or at once when window.MiravoBridge is set).
-// Only pages whose host is listed in kit::Config "web/bridgeHosts" (comma-separated; default:
-// the host of kit::Config::serverBaseUrl()) get the bridge: others are given no channel at all,
-// and each message's origin is checked again before a handler runs.
+// Only pages whose origin (scheme, host and port) is listed in kit::Config "web/bridgeHosts" get
+// the bridge: others are given no channel at all, and each message's origin is checked again
+// before a handler runs. The setting is comma-separated; an entry is an origin
+// ("https://host:8443", the scheme's port when none is given) or a host alone, which stands for
+// that host with the scheme and port of kit::Config::serverBaseUrl(); by default the business
+// server's own origin. A page of a listed host on another port or scheme is another site.
 #include "platform/Error.h"
 #include "platform/ui/View.h"
 #include <QJsonValue>
@@ -73,8 +76,8 @@ public:
 
     // The bridge of this web view, made on first use.
     WebBridge *bridge();
-    // The hosts whose pages may use the bridge (from the settings).
-    static QStringList bridgeHosts();
+    // The origins ("scheme://host:port") whose pages may use the bridge (from the settings).
+    static QStringList bridgeOrigins();
 
     // Starting the engine (its libraries, GL, the window's switch to GL, its helper processes)
     // takes a second or more, which the first page of a session would wait for. A screen the user
@@ -87,7 +90,7 @@ public:
     static void setEngineWarmUpEnabled(bool on);
     static void warmUpEngineWhenIdle(View *host, double seconds, std::function<bool()> stillIdle = {});
     static void cancelEngineWarmUp();
-    static bool hostMayUseBridge(const QUrl &url);
+    static bool originMayUseBridge(const QUrl &url);
 
     // The engine's widget (for tests: screenshots, focus).
     QWidget *engineView() const;

@@ -145,6 +145,15 @@ LMRequest::Ptr make(const QString &action, const Pairs &pairs, const char *metho
     return request;
 }
 
+// The status change and the remark's saving and deletion go as GETs, yet change the server: they
+// go out once, never resent by the network manager after a cut connection.
+LMRequest::Ptr sentOnce(LMRequest::Ptr request)
+{
+    if (request)
+        request->setSendOnce();
+    return request;
+}
+
 } // namespace
 
 LMRequest::Ptr LatentMerchantRequests::list()
@@ -192,27 +201,27 @@ LMRequest::Ptr LatentMerchantRequests::update(int id, const Entry &e)
 
 LMRequest::Ptr LatentMerchantRequests::updateStatus(int id, const QString &status)
 {
-    return make(QStringLiteral("up_latent_mch_status"),
+    return sentOnce(make(QStringLiteral("up_latent_mch_status"),
                 {{QStringLiteral("id"), QString::number(id)},
                  {QStringLiteral("status"), status},
                  {QStringLiteral("access_token"), token()}},
-                "GET", QStringLiteral("修改商机更进状态"));
+                "GET", QStringLiteral("修改商机更进状态")));
 }
 
 LMRequest::Ptr LatentMerchantRequests::addRemark(int latentMerchantID, const QString &remark)
 {
-    return make(QStringLiteral("add_latent_mch_remark"),
+    return sentOnce(make(QStringLiteral("add_latent_mch_remark"),
                 {{QStringLiteral("latentMerchantID"), QString::number(latentMerchantID)},
                  {QStringLiteral("remark"), remark},
                  {QStringLiteral("access_token"), token()}},
-                "GET", QStringLiteral("添加商机的备注"));
+                "GET", QStringLiteral("添加商机的备注")));
 }
 
 LMRequest::Ptr LatentMerchantRequests::deleteRemark(const QString &remarkId)
 {
-    return make(QStringLiteral("del_latent_mch_remark"),
+    return sentOnce(make(QStringLiteral("del_latent_mch_remark"),
                 {{QStringLiteral("id"), remarkId}, {QStringLiteral("access_token"), token()}}, "GET",
-                QStringLiteral("删除备注"));
+                QStringLiteral("删除备注")));
 }
 
 LMRequest::Ptr LatentMerchantRequests::uploadShopPhoto(const QString &filePath)

@@ -23,20 +23,29 @@ LMRequest::Ptr labelled(LMRequest::Ptr request, const QString &pageName)
     return request;
 }
 
+// The code requests go as GETs yet send a text message: they go out once, never resent by the
+// network manager after a cut connection.
+LMRequest::Ptr sentOnce(LMRequest::Ptr request)
+{
+    if (request)
+        request->setSendOnce();
+    return request;
+}
+
 } // namespace
 
 LMRequest::Ptr sendRegistVerifyCode(const QString &mobile)
 {
-    return labelled(LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("send_regist_verify_code")),
-                                              QVariantMap{{QStringLiteral("mobile"), mobile}}, QStringLiteral("GET")),
-                    QStringLiteral("新帐户注册--发送验证码"));
+    return sentOnce(labelled(LMRequest::requestWithURL(ServerAddress::action(QStringLiteral("send_regist_verify_code")),
+                                                       QVariantMap{{QStringLiteral("mobile"), mobile}}, QStringLiteral("GET")),
+                             QStringLiteral("新帐户注册--发送验证码")));
 }
 
 LMRequest::Ptr sendChangePasswordVerifyCode(const QString &mobile)
 {
-    return labelled(LMRequest::requestWithURL(withPathValue(QStringLiteral("send_changePWD_verify_code"), mobile),
-                                              QVariant(), QStringLiteral("GET")),
-                    QStringLiteral("新帐户注册--发送验证码"));
+    return sentOnce(labelled(LMRequest::requestWithURL(withPathValue(QStringLiteral("send_changePWD_verify_code"), mobile),
+                                                       QVariant(), QStringLiteral("GET")),
+                             QStringLiteral("新帐户注册--发送验证码")));
 }
 
 LMRequest::Ptr sendVerifyCode(const QString &mobile)

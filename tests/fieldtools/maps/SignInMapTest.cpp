@@ -499,27 +499,63 @@ TEST_F(SignInMapTest, TrackFailures)
 
 TEST_F(SignInMapTest, LateRepliesFindNoScreen)
 {
-    // The screen leaves while its request of the path is held; the reply then finds nothing.
-    auto leaveBeforeTheReply = [this](QPointer<MapsViewController> map, const QString &path) {
-        ASSERT_TRUE(test::waitUntil([&] { return server.count(path) == 1; }));
-        map->backButtonClicked();
-        TestSurface::settle();
-        EXPECT_TRUE(test::waitUntil([&] { return map.isNull(); }));
-        server.releaseHeldReplies();
-        TestSurface::settle();
-        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
-    };
+    // The screen leaves while its track request is held; the reply then finds nothing.
     server.on(TrackPath, Reply::ok(QJsonArray{point(1, 39.93, 116.41, "x")}).heldBack());
     QPointer<MapsViewController> map = new MapsViewController(MapsViewController::TrackMode);
     map->setDate(QStringLiteral("2026-12-04"));
     push(map);
-    leaveBeforeTheReply(map, TrackPath);
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(TrackPath) == 1; }));
+    map->backButtonClicked();
+    TestSurface::settle();
+    EXPECT_TRUE(test::waitUntil([&] { return map.isNull(); }));
+    server.releaseHeldReplies();
+    TestSurface::settle();
+    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+}
 
-    // A sign-in answered after its screen has gone.
+// A sign-in sent before its map was left still counts once the server takes it: the next map
+// refuses to sign in again within the interval, and the gone map is told nothing. A refusal that
+// comes after the map has gone leaves the interval open.
+TEST_F(SignInMapTest, ASignInSentCountsAfterItsMapIsLeft)
+{
     fixed(39.9288, 116.4164);
-    server.on(SignPath, Reply::ok().heldBack());
-    map = openSignIn();
-    ASSERT_TRUE(waitForAddress(map));
-    ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
-    leaveBeforeTheReply(map, SignPath);
+    struct Case {
+        const char *name;
+        Reply reply;
+        bool counts;
+    };
+    const Case cases[] = {{"Refused", Reply::refusal(QStringLiteral("今日签到次数已满"), QStringLiteral("3203")), false},
+                          {"Accepted", Reply::ok(), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        AccountInfo::sharedAccountInfo()->setLeastSucessDate(QDateTime());
+        server.on(SignPath, Reply(c.reply).heldBack());
+        QPointer<MapsViewController> map = openSignIn();
+        ASSERT_TRUE(waitForAddress(map));
+        ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(SignPath) == 1; }));
+        map->backButtonClicked();
+        TestSurface::settle();
+        ASSERT_TRUE(test::waitUntil([&] { return map.isNull(); }));
+        server.releaseHeldReplies();
+        if (c.counts)
+            EXPECT_TRUE(test::waitUntil([] { return AccountInfo::sharedAccountInfo()->leastSucessDate().isValid(); }));
+        TestSurface::settle();
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+        EXPECT_EQ(AccountInfo::sharedAccountInfo()->leastSucessDate().isValid(), c.counts);
+
+        // A new map at once.
+        map = openSignIn();
+        ASSERT_TRUE(waitForAddress(map));
+        server.on(SignPath, Reply::ok());
+        ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alertMessage(), c.counts ? TooSoon : QStringLiteral("签到成功"));
+        EXPECT_EQ(server.count(SignPath), c.counts ? 1 : 2);
+        dismissAlert();
+        map->backButtonClicked();
+        TestSurface::settle();
+        ASSERT_TRUE(test::waitUntil([&] { return map.isNull(); }));
+    }
 }

@@ -63,7 +63,7 @@ protected:
         UiTest::SetUp();
         TimeScale::setFactor(1.0);   // the engine needs real time; nothing here animates
         server.on(QStringLiteral("/page.html"), Reply::raw(QByteArray(kBridgePage), QStringLiteral("text/html; charset=utf-8")));
-        Config::setOverride(QStringLiteral("web/bridgeHosts"), QStringLiteral("127.0.0.1"));
+        Config::setOverride(QStringLiteral("web/bridgeHosts"), server.baseUrl());
         web = new WebView(QRectF(0, 44, 320, 524), window.get());
         web->bridge()->registerHandler(QStringLiteral("echo"), [this](const QVariant &data, WebBridge::Reply reply) {
             received.append(data);

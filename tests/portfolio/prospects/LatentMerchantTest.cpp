@@ -4,10 +4,12 @@
 #include "platform/Config.h"
 #include "platform/Paths.h"
 #include "portfolio/prospects/LatentMerchant.h"
+#include "support/FakeServer.h"
 #include "support/Harness.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,3 +120,48 @@ TEST_F(PhotoPlacesTest, LocalCopyStaysInTheFolderAndDiffersPerPath)
 }
 
 } // namespace
+
+// The follow-up's changes go as GETs (status, remark saved, remark deleted), yet a connection cut
+// after the server read one must not make the network manager send it again: the server would store
+// the remark twice. Over a fresh connection and over one kept alive by an earlier read alike.
+TEST(LatentMerchantRequestsTest, ChangesSentAsGetsGoOutOnceWhenTheConnectionIsCut)
+{
+    using test::FakeServer;
+    struct Case {
+        const char *name;
+        std::function<LMRequest::Ptr()> make;
+        const char *action;
+    };
+    const Case cases[] = {
+        {"StatusChange", [] { return LatentMerchantRequests::updateStatus(31, QStringLiteral("2")); }, "up_latent_mch_status"},
+        {"RemarkSaved", [] { return LatentMerchantRequests::addRemark(31, QStringLiteral("备注")); }, "add_latent_mch_remark"},
+        {"RemarkDeleted", [] { return LatentMerchantRequests::deleteRemark(QStringLiteral("74")); }, "del_latent_mch_remark"},
+    };
+    for (const auto connections : {FakeServer::Connections::OnePerRequest, FakeServer::Connections::KeptAlive}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (connections == FakeServer::Connections::KeptAlive ? " kept alive" : " fresh"));
+            FakeServer server(FakeServer::Mode::Http, connections);
+            server.useAsBusinessServer();
+            const QString actionPath = QStringLiteral("/Corvella-Miravo/") + QLatin1String(c.action);
+            server.on(QStringLiteral("/Corvella-Miravo/latent_merchant_list"), test::Reply::ok(QJsonArray()));
+            server.on(actionPath, test::Reply::closeUnanswered());
+            // A read first, so that a kept-alive connection is there to be reused.
+            auto read = LatentMerchantRequests::list();
+            read->startAsynchronous();
+            ASSERT_TRUE(test::waitUntil([&] { return read->isFinished(); }));
+
+            LMRequest::Ptr change = c.make();
+            ASSERT_EQ(change->requestMethod(), QStringLiteral("GET"));
+            int failures = 0, completions = 0;
+            change->setFailedBlock([&] { ++failures; });
+            change->setCompletionBlock([&] { ++completions; });
+            change->startAsynchronous();
+            ASSERT_TRUE(test::waitUntil([&] { return change->isFinished(); }));
+            test::spin(50);   // a resend would show here
+            EXPECT_EQ(failures, 1);
+            EXPECT_EQ(completions, 0);
+            EXPECT_EQ(server.count(actionPath), 1);
+            EXPECT_EQ(server.last(actionPath).method, QStringLiteral("GET"));
+        }
+    }
+}
