@@ -4,6 +4,7 @@
 #include "platform/Config.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Reachability.h"
 
@@ -100,10 +101,9 @@ Units::PackageCopy Units::copyPackagedFileWhenMissing(const QString &name, const
     if (source.isEmpty()) {
         why = QStringLiteral("the app package holds no %1").arg(name);
     } else {
-        QFile file(source);
-        if (file.copy(target))
+        // Private and synced as every file of the home.
+        if (kit::copyFileAtomically(source, target, &why))
             return PackageCopy::Copied;
-        why = file.errorString();
     }
     if (error)
         *error = why;

@@ -1,6 +1,7 @@
 #include "platform/ImageDownloader.h"
 
 #include "platform/Image.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -86,11 +86,7 @@ QImage ImageDownloader::cachedImageForURL(const QUrl &url)
 
 void ImageDownloader::store(const QUrl &url, const QByteArray &data)
 {
-    const QString path = diskCachePath(url);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size())
-        out.commit();
+    writeFileAtomically(diskCachePath(url), data);
     trimDiskCache();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/KeyedArchive.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileHeader.h"
 #include "platform/StoredVariant.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QHash>
 #include <QMetaProperty>
 #include <QMutex>
-#include <QCryptographicHash>
 #include <QSaveFile>
 #include <QVarLengthArray>
 #include <QtEndian>
@@ -33,7 +33,7 @@ enum Tag : quint8 {
 };
 
 constexpr int MaxDepth = 64;
-constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
+constexpr QDataStream::Version StreamVersion = fileheader::StreamVersion;
 
 QMutex registryMutex;
 QHash<QString, Model::Factory> &registry()
@@ -549,29 +549,6 @@ bool holdsModels(const QVariant &v)
     return false;
 }
 
-constexpr qsizetype HeaderSize = 6;   // magic and format version
-constexpr qsizetype DigestSize = 16;
-
-QByteArray digestOf(QByteArrayView bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
-}
-
-// The format version of an archive's bytes, when they begin like an archive.
-std::optional<quint16> formatOf(const QByteArray &data)
-{
-    if (data.size() < HeaderSize)
-        return std::nullopt;
-    QDataStream in(data);
-    in.setVersion(StreamVersion);
-    quint32 magic = 0;
-    quint16 version = 0;
-    in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != KeyedArchiver::Magic)
-        return std::nullopt;
-    return version;
-}
-
 bool writeFile(const QByteArray &data, const QString &path, Error *error)
 {
     QString why;
@@ -744,7 +721,7 @@ std::optional<QByteArray> KeyedArchiver::archivedData(const QVariant &root, Erro
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out.setVersion(StreamVersion);
-    out << Magic << FormatVersion;
+    fileheader::write(out, Magic, FormatVersion);
     Writer w{out, error};
     w.node(root, 0);
     if (!w.ok)
@@ -753,7 +730,7 @@ std::optional<QByteArray> KeyedArchiver::archivedData(const QVariant &root, Erro
         setError(error, ArchiveUnsupportedValue, QStringLiteral("a value could not be archived"));
         return std::nullopt;
     }
-    data.append(digestOf(data));
+    fileheader::appendDigest(data);
     return data;
 }
 
@@ -786,13 +763,13 @@ bool KeyedArchiver::archiveRootObject(const ModelList &root, const QString &path
 std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &stored, Error *error, const ModelListProgress *progress)
 {
     QByteArray data = stored;
-    if (const std::optional<quint16> version = formatOf(stored); version && *version >= 2 && *version <= FormatVersion) {
-        const qsizetype body = stored.size() - DigestSize;
-        if (body < HeaderSize || digestOf(QByteArrayView(stored).first(body)) != QByteArrayView(stored).sliced(body)) {
+    if (const std::optional<quint16> version = fileheader::versionOf(stored, Magic); version && *version >= 2 && *version <= FormatVersion) {
+        const std::optional<QByteArrayView> body = fileheader::withoutDigest(stored);
+        if (!body) {
             setError(error, ArchiveCorrupt, QStringLiteral("the archive is damaged"));
             return std::nullopt;
         }
-        data = QByteArray::fromRawData(stored.constData(), body);
+        data = QByteArray::fromRawData(body->constData(), body->size());
     }
     // Read in place: the bytes are all in memory, a read buffer would only copy them again.
     QBuffer buffer;

@@ -1,5 +1,6 @@
 #include "platform/ObjectCache.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/Sandbox.h"
 
@@ -13,7 +14,8 @@
 namespace kit {
 namespace {
 constexpr quint32 Magic = 0x4B4F4345u;   // "KOCE"
-constexpr quint16 Version = 1;
+// Format 2 gives the header a digest of its own; format 1 entries are still read.
+constexpr quint16 Version = 2;
 const QString Suffix = QStringLiteral(".cache");
 
 QMutex sharedMutex;
@@ -31,44 +33,79 @@ const bool hookInstalled = [] {
     return true;
 }();
 
-struct Entry {
+// An entry file: the header (magic number, format version, key, expiry and, from format 2 on, a
+// digest of the header), then the value's archive, which carries its own digest. The header's
+// digest tells damage to the key or the expiry from an entry that has simply expired: an expiry
+// overwritten with an earlier date must not make a record look old enough to delete.
+struct Header {
     QString key;
     qint64 expiresMs = 0;   // UTC milliseconds since the epoch
+    bool checks = false;    // the header is whole (in format 1, which has no digest: it reads)
+};
+
+struct Entry {
+    Header header;
     QByteArray archive;
 };
 
-// The entry in the file; with headerOnly, its key and expiry even when the value is damaged.
-std::optional<Entry> readEntry(const QString &path, bool headerOnly = false)
+// The header of the entry file open in file, the device left at its end; nullopt when not even a
+// key can be read from it. A key read from a header that does not check is only a guess (the
+// caller compares it with the file's name, which is the hash of the true key).
+std::optional<Header> readHeader(QFile &file)
+{
+    QDataStream in(&file);
+    in.setVersion(fileheader::StreamVersion);
+    const std::optional<quint16> version = fileheader::read(in, Magic, Version);
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    Header h;
+    in >> h.key >> h.expiresMs;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    if (version == quint16(1)) {
+        h.checks = true;
+        return h;
+    }
+    const qint64 headerSize = file.pos();
+    QByteArray digest(fileheader::DigestSize, Qt::Uninitialized);
+    if (in.readRawData(digest.data(), int(digest.size())) != digest.size())
+        return h;
+    if (version) {
+        const qint64 end = file.pos();
+        file.seek(0);
+        h.checks = fileheader::digestOf(file.read(headerSize)) == digest;
+        file.seek(end);
+    }
+    return h;
+}
+
+std::optional<Entry> readEntry(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0;
-    quint16 version = 0;
-    Entry e;
-    in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != Magic || version != Version)
+    auto header = readHeader(file);
+    if (!header)
         return std::nullopt;
-    in >> e.key >> e.expiresMs;
-    if (in.status() != QDataStream::Ok)
-        return std::nullopt;
-    if (headerOnly)
+    Entry e{*header, {}};
+    if (!e.header.checks)
         return e;
+    QDataStream in(&file);
+    in.setVersion(fileheader::StreamVersion);
     in >> e.archive;
     if (in.status() != QDataStream::Ok)
-        return std::nullopt;
+        e.archive.clear();
     return e;
 }
 
-// The entry stored for key, unless it has expired by nowMs (an expired file is removed).
+// The entry stored for key, unless it is damaged or has expired by nowMs (an expired file is
+// removed; a damaged one never is).
 std::optional<Entry> liveEntry(const QString &path, const QString &key, qint64 nowMs)
 {
     auto entry = readEntry(path);
-    if (!entry || entry->key != key)
+    if (!entry || !entry->header.checks || entry->header.key != key)
         return std::nullopt;
-    if (entry->expiresMs <= nowMs) {
+    if (entry->header.expiresMs <= nowMs) {
         QFile::remove(path);
         return std::nullopt;
     }
@@ -89,6 +126,7 @@ ObjectCache &ObjectCache::sharedCache()
 ObjectCache::ObjectCache(const QString &folder) : folder_(folder)
 {
     makePrivateFolder(folder_);
+    removeLeftoverSavesIn(folder_, Suffix);
 }
 
 QString ObjectCache::fileForKey(const QString &key) const
@@ -131,8 +169,12 @@ bool ObjectCache::setObject(const QVariant &value, const QString &key, double li
 
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    out << Magic << Version << key << expiresMs << *archive;
+    out.setVersion(fileheader::StreamVersion);
+    fileheader::write(out, Magic, Version);
+    out << key << expiresMs;
+    const QByteArray headerDigest = fileheader::digestOf(bytes);
+    out.writeRawData(headerDigest.constData(), int(headerDigest.size()));
+    out << *archive;
     QMutexLocker lock(&mutex_);
     QString why;
     if (out.status() != QDataStream::Ok || !writeFileAtomically(fileForKey(key), bytes, &why)) {
@@ -177,7 +219,7 @@ QDateTime ObjectCache::expiryForKey(const QString &key) const
     const auto entry = liveEntry(fileForKey(key), key, nowMs);
     if (!entry)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(entry->expiresMs, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(entry->header.expiresMs, Qt::UTC);
 }
 
 bool ObjectCache::isDamagedForKey(const QString &key) const
@@ -188,18 +230,23 @@ bool ObjectCache::isDamagedForKey(const QString &key) const
     if (!QFile::exists(path))
         return false;
     const auto entry = readEntry(path);
-    if (entry && entry->key == key && entry->expiresMs <= nowMs)
+    if (!entry || !entry->header.checks || entry->header.key != key)
+        return true;
+    if (entry->header.expiresMs <= nowMs)
         return false;   // expired, not damaged
-    return !entry || entry->key != key || !KeyedArchiver::unarchiveData(entry->archive);
+    return !KeyedArchiver::unarchiveData(entry->archive);
 }
 
-bool ObjectCache::setAsideDamagedForKey(const QString &key)
+bool ObjectCache::hasFileForKey(const QString &key) const
 {
     QMutexLocker lock(&mutex_);
-    const QString path = fileForKey(key);
-    const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    return QFile::rename(path, aside);
+    return QFile::exists(fileForKey(key));
+}
+
+std::optional<QString> ObjectCache::setAsideDamagedForKey(const QString &key)
+{
+    QMutexLocker lock(&mutex_);
+    return keepAside(fileForKey(key), QStringLiteral(".damaged"), true);
 }
 
 QStringList ObjectCache::keys() const
@@ -209,9 +256,14 @@ QStringList ObjectCache::keys() const
     QStringList out;
     const QDir dir(folder_);
     for (const QString &name : dir.entryList({QStringLiteral("*") + Suffix}, QDir::Files, QDir::Name)) {
-        const auto entry = readEntry(dir.filePath(name), true);
-        if (entry && entry->expiresMs > nowMs && fileForKey(entry->key) == dir.filePath(name))
-            out.append(entry->key);
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const auto header = readHeader(file);
+        // A key is taken only when it names this file; an entry whose header does not check is
+        // damaged, never expired.
+        if (header && fileForKey(header->key) == dir.filePath(name) && (!header->checks || header->expiresMs > nowMs))
+            out.append(header->key);
     }
     return out;
 }

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kit {
 
@@ -68,10 +69,15 @@ public:
     // True when the key has an entry on disk that cannot be read (truncated, emptied, overwritten):
     // objectForKey gives nothing for it, yet it is not simply absent.
     bool isDamagedForKey(const QString &key) const;
-    // Moves a damaged entry aside (its file gets the suffix ".damaged", replacing an older copy),
-    // so that a new entry can be written without destroying what is left of the old one.
-    bool setAsideDamagedForKey(const QString &key);
-    // The keys of the entries that are live, whether or not their values can still be read.
+    // True when the key has an entry file, whatever state it is in.
+    bool hasFileForKey(const QString &key) const;
+    // Moves a damaged entry aside, so that a new entry can be written without destroying what is
+    // left of the old one: its file gets the suffix ".damaged", numbered (".damaged.1", ...) when
+    // earlier copies exist, none of which is ever replaced. The name of the copy; nullopt when the
+    // entry could not be moved (it is then left where it is).
+    std::optional<QString> setAsideDamagedForKey(const QString &key);
+    // The keys of the entries that are live, whether or not their values can still be read: an
+    // entry whose header (key, expiry) is damaged counts as live, as long as its key can be read.
     QStringList keys() const;
     // When the entry expires; invalid when there is none.
     QDateTime expiryForKey(const QString &key) const;

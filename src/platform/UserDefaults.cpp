@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/Sandbox.h"
 #include "platform/StoredVariant.h"
@@ -12,12 +13,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+#include <limits>
 #include <memory>
 
 namespace kit {
 namespace {
 constexpr quint32 Magic = 0x4B444546u;   // "KDEF"
-constexpr quint16 Version = 1;
+// Format 2 is format 1 followed by a digest of everything before it, so that a byte changed
+// inside a value is found; format 1 files are still read.
+constexpr quint16 Version = 2;
 
 QMutex standardMutex;
 std::unique_ptr<UserDefaults> &standardInstance()
@@ -45,6 +49,16 @@ QString defaultPath()
 
 
 
+// A stored number as an integer, its fraction cut off; 0 for one no integer holds (out of range,
+// not a number), which a plain cast would make undefined.
+qint64 integerOf(double d)
+{
+    constexpr double limit = 9223372036854775808.0;   // 2^63
+    if (!(d > -limit && d < limit))
+        return 0;
+    return qint64(d);
+}
+
 bool isTrueText(const QString &s)
 {
     const QString t = s.trimmed().toLower();
@@ -70,6 +84,9 @@ UserDefaults::UserDefaults(const QString &filePath) : path_(filePath), context_(
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         context_->moveToThread(app->thread());
+    // What saves cut short by a kill left behind; no save of this file has begun yet.
+    removeLeftoverSaves(path_);
+    removeLeftoverSaves(lastGoodPath());
     load();
 }
 
@@ -86,15 +103,23 @@ std::optional<QVariantMap> UserDefaults::readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0;
-    quint16 version = 0;
-    in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != Magic || version == 0 || version > Version)
-        return std::nullopt;   // not ours or from a newer program: start empty rather than misread it
+    const QByteArray stored = file.readAll();
+    QByteArrayView bytes = stored;
+    const std::optional<quint16> version = fileheader::versionOf(bytes, Magic);
+    if (version && *version >= 2 && *version <= Version) {
+        const auto body = fileheader::withoutDigest(bytes);
+        if (!body)
+            return std::nullopt;
+        bytes = *body;
+    }
+    const QByteArray data = QByteArray::fromRawData(bytes.constData(), bytes.size());
+    QDataStream in(data);
+    in.setVersion(fileheader::StreamVersion);
+    // Not ours or from a newer program: start empty rather than misread it.
+    if (!fileheader::read(in, Magic, Version))
+        return std::nullopt;
     QVariantMap values;
-    if (!readStoredVariantMap(in, values))
+    if (!readStoredVariantMap(in, values) || !in.atEnd())
         return std::nullopt;
     return values;
 }
@@ -178,10 +203,12 @@ qint64 UserDefaults::integerForKey(const QString &key) const
         if (ok)
             return n;
         const double d = v.toString().trimmed().toDouble(&ok);
-        return ok ? qint64(d) : 0;
+        return ok ? integerOf(d) : 0;
     }
     if (v.metaType() == QMetaType::fromType<double>() || v.metaType() == QMetaType::fromType<float>())
-        return qint64(v.toDouble());
+        return integerOf(v.toDouble());
+    if (v.metaType() == QMetaType::fromType<quint64>())
+        return v.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? 0 : qint64(v.toULongLong());
     return v.toLongLong();
 }
 
@@ -299,10 +326,12 @@ bool UserDefaults::writeLocked()
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    out << Magic << Version << values_;
+    out.setVersion(fileheader::StreamVersion);
+    fileheader::write(out, Magic, Version);
+    out << values_;
     if (out.status() != QDataStream::Ok)
         return false;
+    fileheader::appendDigest(data);
     // The file, then a copy of it that a damaged file falls back on.
     if (!writeFileAtomically(path_, data))
         return false;

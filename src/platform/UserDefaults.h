@@ -50,6 +50,7 @@ public:
     // (false, 0, empty string, invalid date, empty data, empty list or map).
     // Numbers and numeric texts convert as they would in a comparison ("12" -> 12, "YES"/"true" -> true).
     bool boolForKey(const QString &key) const;
+    // A number beyond the range of qint64 (text "1e30", a stored 1e30, not a number) reads as 0.
     qint64 integerForKey(const QString &key) const;
     double doubleForKey(const QString &key) const;
     QString stringForKey(const QString &key) const;

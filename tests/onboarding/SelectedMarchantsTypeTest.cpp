@@ -9,10 +9,13 @@
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ObjectCache.h"
 #include "platform/UserDefaults.h"
 #include "support/TipRecorder.h"
 #include "ui/RegisterFormRow.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -164,6 +167,53 @@ TEST_F(WizardStartTest, AnUnreadableDraftIndexIsSetAsideAndRebuiltWithTheNewEntr
     EXPECT_EQ(index[0]->account(), QStringLiteral("1001_13800138000"));
     EXPECT_EQ(index[1]->account(), QStringLiteral("1001_13900000000"));
     EXPECT_TRUE(MerchantsInfo::loadMerchantsInfoWithMemberId(QStringLiteral("1001_13800138000")));
+}
+
+// Starting the mobile of a damaged application again: the damaged record is kept aside (every
+// time, each copy beside the earlier ones) and the staff member is told before the blank
+// application opens in its place.
+TEST_F(WizardStartTest, StartingTheMobileOfADamagedRecordAgainTellsTheStaffMemberAndKeepsEveryCopy)
+{
+    const QString key = QStringLiteral("1001_13800138000");
+    const QString file = QDir(kit::ObjectCache::sharedCache().folder())
+                             .filePath(QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex())
+                                       + QStringLiteral(".cache"));
+    server.on(accStatusPath(kMobile), Reply::ok());
+    QByteArrayList damaged;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        MerchantsInfo earlier;
+        earlier.setMemberId(key);
+        earlier.setAccount(kMobile);
+        earlier.setApplierName(round == 0 ? QStringLiteral("李四") : QStringLiteral("王五"));
+        ASSERT_TRUE(earlier.saveToCache());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+        ASSERT_TRUE(f.seek(0));
+        damaged << f.readAll();
+        f.close();
+
+        openWizard();
+        typeMobile(kMobile);
+        tapTile(true);
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(TestSurface::visibleAlert()->message(),
+                  QStringLiteral("该手机号之前的进件资料已损坏，无法读取，已另行保存，现重新开始填写"));
+        ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+        ASSERT_TRUE(waitForHub());
+        EXPECT_TRUE(MerchantsInfo::loadMerchantsInfoWithMemberId(key));
+
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+        MerchantsInfo::deleteFromMemory();
+    }
+    const QStringList asides{file + QStringLiteral(".damaged"), file + QStringLiteral(".damaged.1")};
+    for (int i = 0; i < asides.size(); ++i) {
+        QFile aside(asides.at(i));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << i;
+        EXPECT_EQ(aside.readAll(), damaged.at(i)) << i;
+    }
 }
 
 // --- limits ---

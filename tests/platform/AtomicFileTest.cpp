@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -48,6 +49,56 @@ TEST(AtomicFile, WritesPrivateFilesInPrivateFoldersAndKeepsTheOldFileOnFailure)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("second"));
     EXPECT_EQ(QDir(QDir(root).filePath(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A copy kept aside never replaces an earlier one, and at no moment is the file at neither name.
+TEST(AtomicFile, CopiesKeptAsideAreNumberedAndNeverReplaced)
+{
+    const QString path = QDir(Paths::documents()).filePath(QStringLiteral("aside/draft.plist"));
+    for (const bool moveAway : {false, true}) {
+        SCOPED_TRACE(moveAway ? "moved away" : "kept in place");
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        QStringList names;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(writeFileAtomically(path, QByteArray::number(round)));
+            const std::optional<QString> aside = keepAside(path, QStringLiteral(".damaged"), moveAway);
+            ASSERT_TRUE(aside);
+            names << *aside;
+            EXPECT_EQ(QFile::exists(path), !moveAway);
+        }
+        ASSERT_EQ(names, (QStringList{path + QStringLiteral(".damaged"), path + QStringLiteral(".damaged.1"),
+                                      path + QStringLiteral(".damaged.2")}));
+        for (int round = 0; round < 3; ++round) {
+            QFile f(names.at(round));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray::number(round));
+        }
+        // A copy kept in place is not changed by the next write of the file.
+        if (!moveAway) {
+            ASSERT_TRUE(writeFileAtomically(path, QByteArray("rebuilt")));
+            QFile f(names.last());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("2"));
+        }
+    }
+    EXPECT_FALSE(keepAside(path + QStringLiteral(".missing"), QStringLiteral(".damaged"), true));
+}
+
+// Reference data copied from the package is the app's own: private, whatever the package's mode.
+TEST(AtomicFile, CopiesArePrivate)
+{
+    const QString source = QDir(Paths::tmp()).filePath(QStringLiteral("package.bin"));
+    ASSERT_TRUE(writeFileAtomically(source, QByteArray(200000, 'p')));
+    ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString copy = QDir(Paths::documents()).filePath(QStringLiteral("copies/package.bin"));
+    ASSERT_TRUE(copyFileAtomically(source, copy));
+    EXPECT_EQ(modeOf(copy), mode_t(0600));
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(200000, 'p'));
+    QString why;
+    EXPECT_FALSE(copyFileAtomically(source + QStringLiteral(".missing"), copy, &why));
+    EXPECT_FALSE(why.isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "QtPrinters.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -174,6 +176,93 @@ TEST(ObjectCache, DamagedEntriesAreToldFromAbsentOnesAndCanBeSetAside)
     QFile aside(cut + QStringLiteral(".damaged"));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), damagedBytes);
+}
+
+// The header (key and expiry) carries its own check: a byte changed there is damage, never an
+// expiry. An expiry overwritten with zeroes once read as a date in the past, and the entry (a
+// staff member's draft) was deleted as expired without a word.
+TEST(ObjectCache, DamagedHeaderIsDamageNotExpiryAndEverySetAsideCopyIsKept)
+{
+    ObjectCache cache(QDir(Paths::caches()).filePath(QStringLiteral("header")));
+    const QString key = QStringLiteral("1001_13800000001");
+    const QString file = QDir(cache.folder()).filePath(
+        QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex()) + QStringLiteral(".cache"));
+    const qsizetype expiryAt = 4 + 2 + 4 + 2 * key.size();   // magic, version, the key's length and characters
+    const struct {
+        const char *name;
+        qsizetype at;
+        QByteArray bytes;
+        bool keyReadable;
+    } cases[] = {
+        {"expiry zeroed", expiryAt, QByteArray(8, '\0'), true},
+        {"one 0xFF byte in the expiry", expiryAt, QByteArray(1, '\xff'), true},
+        {"the header's digest changed", expiryAt + 8, QByteArray(1, '\x5a'), true},
+        {"a character of the key changed", expiryAt - 1, QByteArray(1, 'x'), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(cache.setObject(ModelPtr(bank(QStringLiteral("ICBC"), QStringLiteral("工行"), 1)), key, 600));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(c.at));
+        f.write(c.bytes);
+        f.close();
+
+        EXPECT_FALSE(cache.objectForKey(key).isValid());
+        EXPECT_FALSE(cache.expiryForKey(key).isValid());
+        EXPECT_TRUE(cache.isDamagedForKey(key));
+        EXPECT_TRUE(QFile::exists(file));   // reading it removed nothing
+        EXPECT_TRUE(cache.hasFileForKey(key));
+        EXPECT_EQ(cache.keys().contains(key), c.keyReadable);
+    }
+
+    // Each damage of the same key is kept beside the others: no copy replaces an earlier one.
+    QByteArrayList kept;
+    QStringList asideNames;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(cache.setObject(QVariant(round), key, 600));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.resize(f.size() - 2 - round);
+        f.close();
+        kept << [&] { QFile r(file); r.open(QIODevice::ReadOnly); return r.readAll(); }();
+        const std::optional<QString> aside = cache.setAsideDamagedForKey(key);
+        ASSERT_TRUE(aside);
+        asideNames << *aside;
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    EXPECT_EQ(asideNames, (QStringList{file + QStringLiteral(".damaged"), file + QStringLiteral(".damaged.1"),
+                                       file + QStringLiteral(".damaged.2")}));
+    for (int i = 0; i < 3; ++i) {
+        QFile r(asideNames.at(i));
+        ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+        EXPECT_EQ(r.readAll(), kept.at(i)) << i;
+    }
+}
+
+// Entries written before the header had its check are still read, and still expire.
+TEST(ObjectCache, EntriesOfTheFormerFormatAreStillRead)
+{
+    ObjectCache cache(QDir(Paths::caches()).filePath(QStringLiteral("former")));
+    const auto writeFormer = [&](const QString &key, qint64 expiresMs) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << quint32(0x4B4F4345u) << quint16(1) << key << expiresMs
+            << *KeyedArchiver::archivedData(QVariant(QStringLiteral("kept")));
+        QFile f(QDir(cache.folder()).filePath(
+            QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex()) + QStringLiteral(".cache")));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_TRUE(writeFormer(QStringLiteral("live"), nowMs + 600000));
+    ASSERT_TRUE(writeFormer(QStringLiteral("old"), nowMs - 1000));
+    EXPECT_EQ(cache.objectForKey(QStringLiteral("live")).toString(), QStringLiteral("kept"));
+    EXPECT_FALSE(cache.isDamagedForKey(QStringLiteral("live")));
+    EXPECT_FALSE(cache.objectForKey(QStringLiteral("old")).isValid());
+    EXPECT_FALSE(cache.isDamagedForKey(QStringLiteral("old")));
+    EXPECT_FALSE(cache.hasFileForKey(QStringLiteral("old")));
+    EXPECT_EQ(cache.keys(), QStringList{QStringLiteral("live")});
 }
 
 #include "ObjectCacheTest.moc"

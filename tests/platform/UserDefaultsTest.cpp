@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFileInfo>
+#include <limits>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -189,4 +192,91 @@ TEST(UserDefaults, DamagedFileFallsBackOnTheLastGoodWrite)
     // A missing file is a fresh start, not damage.
     QFile::remove(file);
     EXPECT_TRUE(UserDefaults(file).allKeys().isEmpty());
+}
+
+// A byte changed inside a value still decodes ("demo" reads back as "xemo"): the file's digest
+// finds it, and the last good copy is read instead. Files written before the digest still read.
+TEST(UserDefaults, AValueChangedInPlaceIsDamageAndFilesOfTheFormerFormatStillRead)
+{
+    const QString file = QDir(Paths::library()).filePath(QStringLiteral("Preferences/digest.defaults"));
+    {
+        UserDefaults d(file);
+        d.setObject(QStringLiteral("demo"), QStringLiteral("account"));
+        ASSERT_TRUE(d.synchronize());
+    }
+    {
+        // Only the main file is damaged; its last good copy stays whole.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const QByteArray demo = QByteArray("\0d\0e\0m\0o", 8);
+        const qsizetype at = bytes.indexOf(demo);
+        ASSERT_GE(at, 0);
+        bytes[at + 1] = 'x';
+        ASSERT_TRUE(f.seek(0));
+        f.write(bytes);
+    }
+    EXPECT_EQ(UserDefaults(file).stringForKey(QStringLiteral("account")), QStringLiteral("demo"));
+
+    // The former format: the magic number, version 1 and the values, no digest.
+    QByteArray former;
+    {
+        QDataStream out(&former, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << quint32(0x4B444546u) << quint16(1) << QVariantMap{{QStringLiteral("account"), QStringLiteral("旧格式")}};
+    }
+    QFile::remove(file + QStringLiteral(".lastgood"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(former);
+    f.close();
+    EXPECT_EQ(UserDefaults(file).stringForKey(QStringLiteral("account")), QStringLiteral("旧格式"));
+}
+
+// A number no integer holds reads as 0 instead of an undefined conversion (a damaged file can put
+// one under any key).
+TEST(UserDefaults, IntegersOutOfRangeReadAsZero)
+{
+    UserDefaults d(QDir(Paths::library()).filePath(QStringLiteral("Preferences/range.defaults")));
+    const struct {
+        const char *name;
+        QVariant value;
+        qint64 expected;
+    } cases[] = {
+        {"text 1e30", QStringLiteral("1e30"), 0},
+        {"text -1e30", QStringLiteral("-1e30"), 0},
+        {"stored 1e30", 1e30, 0},
+        {"stored -1e19", -1e19, 0},
+        {"stored infinity", std::numeric_limits<double>::infinity(), 0},
+        {"stored nan", std::numeric_limits<double>::quiet_NaN(), 0},
+        {"unsigned beyond qint64", QVariant::fromValue(quint64(1) << 63), 0},
+        {"text 12.7", QStringLiteral("12.7"), 12},
+        {"stored -3.9", -3.9, -3},
+        {"stored 2^53", 9007199254740992.0, 9007199254740992LL},
+    };
+    for (const auto &c : cases) {
+        d.setObject(c.value, QStringLiteral("n"));
+        EXPECT_EQ(d.integerForKey(QStringLiteral("n")), c.expected) << c.name;
+    }
+}
+
+// Temporary files that a save killed before its rename left behind are removed when the file is
+// next opened; nothing else of the folder is touched.
+TEST(UserDefaults, LeftoversOfSavesCutShortAreRemovedAtStart)
+{
+    const QString file = QDir(Paths::library()).filePath(QStringLiteral("Preferences/Miravo.defaults"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QStringList leftovers{file + QStringLiteral(".a1B2c3"), file + QStringLiteral(".lastgood.Zz9yY8")};
+    const QStringList kept{file + QStringLiteral(".lastgood"), file + QStringLiteral(".damaged"),
+                           file + QStringLiteral(".abc"), QFileInfo(file).absolutePath() + QStringLiteral("/other.Qw3Er4")};
+    for (const QString &path : leftovers + kept) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    UserDefaults d(file);
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }

@@ -5,8 +5,12 @@
 //   refdata_builder business-scopes <business_scope.json> <businessScope.plist>
 //                                                                the business scopes a prospect is
 //                                                                named by until the server's list is loaded
+//   refdata_builder banks <banks.json> <banklist.plist>          the supported banks the bank picker
+//                                                                offers until the server's list is
+//                                                                loaded (the local server's own data)
 //
 // Each output is written beside its final name and moved into place only when complete.
+#include "core/merchants/Bank.h"
 #include "core/merchants/BusinessScope.h"
 #include "core/refdata/CardBin.h"
 #include "core/refdata/CityDataManager.h"
@@ -89,6 +93,23 @@ int buildBusinessScopes(const QString &json, const QString &out)
     return 0;
 }
 
+// The banks as bank_list sends them (bankCode, bankName, marketActivitySort), archived as the bank
+// list is saved when the server's list arrives.
+int buildBanks(const QString &json, const QString &out)
+{
+    QFile file(json);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(json));
+    const Bank::List banks = Bank::parseBanksFromRawArray(QJsonDocument::fromJson(file.readAll()).array());
+    if (banks.isEmpty())
+        return fail(QStringLiteral("%1 holds no banks").arg(json));
+    kit::Error error;
+    if (!kit::KeyedArchiver::archiveRootObject(kit::KeyedArchiver::toModelList(banks), out, &error))
+        return fail(QStringLiteral("cannot write %1: %2").arg(out, error.description()));
+    QTextStream(stdout) << "banklist.plist: " << banks.size() << " banks\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,5 +124,7 @@ int main(int argc, char **argv)
         return buildCardBins(args[2], args[3]);
     if (args.size() == 4 && args[1] == QLatin1String("business-scopes"))
         return buildBusinessScopes(args[2], args[3]);
-    return fail(QStringLiteral("usage: refdata_builder regions|card-bins|business-scopes <input.json> <output>"));
+    if (args.size() == 4 && args[1] == QLatin1String("banks"))
+        return buildBanks(args[2], args[3]);
+    return fail(QStringLiteral("usage: refdata_builder regions|card-bins|business-scopes|banks <input.json> <output>"));
 }

@@ -96,9 +96,10 @@ QString MerchantsInfo::newApplicationKey(const QString &mobile)
 
 // ---- the shared record ----
 
-void MerchantsInfo::setupSharedMerchantsInfoWithMemberId(const QString &key)
+bool MerchantsInfo::setupSharedMerchantsInfoWithMemberId(const QString &key)
 {
     Ptr record;
+    bool setAside = false;
     {
         std::lock_guard lock(sharedMutex);
         Ptr &shared = sharedRecord();
@@ -106,7 +107,8 @@ void MerchantsInfo::setupSharedMerchantsInfoWithMemberId(const QString &key)
         if (!shared && isDamagedInCache(key)) {
             // The new record's first save would overwrite what is left of the damaged one: it is
             // kept beside the cache entry instead.
-            if (kit::ObjectCache::sharedCache().setAsideDamagedForKey(key))
+            setAside = kit::ObjectCache::sharedCache().setAsideDamagedForKey(key).has_value();
+            if (setAside)
                 KIT_LOG_ERROR("资料已损坏,已另存%1", key);
             else
                 KIT_LOG_ERROR("资料已损坏,另存失败%1", key);
@@ -119,6 +121,7 @@ void MerchantsInfo::setupSharedMerchantsInfoWithMemberId(const QString &key)
         record = shared;
     }
     record->creatImageFolderIfNecessary();
+    return setAside;
 }
 
 MerchantsInfo::Ptr MerchantsInfo::sharedMerchantsInfo()

@@ -190,8 +190,10 @@ public:
     // Makes the record of key the shared record: the cached record of the key, or a new one when
     // there is none (or it cannot be read). Then sets memberId to key, brings the upload states to
     // sixteen (missing ones not sent), forgets the opened marks and creates the photo folder. The
-    // record is not saved; fields of a cached record keep their values.
-    static void setupSharedMerchantsInfoWithMemberId(const QString &key);
+    // record is not saved; fields of a cached record keep their values. A cached record that is
+    // damaged is first kept aside (numbered, never replaced; see ObjectCache), so that the new
+    // record's first save destroys nothing: true then, and the caller tells the staff member.
+    static bool setupSharedMerchantsInfoWithMemberId(const QString &key);
     // The shared record, or null (at launch, after deleteFromMemory). Logout does not clear it.
     static Ptr sharedMerchantsInfo();
     // Replaces the shared record (null clears it).

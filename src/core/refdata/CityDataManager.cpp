@@ -2,6 +2,7 @@
 #include "core/refdata/Region.h"
 
 #include "platform/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Sandbox.h"
 
@@ -37,22 +38,8 @@ bool copyPackageStore(const QString &path, QString *error)
         *error = QStringLiteral("%1 is not in the app package").arg(kStoreName);
         return false;
     }
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    QFile in(source);
-    if (!in.copy(partial)) {
-        *error = in.errorString();
-        QFile::remove(partial);
-        return false;
-    }
-    // The copy is the app's own file, even when the package is read-only.
-    QFile::setPermissions(partial, QFile::permissions(partial) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!QFile::rename(partial, path)) {
-        *error = QStringLiteral("cannot move the copy to %1").arg(path);
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
+    // The copy is the app's own file (private), even when the package is world-readable.
+    return kit::copyFileAtomically(source, path, error);
 }
 } // namespace
 

@@ -3,9 +3,11 @@
 #include "core/AccountInfo.h"
 #include "core/Units.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/ObjectCache.h"
 #include "platform/Sandbox.h"
+#include "platform/ui/AlertView.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,13 +15,21 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace draftindex {
 namespace {
 
+const QString DamagedRecordSetAsideText =
+    QStringLiteral("该手机号之前的进件资料已损坏，无法读取，已另行保存，现重新开始填写");
+
 bool rebuildNoticePending = false;
+bool leftoversRemoved = false;
 const bool resetHookInstalled = [] {
-    kit::Sandbox::addResetHook([] { rebuildNoticePending = false; });
+    kit::Sandbox::addResetHook([] {
+        rebuildNoticePending = false;
+        leftoversRemoved = false;
+    });
     return true;
 }();
 
@@ -53,6 +63,26 @@ QString photoFolderOf(const QString &key)
     return record.merchantsImageFileFolder();
 }
 
+// True for a key of a new application: "<memberId>_<mobile>" (a correction's record is cached
+// under the bare mobile).
+bool isApplicationKey(const QString &key)
+{
+    const qsizetype cut = key.indexOf(QLatin1Char('_'));
+    if (cut <= 0 || cut + 1 >= key.size())
+        return false;
+    for (qsizetype i = 0; i < cut; ++i)
+        if (!key.at(i).isDigit())
+            return false;
+    return true;
+}
+
+// The folder that holds the logged-in staff member's photo folders, one per record key.
+QDir photoFoldersParent()
+{
+    const QString anyFolder = photoFolderOf(memberPrefix() + QLatin1Char('0'));
+    return anyFolder.isEmpty() ? QDir() : QFileInfo(anyFolder).dir();
+}
+
 void removeUnlisted(const QList<DraftModel::Ptr> &index)
 {
     const QString prefix = memberPrefix();
@@ -67,19 +97,20 @@ void removeUnlisted(const QList<DraftModel::Ptr> &index)
     };
     kit::ObjectCache &cache = kit::ObjectCache::sharedCache();
     for (const QString &key : cache.keys()) {
-        if (!unlisted(key))
+        // A damaged record stays: it is listed as damaged once an entry names it, and what is left
+        // of it may still be read by hand.
+        if (!unlisted(key) || MerchantsInfo::isDamagedInCache(key))
             continue;
         cache.removeCacheForKey(key);
         KIT_LOG_VERBOSE("删除资料柜外的资料%1", key);
     }
     // Photo folders outlive their records (a record expires, a removal is cut short): each folder
-    // of this member's keys goes with its entry.
-    const QString anyFolder = photoFolderOf(prefix + QLatin1Char('0'));
-    if (anyFolder.isEmpty())
+    // of this member's keys goes with its entry, unless its record file is still there.
+    const QDir parent = photoFoldersParent();
+    if (parent.path().isEmpty() || parent.path() == QLatin1String("."))
         return;
-    const QDir parent = QFileInfo(anyFolder).dir();
     for (const QString &name : parent.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!unlisted(name) || photoFolderOf(name) != parent.filePath(name))
+        if (!unlisted(name) || photoFolderOf(name) != parent.filePath(name) || cache.hasFileForKey(name))
             continue;
         if (QDir(parent.filePath(name)).removeRecursively())
             KIT_LOG_VERBOSE("删除资料柜外的图片文件夹%1", name);
@@ -88,7 +119,10 @@ void removeUnlisted(const QList<DraftModel::Ptr> &index)
     }
 }
 
-// One entry per cached record of the logged-in staff member, newest application first.
+// One entry per cached application record of any staff member, readable or not, newest first.
+// The logged-in member's entries name that member as operator. Another member's entries are
+// written with an empty operator, since only the member id is known of them (the key holds no
+// account): that member's draft box takes them over (takeOverUnclaimed).
 QList<DraftModel::Ptr> rebuiltFromRecords()
 {
     const QString prefix = memberPrefix();
@@ -96,9 +130,17 @@ QList<DraftModel::Ptr> rebuiltFromRecords()
         QString key;
         QString createTime;
     };
+    kit::ObjectCache &cache = kit::ObjectCache::sharedCache();
+    QStringList keys = cache.keys();
+    // A record whose key cannot be read from its file is found by its photo folder.
+    const QDir parent = photoFoldersParent();
+    if (!parent.path().isEmpty() && parent.path() != QLatin1String("."))
+        for (const QString &name : parent.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!keys.contains(name) && cache.hasFileForKey(name))
+                keys.append(name);
     QList<Found> found;
-    for (const QString &key : kit::ObjectCache::sharedCache().keys()) {
-        if (!key.startsWith(prefix) || key.size() == prefix.size())
+    for (const QString &key : std::as_const(keys)) {
+        if (!isApplicationKey(key))
             continue;
         const MerchantsInfo::Ptr record = MerchantsInfo::searchMerchantsInfoWithMemberId(key);
         found.append({key, record ? record->createTime() : QString()});
@@ -108,32 +150,69 @@ QList<DraftModel::Ptr> rebuiltFromRecords()
     });
     QList<DraftModel::Ptr> index;
     for (const Found &f : found)
-        index.append(DraftModel::entry(DraftModel::WaitingToBeModified, operatorAccount(), f.key));
+        index.append(DraftModel::entry(DraftModel::WaitingToBeModified,
+                                       f.key.startsWith(prefix) ? operatorAccount() : QString(), f.key));
     return index;
 }
 
-// The index; rebuilt tells whether it had to be rebuilt from the records.
-std::optional<QList<DraftModel::Ptr>> loadOrRebuild(bool *rebuilt)
+// The logged-in member's entries left without an operator by a rebuild become that member's.
+// True when one was taken over.
+bool takeOverUnclaimed(QList<DraftModel::Ptr> &index)
+{
+    const QString prefix = memberPrefix();
+    const QString account = operatorAccount();
+    if (account.isEmpty())
+        return false;
+    bool changed = false;
+    for (const DraftModel::Ptr &entry : index) {
+        if (entry && entry->operatorAccount().isEmpty() && entry->account().startsWith(prefix)) {
+            entry->setOperatorAccount(account);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+enum class Read { Whole, Missing, Rebuilt };
+
+// The index, and how it was had.
+std::optional<QList<DraftModel::Ptr>> loadOrRebuild(Read *how)
 {
     (void)resetHookInstalled;
-    *rebuilt = false;
-    kit::Error error;
-    if (auto index = DraftModel::loadDraftIndex(&error))
-        return index;
+    *how = Read::Whole;
     const QString path = Units::saveDraftDataToLocalPlistPath();
-    const QString aside = path + QStringLiteral(".damaged");
+    // Saves of the index cut short by a kill leave their temporary files: the first reading of
+    // the run, before any save of it, clears them.
+    if (!std::exchange(leftoversRemoved, true))
+        kit::removeLeftoverSaves(path);
+    if (!QFileInfo::exists(path)) {
+        *how = Read::Missing;
+        return QList<DraftModel::Ptr>();
+    }
+    kit::Error error;
+    if (auto index = DraftModel::loadDraftIndex(&error)) {
+        if (!index->isEmpty() || QFileInfo::exists(path))
+            return index;
+        *how = Read::Missing;   // it went while it was read
+        return index;
+    }
     KIT_LOG_ERROR("资料柜索引已损坏%1", path);
-    QFile::remove(aside);
-    if (!QFile::rename(path, aside)) {
+    // The damaged index gets a second name before the rebuilt one replaces it, so that at no
+    // moment is there no index and no earlier copy is ever replaced.
+    const std::optional<QString> aside = kit::keepAside(path, QStringLiteral(".damaged"), false);
+    if (!aside) {
         // Without the damaged file kept, nothing may replace it.
-        KIT_LOG_ERROR("保存文件失败%1", aside);
+        KIT_LOG_ERROR("保存文件失败%1", path + QStringLiteral(".damaged"));
         return std::nullopt;
     }
     QList<DraftModel::Ptr> index = rebuiltFromRecords();
-    if (!write(index))
+    if (!write(index)) {
+        // The damaged index is still in place; the copy is only its second name.
+        QFile::remove(*aside);
         return std::nullopt;
+    }
     rebuildNoticePending = true;
-    *rebuilt = true;
+    *how = Read::Rebuilt;
     return index;
 }
 
@@ -141,17 +220,22 @@ std::optional<QList<DraftModel::Ptr>> loadOrRebuild(bool *rebuilt)
 
 std::optional<QList<DraftModel::Ptr>> load()
 {
-    bool rebuilt = false;
-    return loadOrRebuild(&rebuilt);
+    Read how = Read::Whole;
+    return loadOrRebuild(&how);
 }
 
 std::optional<QList<DraftModel::Ptr>> loadRemovingUnlisted()
 {
-    // A rebuilt index lists every record that could be read; what it misses may belong to a
-    // damaged record, so nothing goes until the index has been read whole.
-    bool rebuilt = false;
-    auto index = loadOrRebuild(&rebuilt);
-    if (index && !rebuilt)
+    Read how = Read::Whole;
+    auto index = loadOrRebuild(&how);
+    if (!index)
+        return index;
+    if (takeOverUnclaimed(*index) && !write(*index))
+        return index;   // taken over for this visit; the next one tries again
+    // A rebuilt index lists every record it found; a missing one (cut short while it was being
+    // replaced, or never written) says nothing of what the records are: nothing goes until an
+    // index file that exists has been read whole.
+    if (how == Read::Whole)
         removeUnlisted(*index);
     return index;
 }
@@ -205,7 +289,8 @@ bool removeEntry(const QString &key)
 
 void startApplicationRecord(const QString &mobile, const QString &merchantsType, const QString &payDayLimited)
 {
-    MerchantsInfo::setupSharedMerchantsInfoWithMemberId(MerchantsInfo::newApplicationKey(mobile));
+    if (MerchantsInfo::setupSharedMerchantsInfoWithMemberId(MerchantsInfo::newApplicationKey(mobile)))
+        kit::AlertView::show(QStringLiteral("温馨提示"), DamagedRecordSetAsideText, QStringLiteral("确定"));
     const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
     if (!record)
         return;

@@ -1,5 +1,6 @@
 #include "platform/ui/FeedbackViewController.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Vendor.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace kit {
 
@@ -54,11 +54,9 @@ bool FeedbackViewController::store(const QList<Entry> &entries)
     for (const Entry &e : entries)
         items.append(QJsonObject{{QStringLiteral("text"), e.text}, {QStringLiteral("time"), e.time.toString(Qt::ISODate)}});
     const QString path = conversationPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    const QByteArray data = QJsonDocument(items).toJson(QJsonDocument::Compact);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-        KIT_LOG_ERROR("feedback conversation not kept: %1", out.errorString());
+    QString why;
+    if (!kit::writeFileAtomically(path, QJsonDocument(items).toJson(QJsonDocument::Compact), &why)) {
+        KIT_LOG_ERROR("feedback conversation not kept: %1", why);
         return false;
     }
     return true;

@@ -8,7 +8,9 @@
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "onboarding/drafts/DraftBoxViewController.h"
 #include "onboarding/drafts/DraftIndex.h"
+#include "platform/AtomicFile.h"
 #include "platform/ObjectCache.h"
+#include "core/AccountInfo.h"
 #include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
 #include "ui/CreateMerchantsWidgets.h"
 #include "ui/MainMerchantsTabelViewCell.h"
@@ -271,8 +273,9 @@ TEST_F(DraftBoxTest, ADamagedIndexIsSetAsideAndRebuiltFromTheStaffMembersRecords
         QFile aside(path + QStringLiteral(".damaged"));
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
         EXPECT_EQ(aside.readAll(), damaged);
+        // The other member's draft keeps its entry, without operator until that member takes it.
         for (const DraftModel::Ptr &entry : draftIndex())
-            EXPECT_EQ(entry->operatorAccount(), kStaffAccount);
+            EXPECT_EQ(entry->operatorAccount(), entry->account().startsWith(QStringLiteral("77_")) ? QString() : kStaffAccount);
         // The staff member is told, once.
         ASSERT_TRUE(waitForAlert());
         EXPECT_TRUE(TestSurface::visibleAlert()->message().contains(QStringLiteral("损坏")));
@@ -285,6 +288,7 @@ TEST_F(DraftBoxTest, ADamagedIndexIsSetAsideAndRebuiltFromTheStaffMembersRecords
         nav->popToRootViewController(false);
         TestSurface::settle();
         kit::ObjectCache::sharedCache().clearCache();
+        QFile::remove(path + QStringLiteral(".damaged"));
     }
 }
 
@@ -337,6 +341,175 @@ TEST_F(DraftBoxTest, ADamagedRecordStaysListedAsDamagedAndIsNeverReplacedByABlan
         TestSurface::settle();
         kit::ObjectCache::sharedCache().clearCache();
         QFile::remove(file + QStringLiteral(".damaged"));
+    }
+}
+
+// A missing index says nothing of what the records are: a kill or a full disk while the index is
+// being replaced must not make the next visit delete the staff member's drafts.
+TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeWritten)
+{
+    const QString path = Units::saveDraftDataToLocalPlistPath();
+    const QString draft = keyOf(QStringLiteral("13800000001"));
+    struct Case {
+        const char *name;
+        bool damageIndex;
+        std::function<bool(const QString &)> failWrite;   // of the index; null: writes succeed
+    };
+    const QList<Case> cases = {
+        {"the index removed", false, nullptr},
+        {"the rebuilt index cannot be written", true, [path](const QString &p) { return p == path; }},
+        {"the index removed as the rebuilt one is written", true,
+         [path](const QString &p) { return p == path && QFile::remove(path); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed({{QStringLiteral("13800000001"), 1, kStaffAccount, 1, {}, QStringLiteral("李四")}});
+        QByteArray damaged;
+        if (c.damageIndex)
+            damaged = damageFile(path, damages().first());
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        kit::setWriteFailureForTests(c.failWrite);
+
+        for (int visit = 0; visit < 2; ++visit) {
+            DraftBoxViewController *box = openBoxFromWizard();
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(draft)) << visit;
+            EXPECT_TRUE(photoFolderExists(QStringLiteral("13800000001"))) << visit;
+            if (c.damageIndex && QFile::exists(path)) {
+                // The damaged index stays where it was until a rebuilt one can take its place.
+                QFile index(path);
+                ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+                EXPECT_EQ(index.readAll(), damaged);
+            }
+            nav->popToRootViewController(false);
+            TestSurface::settle();
+        }
+        kit::setWriteFailureForTests(nullptr);
+
+        // Once the index can be written again, the draft is listed again.
+        DraftBoxViewController *box = openBoxFromWizard();
+        ASSERT_TRUE(box);
+        if (c.damageIndex && QFile::exists(path + QStringLiteral(".damaged"))) {
+            ASSERT_TRUE(waitForAlert());
+            ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+        }
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+        kit::ObjectCache::sharedCache().clearCache();
+        QFile::remove(path + QStringLiteral(".damaged"));
+        draftindex::takeRebuildNotice();
+    }
+}
+
+// Two staff members on one device: the first one's rebuild lists the second one's drafts too, and
+// the second one's next visit takes them over and finds everything there.
+TEST_F(DraftBoxTest, ARebuildKeepsTheOtherStaffMembersDraftsAndPhotos)
+{
+    const auto session = AccountInfo::sharedAccountInfo();
+    const auto logInAs = [&](int id, const QString &account, const QString &login) {
+        session->setMemberId(id);
+        session->setAccount(account);
+        session->setAccountName(login);
+    };
+    // Member B's drafts, written while B was logged in.
+    logInAs(2002, QStringLiteral("李雷"), QStringLiteral("lilei"));
+    const QStringList bKeys{QStringLiteral("2002_13700000001"), QStringLiteral("2002_13700000002")};
+    QList<DraftModel::Ptr> index;
+    for (const QString &key : bKeys) {
+        MerchantsInfo record;
+        record.setMemberId(key);
+        record.setAccount(key.section(QLatin1Char('_'), 1));
+        record.setApplierName(QStringLiteral("韩梅梅"));
+        record.setCreateTime(QStringLiteral("2026-12-05 10:00"));
+        ASSERT_TRUE(record.saveToCache());
+        ASSERT_TRUE(savePhoto(record, MerchantsImageIdentifyFace));
+        index.append(DraftModel::entry(DraftModel::WaitingToBeModified, QStringLiteral("李雷"), key));
+    }
+    ASSERT_TRUE(DraftModel::saveDraftIndex(index));
+    // Member A's draft, then a damaged index, then A's visit.
+    logInAs(kStaffId, kStaffAccount, kStaffLogin);
+    MerchantsInfo mine;
+    mine.setMemberId(keyOf(QStringLiteral("13800000001")));
+    mine.setAccount(QStringLiteral("13800000001"));
+    ASSERT_TRUE(mine.saveToCache());
+    damageFile(Units::saveDraftDataToLocalPlistPath(), damages().first());
+    ASSERT_TRUE(openBoxFromWizard());
+    ASSERT_TRUE(waitForAlert());
+    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    nav->popToRootViewController(false);
+    TestSurface::settle();
+
+    // B's visit: both drafts are listed, with their records and photos, and their entries are B's.
+    logInAs(2002, QStringLiteral("李雷"), QStringLiteral("lilei"));
+    DraftBoxViewController *box = openBoxFromWizard();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->draftTabelView()->numberOfSections(), 1);
+    EXPECT_EQ(box->draftTabelView()->numberOfRowsInSection(0), 2);
+    for (const QString &key : bKeys) {
+        EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(key)) << key.toStdString();
+        MerchantsInfo probe;
+        probe.setMemberId(key);
+        EXPECT_TRUE(QFile::exists(probe.localImagePath(MerchantsImageIdentifyFace))) << key.toStdString();
+    }
+    for (const DraftModel::Ptr &entry : draftIndex())
+        EXPECT_EQ(entry->operatorAccount(), entry->account().startsWith(QStringLiteral("2002_")) ? QStringLiteral("李雷") : kStaffAccount);
+    // A's draft is none of B's business: it stays.
+    EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(keyOf(QStringLiteral("13800000001"))));
+    logInAs(kStaffId, kStaffAccount, kStaffLogin);
+}
+
+// Damage to a record's header (its key or expiry) once made the record look expired: it was
+// deleted, and with a damaged index as well its photos went on the next visit. The record is
+// damaged, stays listed as damaged, and keeps its photos.
+TEST_F(DraftBoxTest, ARecordWithADamagedHeaderStaysListedWithItsPhotos)
+{
+    const QString damagedKey = keyOf(QStringLiteral("13800000001"));
+    const qsizetype expiryAt = 4 + 2 + 4 + 2 * damagedKey.size();
+    const struct {
+        const char *name;
+        qsizetype at;
+        QByteArray bytes;
+    } cases[] = {
+        {"expiry zeroed", expiryAt, QByteArray(8, '\0')},
+        {"one 0xFF byte in the expiry", expiryAt, QByteArray(1, '\xff')},
+        {"a character of the key changed", expiryAt - 1, QByteArray(1, 'x')},
+    };
+    for (const auto &c : cases) {
+        for (const bool indexDamaged : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (indexDamaged ? ", index damaged" : ""));
+            seed({{QStringLiteral("13800000001"), 1, kStaffAccount, 1, {}, QStringLiteral("李四")},
+                  {QStringLiteral("13800000002"), 1, kStaffAccount, 1, {}, QStringLiteral("王五")}});
+            const QString file = cacheFileOf(damagedKey);
+            ASSERT_FALSE(file.isEmpty());
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(c.at));
+            f.write(c.bytes);
+            f.close();
+            if (indexDamaged)
+                damageFile(Units::saveDraftDataToLocalPlistPath(), damages().first());
+
+            for (int visit = 0; visit < 2; ++visit) {
+                DraftBoxViewController *box = openBoxFromWizard();
+                ASSERT_TRUE(box);
+                if (indexDamaged && visit == 0) {
+                    ASSERT_TRUE(waitForAlert());
+                    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+                    ASSERT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
+                }
+                const QList<QStringList> rows = shownRows(box);
+                ASSERT_EQ(rows.size(), 1) << visit;
+                EXPECT_TRUE(rows.first().contains(QStringLiteral("13800000001|资料已损坏"))) << visit;
+                EXPECT_TRUE(QFile::exists(file)) << visit;
+                EXPECT_TRUE(photoFolderExists(QStringLiteral("13800000001"))) << visit;
+                nav->popToRootViewController(false);
+                TestSurface::settle();
+            }
+            kit::ObjectCache::sharedCache().clearCache();
+            QFile::remove(Units::saveDraftDataToLocalPlistPath() + QStringLiteral(".damaged"));
+            draftindex::takeRebuildNotice();
+        }
     }
 }
 

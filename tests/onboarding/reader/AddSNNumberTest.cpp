@@ -7,9 +7,11 @@
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
 #include "onboarding/drafts/DraftBoxViewController.h"
 #include "onboarding/reader/CreateMerchantsAddSNNumberViewController.h"
+#include "platform/AtomicFile.h"
 #include "platform/Http.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using kit::TestSurface;
@@ -247,17 +249,15 @@ TEST_F(AddSNNumberTest, SavingForTheDraftBoxKeepsTheTypedSerial)
 
 TEST_F(AddSNNumberTest, KeepingForTheDraftBoxSaysSoOnlyWhenTheEntryIsWritten)
 {
-    // An index this app cannot read, and cannot set aside because the place beside it is taken,
-    // is never replaced, so the entry cannot be added to it.
+    // An index this app cannot read, whose rebuilt replacement cannot be written (a full disk),
+    // stays as it is, so the entry cannot be added to it.
     QFile index(Units::saveDraftDataToLocalPlistPath());
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
     index.write("written by a newer app");
     index.close();
-    const QString aside = Units::saveDraftDataToLocalPlistPath() + QStringLiteral(".damaged");
-    ASSERT_TRUE(QDir().mkpath(aside));
-    QFile taken(aside + QStringLiteral("/kept"));
-    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
-    taken.close();
+    const QString indexPath = Units::saveDraftDataToLocalPlistPath();
+    kit::setWriteFailureForTests([indexPath](const QString &path) { return path == indexPath; });
+    const auto writable = qScopeGuard([] { kit::setWriteFailureForTests(nullptr); });
     openStep();
     type(QStringLiteral("880000000002"));
     ASSERT_TRUE(TestSurface::tap(step->navigationBar()->rightButton()));

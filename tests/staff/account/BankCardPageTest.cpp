@@ -1,6 +1,7 @@
 // The staff bank-card page through the real screen: its four roads (certification and sign-up hand
 // the card on, change and add bind it on the server), the number entry with its bank from the
 // card's BIN, and a branch that never disagrees with its bank and region.
+#include "platform/Paths.h"
 #include "staff/StaffFixture.h"
 
 #include "platform/Image.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace stafftest;
 
@@ -179,6 +182,11 @@ TEST_F(BankCardPageTest, OnlyASuccessWithBanksReplacesTheStoredBankList)
                                         {QStringLiteral("bankName"), QStringLiteral("中国建设银行")}}};
     QList<test::ReplyCodeCase> cases = test::replyCodeCases();
     cases.append({"NoBanks", QJsonValue(0), false});
+    // A package without a bank list.
+    const QString packaged = kit::Paths::bundle();
+    QTemporaryDir emptyBundle;
+    kit::Paths::setBundle(emptyBundle.path());
+    const auto restore = qScopeGuard([packaged] { kit::Paths::setBundle(packaged); });
     for (const test::ReplyCodeCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString stored = Units::savebanklistDataToLocalPlistPath();
