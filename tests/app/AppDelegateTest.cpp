@@ -302,20 +302,22 @@ TEST_F(AppDelegateTest, TheOlderHomeOpensTheMoreMenuAndTheDashboard)
     nav->pushViewController(older, false);
     TestSurface::settle();
 
-    ASSERT_TRUE(TestSurface::tap(older->navigationBarView()->leftButton()));
-    ASSERT_TRUE(test::waitUntil([&] { return older->presentedViewController() != nullptr; }));
-    auto *menuStack = qobject_cast<kit::NavigationController *>(older->presentedViewController());
-    ASSERT_NE(menuStack, nullptr);
-    EXPECT_TRUE(menuStack->isNavigationBarHidden());
-    EXPECT_NE(qobject_cast<MoreViewController *>(menuStack->topViewController()), nullptr);
-    older->dismissViewController(false);
-    TestSurface::settle();
-
     ASSERT_TRUE(TestSurface::tap(older->navigationBarView()->rightButton()));
     ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers().size() == 3; }));
     auto *dashboard = qobject_cast<MainHomeViewController *>(nav->topViewController());
     ASSERT_NE(dashboard, nullptr);
     EXPECT_NE(dashboard, home()) << "a new dashboard is pushed";
+    nav->popViewController(false);
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == older; }));
+    TestSurface::settle();
+
+    ASSERT_TRUE(TestSurface::tap(older->navigationBarView()->leftButton()));
+    // Presented over the stack the older home stands on.
+    ASSERT_TRUE(test::waitUntil([&] { return nav->presentedViewController() != nullptr; }));
+    auto *menuStack = qobject_cast<kit::NavigationController *>(nav->presentedViewController());
+    ASSERT_NE(menuStack, nullptr);
+    EXPECT_TRUE(menuStack->isNavigationBarHidden());
+    EXPECT_NE(qobject_cast<MoreViewController *>(menuStack->topViewController()), nullptr);
 }
 
 TEST_F(AppDelegateTest, RemoteNotificationShowsAnAlertOnlyWhileActive)

@@ -200,7 +200,8 @@ TEST_F(InformationPageTest, LeavingMidRefreshEndsItsTip)
     ASSERT_TRUE(page->isRefreshing());
     ASSERT_NE(kit::TestSurface::visibleHUD(), nullptr);
     QPointer<DeviceAuthorizedViewController> watched(page);
-    ASSERT_TRUE(kit::TestSurface::tap(page->navigationBarView()->leftButton()));
+    // The tip takes every touch, so the page goes by the app's hand (a login over it, a pop).
+    nav->popViewController(false);
     ASSERT_TRUE(test::waitUntil([&] { return watched.isNull() && top() == below; }));
     ASSERT_TRUE(test::waitUntil([] { return kit::TestSurface::visibleHUD() == nullptr; }));
     server.releaseHeldReplies();
