@@ -192,9 +192,8 @@ void AboutViewController::versionRequestFailed(const kit::Error &error)
 
 void AboutViewController::serviceLineButtonClicked()
 {
-    if (hotlineNumber().isEmpty())
-        return;
-    // A system that cannot dial shows the number to be copied at once instead of asking first.
+    // Without a number the user is told so; a system that cannot dial shows the number to be copied
+    // at once instead of asking first.
     if (!canCallHotline()) {
         callServiceHotlineOrShowIt();
         return;

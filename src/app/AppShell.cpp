@@ -1,5 +1,7 @@
 #include "app/AppShell.h"
+#include "app/MainHomeViewController.h"
 #include "app/MiravoLoginViewController.h"
+#include "app/MoreViewController.h"
 #include "fieldtools/LMWebViewController.h"
 #include "fieldtools/maps/MapsViewController.h"
 #include "staff/certification/CertificationUploadPersonImageViewController.h"
@@ -52,4 +54,21 @@ void AppShell::openDistributionMap(kit::ViewController *from)
 {
     if (kit::NavigationController *nav = from ? from->navigationController() : nullptr)
         nav->pushViewController(new MapsViewController(MapsViewController::DistributionMode), true);
+}
+
+void AppShell::openMoreMenu(kit::ViewController *from)
+{
+    if (!from)
+        return;
+    auto *nav = new kit::NavigationController(new MoreViewController);
+    nav->setNavigationBarHidden(true);
+    from->presentViewController(nav, true);
+    if (!nav->presentingViewController())
+        delete nav;
+}
+
+void AppShell::openHomeDashboard(kit::ViewController *from)
+{
+    if (kit::NavigationController *nav = from ? from->navigationController() : nullptr)
+        nav->pushViewController(new MainHomeViewController, true);
 }

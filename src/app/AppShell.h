@@ -12,4 +12,6 @@ public:
     void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) override;
     void openVerifyCodeTips(kit::ViewController *from) override;
     void openDistributionMap(kit::ViewController *from) override;
+    void openMoreMenu(kit::ViewController *from) override;
+    void openHomeDashboard(kit::ViewController *from) override;
 };

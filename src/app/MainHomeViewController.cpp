@@ -57,11 +57,8 @@ MainHomeViewController::MainHomeViewController(QObject *parent) : kit::ViewContr
     setObjectName(QStringLiteral("MainHomeViewController"));
 }
 
-MainHomeViewController::~MainHomeViewController()
-{
-    if (gateRequest_)
-        gateRequest_->clearDelegatesAndCancel();
-}
+// A gate still waiting for its refresh (ScreenRequest) ends with the screen, and so does its tip.
+MainHomeViewController::~MainHomeViewController() = default;
 
 // --- page ---
 
@@ -285,9 +282,7 @@ void MainHomeViewController::refreshThenGate(std::function<void()> gate)
 {
     AppDelegate::sharedAppDelegate()->showTipWithImage(QImage(), QStringLiteral("数据加载中..."), TipIntervalUntilHidden);
     QPointer<MainHomeViewController> self(this);
-    if (gateRequest_)
-        gateRequest_->clearDelegatesAndCancel();
-    gateRequest_ = AccountInfo::sharedAccountInfo()->getRealNameAuthInfoWithResultBlock(
+    gateRequest_.hold(AccountInfo::sharedAccountInfo()->getRealNameAuthInfoWithResultBlock(
         [self, gate](int code, const QString &text) {
             if (!self)
                 return;
@@ -299,7 +294,7 @@ void MainHomeViewController::refreshThenGate(std::function<void()> gate)
                 PresentLogin::presentLoginViewControllerWithDelegate(self, nullptr);
             else if (code == 0)
                 gate();
-        });
+        }));
 }
 
 void MainHomeViewController::speedOpenButtonAction(kit::Button *)

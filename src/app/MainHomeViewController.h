@@ -197,7 +197,7 @@ private:
     bool tilePicturesLoaded_ = false;
 
     ScreenRequest running_{this};
-    LMRequest::Ptr gateRequest_;
+    ScreenRequest gateRequest_{this};
     QString urlString_;
     QPointer<QTimer> slideUpTimer_;
 };

@@ -89,10 +89,9 @@ void QuestionViewController::weiboBtnTapped(kit::Button *)
 void QuestionViewController::serviceLineButtonClicked()
 {
     const QString number = hotlineNumber();
-    if (number.isEmpty())
-        return;
-    // A system that cannot dial shows the number to be copied at once instead of asking first.
-    if (!kit::UrlOpener::canOpenURL(QUrl(QStringLiteral("tel:") + number))) {
+    // Without a number the user is told so; a system that cannot dial shows the number to be copied
+    // at once instead of asking first.
+    if (number.isEmpty() || !kit::UrlOpener::canOpenURL(QUrl(QStringLiteral("tel:") + number))) {
         callServiceHotlineOrShowIt();
         return;
     }

@@ -12,6 +12,7 @@
 #include "onboarding/drafts/DraftBoxViewController.h"
 #include "onboarding/drafts/DraftIndex.h"
 #include "onboarding/OnboardingRequests.h"
+#include "onboarding/submit/SignUpForm.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
@@ -267,17 +268,15 @@ void SelectedMarchantsTypeViewController::accountIsAvaliable()
     if (mobile.isNull())
         return;   // nothing to ask for: the tiles are grey until the mobile is valid
     QPointer<SelectedMarchantsTypeViewController> self(this);
-    accountRequest_.startWithReplyBlock(accStatusRequest(mobile), [self, mobile](const QJsonObject &reply, const kit::Error &error) {
+    accountRequest_.startWithReplyBlock(SignUpForm::accountStatusRequest(mobile), [self, mobile](const QJsonObject &reply, const kit::Error &error) {
         if (!self)
             return;
         KIT_LOG_VERBOSE("acc_status reply %1", reply);
-        const ServerReply read = readServerReply(reply, error);
-        if (!read.answered()) {
-            showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
+        const std::optional<ServerReply> read = SignUpForm::readAccountStatus(reply, error);
+        if (!read)
             return;
-        }
-        if (read.refused()) {
-            self->showMobileError(read.errorInfo);
+        if (read->refused()) {
+            self->showMobileError(read->errorInfo);
             return;
         }
         self->accountAccepted(mobile);

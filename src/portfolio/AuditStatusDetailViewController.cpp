@@ -130,20 +130,11 @@ void AuditStatusDetailViewController::getMerchantsAuditInfoWithCompletionBlock(s
     Tips::showTipWithImage(QImage(), QStringLiteral("数据加载中..."), TipIntervalUntilHidden);
     runningRequest_.startWithReplyBlock(request, [this, completion = std::move(completion)](const QJsonObject &reply,
                                                                                           const kit::Error &error) {
-        Tips::hideShowingTip();
-        switch (replyOutcome(reply, error)) {
-        case ReplyOutcome::Expired:
-            Shell::current().presentLoginAndPopMainToRoot(this);
+        ReplyRoadWay way;
+        way.popMainToRoot = true;
+        way.refused = [this, reply](const ServerReply &) { showRefusal(reply); };
+        if (!replyRoad(this, reply, error, way))
             return;
-        case ReplyOutcome::Failed:
-            Tips::showNetworkErrorTip();
-            return;
-        case ReplyOutcome::Refused:
-            showRefusal(reply);
-            return;
-        case ReplyOutcome::Success:
-            break;
-        }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
         resultDic_ = result;
         if (intValueForKey(result, "level"_L1) == 7) {

@@ -4,7 +4,6 @@
 #include "core/AppFlags.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
-#include "core/ServerAddress.h"
 #include "core/ServerReply.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -14,7 +13,6 @@
 #include "ui/MainMerchantsTabelViewCell.h"
 #include "ui/ReplyRoad.h"
 #include "ui/Shell.h"
-#include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
 
 #include <QJsonArray>
@@ -128,7 +126,7 @@ void MainViewController::viewDidAppear(bool animated)
     }
     if (flags.isNeedCertification()) {
         AccountInfo::sharedAccountInfo()->getRealNameAuthInfoWithResultBlock([](int code, const QString &) {
-            const int authStatus = AccountInfo::sharedAccountInfo()->authStatus().toInt();
+            const int authStatus = AccountStatus::value(AccountInfo::sharedAccountInfo()->authStatus());
             if (code == 0 && authStatus != 0 && authStatus != 3)
                 AppFlags::shared().setIsNeedCertification(false);
         });
@@ -137,12 +135,12 @@ void MainViewController::viewDidAppear(bool animated)
 
 void MainViewController::openMoreMenu()
 {
-    KIT_LOG_DEBUG("the More menu is not opened from the older home screen");
+    Shell::current().openMoreMenu(this);
 }
 
 void MainViewController::openHomeDashboard()
 {
-    KIT_LOG_DEBUG("the home dashboard is not opened from the older home screen");
+    Shell::current().openHomeDashboard(this);
 }
 
 kit::Label *MainViewController::emptyTabLabel() const
@@ -169,26 +167,10 @@ void MainViewController::colourTabButtons()
 
 void MainViewController::getMainFirstPage()
 {
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(QStringLiteral("first_mch_page2")),
-        QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}}, QStringLiteral("GET"));
-    request->setRequestPageName(QStringLiteral("请求首页数据"));
-    firstPageRequest_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        switch (replyOutcome(reply, error)) {
-        case ReplyOutcome::Expired:
-            Shell::current().presentLoginAndPopMainToRoot(this);
+    firstPageRequest_.startWithReplyBlock(MerchantListPuller::firstPageRequest(), [this](const QJsonObject &reply,
+                                                                                         const kit::Error &error) {
+        if (!replyRoad(this, reply, error, MerchantListPuller::firstPageWay([this] { finishedLoadData(); })))
             return;
-        case ReplyOutcome::Failed:
-            Tips::showNetworkErrorTip();
-            return;
-        case ReplyOutcome::Refused:
-            showRefusalAlert(reply);
-            finishedLoadData();
-            return;
-        case ReplyOutcome::Success:
-            break;
-        }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
         rows_[index(PassedTab)] = merchantListItems(arrayValueForKey(result, "auditedList"_L1));
         rows_[index(NotPassedTab)] = merchantListItems(arrayValueForKey(result, "rejectList"_L1));
@@ -210,28 +192,14 @@ void MainViewController::getSinglepageAuditList(int pageNumber)
         finishedLoadData();
     }
     const int tab = currentSelectStatus_;
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(QStringLiteral("merchant_list2")),
-        QVariantList{QVariantMap{{QStringLiteral("pageNo"), QString::number(pageNumber)}},
-                     QVariantMap{{QStringLiteral("pageSize"), QStringLiteral("10")}},
-                     QVariantMap{{QStringLiteral("auditStatus"), QString::fromLatin1(factsOf(tab).filter)}},
-                     QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}}},
-        QStringLiteral("GET"));
-    request->setRequestPageName(QStringLiteral("请求单个页面的列表"));
+    LMRequest::Ptr request = MerchantListPuller::pageRequest(MerchantListPuller::PageParamNames::PageNo, pageNumber,
+                                                            QString::fromLatin1(factsOf(tab).filter));
     runningRequest_.startWithReplyBlock(request, [this, tab, pageNumber](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        const ReplyOutcome outcome = replyOutcome(reply, error);
-        if (outcome != ReplyOutcome::Success) {
-            if (outcome == ReplyOutcome::Refused) {
-                finishedLoadData();
-                showRefusalAlert(reply);
-                return;
-            }
-            puller_.pageFailed(tableView(currentSelectStatus_), view()->height(), contentHeight());
-            if (outcome == ReplyOutcome::Expired)
-                Shell::current().presentLoginAndPopMainToRoot(this);
+        const ReplyRoadWay way = MerchantListPuller::pageWay(
+            [this] { puller_.pageFailed(tableView(currentSelectStatus_), view()->height(), contentHeight()); },
+            [this] { finishedLoadData(); });
+        if (!replyRoad(this, reply, error, way))
             return;
-        }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
         const QList<MerchantListItem> content = merchantListItems(arrayValueForKey(result, "content"_L1));
         pageNumbers_[index(tab)] = pageNumber;

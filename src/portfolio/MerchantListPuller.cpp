@@ -1,5 +1,7 @@
 #include "portfolio/MerchantListPuller.h"
 
+#include "core/AccountInfo.h"
+#include "core/ServerAddress.h"
 #include "platform/RunLoop.h"
 
 #include <algorithm>
@@ -105,4 +107,55 @@ void MerchantListPuller::joinPage(QList<MerchantListItem> &rows, const QList<Mer
         rows.clear();
     if (join.addPage)
         rows.append(page);
+}
+
+LMRequest::Ptr MerchantListPuller::firstPageRequest()
+{
+    LMRequest::Ptr request = LMRequest::requestWithURL(
+        ServerAddress::action(QStringLiteral("first_mch_page2")),
+        QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}}, QStringLiteral("GET"));
+    if (request)
+        request->setRequestPageName(QStringLiteral("请求首页数据"));
+    return request;
+}
+
+LMRequest::Ptr MerchantListPuller::pageRequest(PageParamNames names, int pageNumber, const QString &auditStatus)
+{
+    const bool pageNo = names == PageParamNames::PageNo;
+    LMRequest::Ptr request = LMRequest::requestWithURL(
+        ServerAddress::action(QStringLiteral("merchant_list2")),
+        QVariantList{QVariantMap{{pageNo ? QStringLiteral("pageNo") : QStringLiteral("page.pn"), QString::number(pageNumber)}},
+                     QVariantMap{{pageNo ? QStringLiteral("pageSize") : QStringLiteral("page.size"), QStringLiteral("10")}},
+                     QVariantMap{{QStringLiteral("auditStatus"), auditStatus}},
+                     QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}}},
+        QStringLiteral("GET"));
+    if (request)
+        request->setRequestPageName(QStringLiteral("请求单个页面的列表"));
+    return request;
+}
+
+ReplyRoadWay MerchantListPuller::firstPageWay(std::function<void()> refused)
+{
+    ReplyRoadWay way;
+    way.popMainToRoot = true;
+    way.refused = [refused = std::move(refused)](const ServerReply &read) {
+        showRefusalAlert(read);
+        if (refused)
+            refused();
+    };
+    return way;
+}
+
+ReplyRoadWay MerchantListPuller::pageWay(std::function<void()> unanswered, std::function<void()> refused)
+{
+    ReplyRoadWay way;
+    way.popMainToRoot = true;
+    way.networkTip = false;
+    way.unanswered = std::move(unanswered);
+    way.refused = [refused = std::move(refused)](const ServerReply &read) {
+        if (refused)
+            refused();
+        showRefusalAlert(read);
+    };
+    return way;
 }

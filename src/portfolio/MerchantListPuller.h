@@ -4,8 +4,10 @@
 // The header lives on one table at a time and is rebuilt when the list moves it; the footer sits
 // under the rows at all times (also when every row is loaded), as wide as the table and as high
 // as the screen, at the greater of the table's height and its content height.
+#include "core/LMRequest.h"
 #include "platform/ui/TableView.h"
 #include "portfolio/MerchantListItem.h"
+#include "ui/ReplyRoad.h"
 
 #include <QList>
 #include <QPointer>
@@ -47,6 +49,20 @@ public:
     };
     static PageJoin pageJoin(qsizetype heldRows, bool refresh, int total);
     static void joinPage(QList<MerchantListItem> &rows, const QList<MerchantListItem> &page, bool refresh, int total);
+
+    // The requests of a list: first_mch_page2 with the access token ("请求首页数据"), and a page of
+    // merchant_list2 for an audit-status filter with page size 10 ("请求单个页面的列表"), its page
+    // parameters named as the list asks: pageNo/pageSize or page.pn/page.size.
+    enum class PageParamNames { PageNo, PagePn };
+    static LMRequest::Ptr firstPageRequest();
+    static LMRequest::Ptr pageRequest(PageParamNames names, int pageNumber, const QString &auditStatus);
+    // How a list's replies go on the reply road: an expired session presents the login with the
+    // home stack popped to its root. The first page: a failure shows the network-error tip, a
+    // refusal runs `refused` (the list ends its loading) and shows its alert. A later page: a
+    // failure or an expired session first runs `unanswered` (the header is put back) and shows no
+    // tip, a refusal runs `refused` and shows its alert.
+    static ReplyRoadWay firstPageWay(std::function<void()> refused);
+    static ReplyRoadWay pageWay(std::function<void()> unanswered, std::function<void()> refused);
 
     // PullRefreshDelegate
     void pullRefreshDidTrigger(kit::View *pullView) override;

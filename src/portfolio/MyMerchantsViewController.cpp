@@ -4,7 +4,6 @@
 #include "core/AppFlags.h"
 #include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
-#include "core/ServerAddress.h"
 #include "core/ServerReply.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
@@ -184,29 +183,14 @@ const QList<MerchantListItem> *MyMerchantsViewController::sectionRows(int sectio
 void MyMerchantsViewController::getMainFirstPageAllDataArrayWithCompletionBlock(std::function<void()> completion)
 {
     Tips::showTipWithImage(QImage(), QStringLiteral("数据加载中..."), TipIntervalUntilHidden);
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(QStringLiteral("first_mch_page2")),
-        QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}}, QStringLiteral("GET"));
-    request->setRequestPageName(QStringLiteral("请求首页数据"));
-    firstPageRequest_.startWithReplyBlock(request, [this, completion = std::move(completion)](const QJsonObject &reply,
-                                                                                            const kit::Error &error) {
-        Tips::hideShowingTip();
-        switch (replyOutcome(reply, error)) {
-        case ReplyOutcome::Expired:
-            Shell::current().presentLoginAndPopMainToRoot(this);
-            return;
-        case ReplyOutcome::Failed:
-            Tips::showNetworkErrorTip();
-            return;
-        case ReplyOutcome::Refused:
+    firstPageRequest_.startWithReplyBlock(MerchantListPuller::firstPageRequest(),
+                                          [this, completion = std::move(completion)](const QJsonObject &reply, const kit::Error &error) {
+        if (readServerReply(reply, error).refused()) {
             if (LMRequest::Ptr r = firstPageRequest_.request())
                 KIT_LOG_ERROR("请求首页数据失败,%1", r->description());
-            showRefusalAlert(reply);
-            finishedLoadData();
-            return;
-        case ReplyOutcome::Success:
-            break;
         }
+        if (!replyRoad(this, reply, error, MerchantListPuller::firstPageWay([this] { finishedLoadData(); })))
+            return;
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
         separateTimeToDataWithArray(arrayValueForKey(result, "auditingAndAuditedList"_L1), false, 0);
         submitDataButton_->setTitle(QStringLiteral("已提交(%1)").arg(stringValueForKey(result, "auditingAndAuditedTotal"_L1)));
@@ -231,33 +215,16 @@ void MyMerchantsViewController::getSinglepageAuditList(int pageNumber)
         finishedLoadData();
     }
     const int tab = currentSelectStatus_;
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(QStringLiteral("merchant_list2")),
-        QVariantList{QVariantMap{{QStringLiteral("page.pn"), QString::number(pageNumber)}},
-                     QVariantMap{{QStringLiteral("page.size"), QStringLiteral("10")}},
-                     QVariantMap{{QStringLiteral("auditStatus"), tab == SubmittedTab ? QStringLiteral("1") : QStringLiteral("3")}},
-                     QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}}},
-        QStringLiteral("GET"));
-    request->setRequestPageName(QStringLiteral("请求单个页面的列表"));
+    LMRequest::Ptr request = MerchantListPuller::pageRequest(MerchantListPuller::PageParamNames::PagePn, pageNumber,
+                                                            tab == SubmittedTab ? QStringLiteral("1") : QStringLiteral("3"));
     // The reply belongs to the tab and page it asked for: a page that fails leaves the tab's page
     // counter where it was, so that the next load-more asks for the same page again.
     runningRequest_.startWithReplyBlock(request, [this, tab, pageNumber](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        switch (replyOutcome(reply, error)) {
-        case ReplyOutcome::Expired:
-            puller_.pageFailed(currentTableView(), view()->height(), contentHeight(currentTableView()));
-            Shell::current().presentLoginAndPopMainToRoot(this);
+        const ReplyRoadWay way = MerchantListPuller::pageWay(
+            [this] { puller_.pageFailed(currentTableView(), view()->height(), contentHeight(currentTableView())); },
+            [this] { finishedLoadData(); });
+        if (!replyRoad(this, reply, error, way))
             return;
-        case ReplyOutcome::Failed:
-            puller_.pageFailed(currentTableView(), view()->height(), contentHeight(currentTableView()));
-            return;
-        case ReplyOutcome::Refused:
-            finishedLoadData();
-            showRefusalAlert(reply);
-            return;
-        case ReplyOutcome::Success:
-            break;
-        }
         const QJsonObject result = dictionaryValueForKey(reply, "result"_L1);
         const QJsonArray content = arrayValueForKey(result, "content"_L1);
         const int total = intValueForKey(result, "totalElements"_L1);

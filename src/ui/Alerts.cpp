@@ -25,7 +25,8 @@ QString unopenedTitle(const QUrl &url)
 
 void showUnopenedAddress(const QUrl &url, const QString &shown, std::function<void()> whenClosed)
 {
-    KIT_LOG_WARN("the system did not open a %1: address", url.scheme());
+    if (!url.isEmpty())
+        KIT_LOG_WARN("the system did not open a %1: address", url.scheme());
     const QString text = shown;
     QPointer<kit::AlertView> alert = kit::AlertView::show(
         unopenedTitle(url), text, QStringLiteral("确定"), {QStringLiteral("复制")}, [text](int index) {
@@ -48,11 +49,14 @@ AddressOutcome openAddressOrShowIt(const QUrl &url, const QString &shown, std::f
 
 AddressOutcome openWebAddressOrShowIt(const QString &address, std::function<void()> whenClosed)
 {
+    if (address.trimmed().isEmpty())
+        return AddressOutcome::Refused;
     const QUrl url = kit::UrlOpener::webAddress(address);
     if (url.isEmpty()) {
-        if (!address.isEmpty())
-            KIT_LOG_WARN("address refused: not an http or https address");
-        return AddressOutcome::Refused;
+        // Never handed to the system, but the user still gets what the server sent, to copy.
+        KIT_LOG_WARN("address not opened: not an http or https address");
+        showUnopenedAddress(QUrl(), address, std::move(whenClosed));
+        return AddressOutcome::Shown;
     }
     return openAddressOrShowIt(url, address, std::move(whenClosed));
 }
@@ -62,7 +66,9 @@ bool callServiceHotlineOrShowIt()
     if (callServiceHotline())
         return true;
     const QString number = kit::Config::string(QStringLiteral("service/hotline")).trimmed();
-    if (!number.isEmpty())
+    if (number.isEmpty())
+        showAlert(QStringLiteral("未设置客服电话号码"), QString());
+    else
         showUnopenedAddress(QUrl(QStringLiteral("tel:") + number), number, {});
     return false;
 }

@@ -24,9 +24,10 @@ enum class AddressOutcome {
 // that it can be dialled or opened elsewhere; whenClosed runs once that alert has gone.
 AddressOutcome openAddressOrShowIt(const QUrl &url, const QString &shown, std::function<void()> whenClosed = {});
 // The same for an address that came from outside (a server's reply): only an http or https
-// address is handed to the system; anything else is refused with a warning in the log.
+// address is handed to the system; anything else is shown to be copied (with a warning in the log)
+// and an empty address is refused (nothing shown).
 AddressOutcome openWebAddressOrShowIt(const QString &address, std::function<void()> whenClosed = {});
 
 // Calls the service hotline (callServiceHotline) and shows its number that way where the system
-// cannot dial. Returns false, with nothing shown, when no number is configured.
+// cannot dial. When no number is configured, an alert says so. Returns whether the call went out.
 bool callServiceHotlineOrShowIt();

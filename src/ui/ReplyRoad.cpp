@@ -15,19 +15,35 @@ void showRefusalAlert(const QJsonObject &reply)
 
 bool replyRoad(kit::ViewController *screen, const QJsonObject &reply, const kit::Error &error)
 {
+    return replyRoad(screen, reply, error, ReplyRoadWay{});
+}
+
+bool replyRoad(kit::ViewController *screen, const QJsonObject &reply, const kit::Error &error, const ReplyRoadWay &way)
+{
     Tips::hideShowingTip();
     const ServerReply read = readServerReply(reply, error);
     switch (read.outcome) {
     case ReplyOutcome::Success:
         return true;
     case ReplyOutcome::Refused:
-        showRefusalAlert(read);
+        if (way.refused)
+            way.refused(read);
+        else
+            showRefusalAlert(read);
         break;
     case ReplyOutcome::Expired:
-        Shell::current().presentLogin(screen);
+        if (way.unanswered)
+            way.unanswered();
+        if (way.popMainToRoot)
+            Shell::current().presentLoginAndPopMainToRoot(screen);
+        else
+            Shell::current().presentLogin(screen);
         break;
     case ReplyOutcome::Failed:   // a transport failure, or a reply that is no answer of the server
-        Tips::showNetworkErrorTip();
+        if (way.unanswered)
+            way.unanswered();
+        if (way.networkTip)
+            Tips::showNetworkErrorTip();
         break;
     }
     return false;

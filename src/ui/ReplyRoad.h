@@ -15,11 +15,25 @@
 #include "platform/Error.h"
 
 #include <QJsonObject>
+#include <functional>
 
 namespace kit { class ViewController; }
 
 // Returns true only on success; otherwise the user has been told and the screen stops.
 bool replyRoad(kit::ViewController *screen, const QJsonObject &reply, const kit::Error &error);
+
+// The differences a screen may have on the road, for the screens whose Parts ask for them.
+struct ReplyRoadWay {
+    // An expired session presents the login with the home stack returning to its root beneath it.
+    bool popMainToRoot = false;
+    // A failure shows the network-error tip.
+    bool networkTip = true;
+    // A failure or an expired session: runs first (a list puts its refresh header back).
+    std::function<void()> unanswered;
+    // A refusal: runs in place of the refusal alert.
+    std::function<void(const ServerReply &)> refused;
+};
+bool replyRoad(kit::ViewController *screen, const QJsonObject &reply, const kit::Error &error, const ReplyRoadWay &way);
 
 // The refusal alert of a reply: showAlert(errorInfo, "错误编码：" + errorNo).
 void showRefusalAlert(const ServerReply &reply);

@@ -23,6 +23,12 @@ void ScreenRequest::startWithReplyBlock(LMRequest::Ptr request, LMRequest::Reply
         request_->startWithReplyBlock(std::move(block));
 }
 
+void ScreenRequest::hold(LMRequest::Ptr started)
+{
+    cancel();
+    request_ = std::move(started);
+}
+
 void ScreenRequest::start(LMRequest::Ptr request, SuccessBlock onSuccess)
 {
     // The callbacks are cleared before this object goes, so `this` outlives every call.

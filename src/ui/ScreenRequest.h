@@ -29,6 +29,9 @@ public:
     // Starts the request with one block for both outcomes, for a screen whose failures read
     // differently from the reply road.
     void startWithReplyBlock(LMRequest::Ptr request, LMRequest::ReplyBlock block);
+    // Holds a request that a getter has already started (with its own callback) as the screen's
+    // running one, so that it is cancelled, and its busy tip ended, as one started here.
+    void hold(LMRequest::Ptr started);
     // Cancels the running request; nothing is called back.
     void cancel();
 

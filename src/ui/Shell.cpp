@@ -38,6 +38,14 @@ public:
     {
         KIT_LOG_INFO("no shell installed: distribution map not opened from %1", nameOf(from));
     }
+    void openMoreMenu(kit::ViewController *from) override
+    {
+        KIT_LOG_INFO("no shell installed: More menu not opened from %1", nameOf(from));
+    }
+    void openHomeDashboard(kit::ViewController *from) override
+    {
+        KIT_LOG_INFO("no shell installed: home dashboard not opened from %1", nameOf(from));
+    }
 };
 
 std::unique_ptr<Shell> &installed()

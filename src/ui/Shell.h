@@ -34,6 +34,10 @@ public:
     // The map of the merchants' distribution (the sign-in map in its third mode), pushed on the
     // stack of `from`.
     virtual void openDistributionMap(kit::ViewController *from) = 0;
+    // The More menu, presented over `from` as the root of its own stack (no bar), animated.
+    virtual void openMoreMenu(kit::ViewController *from) = 0;
+    // A new home dashboard pushed on the stack of `from`.
+    virtual void openHomeDashboard(kit::ViewController *from) = 0;
 
     // The installed shell, or the quiet default.
     static Shell &current();

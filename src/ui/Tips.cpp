@@ -68,6 +68,11 @@ void Tips::showNetworkErrorTip()
     showTipWithImage(kit::Image::imageNamed(QStringLiteral("network")), QStringLiteral("网络连接异常,请稍后重试"), 1.5);
 }
 
+void Tips::showIncompleteAnswerTip()
+{
+    showTipWithImage(kit::Image::imageNamed(QStringLiteral("errorMark")), incompleteAnswerText(), 1.5);
+}
+
 kit::ProgressHUD *Tips::keptTip()
 {
     return kept();

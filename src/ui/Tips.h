@@ -22,6 +22,11 @@ public:
     static void hideShowingTip();
     // "网络连接异常,请稍后重试" with the image "network" for 1.5 s.
     static void showNetworkErrorTip();
+    // What the user reads when the server accepted a request but its answer lacks what the
+    // request is for (the connection was fine: the network is not to blame).
+    static QString incompleteAnswerText() { return QStringLiteral("服务器返回的数据不完整,请稍后重试"); }
+    // incompleteAnswerText for 1.5 s.
+    static void showIncompleteAnswerTip();
     // The kept tip, or null.
     static kit::ProgressHUD *keptTip();
 };

@@ -287,6 +287,17 @@ TEST_F(AboutPageTest, HotlineAsksBeforeCalling)
     EXPECT_EQ(kit::UrlOpener::openedUrls(), QList<QUrl>{QUrl(QStringLiteral("tel:4008123123"))});
 }
 
+TEST_F(AboutPageTest, WithoutAHotlineTheButtonSaysNoneIsSet)
+{
+    kit::Config::setOverride(QStringLiteral("service/hotline"), QStringLiteral("  "));
+    ASSERT_TRUE(kit::TestSurface::tap(about->serviceLineBtn()));
+    ASSERT_NE(kit::TestSurface::visibleAlert(), nullptr);
+    EXPECT_EQ(kit::TestSurface::visibleAlert()->title(), QStringLiteral("未设置客服电话号码"));
+    EXPECT_EQ(kit::TestSurface::alertButtonTitles(), QStringList{QStringLiteral("确定")});
+    ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("确定")));
+    EXPECT_TRUE(kit::UrlOpener::openedUrls().isEmpty());
+}
+
 // Where the system cannot dial (no telephone scheme, or the desktop answers no), the number is
 // shown to be copied rather than nothing happening.
 TEST_F(AboutPageTest, AHotlineTheSystemCannotDialIsShownToBeCopied)

@@ -25,6 +25,8 @@
 #include "portfolio/AuditStatusFailureViewController.h"
 #include "portfolio/AuditStatusSuccessViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
+#include "app/MoreViewController.h"
+#include "portfolio/MainViewController.h"
 #include "support/RecordingShell.h"
 #include "ui/CVLLoadingView.h"
 #include "ui/Shell.h"
@@ -385,6 +387,35 @@ TEST_F(AppDelegateTest, TheShellOfTheLaunchOpensPagesAndReturnsHome)
     ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers() == QList<kit::ViewController *>{home()}; }));
     EXPECT_EQ(loginScreen(), nullptr);
     EXPECT_TRUE(app()->isLogin()) << "returning home is not a logout";
+}
+
+// The older home screen reaches the More menu and the home dashboard, which sit above its
+// library, through the shell.
+TEST_F(AppDelegateTest, TheOlderHomeOpensTheMoreMenuAndTheDashboard)
+{
+    launch();
+    loginAs();
+    kit::NavigationController *nav = home()->navigationController();
+    auto *older = new MainViewController;
+    nav->pushViewController(older, false);
+    TestSurface::settle();
+
+    ASSERT_TRUE(TestSurface::tap(older->navigationBarView()->rightButton()));
+    ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers().size() == 3; }));
+    auto *dashboard = qobject_cast<MainHomeViewController *>(nav->topViewController());
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_NE(dashboard, home()) << "a new dashboard is pushed";
+    nav->popViewController(false);
+    ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == older; }));
+    TestSurface::settle();
+
+    ASSERT_TRUE(TestSurface::tap(older->navigationBarView()->leftButton()));
+    // Presented over the stack the older home stands on.
+    ASSERT_TRUE(test::waitUntil([&] { return nav->presentedViewController() != nullptr; }));
+    auto *menuStack = qobject_cast<kit::NavigationController *>(nav->presentedViewController());
+    ASSERT_NE(menuStack, nullptr);
+    EXPECT_TRUE(menuStack->isNavigationBarHidden());
+    EXPECT_NE(qobject_cast<MoreViewController *>(menuStack->topViewController()), nullptr);
 }
 
 TEST_F(AppDelegateTest, RemoteNotificationShowsAnAlertOnlyWhileActive)

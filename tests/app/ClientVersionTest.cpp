@@ -125,17 +125,26 @@ TEST_P(ForcedUpgradeInFrontTest, AlertComesBackAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Addresses, ForcedUpgradeInFrontTest,
                          ::testing::Values(QJsonValue(QStringLiteral("https://download.example.com/miravo")),
-                                           QJsonValue(QJsonValue::Undefined), QJsonValue(QStringLiteral("tel:10086"))),
+                                           QJsonValue(QJsonValue::Undefined), QJsonValue(QStringLiteral(""))),
                          [](const ::testing::TestParamInfo<QJsonValue> &info) {
-                             return std::string(info.index == 0 ? "Opened" : info.index == 1 ? "NoAddress" : "Unopenable");
+                             return std::string(info.index == 0 ? "Opened" : info.index == 1 ? "NoAddress" : "EmptyAddress");
                          });
 
-// A desktop that cannot open the download: the address is shown to be copied first, and the
-// forced alert comes back only once that alert has gone.
-TEST_F(ClientVersionTest, ForcedUpgradeShowsAnAddressTheSystemCannotOpenThenComesBack)
+// An address that cannot be opened (the desktop says no, or it is no web address and never goes
+// to the system): it is shown to be copied first, and the forced alert comes back only once that
+// alert has gone.
+struct UnopenedAddress {
+    const char *name;
+    const char *address;
+    int handedToTheSystem;
+};
+class ForcedUpgradeUnopenedTest : public ClientVersionTest, public ::testing::WithParamInterface<UnopenedAddress> {};
+
+TEST_P(ForcedUpgradeUnopenedTest, AddressIsShownThenTheAlertComesBack)
 {
+    const QString address = QString::fromUtf8(GetParam().address);
     kit::UrlOpener::setSystemAnswerForTests([](const QUrl &) { return false; });
-    server.on(CheckPath, versionReply(2));
+    server.on(CheckPath, versionReply(2, QStringLiteral("9.9.0"), address));
     launchAndCheck();
     ASSERT_TRUE(waitForAlert());
     for (const QString &closeWith : {QStringLiteral("复制"), QStringLiteral("确定")}) {
@@ -143,13 +152,21 @@ TEST_F(ClientVersionTest, ForcedUpgradeShowsAnAddressTheSystemCannotOpenThenCome
         ASSERT_TRUE(test::waitUntil([] { return forcedAlertsUp() == 0 && TestSurface::visibleAlert(); }));
         test::spin(20);
         EXPECT_EQ(forcedAlertsUp(), 0) << "the forced alert waits for the address to be dealt with";
-        EXPECT_EQ(alertMessage(), QStringLiteral("https://download.example.com/miravo"));
+        EXPECT_EQ(alertMessage(), address);
+        EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("确定"), QStringLiteral("复制")}));
         ASSERT_TRUE(TestSurface::tapAlertButton(closeWith));
         ASSERT_TRUE(test::waitUntil([] { return forcedAlertsUp() == 1; })) << qPrintable(closeWith);
         EXPECT_EQ(alertTitle(), QStringLiteral("9.9.0"));
     }
-    EXPECT_EQ(kit::UrlOpener::openedUrls().size(), 2);
+    EXPECT_EQ(kit::UrlOpener::openedUrls().size(), GetParam().handedToTheSystem);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ForcedUpgradeUnopenedTest,
+    ::testing::Values(UnopenedAddress{"Refused", "https://download.example.com/miravo", 2},
+                      UnopenedAddress{"OtherScheme", "itms-services://?action=download-manifest&url=https://d.example.com/m", 0},
+                      UnopenedAddress{"Telephone", "tel:10086", 0}),
+    [](const ::testing::TestParamInfo<UnopenedAddress> &info) { return std::string(info.param.name); });
 
 TEST_F(ClientVersionTest, ForcedUpgradeToTheInstalledVersionIsNotRepeated)
 {

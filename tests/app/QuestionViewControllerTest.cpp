@@ -75,4 +75,14 @@ TEST_F(HelpPageTest, HotlineConfirmsBeforeDialling)
     EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
 }
 
+TEST_F(HelpPageTest, WithoutAHotlineTheButtonSaysNoneIsSet)
+{
+    ASSERT_TRUE(kit::Config::string(QStringLiteral("service/hotline")).isEmpty());
+    ASSERT_TRUE(kit::TestSurface::tap(help->serviceLineBtn()));
+    ASSERT_NE(kit::TestSurface::visibleAlert(), nullptr);
+    EXPECT_EQ(kit::TestSurface::visibleAlert()->title(), QStringLiteral("未设置客服电话号码"));
+    EXPECT_EQ(kit::TestSurface::alertButtonTitles(), QStringList{QStringLiteral("确定")});
+    EXPECT_TRUE(kit::UrlOpener::openedUrls().isEmpty());
+}
+
 } // namespace

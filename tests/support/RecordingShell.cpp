@@ -94,4 +94,19 @@ void RecordingShell::openDistributionMap(kit::ViewController *from)
         next_->openDistributionMap(from);
 }
 
+
+void RecordingShell::openMoreMenu(kit::ViewController *from)
+{
+    calls_.append({Kind::MoreMenu, from, {}, {}});
+    if (next_)
+        next_->openMoreMenu(from);
+}
+
+void RecordingShell::openHomeDashboard(kit::ViewController *from)
+{
+    calls_.append({Kind::HomeDashboard, from, {}, {}});
+    if (next_)
+        next_->openHomeDashboard(from);
+}
+
 } // namespace test

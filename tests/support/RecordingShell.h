@@ -16,7 +16,7 @@ namespace test {
 
 class RecordingShell final : public Shell {
 public:
-    enum class Kind { Login, LoginAndPopToRoot, PopToRoot, WebPage, CertificationPhotoForm, VerifyCodeTips, DistributionMap };
+    enum class Kind { Login, LoginAndPopToRoot, PopToRoot, WebPage, CertificationPhotoForm, VerifyCodeTips, DistributionMap, MoreMenu, HomeDashboard };
     struct Call {
         Kind kind;
         QPointer<kit::ViewController> screen;   // the screen it was asked over / from
@@ -46,6 +46,8 @@ public:
     void openCertificationPhotoForm(kit::ViewController *from, const QString &verifyCode) override;
     void openVerifyCodeTips(kit::ViewController *from) override;
     void openDistributionMap(kit::ViewController *from) override;
+    void openMoreMenu(kit::ViewController *from) override;
+    void openHomeDashboard(kit::ViewController *from) override;
 
 private:
     QList<Call> calls_;

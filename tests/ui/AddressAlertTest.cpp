@@ -75,15 +75,29 @@ TEST_F(AddressAlertTest, WhatTheSystemRefusesIsShownToBeCopied)
     }
 }
 
+// Only web addresses from outside reach the system; any other address is shown to be copied, and
+// an empty one shows nothing.
 TEST_F(AddressAlertTest, OnlyWebAddressesFromOutsideReachTheSystem)
 {
     refuseEverything();
-    for (const QString &address : {QString(), QStringLiteral("tel:10086"), QStringLiteral("javascript:alert(1)"),
-                                   QStringLiteral("file:///etc/passwd")}) {
+    for (const QString &address : {QString(), QStringLiteral("  ")}) {
         EXPECT_EQ(openWebAddressOrShowIt(address), AddressOutcome::Refused) << qPrintable(address);
         EXPECT_EQ(TestSurface::visibleAlert(), nullptr) << qPrintable(address);
     }
-    EXPECT_TRUE(asked.isEmpty());
+    for (const QString &address : {QStringLiteral("tel:10086"), QStringLiteral("javascript:alert(1)"),
+                                   QStringLiteral("file:///etc/passwd"), QStringLiteral("itms-services://?action=x")}) {
+        SCOPED_TRACE(qPrintable(address));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        int closed = 0;
+        EXPECT_EQ(openWebAddressOrShowIt(address, [&] { ++closed; }), AddressOutcome::Shown);
+        ASSERT_NE(TestSurface::visibleAlert(), nullptr);
+        EXPECT_EQ(TestSurface::visibleAlert()->title(), QStringLiteral("本机无法打开此地址，请复制后在浏览器中打开"));
+        EXPECT_EQ(TestSurface::visibleAlert()->message(), address);
+        ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("复制")));
+        ASSERT_TRUE(test::waitUntil([&] { return closed == 1; }));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+    }
+    EXPECT_TRUE(asked.isEmpty()) << "none of them went to the system";
     EXPECT_EQ(openWebAddressOrShowIt(QStringLiteral("http://download.example.com/a")), AddressOutcome::Shown);
     ASSERT_NE(TestSurface::visibleAlert(), nullptr);
     EXPECT_EQ(TestSurface::visibleAlert()->message(), QStringLiteral("http://download.example.com/a"));
@@ -93,7 +107,10 @@ TEST_F(AddressAlertTest, TheHotlineIsCalledOrShown)
 {
     EXPECT_FALSE(callServiceHotlineOrShowIt()) << "no number configured";
     EXPECT_TRUE(kit::UrlOpener::openedUrls().isEmpty());
-    EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+    ASSERT_NE(TestSurface::visibleAlert(), nullptr) << "the button says why nothing is called";
+    EXPECT_EQ(TestSurface::visibleAlert()->title(), QStringLiteral("未设置客服电话号码"));
+    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    ASSERT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() == nullptr; }));
 
     kit::Config::setOverride(QStringLiteral("service/hotline"), QStringLiteral(" 4006660000 "));
     EXPECT_TRUE(callServiceHotlineOrShowIt());

@@ -103,10 +103,8 @@ void CertificationValidationMessageViewController::getVerifyButtonClicked()
     request->setRequestPageName(QStringLiteral("忘记密码--发送验证码"));
     running_.startWithReplyBlock(request, [this](const QJsonObject &reply, const kit::Error &error) {
         const ServerReply read = readServerReply(reply, error);
-        if (read.expired()) {
-            resendFailed();
-            replyRoad(this, reply, error);
-        } else if (read.failed()) {
+        // An expired session is no answer to the request either: the page keeps the user here.
+        if (!read.answered()) {
             view()->endEditing(true);
             Tips::showNetworkErrorTip();
             resendFailed();
@@ -129,19 +127,10 @@ void CertificationValidationMessageViewController::completeAction()
         return;
     Tips::showTipWithImage(QImage(), QStringLiteral("正在注册..."), TipIntervalUntilHidden);
     running_.startWithReplyBlock(SmsRegistration::registerRequest(phoneStr_, code), [this](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        const SmsRegistration::Outcome outcome = SmsRegistration::outcome(reply, error);
-        if (outcome.failed) {
-            view()->endEditing(true);
-            Tips::showNetworkErrorTip();
-        } else if (outcome.status == SmsRegistration::StatusDone) {
-            view()->endEditing(true);
-            openJudicialInfoStep();
-        } else if (outcome.status == SmsRegistration::StatusAlreadyRegistered) {
-            showAlert(QStringLiteral("注册失败"), QStringLiteral("该手机号码已被注册，请返回登录"));
-        } else {
-            showAlert(QStringLiteral("注册失败"), outcome.remark);
-        }
+        if (!SmsRegistration::readRegistration(this, reply, error, QStringLiteral("该手机号码已被注册，请返回登录")))
+            return;
+        view()->endEditing(true);
+        openJudicialInfoStep();
     });
 }
 

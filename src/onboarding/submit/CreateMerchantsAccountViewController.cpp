@@ -63,14 +63,11 @@ void CreateMerchantsAccountViewController::nextStepAction()
         return;
     const QString mobile = SignUpForm::mobileOf(accountTextField_);
     running_.startWithReplyBlock(SignUpForm::accountStatusRequest(mobile), [this, mobile](const QJsonObject &reply, const kit::Error &error) {
-        const ServerReply read = readServerReply(reply, error);
-        if (read.expired()) {
-            replyRoad(this, reply, error);
-        } else if (read.failed()) {
-            // A reply without a readable code says nothing about the account.
-            showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
-        } else if (read.refused()) {
-            showRefusalAlert(read);
+        const std::optional<ServerReply> read = SignUpForm::readAccountStatus(reply, error);
+        if (!read) {
+            return;
+        } else if (read->refused()) {
+            showRefusalAlert(*read);
         } else if (isNeedSendMsg_) {
             kit::after(0, [this, mobile] { requestCode(mobile); }, this);
         }

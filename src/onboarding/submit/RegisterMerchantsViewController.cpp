@@ -128,14 +128,11 @@ void RegisterMerchantsViewController::getVerifyButtonClicked()
 void RegisterMerchantsViewController::checkAccount(const QString &mobile)
 {
     running_.startWithReplyBlock(SignUpForm::accountStatusRequest(mobile), [this](const QJsonObject &reply, const kit::Error &error) {
-        const ServerReply read = readServerReply(reply, error);
-        if (read.expired()) {
-            replyRoad(this, reply, error);
-        } else if (read.failed()) {
-            // A reply without a readable code says nothing about the account.
-            showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
-        } else if (read.refused()) {
-            mobileRow_->errorReasonLabel()->setText(read.errorInfo);
+        const std::optional<ServerReply> read = SignUpForm::readAccountStatus(reply, error);
+        if (!read) {
+            return;
+        } else if (read->refused()) {
+            mobileRow_->errorReasonLabel()->setText(read->errorInfo);
             mobileRow_->showErrorView();
             mobileTextField_->setTextColor(SignUpForm::ErrorRed);
         } else {
@@ -173,19 +170,10 @@ void RegisterMerchantsViewController::submitBtnAction(kit::Button *)
     Tips::showTipWithImage(QImage(), QStringLiteral("正在注册..."), TipIntervalUntilHidden);
     const QString code = verifyCodeTextField_->text();
     running_.startWithReplyBlock(SmsRegistration::registerRequest(mobile, code), [this, key](const QJsonObject &reply, const kit::Error &error) {
-        Tips::hideShowingTip();
-        const SmsRegistration::Outcome outcome = SmsRegistration::outcome(reply, error);
-        if (outcome.failed) {
-            view()->endEditing(true);
-            Tips::showNetworkErrorTip();
-        } else if (outcome.status == SmsRegistration::StatusDone) {
-            writeDraftEntry(key);
-            openAgreementPage();
-        } else if (outcome.status == SmsRegistration::StatusAlreadyRegistered) {
-            showAlert(QStringLiteral("注册失败"), QStringLiteral("该手机号码已经是Lumio用户，请直接在Lumio登录"));
-        } else {
-            showAlert(QStringLiteral("注册失败"), outcome.remark);
-        }
+        if (!SmsRegistration::readRegistration(this, reply, error, QStringLiteral("该手机号码已经是Lumio用户，请直接在Lumio登录")))
+            return;
+        writeDraftEntry(key);
+        openAgreementPage();
     });
 }
 

@@ -1,10 +1,9 @@
 #include "onboarding/submit/SignUpForm.h"
 
-#include "core/AccountInfo.h"
-#include "core/ServerAddress.h"
+#include "onboarding/OnboardingRequests.h"
+#include "ui/Alerts.h"
 #include "core/Validators.h"
 
-#include <QUrl>
 
 QString SignUpForm::mobileOf(const kit::TextField *field)
 {
@@ -73,12 +72,15 @@ kit::View *SignUpForm::buildPage(kit::ViewController *page, ImitateNavigationBar
 
 LMRequest::Ptr SignUpForm::accountStatusRequest(const QString &mobile)
 {
-    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(mobile));
-    LMRequest::Ptr request = LMRequest::requestWithURL(
-        ServerAddress::action(QStringLiteral("acc_status/") + segment),
-        QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}},
-        QStringLiteral("POST"));
-    if (request)
-        request->setRequestPageName(QStringLiteral("用户注册--验证账号是否可用"));
-    return request;
+    return accStatusRequest(mobile);
+}
+
+std::optional<ServerReply> SignUpForm::readAccountStatus(const QJsonObject &reply, const kit::Error &error)
+{
+    ServerReply read = readServerReply(reply, error);
+    if (!read.answered()) {
+        showAlert(QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
+        return std::nullopt;
+    }
+    return read;
 }

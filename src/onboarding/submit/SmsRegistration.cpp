@@ -3,6 +3,9 @@
 #include "core/DictionaryAdditions.h"
 #include "core/Validators.h"
 #include "platform/Config.h"
+#include "platform/ui/ViewController.h"
+#include "ui/Alerts.h"
+#include "ui/Tips.h"
 
 #include <algorithm>
 
@@ -71,4 +74,21 @@ SmsRegistration::Outcome SmsRegistration::outcome(const QJsonObject &reply, cons
     out.status = intValueForKey(reply, u"status");
     out.remark = stringValueForKey(reply, u"remark");
     return out;
+}
+
+bool SmsRegistration::readRegistration(kit::ViewController *page, const QJsonObject &reply, const kit::Error &error,
+                                       const QString &alreadyRegistered)
+{
+    Tips::hideShowingTip();
+    const Outcome read = outcome(reply, error);
+    if (read.failed) {
+        if (page && page->isViewLoaded())
+            page->view()->endEditing(true);
+        Tips::showNetworkErrorTip();
+        return false;
+    }
+    if (read.status == StatusDone)
+        return true;
+    showAlert(QStringLiteral("注册失败"), read.status == StatusAlreadyRegistered ? alreadyRegistered : read.remark);
+    return false;
 }

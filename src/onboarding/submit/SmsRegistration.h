@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace kit { class ViewController; }
+
 namespace SmsRegistration {
 
 enum Status {
@@ -39,5 +41,12 @@ struct Outcome {
     QString remark;
 };
 Outcome outcome(const QJsonObject &reply, const kit::Error &error);
+
+// The registration's reply, read once for every page that registers: a failure hides the
+// keyboard of `page` and shows the network-error tip; 372 shows "注册失败" with the page's
+// alreadyRegistered text; any other status "注册失败" with `remark`. True only for an account
+// registered now (status 1).
+bool readRegistration(kit::ViewController *page, const QJsonObject &reply, const kit::Error &error,
+                      const QString &alreadyRegistered);
 
 } // namespace SmsRegistration

@@ -508,7 +508,7 @@ bool ProspectFormViewController::storeAndUploadPicture(const QImage &picture)
         if (!self)
             return;
         if (!upload.stored()) {
-            Tips::showNetworkErrorTip();
+            Tips::showIncompleteAnswerTip();
             return;
         }
         self->callBackImagePath_ = upload.imagePath;

@@ -1,7 +1,7 @@
 #include "staff/account/DeviceAuthorizedSuccessViewController.h"
 
 #include "core/AppFlags.h"
-#include "core/Validators.h"
+#include "ui/Alerts.h"
 #include "platform/Image.h"
 #include "staff/account/DeviceAuthorizedViewController.h"
 #include "staff/account/StaffSession.h"
@@ -68,7 +68,7 @@ void DeviceAuthorizedSuccessViewController::backButtonClicked()
 
 void DeviceAuthorizedSuccessViewController::telePhoneAction(kit::Button *)
 {
-    callServiceHotline();
+    callServiceHotlineOrShowIt();
 }
 
 void DeviceAuthorizedSuccessViewController::clickedButtonAtIndex(kit::AlertView *alertView, int buttonIndex)

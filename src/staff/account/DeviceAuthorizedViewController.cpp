@@ -37,12 +37,8 @@ DeviceAuthorizedViewController::DeviceAuthorizedViewController(QObject *parent) 
     setObjectName(u"DeviceAuthorizedViewController"_s);
 }
 
-// A refresh still running must not reach a page that is gone.
-DeviceAuthorizedViewController::~DeviceAuthorizedViewController()
-{
-    if (refresh_)
-        refresh_->clearDelegatesAndCancel();
-}
+// A refresh still running (ScreenRequest) never reaches a page that is gone, and its tip ends.
+DeviceAuthorizedViewController::~DeviceAuthorizedViewController() = default;
 
 QString DeviceAuthorizedViewController::maskedMobile(const QString &mobile)
 {
@@ -217,10 +213,9 @@ void DeviceAuthorizedViewController::showTipsAction()
 void DeviceAuthorizedViewController::refresh()
 {
     Tips::showTipWithImage(QImage(), u"数据加载中..."_s, TipIntervalUntilHidden);
-    if (refresh_)
-        refresh_->clearDelegatesAndCancel();
+    refresh_.cancel();
     QPointer<DeviceAuthorizedViewController> self(this);
-    refresh_ = AccountInfo::sharedAccountInfo()->getRealNameAuthInfoWithResultBlock([self](int code, const QString &text) {
+    refresh_.hold(AccountInfo::sharedAccountInfo()->getRealNameAuthInfoWithResultBlock([self](int code, const QString &text) {
         Tips::hideShowingTip();
         if (!self)
             return;
@@ -240,7 +235,7 @@ void DeviceAuthorizedViewController::refresh()
             }
         }
         // Any other code (a refusal, a failed request): the page keeps what it shows.
-    });
+    }));
 }
 
 void DeviceAuthorizedViewController::initData()

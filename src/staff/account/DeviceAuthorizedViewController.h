@@ -18,6 +18,7 @@
 #include "platform/ui/ViewController.h"
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/RegisterFormRow.h"
+#include "ui/ScreenRequest.h"
 
 #include <QList>
 #include <QPointer>
@@ -64,7 +65,7 @@ public:
     kit::Label *valueLabel(int row) const { return valueLabels_.value(row); }
     kit::Button *addOrModifyBankNumberButton() const { return addOrModifyBankNumberButton_; }
     kit::Button *authorizedORTeleButton() const { return authorizedORTeleButton_; }
-    bool isRefreshing() const { return refresh_ && !refresh_->isFinished() && !refresh_->isCancelled(); }
+    bool isRefreshing() const { return refresh_.isRunning(); }
 
     void logoutAction();
     void backButtonClicked();
@@ -89,7 +90,7 @@ private:
 
     int type_ = 1;
     int addOrModifyVal_ = 0;
-    LMRequest::Ptr refresh_;
+    ScreenRequest refresh_{this};
 
     QPointer<ImitateNavigationBarView> navigationBarView_;
     QPointer<kit::View> wrapContentView_;

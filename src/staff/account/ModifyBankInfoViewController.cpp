@@ -400,7 +400,7 @@ void ModifyBankInfoViewController::uploadMyBankImage()
         }
         // A success without the server's path has not stored the photo anywhere the card can name.
         if (!upload.stored()) {
-            Tips::showNetworkErrorTip();
+            Tips::showIncompleteAnswerTip();
             return;
         }
         callBackImagePath_ = upload.imagePath;

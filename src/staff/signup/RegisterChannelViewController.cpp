@@ -137,7 +137,8 @@ void RegisterChannelViewController::validationSNNumberAvailable()
                 return;
             }
             // An answer that names no agency confirms nothing.
-            break;
+            showAlert(QStringLiteral("代理机构编号出错"), Tips::incompleteAnswerText());
+            return;
         case StaffSignupRequests::Outcome::Refused:
             showRefusalAlert(reply);
             return;

@@ -13,6 +13,7 @@
 #include "platform/Config.h"
 #include "platform/Http.h"
 #include "platform/RunLoop.h"
+#include "platform/UrlOpener.h"
 #include "platform/ui/TestSurface.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
@@ -23,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPointer>
+#include <utility>
 
 using kit::TestSurface;
 using test::Reply;
@@ -268,7 +270,9 @@ TEST_F(SmsSignUpTest, AccountPageChecksTheMobileThenRequestsTheCode)
         {"free, code sent", Reply::ok(), sms(1), {}, {}, false, true},
         {"refused", Reply::refusal(QStringLiteral("该手机号已开通商户"), QStringLiteral("2202")), sms(1),
          QStringLiteral("该手机号已开通商户"), QStringLiteral("错误编码：2202"), false, false},
-        {"session expired", Reply::sessionExpired(), sms(1), {}, {}, true, false},
+        // An expired session is no answer about the account: the page keeps the user here.
+        {"session expired", Reply::sessionExpired(), sms(1), QStringLiteral("验证账号出错"),
+         QStringLiteral("连接失败,请检查你的网络设置"), false, false},
         {"malformed account reply", Reply::raw("{\"x\":1}", QStringLiteral("application/json")), sms(1),
          QStringLiteral("验证账号出错"), QStringLiteral("连接失败,请检查你的网络设置"), false, false},
         {"code refused", Reply::ok(), sms(9, QStringLiteral("今日次数已用完")), QStringLiteral("验证码发送失败"),
@@ -417,6 +421,90 @@ TEST_F(SmsSignUpTest, CountdownEndsByTheNumberOfCodesSent)
             ASSERT_TRUE(TestSurface::tap(button));
             EXPECT_EQ(resends, 1);
         }
+    }
+    // "联系客服" without a hotline number says so.
+    ASSERT_TRUE(TestSurface::tap(button));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QStringLiteral("未设置客服电话号码"));
+    EXPECT_TRUE(kit::UrlOpener::openedUrls().isEmpty());
+}
+
+// The register page's account check (after a code request answered 372): a refusal marks the
+// mobile, and whatever is no answer about the account, an expired session included, is the
+// "验证账号出错" alert, never the login.
+TEST_F(SmsSignUpTest, RegisterPageAccountCheckOutcomes)
+{
+    struct AccountCase {
+        const char *name;
+        Reply reply;
+        QString alertMessage;
+        QString strip;
+    };
+    const AccountCase cases[] = {
+        {"unfinished application", Reply::ok(), QStringLiteral("该手机号已经注册,但没有提交完整的资料，是否继续录入资料。"), {}},
+        {"refused", Reply::refusal(QStringLiteral("该手机号已开通商户"), QStringLiteral("2202")), {},
+         QStringLiteral("该手机号已开通商户")},
+        {"session expired", Reply::sessionExpired(), QStringLiteral("连接失败,请检查你的网络设置"), {}},
+        {"malformed", Reply::raw("{\"x\":1}", QStringLiteral("application/json")), QStringLiteral("连接失败,请检查你的网络设置"), {}},
+    };
+    server.on(SendPath, sms(372));
+    for (const AccountCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(QStringLiteral("/Corvella-Miravo/acc_status/") + kMobile, c.reply);
+        server.clearRequests();
+        shell->clear();
+        auto *page = push(new RegisterMerchantsViewController);
+        TestSurface::typeText(page->mobileTextField(), kMobile);
+        ASSERT_TRUE(test::waitUntil([&] { return page->getVerifyCodeButton()->isEnabled(); }));
+        ASSERT_TRUE(TestSurface::tap(page->getVerifyCodeButton()));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return server.count(QStringLiteral("/Corvella-Miravo/acc_status/") + kMobile) == 1 && !page->isRequestRunning();
+        }));
+        settle();
+        if (c.alertMessage.isEmpty()) {
+            EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+        } else {
+            ASSERT_TRUE(waitForAlert());
+            EXPECT_EQ(alertTitle(), c.alertMessage.startsWith(QStringLiteral("连接失败")) ? QStringLiteral("验证账号出错") : QString());
+            EXPECT_EQ(alertMessage(), c.alertMessage);
+            TestSurface::tapAlertButton(0);
+            settle();
+        }
+        EXPECT_EQ(page->mobileRow()->showingErrorView(), !c.strip.isEmpty());
+        if (!c.strip.isEmpty())
+            EXPECT_EQ(page->mobileRow()->errorReasonLabel()->text(), c.strip);
+        EXPECT_EQ(shell->loginCount(), 0);
+        EXPECT_EQ(nav->topViewController(), page);
+        nav->popToRootViewController(false);
+        settle();
+    }
+}
+
+// The code page in certification mode: a resend that gets no answer, an expired session among
+// them, hides the keyboard and shows the network tip; the login is never presented.
+TEST_F(SmsSignUpTest, CertificationCodePageResendWithoutAnAnswerShowsTheNetworkTip)
+{
+    const QString sendPath = QStringLiteral("/Corvella-Miravo/send_verify_code");
+    for (const auto &[name, reply] : {std::pair{"session expired", Reply::sessionExpired()},
+                                      std::pair{"malformed", Reply::raw("<html/>", QStringLiteral("text/html"))}}) {
+        SCOPED_TRACE(name);
+        server.on(sendPath, reply);
+        server.clearRequests();
+        shell->clear();
+        auto *page = new CertificationValidationMessageViewController;
+        page->setPhoneStr(kMobile);
+        page->setIsCreateMerchants(false);
+        push(page);
+        ASSERT_TRUE(test::waitUntil([&] { return !page->countdown()->isCounting(); }));
+        test::TipRecorder tips;
+        ASSERT_TRUE(TestSurface::tap(page->getVerifyCodeButton()));
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(sendPath) == 1 && !page->isRequestRunning(); }));
+        EXPECT_TRUE(tips.waitFor(NetworkTip));
+        EXPECT_EQ(shell->loginCount(), 0);
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+        EXPECT_EQ(nav->topViewController(), page);
+        nav->popToRootViewController(false);
+        settle();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/Units.h"
 #include "platform/Image.h"
+#include "platform/ui/ProgressHUD.h"
 #include "portfolio/prospects/AddMyBusinessViewController.h"
 
 #include <QFile>
@@ -155,6 +156,16 @@ TEST_F(AddProspectTest, ThePhotoIsUploadedFirstAndTheSaveSendsTheLastPath)
     form->takePictureAction();
     ASSERT_TRUE(pickAlbumPhoto());
     ASSERT_TRUE(test::waitUntil([&] { return form->callBackImagePath() == QStringLiteral("/upload/second.png"); }));
+    // An accepted upload that names no stored photo keeps the path and blames the answer.
+    server.on(UploadPath, Reply::ok(QJsonObject()));
+    form->takePictureAction();
+    ASSERT_TRUE(pickAlbumPhoto());
+    ASSERT_TRUE(test::waitUntil([] {
+        return TestSurface::visibleHUD()
+            && TestSurface::visibleHUD()->labelText() == QStringLiteral("服务器返回的数据不完整,请稍后重试");
+    }));
+    EXPECT_EQ(form->callBackImagePath(), QStringLiteral("/upload/second.png"));
+    ASSERT_TRUE(waitForTipGone());
     server.on(UploadPath, Reply::refusal(QStringLiteral("图片太大"), QStringLiteral("2004")));
     form->takePictureAction();
     ASSERT_TRUE(pickAlbumPhoto());

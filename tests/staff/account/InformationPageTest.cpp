@@ -191,6 +191,24 @@ TEST_F(InformationPageTest, CardButtonWaitsForTheRefresh)
     EXPECT_EQ(bankPage->pageID(), 4);
 }
 
+// The busy tip covers the window and takes every touch: a page left mid-refresh ends it.
+TEST_F(InformationPageTest, LeavingMidRefreshEndsItsTip)
+{
+    server.on(RealNamePath, test::Reply::ok(realNameResult({"0", "3", "2", false, {}})).heldBack());
+    auto *below = top();
+    auto *page = push(new DeviceAuthorizedViewController);
+    ASSERT_TRUE(page->isRefreshing());
+    ASSERT_NE(kit::TestSurface::visibleHUD(), nullptr);
+    QPointer<DeviceAuthorizedViewController> watched(page);
+    // The tip takes every touch, so the page goes by the app's hand (a login over it, a pop).
+    nav->popViewController(false);
+    ASSERT_TRUE(test::waitUntil([&] { return watched.isNull() && top() == below; }));
+    ASSERT_TRUE(test::waitUntil([] { return kit::TestSurface::visibleHUD() == nullptr; }));
+    server.releaseHeldReplies();
+    test::spin(30);
+    EXPECT_EQ(kit::TestSurface::visibleHUD(), nullptr);
+}
+
 TEST_F(InformationPageTest, FailedRefreshKeepsThePageAndExpiryPresentsTheLogin)
 {
     server.on(RealNamePath, test::Reply::refusal());
@@ -279,6 +297,13 @@ TEST_P(ShortInformationPageTest, ShowsWhatItsCreatorGaveAndCallsTheService)
     ASSERT_TRUE(kit::TestSurface::tap(page->telePhoneButton()));
     ASSERT_FALSE(kit::UrlOpener::openedUrls().isEmpty());
     EXPECT_EQ(kit::UrlOpener::openedUrls().last(), QUrl(QStringLiteral("tel:400-800-1234")));
+    // A system that cannot dial shows the number to be copied.
+    kit::UrlOpener::setSystemAnswerForTests([](const QUrl &) { return false; });
+    ASSERT_TRUE(kit::TestSurface::tap(page->telePhoneButton()));
+    ASSERT_NE(kit::TestSurface::visibleAlert(), nullptr);
+    EXPECT_EQ(kit::TestSurface::visibleAlert()->message(), QStringLiteral("400-800-1234"));
+    ASSERT_TRUE(kit::TestSurface::tapAlertButton(QStringLiteral("复制")));
+    ASSERT_TRUE(test::waitUntil([] { return kit::TestSurface::visibleAlert() == nullptr; }));
 
     ASSERT_TRUE(kit::TestSurface::tap(page->navigationBarView()->leftButton()));
     settle();

@@ -96,17 +96,19 @@ TEST_F(RegisterChannel, ValidationFailuresKeepTheEntry)
     ASSERT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(page); }));
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
 
-    // Other failures, and an answer that names no agency, are the step's own alert.
-    QList<signuptest::ReplyCase> cases;
+    // Other failures are the step's own alert; an answer that names no agency blames the answer,
+    // not the network.
+    QList<std::pair<signuptest::ReplyCase, QString>> cases;
     for (const auto &c : signuptest::failureReplies())
         if (QByteArray(c.name) != "session expired")
-            cases << c;
-    cases << signuptest::ReplyCase{"accepted without an agency", Reply::ok(QJsonObject())};
-    for (const auto &c : cases) {
+            cases.append({c, QStringLiteral("连接失败,请检查你的网络设置")});
+    cases.append({signuptest::ReplyCase{"accepted without an agency", Reply::ok(QJsonObject())},
+                  QStringLiteral("服务器返回的数据不完整,请稍后重试")});
+    for (const auto &[c, message] : cases) {
         SCOPED_TRACE(c.name);
         answer(path, c);
         ASSERT_TRUE(TestSurface::tap(page->continuBtn()));
-        expectAlert(QStringLiteral("代理机构编号出错"), QStringLiteral("连接失败,请检查你的网络设置"));
+        expectAlert(QStringLiteral("代理机构编号出错"), message);
         EXPECT_EQ(page->merchantsSNNumberTextField()->text(), entry);
         EXPECT_EQ(nav->topViewController(), page);
     }
