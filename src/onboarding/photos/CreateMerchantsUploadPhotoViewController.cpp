@@ -723,7 +723,7 @@ bool CreateMerchantsUploadPhotoViewController::reportCompleteness() const
 
 void CreateMerchantsUploadPhotoViewController::backAction()
 {
-    record_->setIsTakePictre(isTake_);
+    record_->setIsTakePictreForType(merchantType_, isTake_);
     if (isModifyMerChants_)
         writeBackSources();
     record_->saveToCache();
