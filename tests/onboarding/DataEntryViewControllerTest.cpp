@@ -459,7 +459,8 @@ TEST_F(DataEntryTest, AfterAChangeOfTypeThePostCarriesEachPhotosOwnSourceFlag)
         ASSERT_TRUE(test::waitUntil([this] { return top() == hub && hub->isVisible(); }));
         ASSERT_EQ(record->merchantType(), c.from == 2 ? 1 : 2);
 
-        show(new MerchantsSubmitInfoViewController);
+        // Not waited for in sight: with fast replies the page may reach the success page first.
+        nav->pushViewController(new MerchantsSubmitInfoViewController, false);
         ASSERT_TRUE(test::waitUntil([&] { return server.count(postPath) == 1; }));
         const test::RecordedRequest post = server.last(postPath);
         for (const auto &[key, flag] : c.posted)
