@@ -314,10 +314,12 @@ void HttpRequest::stopWatchdog()
 void HttpRequest::onTimedOut()
 {
     timedOut_ = true;
-    if (reply_)
+    if (reply_) {
         reply_->abort();   // finished() follows at once and reports the time-out
-    else if (exchange_)
+    } else if (exchange_) {
+        outcomeUnknown_ = exchange_->sentWhole();
         endExchange();
+    }
 }
 
 void HttpRequest::endExchange()
@@ -365,7 +367,12 @@ void HttpRequest::onExchangeFinished()
         status_ = 0;
         body_ = QByteArray();
         responseHeaders_.clear();
-        conclude(connectionFailure(exchange->errorString(), exchange->networkError(), exchange->sslErrors()));
+        Error failure = connectionFailure(exchange->errorString(), exchange->networkError(), exchange->sslErrors());
+        // Cut off after the whole request went out (a reply that came but does not parse is an
+        // answer, if a bad one).
+        if (exchange->sentWhole() && exchange->networkError() != QNetworkReply::ProtocolFailure)
+            failure.setOutcomeUnknown();
+        conclude(failure);
         return;
     }
     status_ = exchange->statusCode();
@@ -416,7 +423,10 @@ void HttpRequest::conclude(const Error &transportFailure)
     // as the request (a screen keeps its last one), so the spare room goes back now.
     body_.squeeze();
     if (timedOut_) {
-        failWithError(Error(HttpErrorDomain, HttpTimedOut, QStringLiteral("The request timed out")));
+        Error timeout(HttpErrorDomain, HttpTimedOut, QStringLiteral("The request timed out"));
+        if (outcomeUnknown_)
+            timeout.setOutcomeUnknown();
+        failWithError(timeout);
         return;
     }
     if (cancelled_) {

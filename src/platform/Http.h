@@ -166,6 +166,7 @@ private:
     bool finished_ = false;
     bool cancelled_ = false;
     bool timedOut_ = false;
+    bool outcomeUnknown_ = false;   // the exchange had sent the whole request when it timed out
     int status_ = 0;
     QByteArray body_;
     QList<QPair<QByteArray, QByteArray>> responseHeaders_;

@@ -138,6 +138,9 @@ void HttpExchange::start(const QByteArray &method, const QUrl &url, const HttpHe
         connect(socket_, &QAbstractSocket::connected, this, &HttpExchange::onConnected);
     }
     connect(socket_, &QIODevice::bytesWritten, this, progress);
+    connect(socket_, &QIODevice::bytesWritten, this, &HttpExchange::noteWritten);
+    if (tlsSocket)
+        connect(tlsSocket, &QSslSocket::encryptedBytesWritten, this, [this](qint64) { noteWritten(0); });
     connect(socket_, &QIODevice::readyRead, this, &HttpExchange::onReadable);
     connect(socket_, &QAbstractSocket::disconnected, this, &HttpExchange::onClosed);
     connect(socket_, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
@@ -170,8 +173,19 @@ void HttpExchange::onConnected()
     if (state_ != State::Sending)
         return;
     state_ = State::StatusLine;
+    requestBytes_ = request_.size();
     socket_->write(request_);
     request_ = QByteArray();
+}
+
+void HttpExchange::noteWritten(qint64 bytes)
+{
+    written_ += bytes;
+    if (sentWhole_ || state_ == State::Idle || state_ == State::Sending || written_ < requestBytes_)
+        return;
+    // Over TLS the plain bytes count as written once encrypted; the encrypted ones leave later.
+    auto *tlsSocket = tls_ ? static_cast<QSslSocket *>(socket_) : nullptr;
+    sentWhole_ = socket_->bytesToWrite() == 0 && (!tlsSocket || tlsSocket->encryptedBytesToWrite() == 0);
 }
 
 void HttpExchange::onReadable()

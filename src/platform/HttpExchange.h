@@ -51,6 +51,9 @@ public:
     int networkError() const { return networkError_; }   // a QNetworkReply::NetworkError
     // The certificate faults (QSslError::SslError) that refused a TLS connection.
     const QList<int> &sslErrors() const { return sslErrors_; }
+    // Every byte of the request has left for the server: a failure from then on (a time-out, a
+    // connection closed before the whole reply) leaves unknown whether the server acted on it.
+    bool sentWhole() const { return sentWhole_; }
     int statusCode() const { return status_; }
     const HttpHeaderList &responseHeaders() const { return responseHeaders_; }
     QByteArray takeBody() { return std::exchange(body_, QByteArray()); }
@@ -60,6 +63,7 @@ private:
                        Trailer, UntilClose, Done };
 
     void onConnected();
+    void noteWritten(qint64 bytes);
     void onReadable();
     void onClosed();
     void onSocketError();
@@ -75,6 +79,9 @@ private:
     bool tls_ = false;
     bool head_ = false;
     QByteArray request_;
+    qint64 requestBytes_ = 0;
+    qint64 written_ = 0;
+    bool sentWhole_ = false;
     State state_ = State::Idle;
     QByteArray in_;
     qint64 remaining_ = 0;

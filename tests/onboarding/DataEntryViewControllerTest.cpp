@@ -430,11 +430,13 @@ TEST_F(DataEntryTest, AfterAChangeOfTypeThePostCarriesEachPhotosOwnSourceFlag)
          {"1", "0", "1", "0", "0", "0", "1", "1", "1", "1", "1", "1", "1", "1", "3"},
          {{"legalIdPositiveSource", "1"}, {"legalIdNegativeSource", "0"}, {"picture1Source", "1"},
           {"bankCardPositiveSource", "0"}, {"userMerchantPicSource", "1"}, {"picture7Source", "3"}}},
+        // A list of the individual's slots only: the business photos on the device (the licence,
+        // the checkout counter) go as taken, "3" is left for those that are not (the organisation code).
         {"individual to merchant", 1,
          {"0", "1", "1", "0", "1", "0"},
          {{"legalIdPositiveSource", "0"}, {"legalIdNegativeSource", "1"}, {"picture1Source", "1"},
-          {"bankCardPositiveSource", "0"}, {"businessLicenseSource", "3"}, {"orgCodeSource", "3"},
-          {"picture3Source", "3"}, {"userMerchantPicSource", "1"}, {"picture7Source", "0"}}},
+          {"bankCardPositiveSource", "0"}, {"businessLicenseSource", "1"}, {"orgCodeSource", "3"},
+          {"picture3Source", "1"}, {"userMerchantPicSource", "1"}, {"picture7Source", "0"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,7 +459,8 @@ TEST_F(DataEntryTest, AfterAChangeOfTypeThePostCarriesEachPhotosOwnSourceFlag)
         ASSERT_TRUE(test::waitUntil([this] { return top() == hub && hub->isVisible(); }));
         ASSERT_EQ(record->merchantType(), c.from == 2 ? 1 : 2);
 
-        show(new MerchantsSubmitInfoViewController);
+        // Not waited for in sight: with fast replies the page may reach the success page first.
+        nav->pushViewController(new MerchantsSubmitInfoViewController, false);
         ASSERT_TRUE(test::waitUntil([&] { return server.count(postPath) == 1; }));
         const test::RecordedRequest post = server.last(postPath);
         for (const auto &[key, flag] : c.posted)

@@ -521,3 +521,59 @@ TEST(Http, ACertificateForAnotherHostIsRefusedForItsName)
     }
     EXPECT_EQ(server.count(QStringLiteral("/secure")), 0);
 }
+
+// Whether the server may have acted on a post that failed: only when the whole request had left
+// and then no whole answer came (a time-out, a connection closed before or inside the reply). A
+// post that never got out whole, never connected, or was answered with something that is not
+// HTTP, failed with a known outcome.
+TEST(Http, APostSentWholeAndNeverAnsweredHasAnUnknownOutcome)
+{
+    static const bool trusted = HttpClient::addCaBundle(FakeServer::testCaPath());
+    ASSERT_TRUE(trusted);
+    int closedPort = 0;
+    {
+        FakeServer gone;
+        closedPort = gone.port();
+    }
+    // Takes connections and never reads them: a large body stalls once the buffers are full.
+    QTcpServer deaf;
+    ASSERT_TRUE(deaf.listen(QHostAddress::LocalHost));
+    const QString deafUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(deaf.serverPort());
+
+    FakeServer plain;
+    plain.on(QStringLiteral("/late"), Reply::ok().heldBack());
+    plain.on(QStringLiteral("/cut"), Reply::closeUnanswered());
+    FakeServer tls(FakeServer::Mode::TestCaTls);
+    tls.on(QStringLiteral("/late"), Reply::ok().heldBack());
+    ScriptedServer cutInBody("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", true, false);
+    ScriptedServer notHttp("hello world\r\n\r\n", false, false);
+
+    struct Case {
+        const char *name;
+        QString url;
+        QByteArray body;
+        int code;
+        bool unknown;
+    };
+    const Case cases[] = {
+        {"AnsweredTooLate", plain.url(QStringLiteral("/late")), "a=1", HttpTimedOut, true},
+        {"AnsweredTooLateOverTls", tls.url(QStringLiteral("/late")), "a=1", HttpTimedOut, true},
+        {"ClosedWithoutAnswer", plain.url(QStringLiteral("/cut")), "a=1", HttpConnectionFailure, true},
+        {"ClosedInsideTheReply", cutInBody.url(), "a=1", HttpConnectionFailure, true},
+        {"AnsweredWithSomethingElse", notHttp.url(), "a=1", HttpConnectionFailure, false},
+        {"NeverConnected", QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), "a=1", HttpConnectionFailure, false},
+        {"StuckBeforeItWasSentWhole", deafUrl, QByteArray(64 << 20, 'x'), HttpTimedOut, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto post = request(QStringLiteral("POST"), c.url);
+        post->setPostBody(c.body, QStringLiteral("application/x-www-form-urlencoded"));
+        post->setTimeOutSeconds(0.3);
+        const Outcome o = run(post);
+        EXPECT_EQ(o.failures, 1);
+        EXPECT_TRUE(post->error().is(HttpErrorDomain, c.code)) << post->error().code;
+        EXPECT_EQ(post->error().outcomeUnknown(), c.unknown);
+    }
+    plain.releaseHeldReplies();
+    tls.releaseHeldReplies();
+}

@@ -314,20 +314,43 @@ bool MerchantsInfo::photoPresent(int index) const
     return !path.isEmpty() && fileDecodesAsImage(path);
 }
 
+namespace {
+constexpr int MerchantSlots = 15, IndividualSlots = 6;
+// The merchant list's entries of an individual's six slots, in slot order.
+constexpr int individualEntries[IndividualSlots] = {0, 1, 2, 3, 13, 14};
+} // namespace
+
 QStringList MerchantsInfo::isTakePictreForType(int merchantType) const
 {
-    constexpr int MerchantSlots = 15, IndividualSlots = 6;
     const QStringList &stored = isTakePictre_;
     const bool merchant = merchantType == 2;
-    if (stored.size() == MerchantSlots && !merchant)
-        return stored.mid(0, 4) + QStringList{stored.at(13), stored.at(14)};
+    if (stored.size() == MerchantSlots && !merchant) {
+        QStringList individual;
+        for (int entry : individualEntries)
+            individual.append(stored.at(entry));
+        return individual;
+    }
     if (stored.size() == IndividualSlots && merchant) {
+        // A list that holds the individual's slots only: how the business photos were obtained is
+        // not known. One on the device is sent as taken ("1"); "3" says there is none.
         QStringList converted = stored.mid(0, 4);
-        for (int i = 0; i < MerchantSlots - IndividualSlots; ++i)
-            converted.append(QStringLiteral("3"));
+        for (int index = 4; index < 13; ++index)
+            converted.append(photoPresent(index) ? QStringLiteral("1") : QStringLiteral("3"));
         return converted << stored.at(4) << stored.at(5);
     }
     return stored;
+}
+
+void MerchantsInfo::setIsTakePictreForType(int merchantType, const QStringList &list)
+{
+    // An individual's list written over a merchant's keeps the business slots' entries: their
+    // photos stay on the device, and a change back to merchant sends them with their own flags.
+    if (merchantType != 2 && list.size() == IndividualSlots && isTakePictre_.size() == MerchantSlots) {
+        for (int slot = 0; slot < IndividualSlots; ++slot)
+            isTakePictre_[individualEntries[slot]] = list.at(slot);
+        return;
+    }
+    isTakePictre_ = list;
 }
 
 QString MerchantsInfo::contractSignImagePath() const

@@ -390,9 +390,13 @@ public:
     void setIsTakePictre(const QStringList &v) { isTakePictre_ = v; }
     // The source list read for a merchant type: as stored when it fits the type's slots (15 for a
     // merchant, 6 for an individual), converted when it was written before a change of type (an
-    // individual's list keeps entries 0 to 3, 13 and 14 of a merchant's; a merchant's gets "3",
-    // no photo, for the nine business slots), otherwise as stored.
+    // individual's list keeps entries 0 to 3, 13 and 14 of a merchant's; a merchant's gets, for
+    // each of the nine business slots, "1" when its photo is on the device and "3" otherwise),
+    // otherwise as stored.
     QStringList isTakePictreForType(int merchantType) const;
+    // Stores the photo step's list of the type. An individual's six entries written over a
+    // merchant's fifteen replace entries 0 to 3, 13 and 14 and keep the nine business entries.
+    void setIsTakePictreForType(int merchantType, const QStringList &list);
     // Settlement rate id and name, cycle id and name.
     QString settlementRate() const { return settlementRate_; }
     void setSettlementRate(const QString &v) { settlementRate_ = v; }

@@ -15,12 +15,12 @@
 #include "platform/ui/Controls.h"
 #include "ui/WidgetLoading.h"
 #include "ui/camera/CameraLayout.h"
+#include "ui/camera/CameraScreen.h"
 #include "ui/Tips.h"
 #include "ui/camera/PhotoCaptureSessionManager.h"
 #include "ui/camera/SCCommon.h"
 #include "ui/camera/TemplateViewController.h"
 
-#include <QThreadPool>
 #include <QUrl>
 
 namespace {
@@ -87,14 +87,12 @@ QString CreateMerchantsUploadPhotoViewController::returnPicturePathWithHeaderIma
 
 void CreateMerchantsUploadPhotoViewController::loadView()
 {
-    const QRectF screen = kit::Window::screenBounds();
-    const qreal h = screen.height();
-    auto *root = new kit::View(QRectF(0, 0, screen.width(), h));
-    root->setBackgroundColor(Qt::black);
-    setView(root);
-    showView_ = new PhotoCustomShowView(QRectF(0, CameraLayout::stripHeight, 320, h - CameraLayout::stripHeight), root);
-    headView_ = new PhotoCustomHeadView(QRectF(0, 0, 320, CameraLayout::stripHeight), root);
-    footView_ = new PhotoCustomFootView(QRectF(0, h - CameraLayout::barHeight, 320, CameraLayout::barHeight), root);
+    const CameraScreenViews views = buildCameraScreenViews(this);
+    kit::View *root = views.root;
+    const qreal h = root->height();
+    showView_ = views.showView;
+    headView_ = views.headView;
+    footView_ = views.footView;
 
     subTitleLab_ = new kit::Label(QRectF(10, h - CameraLayout::barHeight - 46, 250, 40), root);
     subTitleLab_->setNumberOfLines(2);
@@ -482,29 +480,14 @@ void CreateMerchantsUploadPhotoViewController::takePictureAction()
     const QString path = returnPicturePathWithHeaderImageIndex(slot);
     // Tickets are claimed here, in the order of the shots, so the newest shot owns the file.
     const quint64 ticket = PhotoFiles::claim(path);
-    QPointer<CreateMerchantsUploadPhotoViewController> self(this);
-    PhotoCaptureSessionManager *capture = showView_->captureManager();
-    if (!capture) {
-        captureFailed();
-        return;
-    }
-    capture->takePicture([self, slot, path, ticket](const QImage &image, const kit::Error &) {
-        if (image.isNull()) {
-            kit::onMainThread([self] {
-                if (self)
-                    self->captureFailed();
-            });
-            return;
-        }
-        QThreadPool::globalInstance()->start([self, slot, path, ticket, image] {
+    takeCameraShot(
+        showView_->captureManager(), this,
+        [path, ticket](const QImage &image) {
             SCCommon::saveImageToPhotoAlbum(image);
-            const PhotoFiles::Outcome outcome = PhotoFiles::write(path, ticket, image);
-            kit::onMainThread([self, slot, image, outcome] {
-                if (self)
-                    self->photoWritten(slot, image, int(outcome));
-            });
-        });
-    });
+            return CameraShot{image, int(PhotoFiles::write(path, ticket, image))};
+        },
+        [this, slot](const CameraShot &shot) { photoWritten(slot, shot.image, shot.outcome); },
+        [this] { captureFailed(); });
 }
 
 void CreateMerchantsUploadPhotoViewController::captureFailed()
@@ -723,7 +706,7 @@ bool CreateMerchantsUploadPhotoViewController::reportCompleteness() const
 
 void CreateMerchantsUploadPhotoViewController::backAction()
 {
-    record_->setIsTakePictre(isTake_);
+    record_->setIsTakePictreForType(merchantType_, isTake_);
     if (isModifyMerChants_)
         writeBackSources();
     record_->saveToCache();

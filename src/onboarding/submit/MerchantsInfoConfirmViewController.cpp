@@ -10,7 +10,6 @@
 #include "platform/ui/AlertView.h"
 #include "ui/CommonUIButton.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -382,7 +381,7 @@ void MerchantsInfoConfirmViewController::checkIdentifyImageAction(kit::Button *)
 void MerchantsInfoConfirmViewController::checkBusinessLicenceImageAction(kit::Button *)
 {
     const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
-    const bool hasLicencePhoto = record && QFileInfo::exists(record->businessLicenceImagePath());
+    const bool hasLicencePhoto = record && record->photoPresent(MerchantsImageBusinessLicence);
     CheckConfirmImageViewController(hasLicencePhoto ? MerchantsImageBusinessLicence : MerchantsImageLeaseAgreement);
 }
 

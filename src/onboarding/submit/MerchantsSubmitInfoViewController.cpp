@@ -393,6 +393,13 @@ void MerchantsSubmitInfoViewController::textReplied(const QJsonObject &reply, co
     const ServerReply read = readServerReply(reply, error);
     if (!read.answered()) {
         KIT_LOG_ERROR("上传资料失败");
+        if (error.outcomeUnknown()) {
+            // Sent whole and never answered: the server may hold the application. Nothing is
+            // deleted on a guess; the staff member is told to look before sending it again.
+            textOutcomeUnknown_ = true;
+            itemFailed(MerchantsImageTextRecord, error, outcomeUnknownMessage());
+            return;
+        }
         itemFailed(MerchantsImageTextRecord, error, QStringLiteral("上传资料失败,请稍后重试……！"));
         return;
     }
@@ -427,8 +434,12 @@ void MerchantsSubmitInfoViewController::itemRefused(int index, const ServerReply
 {
     record_->setImageUploadStatus(MerchantsUploadFailed, index);
     saveRecord();
-    showAlert(MerchantsSubmitAlertRefused, reply.errorInfo, QStringLiteral("错误编码：%1").arg(reply.errorNo), Cancel,
-              {QStringLiteral("返回修改")});
+    QString message = QStringLiteral("错误编码：%1").arg(reply.errorNo);
+    // A refusal of the record sent again after an unanswered sending may be the server refusing it
+    // as a second copy (the reader is bound already, the mobile taken): the first may have arrived.
+    if (index == MerchantsImageTextRecord && textOutcomeUnknown_)
+        message += QStringLiteral("\n") + earlierSendingMayHaveArrivedMessage();
+    showAlert(MerchantsSubmitAlertRefused, reply.errorInfo, message, Cancel, {QStringLiteral("返回修改")});
 }
 
 void MerchantsSubmitInfoViewController::saveRecordInBackground()
@@ -597,6 +608,12 @@ void MerchantsSubmitInfoViewController::clickedButtonAtIndex(kit::AlertView *ale
         cancelRequests();
         goBack();
         break;
+    case MerchantsSubmitAlertDraftNotKept:
+        if (buttonIndex == 1)
+            resumeFromFirstUnsent();
+        else
+            goBack();
+        break;
     default:
         break;
     }
@@ -612,9 +629,14 @@ void MerchantsSubmitInfoViewController::breakAndBackAction(kit::Button *)
     }
     if (!record_)
         return;
-    // Logged by the writer either way; the page stays when the index could not be written.
-    if (draftindex::keepForSubmission(draftKey()))
+    // Logged by the writer either way. Without its entry the application would not be in the
+    // draft box: the staff member is told, and may go back or send again.
+    if (draftindex::keepForSubmission(draftKey())) {
         pushDraftBoxVC();
+        return;
+    }
+    showAlert(MerchantsSubmitAlertDraftNotKept, TipsTitle, draftNotKeptMessage(), QStringLiteral("返回"),
+              {QStringLiteral("继续上传")});
 }
 
 void MerchantsSubmitInfoViewController::cancelRequests()

@@ -6,7 +6,9 @@
 // a percentage follow it. When everything is sent the draft entry and the cached record go and the
 // success page opens; a page that comes back into view after its text post started without
 // everything sent opens the failure page. The stop button keeps the application as a draft and
-// opens the draft box.
+// opens the draft box (when the draft entry cannot be written it says so, and offers to go back
+// or to send again). A post of the record that went out whole and was never answered is told as
+// such, not as a refusal: the server may have stored it.
 //
 // Each item's upload state lives in the record and is saved after every change, so an
 // interrupted submission (failure, session expiry, a killed app) resumes at the first item not
@@ -40,6 +42,7 @@ enum MerchantsSubmitAlertTag {
     MerchantsSubmitAlertFailed = 1024,          // a transport failure: "重试"
     MerchantsSubmitAlertResume = 2048,          // after a new login: "继续"
     MerchantsSubmitAlertRefused = 4096,         // a refusal: "返回修改" goes back
+    MerchantsSubmitAlertDraftNotKept = 8192,    // the stop button could not keep the draft: "返回", "继续上传"
 };
 
 class MerchantsSubmitInfoViewController : public kit::ViewController, public kit::AlertViewDelegate {
@@ -53,6 +56,18 @@ public:
     static QString textRecordTitle() { return QStringLiteral("文本资料"); }
     // Ticks of the watchdog after which an item is given up as too slow (the alert comes on the next).
     static constexpr int WatchdogTicks = 61;
+    // The record went out whole and no answer came: the server may have stored it.
+    static QString outcomeUnknownMessage()
+    {
+        return QStringLiteral("资料已发出，但未收到服务器的答复，服务器可能已经收到。再次提交前，请先到“我的商户”中查看。");
+    }
+    // Added to a refusal of the record sent again after such an unanswered sending.
+    static QString earlierSendingMayHaveArrivedMessage()
+    {
+        return QStringLiteral("上次发出的资料可能已经送达，请先到“我的商户”中查看。");
+    }
+    // The stop button could not write the application's draft entry.
+    static QString draftNotKeptMessage() { return QStringLiteral("资料未能保存到资料柜，上传已中断。"); }
 
     // Builds the upload list from the shared record. Correction mode may also be set with
     // setIsModifyChants before the page loads.
@@ -87,7 +102,8 @@ public:
     kit::Button *breakAndBackBtn() const { return breakAndBackBtn_; }
 
     // --- actions ---
-    // Stops every request; a new application is kept in the draft box (which opens), a
+    // Stops every request; a new application is kept in the draft box (which opens; when its
+    // entry cannot be written an alert says so and offers to go back or send again), a
     // correction simply goes back.
     void breakAndBackAction(kit::Button *sender = nullptr);
     void clickedButtonAtIndex(kit::AlertView *alertView, int buttonIndex) override;
@@ -146,6 +162,7 @@ private:
     int timeCount_ = 0;
     bool cancelUploadOperation_ = false;
     bool isRequestTimeoutError_ = false;
+    bool textOutcomeUnknown_ = false;      // a post of the record went out whole and was never answered
     bool resumeWhenVisible_ = false;       // a resume asked for while the page was out of view
     bool failurePageShown_ = false;         // the failure page was pushed; coming back resumes
     MerchantsInfo::Ptr record_;

@@ -3,20 +3,18 @@
 #include "core/Units.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
-#include "platform/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "staff/certification/CertificationInfoViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/records/Registerinfo.h"
 #include "ui/Tips.h"
 #include "ui/WidgetLoading.h"
-#include "ui/camera/CameraLayout.h"
+#include "ui/camera/CameraScreen.h"
 #include "ui/camera/PhotoCaptureSessionManager.h"
 #include "ui/camera/SCCommon.h"
 #include "ui/camera/TemplateViewController.h"
 
 #include <QFile>
-#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -28,18 +26,6 @@ const QStringList SampleImages{u"templeIdentifyFaceHolder"_s, u"templeIdentifyRe
                                u"templeUserAndIdentifyImageHolder"_s};
 
 enum Mode { Shooting = 0, Reviewing = 1, EmptyPage = 2, ReviewingToo = 3 };
-
-// Photo files are written one after the other, in the order they were taken, so that an older
-// photo of a slot never lands over a newer one.
-QThreadPool &photoWriterQueue()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
-}
 
 } // namespace
 
@@ -59,14 +45,10 @@ QString StaffIdentityPhotoViewController::photoPath(int slot) const
 
 void StaffIdentityPhotoViewController::loadView()
 {
-    const QRectF screen = kit::Window::screenBounds();
-    const qreal h = screen.height();
-    auto *root = new kit::View(QRectF(0, 0, screen.width(), h));
-    root->setBackgroundColor(Qt::black);
-    setView(root);
-    showView_ = new PhotoCustomShowView(QRectF(0, CameraLayout::stripHeight, 320, h - CameraLayout::stripHeight), root);
-    headView_ = new PhotoCustomHeadView(QRectF(0, 0, 320, CameraLayout::stripHeight), root);
-    footView_ = new PhotoCustomFootView(QRectF(0, h - CameraLayout::barHeight, 320, CameraLayout::barHeight), root);
+    const CameraScreenViews views = buildCameraScreenViews(this);
+    showView_ = views.showView;
+    headView_ = views.headView;
+    footView_ = views.footView;
 }
 
 void StaffIdentityPhotoViewController::viewDidLoad()
@@ -240,33 +222,18 @@ void StaffIdentityPhotoViewController::takePictureAction()
     const quint64 shot = ++shots_;
     lastShotOfSlot_[slot - 1] = shot;
     const QString path = photoPath(slot);
-    PhotoCaptureSessionManager *capture = showView_->captureManager();
-    if (!capture) {
-        captureFailed();
-        return;
-    }
-    QPointer<StaffIdentityPhotoViewController> self(this);
     const PhotoWriter write = photoWriter();
-    capture->takePicture([self, slot, shot, path, write](const QImage &image, const kit::Error &) {
-        if (image.isNull()) {
-            kit::onMainThread([self] {
-                if (self)
-                    self->captureFailed();
-            });
-            return;
-        }
-        photoWriterQueue().start([self, slot, shot, path, write, image] {
+    takeCameraShot(
+        showView_->captureManager(), this,
+        [path, write](const QImage &image) {
             const QImage decoded = kit::Image::imageWithData(kit::Image::jpegRepresentation(image, 0.4));
             const QImage marked = Units::addImageLogo(decoded.isNull() ? image : decoded,
                                                       kit::Image::imageNamed(u"watermark"_s));
             SCCommon::saveImageToPhotoAlbum(marked);
-            const bool written = write(marked, path);
-            kit::onMainThread([self, slot, shot, marked, written] {
-                if (self)
-                    self->photoWritten(slot, shot, marked, written);
-            });
-        });
-    });
+            return CameraShot{marked, write(marked, path) ? 1 : 0};
+        },
+        [this, slot, shot](const CameraShot &kept) { photoWritten(slot, shot, kept.image, kept.outcome != 0); },
+        [this] { captureFailed(); });
 }
 
 void StaffIdentityPhotoViewController::captureFailed()

@@ -292,26 +292,43 @@ TEST_F(PhotoStepInRealTimeTest, LeavingRightAfterAShotKeepsItAsTaken)
     ASSERT_TRUE(test::waitUntil([&] { return nav->viewControllers().size() == 1; }));
 }
 
+// The step shows the flags of its type's slots whatever type wrote the list, and writes back
+// without losing the other type's entries: an individual's visit keeps the business slots' flags
+// of a merchant's list, and a list that never had them gives a business photo on the device "1".
 TEST_F(PhotoStepTest, SourceListFollowsAChangeOfType)
 {
-    const QStringList fifteen{"1", "0", "1", "0", "1", "1", "1", "1", "1", "1", "1", "1", "1", "0", "1"};
+    const QStringList fifteen{"1", "0", "1", "0", "0", "3", "1", "1", "0", "1", "1", "1", "1", "0", "1"};
     const QStringList six{"0", "1", "1", "0", "1", "0"};
-    struct Case { const char *name; int type; QStringList stored; QStringList expected; };
+    struct Case {
+        const char *name;
+        int type;
+        QStringList stored;
+        QList<int> onDevice;     // business photos on the device
+        QStringList shown;       // the step's flags
+        QStringList kept;        // the record's list after the step
+    };
+    const QStringList sixAsMerchant{"0", "1", "1", "0", "3", "3", "3", "3", "3", "3", "3", "3", "3", "1", "0"};
+    const QStringList sixAsMerchantWithPhotos{"0", "1", "1", "0", "1", "3", "3", "3", "3", "1", "3", "3", "3", "1", "0"};
     const Case cases[] = {
-        {"merchant kept", kMerchant, fifteen, fifteen},
-        {"merchant to individual", kIndividual, fifteen, {"1", "0", "1", "0", "0", "1"}},
-        {"individual to merchant", kMerchant, six, {"0", "1", "1", "0", "3", "3", "3", "3", "3", "3", "3", "3", "3", "1", "0"}},
-        {"none yet", kIndividual, {}, {"3", "3", "3", "3", "3", "3"}},
+        {"merchant kept", kMerchant, fifteen, {}, fifteen, fifteen},
+        {"merchant to individual", kIndividual, fifteen, {}, {"1", "0", "1", "0", "0", "1"}, fifteen},
+        {"individual to merchant", kMerchant, six, {}, sixAsMerchant, sixAsMerchant},
+        {"individual to merchant with business photos on the device", kMerchant, six,
+         {MerchantsImageBusinessLicence, MerchantsImageShopsDoorHeader}, sixAsMerchantWithPhotos, sixAsMerchantWithPhotos},
+        {"none yet", kIndividual, {}, {}, {"3", "3", "3", "3", "3", "3"}, {"3", "3", "3", "3", "3", "3"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto record = newRecord(c.type);
         record->setIsTakePictre(c.stored);
+        for (int index : c.onDevice)
+            writePhoto(index);
         Step *step = open(1);
-        EXPECT_EQ(step->isTake(), c.expected);
+        EXPECT_EQ(step->isTake(), c.shown);
         step->backAction();
         settle();
-        EXPECT_EQ(record->isTakePictre(), c.expected);
+        EXPECT_EQ(record->isTakePictre(), c.kept);
+        EXPECT_EQ(record->isTakePictreForType(c.type), c.shown);
         nav->popToRootViewController(false);
         settle();
     }

@@ -2,6 +2,7 @@
 // numbers, the remark written back to the record before submitting, and the ways on (photos,
 // back, submit).
 #include "../OnboardingFixture.h"
+#include "../DamagedPhoto.h"
 #include "core/merchants/MerchantsAddress.h"
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
@@ -270,6 +271,7 @@ struct PhotoCase {
     std::function<kit::Button *(MerchantsInfoConfirmViewController *)> link;
     QList<int> photosOnDisk;
     int shown;
+    QList<int> damagedOnDisk = {};   // files that are there but no longer decode: no photo
 };
 
 TEST_F(ConfirmPageTest, PhotoLinksOpenTheViewerOnTheirPhoto)
@@ -281,6 +283,8 @@ TEST_F(ConfirmPageTest, PhotoLinksOpenTheViewerOnTheirPhoto)
          {MerchantsImageBusinessLicence, MerchantsImageLeaseAgreement}, MerchantsImageBusinessLicence},
         {"LeaseWithoutLicence", [](auto *p) { return p->businessLicenceImageButton(); }, {MerchantsImageLeaseAgreement},
          MerchantsImageLeaseAgreement},
+        {"LeaseWithADamagedLicence", [](auto *p) { return p->businessLicenceImageButton(); },
+         {MerchantsImageLeaseAgreement}, MerchantsImageLeaseAgreement, {MerchantsImageBusinessLicence}},
     };
     for (const PhotoCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,6 +292,8 @@ TEST_F(ConfirmPageTest, PhotoLinksOpenTheViewerOnTheirPhoto)
             QFile::remove(record->localImagePath(i));
         for (int i : c.photosOnDisk)
             ASSERT_TRUE(savePhoto(*record, i));
+        for (int i : c.damagedOnDisk)
+            ASSERT_TRUE(saveDamagedPhoto(*record, i));
         auto *page = openPage();
         ASSERT_TRUE(TestSurface::tap(c.link(page)));
         ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<CheckConfirmImageViewController *>(top()) != nullptr; }));

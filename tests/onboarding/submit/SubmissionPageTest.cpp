@@ -12,6 +12,7 @@
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "support/ReplyCodes.h"
 #include "ui/CreateMerchantsWidgets.h"
 
@@ -19,6 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
+#include <atomic>
+#include <memory>
 
 using namespace onboardingtest;
 using kit::TestSurface;
@@ -92,10 +96,17 @@ protected:
         return record;
     }
 
+    // Pushes the page and waits until it is in sight, or already covered by the page it went on
+    // to: with everything on the server already it opens the success page by itself, which a
+    // loaded machine may do before a wait for the page in sight has looked.
     MerchantsSubmitInfoViewController *openPage(MerchantsSubmitInfoViewController::Mode mode =
                                                     MerchantsSubmitInfoViewController::NewApplication)
     {
-        return show(new MerchantsSubmitInfoViewController(mode));
+        QPointer<MerchantsSubmitInfoViewController> page = new MerchantsSubmitInfoViewController(mode);
+        nav->pushViewController(page, false);
+        kit::TestSurface::settle();
+        EXPECT_TRUE(test::waitUntil([&] { return !page || page->isVisible() || top() != page; }));
+        return page;
     }
 
     // The cached record as a restarted app would read it.
@@ -638,14 +649,14 @@ TEST_F(SubmissionPageTest, TheFailurePageLeadsBackToAPageThatSendsAgain)
 }
 
 // The server reads the record and closes the connection without answering. It may have stored
-// the application, so nothing sends it again by itself: the page shows the failure, keeps the
-// application, and only the user's "重试" sends it once more.
-TEST_F(SubmissionPageTest, ARecordCutOffAfterSendingGoesOutOnceAndShowsTheFailure)
+// the application, so nothing sends it again by itself: the page says the outcome is unknown,
+// keeps the application, and only the user's "重试" sends it once more.
+TEST_F(SubmissionPageTest, ARecordCutOffAfterSendingGoesOutOnceAndIsToldAsUnknown)
 {
     makeRecord(1, {0, 1, 2, 3});
     server.on(PostPath, Reply::closeUnanswered());
     auto *page = openPage();
-    ASSERT_TRUE(waitForAlertSaying(QStringLiteral("上传资料失败,请稍后重试……！")));
+    ASSERT_TRUE(waitForAlertSaying(MerchantsSubmitInfoViewController::outcomeUnknownMessage()));
     EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
     EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
     EXPECT_EQ(server.count(PostPath), 1);
@@ -660,6 +671,71 @@ TEST_F(SubmissionPageTest, ARecordCutOffAfterSendingGoesOutOnceAndShowsTheFailur
     ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
     EXPECT_EQ(server.count(PostPath), 2);
     EXPECT_EQ(server.count(UploadPath), 4);
+}
+
+// The record goes out whole and the server's yes comes after the client has given up: the server
+// holds the application. The page tells an unknown outcome, not a failure; the server then
+// refuses the "重试" as a second copy (the reader is bound already), and the refusal says that the
+// first sending may have arrived. Nothing of the application is deleted on the way.
+TEST_F(SubmissionPageTest, ARecordAnsweredTooLateIsToldAsUnknownAndARefusedRetrySaysItMayHaveArrived)
+{
+    using Mode = MerchantsSubmitInfoViewController::Mode;
+    struct Case {
+        const char *name;
+        Mode mode;
+    };
+    for (const Case c : {Case{"NewApplication", MerchantsSubmitInfoViewController::NewApplication},
+                         Case{"Correction", MerchantsSubmitInfoViewController::Correction}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        // The post's 60 s time-out ends after half a second (the page's watchdog gives up after 6 s).
+        kit::HttpClient::setTimeoutScale(1.0 / 120.0);
+        auto record = makeRecord(1, {0, 1, 2, 3});
+        if (c.mode == MerchantsSubmitInfoViewController::Correction) {
+            record->setAuditStatus(false);
+            record->setMerchantId(QStringLiteral("M0001"));
+            ASSERT_TRUE(record->saveToCache());
+        }
+        const QString photo = record->localImagePath(0);
+        auto posts = std::make_shared<std::atomic<int>>(0);
+        server.on(PostPath, [posts](const test::RecordedRequest &) {
+            return (*posts)++ == 0 ? Reply::ok().heldBack()
+                                   : Reply::refusal(QStringLiteral("该刷卡器已绑定其他商户"), QStringLiteral("2302"));
+        });
+        auto *before = show(new kit::ViewController);
+        auto *page = openPage(c.mode);
+        ASSERT_TRUE(waitForAlertSaying(MerchantsSubmitInfoViewController::outcomeUnknownMessage()));
+        server.releaseHeldReplies();   // the server's yes, which no longer reaches the app
+        EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+        EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
+        EXPECT_EQ(top(), page);
+        const auto keptAll = [&] {
+            bool listed = false;
+            for (const auto &entry : draftIndex())
+                listed = listed || entry->account() == Key;
+            EXPECT_TRUE(listed) << "the draft entry stays";
+            const auto stored = cached();
+            ASSERT_TRUE(stored) << "the cached record stays";
+            EXPECT_EQ(stored->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
+            EXPECT_TRUE(QFile::exists(photo)) << "the photos stay";
+        };
+        keptAll();
+
+        tapAlert(Retry);
+        ASSERT_TRUE(waitForAlertSaying(QStringLiteral("错误编码：2302\n")
+                                       + MerchantsSubmitInfoViewController::earlierSendingMayHaveArrivedMessage()));
+        EXPECT_EQ(alertTitle(), QStringLiteral("该刷卡器已绑定其他商户"));
+        EXPECT_EQ(server.count(PostPath), 2);
+        EXPECT_EQ(server.count(UploadPath), 4) << "no photo is sent twice";
+        keptAll();
+        tapAlert(BackToEdit);
+        ASSERT_TRUE(test::waitUntil([&] { return top() == before; }));
+        server.holdRepliesAgain();
+        nav->popToRootViewController(false);
+        settle();
+        record->deleteFromCache();   // the next case starts afresh
+        MerchantsInfo::deleteFromMemory();
+    }
 }
 
 // ---- the watchdog ----
@@ -702,6 +778,56 @@ TEST_F(SubmissionPageTest, StoppingKeepsTheApplicationInTheDraftBox)
     server.releaseHeldReplies();
     settle();
     EXPECT_EQ(cached()->imageUploadStatusForImage(0), MerchantsUploadFailed);   // the late answer reached nothing
+}
+
+// The draft entry cannot be written (the documents folder is gone, a file in its place): the stop
+// button says so instead of leaving the staff member on a page that sends nothing, and lets them
+// go back or send again.
+TEST_F(SubmissionPageTest, StoppingWhenTheDraftCannotBeKeptSaysSoAndLetsTheStaffMemberLeave)
+{
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "back" : "send again");
+        server.clearRequests();
+        server.holdRepliesAgain();
+        auto record = makeRecord(1, {0, 1, 2, 3});
+        server.on(UploadPath, [](const test::RecordedRequest &r) {
+            return Reply::ok(QJsonObject{{QStringLiteral("imagePath"), serverPathOf(r.field(QStringLiteral("imageName")))}})
+                .heldBack();
+        });
+        auto *before = show(new kit::ViewController);
+        auto *page = openPage();
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(UploadPath) == 1; }));
+        const QString documents = kit::Paths::documents();
+        const QString away = documents + QStringLiteral(".away");
+        ASSERT_TRUE(QDir().rename(documents, away));
+        QFile blocker(documents);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        ASSERT_TRUE(TestSurface::tap(page->breakAndBackBtn()));
+        ASSERT_TRUE(waitForAlertSaying(MerchantsSubmitInfoViewController::draftNotKeptMessage()));
+        EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
+        EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("返回"), QStringLiteral("继续上传")}));
+        EXPECT_EQ(top(), page);
+        ASSERT_TRUE(QFile::remove(documents));
+        ASSERT_TRUE(QDir().rename(away, documents));
+        server.releaseHeldReplies();
+        if (leave) {
+            tapAlert(QStringLiteral("返回"));
+            ASSERT_TRUE(test::waitUntil([&] { return top() == before; }));
+            settle();
+            EXPECT_EQ(server.count(UploadPath), 1) << "nothing more is sent";
+        } else {
+            tapAlert(QStringLiteral("继续上传"));
+            ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+            EXPECT_EQ(uploadedNames(), imageNames({0, 0, 1, 2, 3}));
+            EXPECT_EQ(server.count(PostPath), 1);
+        }
+        nav->popToRootViewController(false);
+        settle();
+        record->deleteFromCache();   // the next case starts afresh
+        MerchantsInfo::deleteFromMemory();
+    }
 }
 
 // ---- correction ----
