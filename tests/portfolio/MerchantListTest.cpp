@@ -424,7 +424,8 @@ TEST_F(MerchantListTest, TheMapButtonAsksTheAppForTheDistributionMap)
     EXPECT_EQ(map->titleForState(kit::ControlState::Normal), QStringLiteral("地图"));
     EXPECT_FALSE(TestSurface::tap(map));
     EXPECT_TRUE(shell->calls().isEmpty());
-    map->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+    map->setHidden(false);   // were it shown, a tap on it asks for the map
+    ASSERT_TRUE(TestSurface::tap(map));
     ASSERT_EQ(shell->calls().size(), 1);
     EXPECT_EQ(shell->calls().first().kind, test::RecordingShell::Kind::DistributionMap);
     EXPECT_EQ(shell->calls().first().screen.data(), static_cast<kit::ViewController *>(list));
