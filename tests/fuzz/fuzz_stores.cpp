@@ -1,8 +1,15 @@
-// Fuzzes the readers of the files the app keeps: keyed archives (the message and bulletin caches
-// among them), the user defaults and the object cache. The first byte picks the reader; the rest
-// is the damaged file. Each must answer with an error or an empty store, never crash.
+// Fuzzes the readers of the files the app keeps: keyed archives (the message and bulletin caches,
+// the draft index and the reference lists among them), the user defaults and the object cache
+// with the application records it holds. The first byte picks the reader; the rest is the
+// damaged file. Each must answer with an error or an empty store, never crash.
+#include "core/merchants/Bank.h"
+#include "core/merchants/BusinessScope.h"
+#include "core/merchants/DraftModel.h"
+#include "core/merchants/MerchantsAddress.h"
+#include "core/merchants/MerchantsInfo.h"
 #include "core/messages/LMMessageModel.h"
 #include "core/messages/LumioTabloidModel.h"
+#include "core/refdata/CardBin.h"
 #include "platform/KeyedArchive.h"
 #include "platform/ObjectCache.h"
 #include "platform/UserDefaults.h"
@@ -28,6 +35,29 @@ QString writeFile(const QString &name, const QByteArray &bytes)
     return path;
 }
 
+// Everything the screens read from a record that came back from the cache: the fields kept in an
+// archive form of their own (address, upload states, audit and opened marks) and the paths
+// derived from the key.
+void readRecord(MerchantsInfo &record)
+{
+    if (const auto address = record.merchantShopAddress())
+        (void)address->countyCode();
+    for (int i = -1; i <= 16; ++i) {
+        (void)record.imageUploadStatusForImage(i);
+        (void)record.backImagePath(i);
+        (void)record.imageSource(i);
+    }
+    for (int key = 0; key <= 42; ++key) {
+        (void)record.auditStatusForKey(key);
+        (void)record.errorClickedForKey(key);
+    }
+    (void)record.errorClickedDic();
+    (void)record.merchantsImageFileFolder();
+    (void)record.localImagePath(0);
+    (void)record.contractSignImagePath();
+    (void)record.copy();
+}
+
 void archive(const QByteArray &bytes)
 {
     kit::Error error;
@@ -49,6 +79,30 @@ void archive(const QByteArray &bytes)
                 __builtin_trap();
     (void)kit::KeyedArchiver::unarchiveListWithFile<LumioTabloidModel>(path);
     (void)kit::KeyedArchiver::unarchiveModelWithFile<LMMessageModel>(path);
+
+    // The draft index and the reference lists kept as files: a list of one class or an error.
+    const auto drafts = kit::KeyedArchiver::unarchiveListWithFile<DraftModel>(path);
+    if (drafts)
+        for (const auto &d : *drafts) {
+            if (!d)
+                __builtin_trap();
+            (void)d->status();
+            (void)d->account();
+        }
+    if (const auto scopes = kit::KeyedArchiver::unarchiveListWithFile<BusinessScope>(path))
+        for (const auto &s : *scopes)
+            if (!s)
+                __builtin_trap();
+    if (const auto banks = kit::KeyedArchiver::unarchiveListWithFile<Bank>(path))
+        for (const auto &b : *banks)
+            if (!b)
+                __builtin_trap();
+    if (const auto bins = kit::KeyedArchiver::unarchiveListWithFile<CardBin>(path))
+        for (const auto &b : *bins)
+            if (!b)
+                __builtin_trap();
+    if (const auto record = kit::KeyedArchiver::unarchiveModelWithFile<MerchantsInfo>(path))
+        readRecord(*record);
 }
 
 void defaults(const QByteArray &bytes)
@@ -84,6 +138,9 @@ void cache(const QByteArray &bytes)
     (void)cache.objectForKey(key);
     (void)cache.hasCacheForKey(key);
     (void)cache.modelListForKey<LMMessageModel>(key);
+    (void)cache.isDamagedForKey(key);
+    if (const auto record = cache.modelForKey<MerchantsInfo>(key))
+        readRecord(*record);
     cache.clearCache();
 }
 
