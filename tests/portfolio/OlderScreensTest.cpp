@@ -288,6 +288,7 @@ TEST_F(OlderHomeErrorsTest, PendingCertificationIsLoweredOnlyByAGoodAnswer)
         EXPECT_TRUE(AppFlags::shared().isNeedCertification());
     }
     // Without the flag nothing is asked.
+    AppFlags::shared().setIsNeedCertification(false);
     const int sent = server.count(realNamePath);
     appearAgain();
     TestSurface::settle();
