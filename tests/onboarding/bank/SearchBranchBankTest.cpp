@@ -5,6 +5,7 @@
 #include "onboarding/bank/FillBranchBankNameViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
 #include "platform/Log.h"
+#include "support/ReplyCodes.h"
 #include "ui/CreateMerchantsWidgets.h"
 
 using namespace banktest;
@@ -266,6 +267,38 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotJson", test::Reply::raw("Service Unavailable", "text/plain", 503), FailureCase::Silent},
         FailureCase{"ResultNotAList", test::Reply::ok(QStringLiteral("none")), FailureCase::Silent}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Only a code that reads as 0 lists the branches. Any other code is no answer: the list empties
+// quietly (the typed-by-hand row stays), with no alert showing the reply's message and no login.
+TEST_F(BranchSearchTest, OnlyAReadableZeroListsTheBranches)
+{
+    server.on(BranchPath, test::Reply::ok(Branches));
+    present(false);
+    for (const test::ReplyCodeCase &c : test::replyCodeCases()) {
+        SCOPED_TRACE(c.name);
+        // A good search first, so that an empty list after the case is the case's doing.
+        server.on(BranchPath, test::Reply::ok(Branches));
+        type(QStringLiteral("东"));
+        waitForReplies();
+        ASSERT_EQ(search->currentSearchResults().size(), 2);
+
+        server.on(BranchPath, test::replyWithCode(c.code, Branches));
+        type(QStringLiteral("城"));
+        waitForReplies();
+        if (c.accepted) {
+            EXPECT_EQ(rowTexts(), (QStringList{"中国工商银行北京东城支行", "中国工商银行北京分行营业部",
+                                               SearchBranchBankViewController::ManualEntryRowText}));
+        } else {
+            EXPECT_EQ(rowTexts(), QStringList{SearchBranchBankViewController::ManualEntryRowText});
+            EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+            EXPECT_EQ(shell->loginCount(), 0);
+        }
+        EXPECT_FALSE(shows(search->loadingDataWrapperView()));
+        while (!search->searchTextField()->text().isEmpty())
+            TestSurface::deleteBackward(search->searchTextField());
+        waitForReplies();
+    }
+}
 
 TEST_F(BranchSearchTest, ClosingCancelsTheRunningSearch)
 {

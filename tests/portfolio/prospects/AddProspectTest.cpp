@@ -9,6 +9,7 @@
 #include "portfolio/prospects/AddMyBusinessViewController.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QPointer>
 #include "support/TipRecorder.h"
 
@@ -175,6 +176,64 @@ TEST_F(AddProspectTest, ThePhotoIsUploadedFirstAndTheSaveSendsTheLastPath)
     ASSERT_TRUE(waitForTipGone());
     ASSERT_TRUE(save(form));
     EXPECT_EQ(server.last(EnterPath).field(QStringLiteral("shopPIC")), QStringLiteral("/upload/second.png"));
+}
+
+// An upload that fails, meets an expired login or comes back without a path keeps the path of the
+// last good upload (the save sends it) and never claims success. A failure and an expiry show the
+// network tip and no login; an answer without a path tells the user too.
+TEST_F(AddProspectTest, AFailedOrPathlessUploadKeepsTheLastGoodPath)
+{
+    ASSERT_TRUE(putPhotoInAlbum());
+    server.on(UploadPath, Reply::ok(uploaded(QStringLiteral("/upload/good.png"))));
+    server.on(EnterPath, Reply::ok());
+    AddMyBusinessViewController *form = openForm();
+    fill(form, QStringLiteral("张三"), QStringLiteral("13800138000"));
+    form->takePictureAction();
+    ASSERT_TRUE(pickAlbumPhoto());
+    ASSERT_TRUE(test::waitUntil([&] { return form->callBackImagePath() == QStringLiteral("/upload/good.png"); }));
+    ASSERT_TRUE(waitForTipGone());
+
+    struct Case {
+        const char *what;
+        Reply reply;
+        bool networkTip;   // else: some tip other than the upload's own busy tip
+    };
+    const Case cases[] = {
+        {"server error", Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500), true},
+        {"connection closed", Reply::closeUnanswered(), true},
+        {"not JSON", Reply::raw("<html>502</html>", QStringLiteral("text/html")), true},
+        {"session expired", Reply::sessionExpired(), true},
+        {"no imagePath", Reply::ok(QJsonObject{}), false},
+        {"empty imagePath", Reply::ok(uploaded(QString())), false},
+        {"no result", Reply::ok(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        form->pictureTipLabel()->setText(QString());
+        server.on(UploadPath, c.reply);
+        const int before = server.count(UploadPath);
+        test::TipRecorder tips;
+        form->takePictureAction();
+        ASSERT_TRUE(pickAlbumPhoto());
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(UploadPath) == before + 1; }));
+        if (c.networkTip) {
+            ASSERT_TRUE(tips.waitFor(NetworkTip));
+        } else {
+            // The text of that tip is the screen's own; it must be there, and it is not the
+            // upload's busy tip.
+            ASSERT_TRUE(test::waitUntil([&] {
+                return std::any_of(tips.texts().cbegin(), tips.texts().cend(),
+                                   [](const QString &t) { return t != QStringLiteral("正在上传照片"); });
+            }));
+        }
+        ASSERT_TRUE(waitForTipGone());
+        EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
+        EXPECT_EQ(form->callBackImagePath(), QStringLiteral("/upload/good.png"));
+        EXPECT_NE(form->pictureTipLabel()->text(), QStringLiteral("上传图片成功"));
+    }
+    EXPECT_EQ(shell->loginCount(), 0);
+    ASSERT_TRUE(save(form));
+    EXPECT_EQ(server.last(EnterPath).field(QStringLiteral("shopPIC")), QStringLiteral("/upload/good.png"));
 }
 
 TEST_F(AddProspectTest, RefusedOrFailedSavesKeepTheFormAndAnExpiryShowsNoLogin)

@@ -13,6 +13,7 @@
 #include "staff/certification/StaffIdentityPhotoViewController.h"
 #include "staff/certification/StaffSubmitInfoViewController.h"
 #include "staff/records/CertificationPersonInfo.h"
+#include "support/ReplyCodes.h"
 #include "support/TipRecorder.h"
 #include "ui/camera/CameraTestScene.h"
 
@@ -292,6 +293,92 @@ TEST_F(CertificationTest, FailedTextRecordIsShownAndOnlyItIsSentAgain)
     EXPECT_EQ(server.count(ModifyPath), 2);
 }
 
+// The text record refused, failed or met by an expired session: the page says the submission
+// failed, tells the user what happened (the server's message, the network tip or the login) and
+// keeps the record with its photos; it never reports success.
+TEST_F(CertificationTest, RefusedOrFailedTextRecordKeepsTheRecordAndSaysWhy)
+{
+    struct Case {
+        const char *what;
+        test::Reply reply;
+        enum { Alert, NetworkTip, Login } outcome;
+    };
+    const Case cases[] = {
+        {"refused", test::Reply::refusal(QStringLiteral("验证码已过期"), QStringLiteral("1004")), Case::Alert},
+        {"server error", test::Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500), Case::NetworkTip},
+        {"connection closed", test::Reply::closeUnanswered(), Case::NetworkTip},
+        {"session expired", test::Reply::sessionExpired(), Case::Login},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeEarlierPhotos();
+        fillRecordForSubmission();
+        server.on(ModifyPath, c.reply);
+        shell->clear();
+        test::TipRecorder tips;
+        const int before = server.count(ModifyPath);
+        auto *page = push(new CertificationSubmitInfoViewController);
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(ModifyPath) == before + 1; }));
+        ASSERT_TRUE(test::waitUntil([&] { return record()->imageUploadStatusForImage(3) == 4; }));
+        switch (c.outcome) {
+        case Case::Alert:
+            ASSERT_TRUE(waitForAlert());
+            EXPECT_EQ(alertTitle(), QStringLiteral("验证码已过期"));
+            EXPECT_EQ(alertMessage(), QStringLiteral("错误编码：1004"));
+            kit::TestSurface::tapAlertButton(0);
+            break;
+        case Case::NetworkTip:
+            ASSERT_TRUE(tips.waitFor(NetworkTip));
+            break;
+        case Case::Login:
+            ASSERT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(page); }));
+            break;
+        }
+        settle();
+        if (c.outcome != Case::NetworkTip)
+            EXPECT_FALSE(tips.texts().contains(NetworkTip));
+        if (c.outcome != Case::Alert)
+            EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
+        EXPECT_EQ(page->showSubmitInfoTipsLab()->text(), QStringLiteral("资料提交失败，请稍后重试"));
+        EXPECT_EQ(page->progressTipsLab()->text(), QStringLiteral("75%"));
+        EXPECT_FALSE(page->isUploadingSuccessAllInfo());
+        ASSERT_NE(CertificationPersonInfo::existingCertificationPersonInfo(), nullptr) << "the record stays";
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_TRUE(QFile::exists(record()->localImagePath(slot))) << "photo " << slot;
+        nav->popToRootViewController(false);
+        settle();
+    }
+}
+
+// A photo upload whose session expired stops the walk there and brings the login, without the
+// network tip on top; nothing after it is sent.
+TEST_F(CertificationTest, AnUploadMeetingAnExpiredSessionStopsTheWalkAndBringsTheLogin)
+{
+    writeEarlierPhotos();
+    fillRecordForSubmission();
+    server.on(UploadPath, [this](const test::RecordedRequest &r) {
+        ++uploads;
+        if (r.field(QStringLiteral("imageName")) == QStringLiteral("legalIdNegative"))
+            return test::Reply::sessionExpired();
+        return test::Reply::ok(QJsonObject{
+            {QStringLiteral("imagePath"), QStringLiteral("/upload/%1.png").arg(r.field(QStringLiteral("imageName")))}});
+    });
+    test::TipRecorder tips;
+    auto *page = push(new CertificationSubmitInfoViewController);
+    ASSERT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(page); }));
+    ASSERT_TRUE(test::waitUntil([] { return record()->imageUploadStatusForImage(1) == 4; }));
+    settle();
+    EXPECT_EQ(uploadedNames(), (QStringList{QStringLiteral("legalIdPositive"), QStringLiteral("legalIdNegative")}));
+    EXPECT_EQ(server.count(ModifyPath), 0);
+    EXPECT_EQ(record()->imageUploadStatusForImage(0), 3);
+    EXPECT_NE(record()->imageUploadStatusForImage(2), 3);
+    EXPECT_TRUE(page->showSubmitInfoTipsLab()->text().contains(QStringLiteral("上传失败")));
+    EXPECT_EQ(page->progressTipsLab()->text(), QStringLiteral("25%"));
+    EXPECT_FALSE(tips.texts().contains(NetworkTip));
+    EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
+    EXPECT_FALSE(page->isUploadingSuccessAllInfo());
+}
+
 TEST_F(CertificationTest, RetakenPhotoIsSentInsteadOfTheEarlierOne)
 {
     writeEarlierPhotos();
@@ -408,6 +495,35 @@ TEST_F(CertificationTest, IdentityStepChecksTheNumberOnTheServer)
     server.releaseHeldReplies();
     ASSERT_TRUE(test::waitUntil([this, identity] { return top() != identity; }));
     EXPECT_EQ(server.count(IdPath + ValidId), before + 1);
+}
+
+// Only a code that reads as 0 lets the identity step go on to the card; any other code is no answer
+// at all: the network tip, no alert with the reply's garbage, and the step stays where it is.
+TEST_F(CertificationTest, IdentityCheckGoesOnOnlyOnAReadableZero)
+{
+    record()->setUserName(QStringLiteral("李四"));
+    record()->setUserIdcard(ValidId);
+    for (const test::ReplyCodeCase &c : test::replyCodeCases()) {
+        SCOPED_TRACE(c.name);
+        auto *identity = push(new CertificationInfoViewController(1));
+        ASSERT_TRUE(identity->navigationBarView()->rightButton()->isEnabled());
+        server.on(IdPath + ValidId, test::replyWithCode(c.code));
+        const int before = server.count(IdPath + ValidId);
+        test::TipRecorder tips;
+        ASSERT_TRUE(kit::TestSurface::tap(identity->navigationBarView()->rightButton()));
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(IdPath + ValidId) == before + 1; }));
+        if (c.accepted) {
+            ASSERT_TRUE(test::waitUntil([this, identity] { return top() != identity; }));
+            EXPECT_NE(qobject_cast<ModifyBankInfoViewController *>(top()), nullptr);
+        } else {
+            ASSERT_TRUE(tips.waitFor(NetworkTip));
+            settle();
+            EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
+            EXPECT_EQ(top(), identity);
+        }
+        nav->popToRootViewController(false);
+        settle();
+    }
 }
 
 // A sign-up has no member yet: even from the login screen shown after an expired session, which
