@@ -46,6 +46,12 @@ public:
     }
 
 protected:
+    // The filter sees every object of the application, the web engine's among them. That library
+    // is built without the type information UBSan's vptr check reads, so the check would report
+    // a sound call on one of its objects; it stays on for everything else.
+#if defined(__clang__) || defined(__GNUC__)
+    __attribute__((no_sanitize("vptr")))
+#endif
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
         if (replaying_ || !receiver->isWindowType())
