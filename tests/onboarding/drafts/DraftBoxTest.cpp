@@ -354,12 +354,13 @@ TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeW
         const char *name;
         bool damageIndex;
         std::function<bool(const QString &)> failWrite;   // of the index; null: writes succeed
+        bool damagedIndexStays;   // nothing but the test takes the damaged index away
     };
     const QList<Case> cases = {
-        {"the index removed", false, nullptr},
-        {"the rebuilt index cannot be written", true, [path](const QString &p) { return p == path; }},
+        {"the index removed", false, nullptr, false},
+        {"the rebuilt index cannot be written", true, [path](const QString &p) { return p == path; }, true},
         {"the index removed as the rebuilt one is written", true,
-         [path](const QString &p) { return p == path && QFile::remove(path); }},
+         [path](const QString &p) { return p == path && QFile::remove(path); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,8 +377,9 @@ TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeW
             ASSERT_TRUE(box);
             EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(draft)) << visit;
             EXPECT_TRUE(photoFolderExists(QStringLiteral("13800000001"))) << visit;
-            if (c.damageIndex && QFile::exists(path)) {
-                // The damaged index stays where it was until a rebuilt one can take its place.
+            if (c.damagedIndexStays) {
+                // The damaged index stays where it was until a rebuilt one can take its place:
+                // it is never renamed away first, which would leave no index at all.
                 QFile index(path);
                 ASSERT_TRUE(index.open(QIODevice::ReadOnly));
                 EXPECT_EQ(index.readAll(), damaged);
