@@ -478,8 +478,12 @@ TEST_F(DraftBoxTest, ARecordWithADamagedHeaderStaysListedWithItsPhotos)
         {"a character of the key changed", expiryAt - 1, QByteArray(1, 'x')},
     };
     for (const auto &c : cases) {
-        for (const bool indexDamaged : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (indexDamaged ? ", index damaged" : ""));
+        // The index: whole and naming the record, damaged, or whole without an entry for it (a
+        // save of the index cut short): an unlisted record that cannot be read keeps its photos.
+        enum class Index { Names, Damaged, Omits };
+        for (const Index state : {Index::Names, Index::Damaged, Index::Omits}) {
+            const bool indexDamaged = state == Index::Damaged;
+            SCOPED_TRACE(std::string(c.name) + (indexDamaged ? ", index damaged" : state == Index::Omits ? ", not in the index" : ""));
             seed({{QStringLiteral("13800000001"), 1, kStaffAccount, 1, {}, QStringLiteral("李四")},
                   {QStringLiteral("13800000002"), 1, kStaffAccount, 1, {}, QStringLiteral("王五")}});
             const QString file = cacheFileOf(damagedKey);
@@ -491,6 +495,12 @@ TEST_F(DraftBoxTest, ARecordWithADamagedHeaderStaysListedWithItsPhotos)
             f.close();
             if (indexDamaged)
                 damageFile(Units::saveDraftDataToLocalPlistPath(), damages().first());
+            if (state == Index::Omits) {
+                QList<DraftModel::Ptr> others = draftIndex();
+                others.removeIf([&](const DraftModel::Ptr &e) { return e->account() == damagedKey; });
+                ASSERT_EQ(others.size(), 1);
+                ASSERT_TRUE(DraftModel::saveDraftIndex(others));
+            }
 
             for (int visit = 0; visit < 2; ++visit) {
                 DraftBoxViewController *box = openBoxFromWizard();
@@ -502,7 +512,7 @@ TEST_F(DraftBoxTest, ARecordWithADamagedHeaderStaysListedWithItsPhotos)
                 }
                 const QList<QStringList> rows = shownRows(box);
                 ASSERT_EQ(rows.size(), 1) << visit;
-                EXPECT_TRUE(rows.first().contains(QStringLiteral("13800000001|资料已损坏"))) << visit;
+                EXPECT_EQ(rows.first().contains(QStringLiteral("13800000001|资料已损坏")), state != Index::Omits) << visit;
                 EXPECT_TRUE(QFile::exists(file)) << visit;
                 EXPECT_TRUE(photoFolderExists(QStringLiteral("13800000001"))) << visit;
                 nav->popToRootViewController(false);
