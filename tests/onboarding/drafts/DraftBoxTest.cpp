@@ -388,11 +388,19 @@ TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeW
             TestSurface::settle();
         }
         kit::setWriteFailureForTests(nullptr);
+        // The damaged index is kept under one name or the other, whatever became of the other name.
+        if (c.damageIndex) {
+            QFile kept(QFile::exists(path) ? path : path + QStringLiteral(".damaged"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), damaged);
+        }
 
-        // Once the index can be written again, the draft is listed again.
+        // Once the index can be written again, a damaged one still in place is rebuilt and told.
+        const bool rebuilds = c.damageIndex && QFile::exists(path);
         DraftBoxViewController *box = openBoxFromWizard();
         ASSERT_TRUE(box);
-        if (c.damageIndex && QFile::exists(path + QStringLiteral(".damaged"))) {
+        EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(draft));
+        if (rebuilds) {
             ASSERT_TRUE(waitForAlert());
             ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
         }
