@@ -207,8 +207,10 @@ std::optional<QList<DraftModel::Ptr>> loadOrRebuild(Read *how)
     }
     QList<DraftModel::Ptr> index = rebuiltFromRecords();
     if (!write(index)) {
-        // The damaged index is still in place; the copy is only its second name.
-        QFile::remove(*aside);
+        // The damaged index is still in place and the copy is only its second name, unless the
+        // index went meanwhile: then the copy is all that is left of it.
+        if (QFileInfo::exists(path))
+            QFile::remove(*aside);
         return std::nullopt;
     }
     rebuildNoticePending = true;

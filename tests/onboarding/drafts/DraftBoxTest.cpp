@@ -354,12 +354,13 @@ TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeW
         const char *name;
         bool damageIndex;
         std::function<bool(const QString &)> failWrite;   // of the index; null: writes succeed
+        bool damagedIndexStays;   // nothing but the test takes the damaged index away
     };
     const QList<Case> cases = {
-        {"the index removed", false, nullptr},
-        {"the rebuilt index cannot be written", true, [path](const QString &p) { return p == path; }},
+        {"the index removed", false, nullptr, false},
+        {"the rebuilt index cannot be written", true, [path](const QString &p) { return p == path; }, true},
         {"the index removed as the rebuilt one is written", true,
-         [path](const QString &p) { return p == path && QFile::remove(path); }},
+         [path](const QString &p) { return p == path && QFile::remove(path); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,8 +377,9 @@ TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeW
             ASSERT_TRUE(box);
             EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(draft)) << visit;
             EXPECT_TRUE(photoFolderExists(QStringLiteral("13800000001"))) << visit;
-            if (c.damageIndex && QFile::exists(path)) {
-                // The damaged index stays where it was until a rebuilt one can take its place.
+            if (c.damagedIndexStays) {
+                // The damaged index stays where it was until a rebuilt one can take its place:
+                // it is never renamed away first, which would leave no index at all.
                 QFile index(path);
                 ASSERT_TRUE(index.open(QIODevice::ReadOnly));
                 EXPECT_EQ(index.readAll(), damaged);
@@ -386,11 +388,19 @@ TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeW
             TestSurface::settle();
         }
         kit::setWriteFailureForTests(nullptr);
+        // The damaged index is kept under one name or the other, whatever became of the other name.
+        if (c.damageIndex) {
+            QFile kept(QFile::exists(path) ? path : path + QStringLiteral(".damaged"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), damaged);
+        }
 
-        // Once the index can be written again, the draft is listed again.
+        // Once the index can be written again, a damaged one still in place is rebuilt and told.
+        const bool rebuilds = c.damageIndex && QFile::exists(path);
         DraftBoxViewController *box = openBoxFromWizard();
         ASSERT_TRUE(box);
-        if (c.damageIndex && QFile::exists(path + QStringLiteral(".damaged"))) {
+        EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(draft));
+        if (rebuilds) {
             ASSERT_TRUE(waitForAlert());
             ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
         }
@@ -476,8 +486,12 @@ TEST_F(DraftBoxTest, ARecordWithADamagedHeaderStaysListedWithItsPhotos)
         {"a character of the key changed", expiryAt - 1, QByteArray(1, 'x')},
     };
     for (const auto &c : cases) {
-        for (const bool indexDamaged : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (indexDamaged ? ", index damaged" : ""));
+        // The index: whole and naming the record, damaged, or whole without an entry for it (a
+        // save of the index cut short): an unlisted record that cannot be read keeps its photos.
+        enum class Index { Names, Damaged, Omits };
+        for (const Index state : {Index::Names, Index::Damaged, Index::Omits}) {
+            const bool indexDamaged = state == Index::Damaged;
+            SCOPED_TRACE(std::string(c.name) + (indexDamaged ? ", index damaged" : state == Index::Omits ? ", not in the index" : ""));
             seed({{QStringLiteral("13800000001"), 1, kStaffAccount, 1, {}, QStringLiteral("李四")},
                   {QStringLiteral("13800000002"), 1, kStaffAccount, 1, {}, QStringLiteral("王五")}});
             const QString file = cacheFileOf(damagedKey);
@@ -489,6 +503,12 @@ TEST_F(DraftBoxTest, ARecordWithADamagedHeaderStaysListedWithItsPhotos)
             f.close();
             if (indexDamaged)
                 damageFile(Units::saveDraftDataToLocalPlistPath(), damages().first());
+            if (state == Index::Omits) {
+                QList<DraftModel::Ptr> others = draftIndex();
+                others.removeIf([&](const DraftModel::Ptr &e) { return e->account() == damagedKey; });
+                ASSERT_EQ(others.size(), 1);
+                ASSERT_TRUE(DraftModel::saveDraftIndex(others));
+            }
 
             for (int visit = 0; visit < 2; ++visit) {
                 DraftBoxViewController *box = openBoxFromWizard();
@@ -500,7 +520,7 @@ TEST_F(DraftBoxTest, ARecordWithADamagedHeaderStaysListedWithItsPhotos)
                 }
                 const QList<QStringList> rows = shownRows(box);
                 ASSERT_EQ(rows.size(), 1) << visit;
-                EXPECT_TRUE(rows.first().contains(QStringLiteral("13800000001|资料已损坏"))) << visit;
+                EXPECT_EQ(rows.first().contains(QStringLiteral("13800000001|资料已损坏")), state != Index::Omits) << visit;
                 EXPECT_TRUE(QFile::exists(file)) << visit;
                 EXPECT_TRUE(photoFolderExists(QStringLiteral("13800000001"))) << visit;
                 nav->popToRootViewController(false);
