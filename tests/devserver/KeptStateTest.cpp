@@ -376,6 +376,22 @@ TEST(KeptStateSwitches, TheDemoAsAStaffMemberAndTokensOfAnotherKind)
     EXPECT_TRUE(wrong.log().contains(QStringLiteral("token_kind"))) << wrong.log().toStdString();
 }
 
+// The upgrade's download address: the server's own page, or the one a switch gives (an address
+// that is not http, to try the app's forced upgrade with an address it cannot open).
+TEST(KeptStateSwitches, TheUpgradeAddressIsTheServersPageUnlessOneIsSet)
+{
+    const auto fileUrl = [](const QStringList &switches) {
+        test::RunningServer server(switches);
+        EXPECT_TRUE(server.waitUntilListening()) << server.log().toStdString();
+        const QJsonObject reply = server.post("check_client_version", {{"appVersion", "1.0.0"}});
+        return reply[QStringLiteral("result")][QStringLiteral("fileURL")].toString();
+    };
+    EXPECT_TRUE(fileUrl({QStringLiteral("--set"), QStringLiteral("check_client_version=force")}).endsWith(QStringLiteral("/download/miravo.html")));
+    EXPECT_EQ(fileUrl({QStringLiteral("--set"), QStringLiteral("check_client_version=force"), QStringLiteral("--set"),
+                       QStringLiteral("client_file_url=itms-services://?action=download&url=x")}),
+              QStringLiteral("itms-services://?action=download&url=x"));
+}
+
 // Bulletins published after the first login of the run come first, newer than that login.
 TEST_F(KeptState, BulletinsArePublishedAfterTheFirstLogin)
 {

@@ -3,7 +3,9 @@
 //
 // check_client_version answers by the value "check_client_version" (--set or /__control?set=):
 //   none (default) no upgrade; offer an optional upgrade; force a forced upgrade.
-// The newest version is "9.9.0" unless "client_latest_version" says otherwise.
+// The newest version is "9.9.0" unless "client_latest_version" says otherwise; the download address
+// is the server's own page unless "client_file_url" gives another (e.g. one that is not http, to try
+// how the app shows an address it cannot open).
 #include "DevServer.h"
 #include "KeptState.h"
 
@@ -17,11 +19,12 @@ DEV_ACTION("check_client_version", false)
     const int status = mode == QLatin1String("force") ? 2 : mode == QLatin1String("offer") ? 1 : 0;
     const QString latest = dataValue(QStringLiteral("client_latest_version"), QStringLiteral("9.9.0"));
     const QString host = QString::fromStdString(call.raw.get_header_value("Host"));
+    const QString ownPage = QStringLiteral("http://%1/download/miravo.html").arg(host.isEmpty() ? QStringLiteral("127.0.0.1:8808") : host);
     return dev::ok(QJsonObject{
         {QStringLiteral("status"), status},
         {QStringLiteral("lastestVersion"), latest},
         {QStringLiteral("content"), QStringLiteral("新版本 %1：修复了已知问题，提升了稳定性。").arg(latest)},
-        {QStringLiteral("fileURL"), QStringLiteral("http://%1/download/miravo.html").arg(host.isEmpty() ? QStringLiteral("127.0.0.1:8808") : host)},
+        {QStringLiteral("fileURL"), dataValue(QStringLiteral("client_file_url"), ownPage)},
     });
 }
 
