@@ -36,11 +36,36 @@ function(miravo_autogen_watch target)
   endif()
 endfunction()
 
+# miravo_first_include_of_own_source(HEADER FILES OUT): OUT is true when FILES hold the header's own
+# source (the same name, .cpp, in the same folder) and the first preprocessor line of that source
+# includes this very header.
+function(miravo_first_include_of_own_source header files out)
+  set(${out} FALSE PARENT_SCOPE)
+  string(REGEX REPLACE "\\.h$" ".cpp" source "${header}")
+  if(NOT source IN_LIST files OR NOT EXISTS "${source}")
+    return()
+  endif()
+  file(STRINGS "${source}" directives REGEX "^[ \t]*#" LIMIT_COUNT 1)
+  if(NOT directives MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+    return()
+  endif()
+  set(included "${CMAKE_MATCH_1}")
+  get_filename_component(source_dir "${source}" DIRECTORY)
+  foreach(base IN ITEMS "${source_dir}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}")
+    get_filename_component(candidate "${included}" ABSOLUTE BASE_DIR "${base}")
+    if(candidate STREQUAL header)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # miravo_check_headers(NAME LINK LIB... FILES FILE...): every header among FILE compiles on its own.
 # Each gets a source of its own that includes it and nothing else, built with the flags the LIBs
-# give their users but without
-# precompiled headers or unity batches, both of which would supply what the header forgot to
-# include. The sources are rewritten only when their text changes, so the check is incremental.
+# give their users but without precompiled headers or unity batches, both of which would supply
+# what the header forgot to include; a header that its own source includes first is left to that
+# source where sources are built alone. The sources are rewritten only when their text changes, so
+# the check is incremental.
 function(miravo_check_headers target)
   if(NOT MIRAVO_CHECK_HEADERS)
     return()
@@ -52,13 +77,29 @@ function(miravo_check_headers target)
     return()
   endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_headers")
+  # A header whose own source starts by including it is already compiled on its own by that
+  # source, as long as sources are built one at a time without precompiled headers (as CI builds
+  # them); a second source for it would only parse the same headers again.
+  set(proven_by_source OFF)
+  if(NOT CMAKE_UNITY_BUILD AND CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    set(proven_by_source ON)
+  endif()
   set(srcs)
   foreach(header IN LISTS headers)
+    if(proven_by_source)
+      miravo_first_include_of_own_source("${header}" "${MH_FILES}" included_first)
+      if(included_first)
+        continue()
+      endif()
+    endif()
     file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${header}")
     string(MAKE_C_IDENTIFIER "${rel}" id)
     file(CONFIGURE OUTPUT "${dir}/${id}.cpp" CONTENT "#include \"${header}\"\n" @ONLY)
     list(APPEND srcs "${dir}/${id}.cpp")
   endforeach()
+  if(NOT srcs)
+    return()
+  endif()
   add_library(${target}_headers OBJECT ${srcs})
   set_target_properties(${target}_headers PROPERTIES
     UNITY_BUILD OFF DISABLE_PRECOMPILE_HEADERS ON AUTOMOC OFF)
