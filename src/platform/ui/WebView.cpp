@@ -190,7 +190,6 @@ void WebView::warmUpEngineWhenIdle(View *host, double seconds, std::function<boo
         // window keeps drawing as it did.
         auto *stage = new View(QRectF(QPointF(), guard->frame().size()));
         stage->setAttribute(Qt::WA_DontShowOnScreen);
-        stage->show();
         QPointer<View> stageGuard(stage);
         auto dropStage = [stageGuard] {
             if (stageGuard)
@@ -201,6 +200,8 @@ void WebView::warmUpEngineWhenIdle(View *host, double seconds, std::function<boo
         auto *view = new WebView(QRectF(QPointF(), stage->frame().size()), stage);
         view->setOnFinish(dropStage);
         view->setOnFail([dropStage](const Error &) { dropStage(); });
+        // Shown with the engine's view in it, so that its native window is made for GL at once.
+        stage->show();
         view->loadRequest(QUrl(QStringLiteral("about:blank")), 30);
     });
     engineWarmUpTimer = timer;
