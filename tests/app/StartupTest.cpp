@@ -29,8 +29,7 @@ TEST(Startup, HomeScreenOnX11WithoutGLDriverOrConsoleNoise)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("TMPDIR"), temp);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display.display());
+    env.insert(display.environment());
     env.insert(QStringLiteral("MIRAVO_SERVER_BASEURL"), server.baseUrl());
     QProcess app;
     app.setProcessEnvironment(env);

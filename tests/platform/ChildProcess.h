@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
 
 namespace test {
 
@@ -47,6 +50,13 @@ inline QString childValue(const ChildResult &r, const QString &key)
             return line.mid(key.size() + 1).trimmed();
     }
     return {};
+}
+
+// Expects each key's value as the child printed it; a failure shows the child's whole output.
+inline void expectChildValues(const ChildResult &r, std::initializer_list<std::pair<const char *, const char *>> expected)
+{
+    for (const auto &[key, value] : expected)
+        EXPECT_EQ(childValue(r, QString::fromLatin1(key)), QString::fromLatin1(value)) << key << "\n" << r.out.toStdString();
 }
 
 } // namespace test

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 
@@ -53,6 +54,14 @@ public:
     bool isRunning() const { return !display_.isEmpty(); }
     QString display() const { return display_; }   // ":N", for DISPLAY
     QString failure() const { return failure_; }
+    // What a program needs to run on this display with the X11 platform plugin.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        return env;
+    }
 
 private:
     QProcess server_;

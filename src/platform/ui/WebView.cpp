@@ -184,17 +184,24 @@ void WebView::warmUpEngineWhenIdle(View *host, double seconds, std::function<boo
         timer->deleteLater();
         if (!guard || webViewMade || (stillIdle && !stillIdle()))
             return;
-        auto *view = new WebView(QRectF(QPointF(), guard->frame().size()), guard);
-        guard->sendSubviewToBack(view);
-        QPointer<WebView> warm(view);
-        view->setOnFinish([warm] {
-            if (warm)
-                warm->deleteLater();
-        });
-        view->setOnFail([warm](const Error &) {
-            if (warm)
-                warm->deleteLater();
-        });
+        // The engine's view draws through GL, and a window that takes one in switches to GL drawing
+        // by being made anew: on X11 the shown window vanishes and comes back black for a moment.
+        // So the warm-up happens in a window of its own that never reaches the screen; the app's
+        // window keeps drawing as it did.
+        auto *stage = new View(QRectF(QPointF(), guard->frame().size()));
+        stage->setAttribute(Qt::WA_DontShowOnScreen);
+        QPointer<View> stageGuard(stage);
+        auto dropStage = [stageGuard] {
+            if (stageGuard)
+                stageGuard->deleteLater();
+        };
+        // The engine's page must go before the application does.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, stage, [stage] { delete stage; });
+        auto *view = new WebView(QRectF(QPointF(), stage->frame().size()), stage);
+        view->setOnFinish(dropStage);
+        view->setOnFail([dropStage](const Error &) { dropStage(); });
+        // Shown with the engine's view in it, so that its native window is made for GL at once.
+        stage->show();
         view->loadRequest(QUrl(QStringLiteral("about:blank")), 30);
     });
     engineWarmUpTimer = timer;

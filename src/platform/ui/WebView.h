@@ -79,14 +79,14 @@ public:
     // The origins ("scheme://host:port") whose pages may use the bridge (from the settings).
     static QStringList bridgeOrigins();
 
-    // Starting the engine (its libraries, GL, the window's switch to GL, its helper processes)
-    // takes a second or more, which the first page of a session would wait for. A screen the user
-    // rests on may have it started in the background instead: once `seconds` have passed with the
-    // screen still idle (stillIdle, asked then), a web view of host's size, under its content (which
-    // must cover it), loads an empty page and goes: sized and in the window as a page's, so that the
-    // engine's drawing is set up too. A later call or cancelEngineWarmUp drops the wait. Nothing
-    // happens unless the program turned warming up on (the app's entry does; tests do not) or once
-    // any web view has been made.
+    // Starting the engine (its libraries, GL, its helper processes) takes a second or more, which
+    // the first page of a session would wait for. A screen the user rests on may have it started in
+    // the background instead: once `seconds` have passed with the screen still idle (stillIdle,
+    // asked then), a web view of host's size loads an empty page and goes. It does so in a window of
+    // its own that is never shown, so that host's window is left as it is (a window that takes in
+    // the engine's view is made anew for GL drawing, which shows as a black flash). A later call or
+    // cancelEngineWarmUp drops the wait. Nothing happens unless the program turned warming up on
+    // (the app's entry does; tests do not) or once any web view has been made.
     static void setEngineWarmUpEnabled(bool on);
     static void warmUpEngineWhenIdle(View *host, double seconds, std::function<bool()> stillIdle = {});
     static void cancelEngineWarmUp();

@@ -9,6 +9,7 @@
 #include "support/FakeServer.h"
 #include "support/VirtualDisplay.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QScreen>
@@ -413,10 +414,7 @@ TEST(WebViewLoading, RendersOnX11WithNoGLBeforeTheFirstPage)
     test::VirtualDisplay display;
     if (!display.isRunning())
         GTEST_SKIP() << display.failure().toStdString();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display.display());
-    const auto r = test::runChildTest(QStringLiteral("WebViewChild.RendersOnX11"), QStringLiteral("x11"), env);
+    const auto r = test::runChildTest(QStringLiteral("WebViewChild.RendersOnX11"), QStringLiteral("x11"), display.environment());
     ASSERT_TRUE(r.finished) << r.out.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     // Windows and widgets draw without GL; the engine's GL set-up waits for the first page.
@@ -427,7 +425,8 @@ TEST(WebViewLoading, RendersOnX11WithNoGLBeforeTheFirstPage)
 
 // Runs in a child process whose engine reports only what the test tells it to: the background
 // start of the engine happens only where it was turned on and the screen is still idle when the
-// wait is over; it loads an empty page in a view under the screen's content and then goes.
+// wait is over; it loads an empty page in a view of the screen's size, in a window of its own that
+// never reaches the screen (the screen's window is left as it is), and then goes.
 TEST(WebViewChild, WarmsTheEngineUpOnlyOnAnIdleScreen)
 {
     if (test::childMode() != QLatin1String("warm-up"))
@@ -439,7 +438,14 @@ TEST(WebViewChild, WarmsTheEngineUpOnlyOnAnIdleScreen)
             QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    auto webViews = [&] { return host->findChildren<WebView *>().size(); };
+    auto allWebViews = [] {
+        QList<WebView *> found;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *web = qobject_cast<WebView *>(w))
+                found << web;
+        return found;
+    };
+    auto webViews = [&] { return allWebViews().size(); };
 
     WebView::warmUpEngineWhenIdle(host.get(), 0);
     turns();
@@ -455,13 +461,17 @@ TEST(WebViewChild, WarmsTheEngineUpOnlyOnAnIdleScreen)
 
     WebView::warmUpEngineWhenIdle(host.get(), 0, [] { return true; });
     test::waitUntil([&] { return webViews() == 1; }, 10000);
-    const QList<WebView *> made = host->findChildren<WebView *>();
+    const QList<WebView *> made = allWebViews();
     if (made.size() == 1) {
-        QObject *engine = made.first()->engineView();
+        WebView *warm = made.first();
+        QObject *engine = warm->engineView();
         int loads = -1;
         QMetaObject::invokeMethod(engine, "loads", Q_RETURN_ARG(int, loads));
-        std::printf("idle=1\nunderContent=%d\nurl=%s\nloads=%d\n", host->subviews().indexOf(made.first()) < host->subviews().indexOf(content) ? 1 : 0,
-                    qPrintable(made.first()->url().toString()), loads);
+        std::printf("idle=1\nownWindow=%d\nnotOnScreen=%d\nsize=%dx%d\nhostUntouched=%d\nurl=%s\nloads=%d\n",
+                    warm->QWidget::window() != host->QWidget::window() ? 1 : 0,
+                    warm->QWidget::window()->testAttribute(Qt::WA_DontShowOnScreen) ? 1 : 0,
+                    int(warm->width()), int(warm->height()), host->subviews() == QList<View *>{content} ? 1 : 0,
+                    qPrintable(warm->url().toString()), loads);
         QMetaObject::invokeMethod(engine, "reportStarted");
         QMetaObject::invokeMethod(engine, "reportSucceeded");
     }
@@ -481,15 +491,11 @@ TEST(WebViewLoading, EngineWarmsUpOnlyWhenTurnedOnAndIdle)
     const auto r = test::runChildTest(QStringLiteral("WebViewChild.WarmsTheEngineUpOnlyOnAnIdleScreen"), QStringLiteral("warm-up"), env);
     ASSERT_TRUE(r.finished) << r.out.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
-    const struct {
-        const char *key;
-        const char *value;
-    } expected[] = {
-        {"whileOff", "0"}, {"busy", "0"}, {"cancelled", "0"}, {"idle", "1"}, {"underContent", "1"},
+    test::expectChildValues(r, {
+        {"whileOff", "0"}, {"busy", "0"}, {"cancelled", "0"}, {"idle", "1"}, {"ownWindow", "1"},
+        {"notOnScreen", "1"}, {"size", "320x480"}, {"hostUntouched", "1"},
         {"url", "about:blank"}, {"loads", "1"}, {"afterLoad", "0"}, {"again", "0"},
-    };
-    for (const auto &e : expected)
-        EXPECT_EQ(test::childValue(r, QString::fromLatin1(e.key)), QString::fromLatin1(e.value)) << e.key << "\n" << r.out.toStdString();
+    });
 }
 
 TEST(WebEngineSwitches, AddTheAppsOwnAndKeepTheUsers)
