@@ -1,17 +1,22 @@
 // Fuzzes the readers of the files the app takes as they are at start: the region store
 // (cityData.sqlite, an SQLite file) with the walk the region pickers make through it, the region
-// list it is imported from (cityCode.json), and the settings file (miravo.ini) with the values
-// read from it at start. The first byte picks the file; the rest is its damaged content. A damaged
-// file must be refused or read as what it holds, never crash.
+// list it is imported from (cityCode.json), the settings file (miravo.ini) with the values read
+// from it at start, the feedback conversation (conversation.json) and the NMEA log the locator
+// replays. The first byte picks the file; the rest is its damaged content. A damaged file must be
+// refused or read as what it holds, never crash.
 #include "core/refdata/CityDataManager.h"
 #include "core/refdata/ManagedObjectContext.h"
 #include "core/refdata/Region.h"
+#include "core/LocationManager.h"
 #include "platform/Config.h"
+#include "platform/FeedbackConversation.h"
+#include "platform/Sandbox.h"
 #include "platform/maps/PositionSource.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGeoCoordinate>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +26,7 @@
 namespace {
 
 QTemporaryDir *folder = nullptr;
+QString sandboxHome;
 int fileNumber = 0;
 
 // Each input gets a file of its own: SQLite and the settings reader keep state per path.
@@ -119,12 +125,59 @@ void settings(const QByteArray &bytes)
     QFile::remove(path);
 }
 
+// The conversation as the feedback screen reads it from the sandbox. Every message read has its
+// text, and the conversation written back reads as the same messages.
+void conversation(const QByteArray &bytes)
+{
+    const QString path = kit::feedback::conversationPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        __builtin_trap();
+    f.write(bytes);
+    f.close();
+    const QList<kit::feedback::Entry> entries = kit::feedback::storedConversation();
+    for (const kit::feedback::Entry &e : entries)
+        if (e.text.isEmpty())
+            __builtin_trap();
+    const QList<kit::feedback::Entry> again = kit::feedback::readConversation(kit::feedback::conversationBytes(entries));
+    if (again.size() != entries.size())
+        __builtin_trap();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (again[i].text != entries[i].text || again[i].time.isValid() != entries[i].time.isValid())
+            __builtin_trap();
+    QFile::remove(path);
+}
+
+// The NMEA log as the locator replays it: the position source the settings name, started for a
+// fix and given a bounded number of turns of the event loop. A fix taken is a place on the globe.
+void nmeaLog(const QByteArray &bytes)
+{
+    const QString log = writeFile(QStringLiteral("nmea"), bytes);
+    const QString ini = writeFile(QStringLiteral("ini"), QByteArray("[location]\nnmeaFile=") + QFile::encodeName(log) + '\n');
+    kit::Config::setFile(ini);
+    LocationManager *manager = LocationManager::sharedLocationManager();
+    manager->updateLocation();
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+    const LocationCoordinate2D c = manager->latestCoordinate();
+    if ((c.latitude != 0 || c.longitude != 0) && !QGeoCoordinate(c.latitude, c.longitude).isValid())
+        __builtin_trap();
+    // The next input starts from no fix and no running source.
+    kit::Sandbox::reset(sandboxHome);
+    kit::Config::setFile(QDir(folder->path()).filePath(QStringLiteral("none.ini")));
+    QFile::remove(log);
+    QFile::remove(ini);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
     folder = new QTemporaryDir;
+    sandboxHome = QDir(folder->path()).filePath(QStringLiteral("home"));
+    kit::Sandbox::reset(sandboxHome);
     return 0;
 }
 
@@ -133,10 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
     case 0: regionStore(bytes); break;
     case 1: regionList(bytes); break;
-    default: settings(bytes); break;
+    case 2: settings(bytes); break;
+    case 3: conversation(bytes); break;
+    default: nmeaLog(bytes); break;
     }
     return 0;
 }

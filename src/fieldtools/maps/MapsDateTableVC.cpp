@@ -5,6 +5,7 @@
 #include "core/LMRequest.h"
 #include "core/ServerAddress.h"
 #include "fieldtools/maps/MapsViewController.h"
+#include "fieldtools/maps/SignInReplies.h"
 #include "platform/RunLoop.h"
 #include "ui/ReplyRoad.h"
 #include "ui/WidgetLoading.h"
@@ -47,20 +48,17 @@ bool MapsDateTableVC::loadPage(int page)
             finishLoading();
             return;
         }
-        const QJsonValue result = reply.value(QLatin1String("result"));
-        if (!result.isObject() || !result.toObject().contains(QLatin1String("signDate"))) {
+        const std::optional<signin::DatePage> answer = signin::datePage(reply.value(QLatin1String("result")));
+        if (!answer) {
             mapslists::placeEmptyLabel(wrapContentView(), table(), QStringLiteral("没有找到数据"));
             finishLoading();
             return;
         }
-        const QJsonObject answer = result.toObject();
         // The page number moves only with a page that came: a page refused, failed or given up
         // is asked for again by the next pull.
         pageNumber_ = page;
-        total_ = intValueForKey(answer, QLatin1StringView("totalRow"));
-        QStringList dates;
-        for (const QJsonValue &d : arrayValueForKey(answer, QLatin1StringView("signDate")))
-            dates << stringValue(d);
+        total_ = answer->total;
+        const QStringList &dates = answer->dates;
         if (!mapsDateArray_.isEmpty()) {
             if (pullDown_)
                 mapsDateArray_.clear();

@@ -37,7 +37,7 @@ void MapsPersonnelViewController::loadStaff()
             finishLoading();
             return;
         }
-        mapsPersonArray_ = reply.value(QLatin1String("result")).toArray();
+        mapsPersonArray_ = signin::staffRows(reply.value(QLatin1String("result")));
         table()->reloadData();
         finishLoading();
         mapslists::removeEmptyLabel(wrapContentView());
@@ -46,8 +46,7 @@ void MapsPersonnelViewController::loadStaff()
 
 kit::TableViewCell *MapsPersonnelViewController::cellForRowAtIndexPath(kit::TableView *table, const kit::IndexPath &path)
 {
-    const QJsonObject row = mapsPersonArray_.at(path.row).toObject();
-    return mapslists::listCell(table, stringValueForKey(row, QLatin1StringView("userName")));
+    return mapslists::listCell(table, mapsPersonArray_.value(path.row).name);
 }
 
 void MapsPersonnelViewController::didSelectRowAtIndexPath(kit::TableView *table, const kit::IndexPath &path)
@@ -55,10 +54,10 @@ void MapsPersonnelViewController::didSelectRowAtIndexPath(kit::TableView *table,
     table->deselectRowAtIndexPath(path, true);
     if (path.row < 0 || path.row >= mapsPersonArray_.size())
         return;
-    const QJsonObject row = mapsPersonArray_.at(path.row).toObject();
+    const signin::StaffRow &row = mapsPersonArray_.at(path.row);
     auto *dates = new MapsDateTableVC;
-    dates->setUserID(row.value(QLatin1String("id")));
-    dates->setUserName(stringValueForKey(row, QLatin1StringView("userName")));
+    dates->setUserID(row.id);
+    dates->setUserName(row.name);
     if (kit::NavigationController *nav = navigationController())
         nav->pushViewController(dates, true);
     else

@@ -2,8 +2,9 @@
 // The staff list of a manager: the field staff under them, reloaded each time the list shows;
 // a row opens that member's sign-in dates.
 #include "fieldtools/maps/MapsListScreen.h"
+#include "fieldtools/maps/SignInReplies.h"
 
-#include <QJsonArray>
+#include <QList>
 
 class MapsPersonnelViewController : public MapsListScreen {
     Q_OBJECT
@@ -11,7 +12,7 @@ public:
     explicit MapsPersonnelViewController(QObject *parent = nullptr);
 
     // The staff rows ({id, userName}) as the server sent them.
-    const QJsonArray &mapsPersonArray() const { return mapsPersonArray_; }
+    const QList<signin::StaffRow> &mapsPersonArray() const { return mapsPersonArray_; }
     kit::TableView *mapsPersonTabelView() const { return table(); }
 
     void loadStaff();
@@ -29,5 +30,5 @@ protected:
     void viewWillAppear(bool animated) override;
 
 private:
-    QJsonArray mapsPersonArray_;
+    QList<signin::StaffRow> mapsPersonArray_;
 };

@@ -9,6 +9,7 @@
 #include "core/refdata/Region.h"
 #include "fieldtools/maps/MapsDateTableVC.h"
 #include "fieldtools/maps/MapsPersonnelViewController.h"
+#include "fieldtools/maps/SignInReplies.h"
 #include "platform/Log.h"
 #include "platform/ui/AlertView.h"
 #include "ui/CommonUIButton.h"
@@ -33,48 +34,6 @@ QString districtName(const QString &code)
     QString name = County::getCountyFullNameByCode(code);
     name.remove(QStringLiteral("市辖区"));
     return name;
-}
-
-// A track point's coordinate; invalid when latitude or longitude is missing, null or not a number.
-kit::MapCoordinate pointCoordinate(const QJsonObject &point)
-{
-    auto read = [&point](QLatin1StringView key) {
-        const QJsonValue v = point.value(key);
-        if (v.isDouble())
-            return v.toDouble();
-        bool ok = false;
-        const double d = v.isString() ? v.toString().trimmed().toDouble(&ok) : NAN;
-        return ok ? d : NAN;
-    };
-    return kit::MapCoordinate(read(QLatin1StringView("latitude")), read(QLatin1StringView("longitude")));
-}
-
-// Ascending by id; numeric ids compare as numbers, other ids as texts after them.
-bool idLess(const QJsonValue &a, const QJsonValue &b)
-{
-    const QJsonValue ia = a.toObject().value(QLatin1String("id"));
-    const QJsonValue ib = b.toObject().value(QLatin1String("id"));
-    bool oka = ia.isDouble(), okb = ib.isDouble();
-    double da = ia.toDouble(), db = ib.toDouble();
-    if (ia.isString())
-        da = ia.toString().toDouble(&oka);
-    if (ib.isString())
-        db = ib.toString().toDouble(&okb);
-    if (oka && okb)
-        return da < db;
-    if (oka != okb)
-        return oka;
-    return stringValue(ia) < stringValue(ib);
-}
-
-// The reply with its null members dropped.
-QJsonObject withoutNulls(const QJsonObject &reply)
-{
-    QJsonObject clean;
-    for (auto it = reply.begin(); it != reply.end(); ++it)
-        if (!it.value().isNull())
-            clean.insert(it.key(), it.value());
-    return clean;
 }
 
 // The map's own road for a reply: every failure (the expired session included) is the network
@@ -274,7 +233,7 @@ void MapsViewController::signInBtnAction(kit::Button *)
     signInRequest_ = request;
     QPointer<MapsViewController> screen(this);
     request->startWithReplyBlock([screen](const QJsonObject &raw, const kit::Error &error) {
-        const QJsonObject reply = withoutNulls(raw);
+        const QJsonObject reply = signin::signReply(raw);
         // A sign-in the server took counts whether or not its map is still open.
         if (readServerReply(reply, error).succeeded())
             AccountInfo::sharedAccountInfo()->setLeastSucessDate(QDateTime::currentDateTime());
@@ -309,23 +268,7 @@ void MapsViewController::loadTrack()
     runningRequest_.startWithReplyBlock(std::move(request), [this](const QJsonObject &reply, const kit::Error &error) {
         if (!mapReplyPassed(reply, error))
             return;
-        const QJsonValue result = reply.value(QLatin1String("result"));
-        if (!result.isArray())
-            return;
-        const QJsonArray received = result.toArray();
-        QList<QJsonValue> points(received.begin(), received.end());
-        std::stable_sort(points.begin(), points.end(), idLess);
-        QJsonArray fresh;
-        for (const QJsonValue &p : points) {
-            // A point without a usable latitude and longitude has no place on the map (0, 0 is
-            // in the sea off Africa); it is left out rather than pinned there.
-            if (!pointCoordinate(p.toObject()).isValid()) {
-                KIT_LOG_WARN("签到轨迹点缺少经纬度:%1", QString::fromUtf8(QJsonDocument(p.toObject()).toJson(QJsonDocument::Compact)));
-                continue;
-            }
-            fresh.append(p);
-        }
-        addAnnotationToMapViewWithArray(fresh);
+        addAnnotationToMapViewWithArray(signin::trackPoints(reply.value(QLatin1String("result"))));
     });
 }
 
@@ -334,7 +277,7 @@ void MapsViewController::addAnnotationToMapViewWithArray(const QJsonArray &point
     for (const QJsonValue &p : points) {
         const QJsonObject point = p.toObject();
         auto annotation = std::make_shared<kit::PointAnnotation>();
-        annotation->setCoordinate(pointCoordinate(point));
+        annotation->setCoordinate(signin::pointCoordinate(point));
         annotation->setTitle(stringValueForKey(point, QLatin1StringView("address")));
         annotation->setSubtitle(stringValueForKey(point, QLatin1StringView("signTime")));
         annotationArray_.append(point);

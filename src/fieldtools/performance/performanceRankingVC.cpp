@@ -5,7 +5,6 @@
 #include "core/LMRequest.h"
 #include "core/ServerAddress.h"
 #include "fieldtools/LMWebViewController.h"
-#include "fieldtools/performance/AmountFormat.h"
 #include "fieldtools/performance/rankingListViewController.h"
 #include "platform/Log.h"
 #include "ui/ReplyRoad.h"
@@ -13,7 +12,6 @@
 #include "ui/WidgetLoading.h"
 
 #include <QFontMetricsF>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 const QString performanceRankingVC::Title = QStringLiteral("业绩排行");
@@ -34,28 +32,6 @@ const RankingTarget Targets[] = {
     {"/Miravo/rank/addMerchantRank.html", "新增商户排行榜"},
     {"/Miravo/rank/activeRateRank.html", "商户活跃率排行榜"},
 };
-
-// An entry of the reply as text: texts as they are, numbers in decimal, anything else as JSON.
-QString entryText(const QJsonValue &v)
-{
-    if (v.isString() || v.isDouble() || v.isBool())
-        return stringValue(v);
-    if (v.isArray())
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    if (v.isObject())
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    return {};
-}
-
-// "03" -> "3", "11" -> "11"; empty when the two characters are not a month.
-QString monthText(QStringView two)
-{
-    bool ok = false;
-    const int m = two.toInt(&ok);
-    if (two.size() != 2 || !ok || m < 1 || m > 12)
-        return {};
-    return two.startsWith(u'0') ? two.mid(1).toString() : two.toString();
-}
 
 kit::Label *makeLabel(const QRectF &frame, kit::View *parent, const QFont &font, const QColor &colour,
                       const QString &text, kit::TextAlignment alignment = kit::TextAlignment::Center)
@@ -185,19 +161,13 @@ void performanceRankingVC::loadPerformance()
     });
 }
 
-QString performanceRankingVC::captionMonth(const QJsonValue &dateEntry) const
+QString performanceRankingVC::captionMonth(const PerformanceFigures &figures) const
 {
-    // A date such as "2015-03-31" carries its month at the sixth and seventh characters; a date
-    // too short for that (or not a date) falls back to today's rule.
-    if (!dateEntry.isNull() && !dateEntry.isUndefined()) {
-        const QString date = entryText(dateEntry);
-        if (date.size() >= 7) {
-            const QString month = monthText(QStringView(date).mid(5, 2));
-            if (!month.isEmpty())
-                return month;
-        }
-        KIT_LOG_WARN("业绩日期格式不正确:%1", date);
-    }
+    if (!figures.month.isEmpty())
+        return figures.month;
+    // A date too short for a month (or not a date) falls back to today's rule.
+    if (figures.dateGiven)
+        KIT_LOG_WARN("业绩日期格式不正确:%1", figures.dateText);
     const QDateTime now = currentDateTime();
     // On the first of a month the figures are those of the month before.
     if (now.date().day() == 1)
@@ -207,23 +177,15 @@ QString performanceRankingVC::captionMonth(const QJsonValue &dateEntry) const
 
 void performanceRankingVC::showPerformance(const QJsonArray &result)
 {
-    // Entries the reply left out count as null.
-    auto entry = [&result](int i) { return i < result.size() ? result.at(i) : QJsonValue(QJsonValue::Null); };
-
-    const QJsonValue figure = entry(0);
-    const bool noFigure = figure.isNull() || figure.isUndefined();
-    monthIntoNumLab_->setHidden(noFigure);
-    monthIntoCaptionLab_->setHidden(noFigure);
-    surpassLab_->setHidden(noFigure);
-    peerLab_->setHidden(noFigure);
-    getToWorkLab_->setHidden(!noFigure);
-    if (noFigure) {
-        proportionLab_->setText(QStringLiteral("0"));
-    } else {
-        monthIntoNumLab_->setText(entryText(figure));
-        const QJsonValue share = entry(1);
-        proportionLab_->setText((share.isNull() || share.isUndefined() ? QStringLiteral("0") : entryText(share))
-                                + QLatin1Char('%'));
+    const PerformanceFigures f = PerformanceFigures::fromResult(result);
+    monthIntoNumLab_->setHidden(!f.hasFigure);
+    monthIntoCaptionLab_->setHidden(!f.hasFigure);
+    surpassLab_->setHidden(!f.hasFigure);
+    peerLab_->setHidden(!f.hasFigure);
+    getToWorkLab_->setHidden(f.hasFigure);
+    proportionLab_->setText(f.share);
+    if (f.hasFigure) {
+        monthIntoNumLab_->setText(f.figure);
         // Centre the percentage and put the words on either side of it.
         const QSizeF measured = QFontMetricsF(kit::systemFont(70)).size(Qt::TextSingleLine, proportionLab_->text());
         const qreal width = std::min<qreal>(measured.width(), 206);
@@ -233,22 +195,11 @@ void performanceRankingVC::showPerformance(const QJsonArray &result)
         surpassLab_->setX(proportionLab_->x() - surpassLab_->width());
     }
 
-    const QString month = captionMonth(entry(2));
+    const QString month = captionMonth(f);
     monthnumberLab_->setText(month + QStringLiteral("月进件数量"));
     monthamountLab_->setText(month + QStringLiteral("月交易总金额"));
-
-    const QJsonValue total = entry(4);
-    totalAmountLab_->setText((total.isNull() || total.isUndefined()
-                                  ? QStringLiteral("0")
-                                  : AmountFormat::format(longLongValue(total)))
-                             + QStringLiteral("元"));
-
-    const QJsonValue count = entry(3);
-    bool numeric = count.isDouble();
-    double countValue = count.toDouble();
-    if (count.isString())
-        countValue = count.toString().trimmed().toDouble(&numeric);
-    merchantsNumLab_->setText((numeric ? AmountFormat::format(countValue) : QStringLiteral("0")) + QStringLiteral("户"));
+    totalAmountLab_->setText(f.total + QStringLiteral("元"));
+    merchantsNumLab_->setText(f.merchants + QStringLiteral("户"));
 }
 
 QUrl performanceRankingVC::rankingPageUrl(const QString &page)

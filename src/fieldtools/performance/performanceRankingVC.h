@@ -2,6 +2,7 @@
 // The staff member's performance page "业绩排行": this month's figures from the business server
 // (entries, the share of peers beaten, the month's merchant count and transaction total) and the
 // buttons to the rankings, two native lists and four web pages of the business server.
+#include "fieldtools/performance/RankingReplies.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -44,8 +45,8 @@ public:
 
     // The address of a ranking page on the business server with the member's query.
     static QUrl rankingPageUrl(const QString &page);
-    // The two captions' month, from the date entry of the reply (a JSON null: today's rule).
-    QString captionMonth(const QJsonValue &dateEntry) const;
+    // The two captions' month: the one the reply's date names, else today's rule.
+    QString captionMonth(const PerformanceFigures &figures) const;
 
 protected:
     void viewDidLoad() override;

@@ -1,10 +1,8 @@
 #include "fieldtools/performance/rankingListViewController.h"
 
 #include "core/AccountInfo.h"
-#include "core/DictionaryAdditions.h"
 #include "core/LMRequest.h"
 #include "core/ServerAddress.h"
-#include "fieldtools/performance/AmountFormat.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -25,12 +23,6 @@ const QString rankingLiatCell::Identifier = QStringLiteral("rankingLiatCell");
 
 namespace {
 
-QString textOf(const QJsonObject &d, QLatin1StringView key)
-{
-    const QJsonValue v = d.value(key);
-    return v.isNull() || v.isUndefined() ? QString() : stringValue(v);
-}
-
 const QColor NameColour(51, 51, 51);
 const QColor FigureColour(255, 102, 0);
 const QColor SoftColour(136, 136, 136);
@@ -38,16 +30,6 @@ constexpr qreal ContentHeaderHeight = 40;
 constexpr qreal ContentLabelWidth = 300;
 
 } // namespace
-
-rankingObj::rankingObj(const QJsonObject &d)
-    : realNameStr(textOf(d, QLatin1StringView("realName"))),
-      proxyAreaId(textOf(d, QLatin1StringView("proxyAreaId"))),
-      sumAmount(textOf(d, QLatin1StringView("sumAmount"))),
-      marketStaffId(textOf(d, QLatin1StringView("marketStaffId"))),
-      tranDate(textOf(d, QLatin1StringView("tranDate"))),
-      merchant(textOf(d, QLatin1StringView("merchant")))
-{
-}
 
 rankingLiatCell::rankingLiatCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, Identifier)
 {
@@ -228,12 +210,9 @@ void rankingListViewController::loadMonth()
     request->setRequestPageName(QStringLiteral("查询累计商户月交易总额排行列表"));
     Tips::showTipWithImage(QImage(), QStringLiteral("正在获取数据"), TipIntervalUntilHidden);
     runningRequest_.start(std::move(request), [this](const QJsonObject &reply) {
-        rankingMutArr_.clear();
-        const QJsonObject result = reply.value(QLatin1String("result")).toObject();
-        contentStr_ = stringValueForKey(result, QLatin1StringView("content"));
-        for (const QJsonValue &row : arrayValueForKey(result, QLatin1StringView("dataList")))
-            if (row.isObject())
-                rankingMutArr_.append(rankingObj::objWithDictionary(row.toObject()));
+        RankingMonth month = RankingMonth::fromReply(reply);
+        contentStr_ = std::move(month.content);
+        rankingMutArr_ = std::move(month.rows);
         tableView_->reloadData();
     });
 }
@@ -290,9 +269,7 @@ kit::TableViewCell *rankingListViewController::cellForRowAtIndexPath(kit::TableV
     if (!row)
         return cell;
     cell->proviceLab()->setText(provinceText(row->proxyAreaId));
-    bool idOk = false;
-    const int staffId = row->marketStaffId.toInt(&idOk);
-    if (idOk && staffId == AccountInfo::sharedAccountInfo()->memberId()) {
+    if (row->isMember(AccountInfo::sharedAccountInfo()->memberId())) {
         cell->nameLabel()->setText(QStringLiteral("我"));
         cell->proviceLab()->setHidden(true);
         for (kit::Label *l : {cell->nameLabel(), cell->numberLabel(), cell->unitLabel(), cell->NOLabel()})
@@ -302,7 +279,7 @@ kit::TableViewCell *rankingListViewController::cellForRowAtIndexPath(kit::TableV
         cell->proviceLab()->setHidden(false);
     }
     if (isTotalAmountList()) {
-        cell->numberLabel()->setText(AmountFormat::format(longLongValue(QJsonValue(row->sumAmount))));
+        cell->numberLabel()->setText(row->amountText());
         cell->unitLabel()->setText(QStringLiteral("元"));
     } else {
         cell->numberLabel()->setText(row->merchant);

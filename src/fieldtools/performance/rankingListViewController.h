@@ -3,6 +3,7 @@
 // or by entries (any other title, performance_rank). Arrows step through the months from June
 // 2014 to the current month; the staff member's own row reads "我" in the accent colour; a row's
 // province comes from the area list of the app package.
+#include "fieldtools/performance/RankingReplies.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -17,21 +18,6 @@
 #include <QList>
 #include <QPointer>
 #include <memory>
-
-// One ranking row, the reply's texts as they are (null members read as unset).
-class rankingObj {
-public:
-    using Ptr = std::shared_ptr<rankingObj>;
-    explicit rankingObj(const QJsonObject &dictionary);
-    static Ptr objWithDictionary(const QJsonObject &dictionary) { return std::make_shared<rankingObj>(dictionary); }
-
-    QString realNameStr;
-    QString proxyAreaId;
-    QString sumAmount;
-    QString marketStaffId;
-    QString tranDate;
-    QString merchant;
-};
 
 class rankingLiatCell : public kit::TableViewCell {
     Q_OBJECT

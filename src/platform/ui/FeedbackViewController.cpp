@@ -1,16 +1,7 @@
 #include "platform/ui/FeedbackViewController.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/FeedbackConversation.h"
 #include "platform/Vendor.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace kit {
 
@@ -29,37 +20,17 @@ FeedbackViewController::FeedbackViewController(QObject *parent) : ViewController
 
 QString FeedbackViewController::conversationPath()
 {
-    return QDir(Paths::library()).filePath(QStringLiteral("Feedback/conversation.json"));
+    return feedback::conversationPath();
 }
 
 QList<FeedbackViewController::Entry> FeedbackViewController::storedConversation()
 {
-    QFile file(conversationPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<Entry> out;
-    const QJsonArray items = QJsonDocument::fromJson(file.readAll()).array();
-    for (const QJsonValue &v : items) {
-        const QJsonObject o = v.toObject();
-        const QString text = o.value(QStringLiteral("text")).toString();
-        if (!text.isEmpty())
-            out.append({text, QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate)});
-    }
-    return out;
+    return feedback::storedConversation();
 }
 
 bool FeedbackViewController::store(const QList<Entry> &entries)
 {
-    QJsonArray items;
-    for (const Entry &e : entries)
-        items.append(QJsonObject{{QStringLiteral("text"), e.text}, {QStringLiteral("time"), e.time.toString(Qt::ISODate)}});
-    const QString path = conversationPath();
-    QString why;
-    if (!kit::writeFileAtomically(path, QJsonDocument(items).toJson(QJsonDocument::Compact), &why)) {
-        KIT_LOG_ERROR("feedback conversation not kept: %1", why);
-        return false;
-    }
-    return true;
+    return feedback::storeConversation(entries);
 }
 
 void FeedbackViewController::viewDidLoad()

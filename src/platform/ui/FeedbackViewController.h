@@ -3,6 +3,7 @@
 // a message and it joins the conversation shown above the field. Nothing leaves the machine: the
 // conversation is kept in the sandbox (Library/Feedback/conversation.json, written whole) and the
 // screen says so. Each message is also handed to the feedback service's local record.
+#include "platform/FeedbackConversation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -18,10 +19,7 @@ namespace kit {
 class FeedbackViewController : public ViewController {
     Q_OBJECT
 public:
-    struct Entry {
-        QString text;
-        QDateTime time;
-    };
+    using Entry = feedback::Entry;
     static const QString LocalOnlyNotice;
 
     explicit FeedbackViewController(QObject *parent = nullptr);

@@ -446,6 +446,26 @@ TEST_F(SignInMapTest, ADaysTrackIsPinnedInIdOrder)
     }
 }
 
+// Ids that are texts Qt reads as numbers but that are not finite ("nan", "inf", "1e999") sort as
+// texts after the numbers: among the numbers they would leave the order undefined, and a "nan"
+// between two numbers kept them out of order.
+TEST_F(SignInMapTest, IdsThatAreNoFiniteNumberSortAsTexts)
+{
+    server.on(TrackPath, Reply::ok(QJsonArray{point(2, 39.92, 116.41, "二"), point("nan", 39.93, 116.42, "nan"),
+                                              point(1, 39.91, 116.40, "一"), point("inf", 39.94, 116.43, "inf"),
+                                              point("1e999", 39.95, 116.44, "1e999")}));
+    auto *map = new MapsViewController(MapsViewController::TrackMode);
+    map->setDate(QStringLiteral("2026-12-01"));
+    push(map);
+    ASSERT_TRUE(waitAnswered(map, TrackPath));
+    TestSurface::settle();
+    QStringList order;
+    for (const kit::PointAnnotation::Ptr &pin : map->mapsVC()->annotations())
+        order << pin->title();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("1e999"), QStringLiteral("inf"),
+                                  QStringLiteral("nan")}));
+}
+
 TEST_F(SignInMapTest, TheTrackAsksForAMemberOnlyAsAManager)
 {
     struct Case {
