@@ -56,7 +56,7 @@ TEST(ServerRestart, WhatItWasToldSurvivesARestartUntilItStartsFresh)
     const QString state = dir.filePath(QStringLiteral("state"));
     std::string session;
     QString photoPath;
-    const QByteArray photo("\xFF\xD8\xFF\xE0 a kept photo", 19);
+    const QByteArray photo("\xFF\xD8\xFF\xE0" " a kept photo");
     {
         RunningServer first(stateSwitches(state));
         ASSERT_TRUE(first.waitUntilListening()) << first.log().toStdString();

@@ -157,14 +157,13 @@ TEST_F(AddProspectTest, ThePhotoIsUploadedFirstAndTheSaveSendsTheLastPath)
     form->takePictureAction();
     ASSERT_TRUE(pickAlbumPhoto());
     ASSERT_TRUE(test::waitUntil([&] { return form->callBackImagePath() == QStringLiteral("/upload/second.png"); }));
-    // An accepted upload that names no stored photo keeps the path and blames the answer.
+    // An accepted upload that names no stored photo keeps the path and blames the answer. The
+    // tip is brief under the test time scale, so it is recorded rather than looked for.
     server.on(UploadPath, Reply::ok(QJsonObject()));
+    test::TipRecorder incomplete;
     form->takePictureAction();
     ASSERT_TRUE(pickAlbumPhoto());
-    ASSERT_TRUE(test::waitUntil([] {
-        return TestSurface::visibleHUD()
-            && TestSurface::visibleHUD()->labelText() == QStringLiteral("服务器返回的数据不完整,请稍后重试");
-    }));
+    ASSERT_TRUE(incomplete.waitFor(QStringLiteral("服务器返回的数据不完整,请稍后重试")));
     EXPECT_EQ(form->callBackImagePath(), QStringLiteral("/upload/second.png"));
     ASSERT_TRUE(waitForTipGone());
     server.on(UploadPath, Reply::refusal(QStringLiteral("图片太大"), QStringLiteral("2004")));
