@@ -9,6 +9,10 @@
 #include "support/TipRecorder.h"
 #include "ui/MainMerchantsTabelViewCell.h"
 
+#include <QCoreApplication>
+#include <QWheelEvent>
+#include <QWindow>
+
 using namespace portfoliotest;
 using kit::TestSurface;
 using test::Reply;
@@ -29,6 +33,20 @@ protected:
         server.on(ListPath, [pages](const test::RecordedRequest &r) {
             return pages(r.queryValue(QStringLiteral("auditStatus")), r.queryValue(QStringLiteral("page.pn")).toInt());
         });
+    }
+    // A mouse wheel turned down over the middle of the table, notch by notch, until a request
+    // goes out (false when none does).
+    bool wheelUntilRequested(kit::TableView *table)
+    {
+        const int before = server.count(ListPath);
+        QWidget *top = table->QWidget::window();
+        const QPointF at = table->mapTo(top, QPointF(table->width() / 2, table->height() / 2));
+        for (int i = 0; i < 100 && server.count(ListPath) == before; ++i) {
+            QWheelEvent e(at, top->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(top->windowHandle(), &e);
+            TestSurface::settle();
+        }
+        return server.count(ListPath) > before;
     }
     bool waitForPage(int count)
     {
@@ -218,7 +236,8 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
     EXPECT_EQ(list->sectionIndexTitles(), (QStringList{QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("更早")}));
 
     // Page 3 fails: the counter stays on 2 and nothing is added; the next pull asks for 3 again.
-    list->getNextPageView();
+    // (A wheel turned past the end asks for the next page as a pull does.)
+    ASSERT_TRUE(wheelUntilRequested(list->submitTabelView()));
     ASSERT_TRUE(waitForPage(3));
     EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("page.pn")), QStringLiteral("3"));
     EXPECT_EQ(list->curSubmitPageNum(), 2);
@@ -252,9 +271,10 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
     EXPECT_EQ(list->curNotPassedPageNum(), 1);
     EXPECT_EQ(list->todayArray().size() + list->yestedayArray().size() + list->moreArray().size(), 10);
 
-    // A swipe back to the to-modify tab loads its page 1 in place of its rows.
-    list->wrapTableScrollView()->setContentOffset(QPointF(0, 0));
-    list->scrollViewDidEndDecelerating(list->wrapTableScrollView());
+    // A sideways swipe on the rows back to the to-modify tab loads its page 1 in place of its rows.
+    ASSERT_TRUE(TestSurface::drag(list->submitTabelView(), QPointF(60, 200), QPointF(200, 0)));
+    TestSurface::settle();
+    EXPECT_EQ(list->wrapTableScrollView()->contentOffset().x(), 0);
     ASSERT_TRUE(waitForPage(7));
     EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("auditStatus")), QStringLiteral("3"));
     EXPECT_EQ(list->currentSelectStatus(), MyMerchantsViewController::NotPassedTab);
@@ -424,7 +444,8 @@ TEST_F(MerchantListTest, TheMapButtonAsksTheAppForTheDistributionMap)
     EXPECT_EQ(map->titleForState(kit::ControlState::Normal), QStringLiteral("地图"));
     EXPECT_FALSE(TestSurface::tap(map));
     EXPECT_TRUE(shell->calls().isEmpty());
-    map->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+    map->setHidden(false);   // were it shown, a tap on it asks for the map
+    ASSERT_TRUE(TestSurface::tap(map));
     ASSERT_EQ(shell->calls().size(), 1);
     EXPECT_EQ(shell->calls().first().kind, test::RecordingShell::Kind::DistributionMap);
     EXPECT_EQ(shell->calls().first().screen.data(), static_cast<kit::ViewController *>(list));

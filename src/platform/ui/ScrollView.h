@@ -7,6 +7,7 @@
 // a tap on it reaches it as usual.
 // Also the page dots (UIPageControl).
 #include "platform/ui/Button.h"
+#include <QEvent>
 #include <QVariantAnimation>
 
 namespace kit {
@@ -114,6 +115,10 @@ private:
     bool decelerating_ = false;
     bool tracking_ = false;
     bool mouseDragStarted_ = false;
+    // A drag this view cannot follow along its direction, handed to the scroll view around it
+    // that can (a page's pager, the page around a list that does not scroll).
+    QPointer<ScrollView> handedTo_;
+    void forwardTouch(QEvent::Type type, const QPointF &local, Qt::MouseButtons buttons);
     QPointF pressPos_;
     QPointF lastPos_;
     qint64 lastMoveMs_ = 0;

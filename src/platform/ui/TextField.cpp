@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -63,6 +65,31 @@ int backwardLength(const QString &text, int caret)
     return 1;
 }
 
+// A secure field's mark is the small bullet a phone shows, a third of the text's height wide,
+// rather than the style's large disc: twenty marks then fit a field a little over 200 points wide.
+class SecureMarkStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *ret) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            const QFontMetrics fm = widget ? widget->fontMetrics() : QFontMetrics(QFont());
+            if (fm.inFontUcs4(0x2022))
+                return 0x2022;
+            return '*';
+        }
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+    static QStyle *shared()
+    {
+        static QPointer<SecureMarkStyle> style;
+        if (!style) {
+            style = new SecureMarkStyle;
+            style->setParent(qApp);
+        }
+        return style;
+    }
+};
+
 } // namespace
 
 class FieldEditor : public QLineEdit {
@@ -70,6 +97,7 @@ public:
     explicit FieldEditor(TextField *field) : QLineEdit(field), field_(field)
     {
         setFrame(false);
+        setStyle(SecureMarkStyle::shared());
         setDragEnabled(false);
         setAcceptDrops(false);
         setContextMenuPolicy(Qt::NoContextMenu);
@@ -217,6 +245,7 @@ void TextField::setDisabledBackground(const QImage &image, const EdgeInsets &cap
 void TextField::setSecureTextEntry(bool on)
 {
     secure_ = on;
+    replacesOnEdit_ = on && editing_ && !text().isEmpty();
     editor_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
 }
 
@@ -293,6 +322,7 @@ bool TextField::becomeFirstResponder()
     editing_ = true;
     if (clearsOnBegin_)
         editor_->clear();
+    replacesOnEdit_ = secure_ && !text().isEmpty();
     editor_->setFocus(Qt::OtherFocusReason);
     updateClearButton();
     layoutSubviews();
@@ -314,6 +344,7 @@ bool TextField::resignFirstResponder()
     if (!self)
         return true;
     editing_ = false;
+    replacesOnEdit_ = false;
     editor_->clearFocus();
     editor_->deselect();
     updateClearButton();
@@ -356,6 +387,8 @@ void TextField::setSelectedRange(Range r)
 bool TextField::applyUserEdit(Range range, const QString &replacement, int)
 {
     const QString before = text();
+    if (replacesOnEdit_)
+        range = Range{0, int(before.size())};
     range.location = std::clamp(range.location, 0, int(before.size()));
     range.length = std::clamp(range.length, 0, int(before.size()) - range.location);
     QPointer<TextField> self(this);
@@ -371,6 +404,7 @@ bool TextField::applyUserEdit(Range range, const QString &replacement, int)
         range.length = std::min(range.length, int(after.size()) - range.location);
     }
     after.replace(range.location, range.length, replacement);
+    replacesOnEdit_ = false;
     editor_->setText(after);
     editor_->setCursorPosition(range.location + int(replacement.size()));
     updateClearButton();
@@ -411,6 +445,8 @@ bool TextField::insertTextFromKeyboard(const QString &text)
 
 bool TextField::deleteBackward()
 {
+    if (replacesOnEdit_ && !text().isEmpty())
+        return applyUserEdit(Range{0, int(text().size())}, QString(), -1);
     Range r = selectedRange();
     if (r.length == 0) {
         const int caret = r.location;

@@ -334,8 +334,13 @@ TEST_F(BranchSearchTest, TheTypedByHandRowLeadsToTheNameEntry)
     };
     for (const Typed &t : {Typed{"", false}, Typed{" abc\t", false}, Typed{"东城支行", true}, Typed{"  abcd ", true},
                            Typed{"a bc", true}}) {
-        manual->branchNameTextField()->setText(t.text);
-        manual->branchNameTextField()->sendActionsForControlEvents(kit::ControlEvent::EditingChanged);
+        kit::TextField *field = manual->branchNameTextField();
+        TestSurface::typeText(field, QString());
+        field->setSelectedRange(kit::Range{0, int(field->text().size())});
+        if (t.text.isEmpty())
+            TestSurface::deleteBackward(field);
+        else
+            ASSERT_TRUE(TestSurface::paste(field, t.text));
         EXPECT_EQ(confirm->isEnabled(), t.enabled) << t.text.toStdString();
     }
     test::saveScreenshot(window.get(), QStringLiteral("branch_typed_by_hand"));
