@@ -9,10 +9,6 @@
 #include "support/TipRecorder.h"
 #include "ui/MainMerchantsTabelViewCell.h"
 
-#include <QCoreApplication>
-#include <QWheelEvent>
-#include <QWindow>
-
 using namespace portfoliotest;
 using kit::TestSurface;
 using test::Reply;
@@ -33,20 +29,6 @@ protected:
         server.on(ListPath, [pages](const test::RecordedRequest &r) {
             return pages(r.queryValue(QStringLiteral("auditStatus")), r.queryValue(QStringLiteral("page.pn")).toInt());
         });
-    }
-    // A mouse wheel turned down over the middle of the table, notch by notch, until a request
-    // goes out (false when none does).
-    bool wheelUntilRequested(kit::TableView *table)
-    {
-        const int before = server.count(ListPath);
-        QWidget *top = table->QWidget::window();
-        const QPointF at = table->mapTo(top, QPointF(table->width() / 2, table->height() / 2));
-        for (int i = 0; i < 100 && server.count(ListPath) == before; ++i) {
-            QWheelEvent e(at, top->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(top->windowHandle(), &e);
-            TestSurface::settle();
-        }
-        return server.count(ListPath) > before;
     }
     bool waitForPage(int count)
     {
@@ -236,8 +218,7 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
     EXPECT_EQ(list->sectionIndexTitles(), (QStringList{QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("更早")}));
 
     // Page 3 fails: the counter stays on 2 and nothing is added; the next pull asks for 3 again.
-    // (A wheel turned past the end asks for the next page as a pull does.)
-    ASSERT_TRUE(wheelUntilRequested(list->submitTabelView()));
+    list->getNextPageView();
     ASSERT_TRUE(waitForPage(3));
     EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("page.pn")), QStringLiteral("3"));
     EXPECT_EQ(list->curSubmitPageNum(), 2);

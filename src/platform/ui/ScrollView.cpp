@@ -526,10 +526,13 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *e)
         endDrag(stale ? QPointF() : velocity_);
     } else {
         // A tap: the view's own handling first (a table selects its row), then its recognisers
-        // (a tap on a form's background ends editing).
-        scrollViewTapped(e->position());
-        if (self)
-            recognizersRelease(e->position());
+        // (a tap on a form's background ends editing). A tap on the background that none of them
+        // takes reaches the recognisers of the views around, as a plain view's touch does.
+        const bool used = scrollViewTapped(e->position());
+        if (!self)
+            return;
+        if (!recognizersRelease(e->position()) && !used && self)
+            passTapToSuperviews(e->position());
     }
 }
 

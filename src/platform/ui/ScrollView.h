@@ -88,8 +88,9 @@ public:
 protected:
     // Subclasses (tables) lay out their content here when the offset changes.
     virtual void contentOffsetChanged() {}
-    // A press and release without a drag, at a point in view coordinates.
-    virtual void scrollViewTapped(const QPointF &) {}
+    // A press and release without a drag, at a point in view coordinates; true when the view used
+    // it (a table's row), false when it falls on the background.
+    virtual bool scrollViewTapped(const QPointF &) { return false; }
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

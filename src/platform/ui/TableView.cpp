@@ -927,9 +927,9 @@ bool TableView::tapRowAt(const QPointF &viewPoint)
     return true;
 }
 
-void TableView::scrollViewTapped(const QPointF &point)
+bool TableView::scrollViewTapped(const QPointF &point)
 {
-    tapRowAt(point);
+    return tapRowAt(point);
 }
 
 void TableView::mousePressEvent(QMouseEvent *event)

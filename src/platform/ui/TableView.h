@@ -226,7 +226,7 @@ public:
 
 protected:
     void contentOffsetChanged() override;
-    void scrollViewTapped(const QPointF &point) override;
+    bool scrollViewTapped(const QPointF &point) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

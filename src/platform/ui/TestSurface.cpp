@@ -40,6 +40,18 @@ QString describe(const QWidget *w)
     return out + QStringLiteral(" at (%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Whether a tap landing on hit goes on to the recognisers of its ancestor up: nothing on the way
+// takes it (a control, a table, a view with recognisers of its own).
+bool passesTapsOn(QWidget *hit, QWidget *up)
+{
+    for (QWidget *w = hit; w && w != up; w = w->parentWidget()) {
+        auto *v = qobject_cast<View *>(w);
+        if (!v || qobject_cast<Control *>(v) || qobject_cast<TableView *>(v) || !v->gestureRecognizers().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 // Scrolls each scroll view around the view that a finger can scroll, innermost first, the least
 // distance that shows the view, when its centre is not in sight there.
 void scrollIntoView(View *view, const QPointF &point)
@@ -165,7 +177,8 @@ QStringList TestSurface::alertButtonTitles()
         return w ? w : top;
     };
     // Whether a touch landing on hit reaches the view: the view itself, anything inside a control,
-    // or (for a view's own recognisers) plain content that passes its touches on.
+    // or (for a view's own recognisers) plain content that passes its touches on, and the
+    // background of a scroll view, which passes on a tap it does not use (a table uses its rows).
     auto reaches = [control, onlyPassingContent](QWidget *hit) {
         if (hit == control)
             return true;
@@ -173,12 +186,7 @@ QStringList TestSurface::alertButtonTitles()
             return false;
         if (!onlyPassingContent)
             return true;
-        for (QWidget *w = hit; w != control; w = w->parentWidget()) {
-            auto *v = qobject_cast<View *>(w);
-            if (!v || qobject_cast<Control *>(v) || qobject_cast<ScrollView *>(v) || !v->gestureRecognizers().isEmpty())
-                return false;
-        }
-        return true;
+        return passesTapsOn(hit, control);
     };
     QWidget *hit = hitAt();
     // A tip over the screen keeps the finger off until it goes, and a user waits for that: a timed
@@ -278,6 +286,47 @@ QStringList TestSurface::visibleTexts(View *root)
     if (!reached)
         return reached;
     pressAndLift(view, at);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TestSurface::tapBackground(View *view)
+{
+    if (!view)
+        return ::testing::AssertionFailure() << "no view to tap";
+    QWidget *top = view->QWidget::window();
+    if (!top->isVisible())
+        return ::testing::AssertionFailure() << describe(view).toStdString() << ": it is in no shown window";
+    // The first point, row by row, where what lies under the finger passes the tap on to the view.
+    const QRectF shown = QRectF(view->rect()) & QRectF(view->mapFrom(top, QPoint(0, 0)), QSizeF(top->size()));
+    for (qreal y = shown.top() + 4; y < shown.bottom(); y += 8)
+        for (qreal x = shown.left() + 4; x < shown.right(); x += 8) {
+            const QPoint at = view->mapTo(top, QPointF(x, y)).toPoint();
+            QWidget *hit = top->childAt(at);
+            if ((hit == view || (hit && view->isAncestorOf(hit))) && passesTapsOn(hit, view))
+                return tapGesture(view, QPointF(x, y));
+        }
+    return ::testing::AssertionFailure() << describe(view).toStdString() << ": no part of its background is in sight";
+}
+
+::testing::AssertionResult TestSurface::deleteAll(TextField *field)
+{
+    if (!field)
+        return ::testing::AssertionFailure() << "no field";
+    if (field->text().isEmpty())
+        return ::testing::AssertionSuccess();
+    // The finger's tap put the caret where it landed; the user moves it to the end first.
+    if (!focusForTyping(field))
+        return ::testing::AssertionFailure() << "the field cannot be reached";
+    field->setCaretPosition(int(field->text().size()));
+    while (!field->text().isEmpty()) {
+        const QString before = field->text();
+        const int caret = field->caretPosition();
+        // A field that formats its text may refuse the edit and set the shorter text itself, or
+        // keep a separator and only move the caret in front of it.
+        deleteBackward(field);
+        if (field->text() == before && field->caretPosition() == caret)
+            return ::testing::AssertionFailure() << "the delete key left \"" << before.toStdString() << "\" as it was";
+    }
     return ::testing::AssertionSuccess();
 }
 

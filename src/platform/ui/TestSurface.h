@@ -51,6 +51,9 @@ public:
     // enabled tap recogniser.
     static ::testing::AssertionResult tapGesture(View *view);
     static ::testing::AssertionResult tapGesture(View *view, const QPointF &point);
+    // A finger's tap on the view's background: the first point in sight where nothing that takes
+    // taps itself lies over it (a control, a row, a view with its own recognisers).
+    static ::testing::AssertionResult tapBackground(View *view);
 
     // Typing: a field that is not editing is first tapped through the window as tap() does (a
     // failure to reach it fails the test), then each character goes in at the caret through the
@@ -59,6 +62,8 @@ public:
     static bool typeCharacter(TextField *field, const QString &ch);
     static bool paste(TextField *field, const QString &text);
     static bool deleteBackward(TextField *field);
+    // The delete key pressed until the field is empty; fails when a press deletes nothing.
+    static ::testing::AssertionResult deleteAll(TextField *field);
     static void pressReturn(TextField *field);
     static void typeText(TextView *view, const QString &text);
 

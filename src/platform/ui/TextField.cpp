@@ -65,8 +65,16 @@ int backwardLength(const QString &text, int caret)
     return 1;
 }
 
-// A secure field's mark is the small bullet a phone shows, a third of the text's height wide,
-// rather than the style's large disc: twenty marks then fit a field a little over 200 points wide.
+// A secure field's mark is the small bullet a phone shows rather than the style's large disc.
+// The CJK fonts draw the bullet a full square wide; the marks come from a Latin font, where it is
+// a little over half the text's height: twenty marks then fit a field a little over 200 points wide.
+QFont markFont(const QFont &font)
+{
+    QFont f = font;
+    f.setFamilies(QStringList{QStringLiteral("DejaVu Sans")} + font.families());
+    return f;
+}
+
 class SecureMarkStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *ret) const override
@@ -179,7 +187,8 @@ private:
 TextField::TextField(const QRectF &frame, View *parent) : Control(frame, parent)
 {
     editor_ = new FieldEditor(this);
-    editor_->setFont(systemFont(17));
+    font_ = systemFont(17);
+    editor_->setFont(font_);
     QPalette pal = editor_->palette();
     pal.setColor(QPalette::Text, textColor_);
     editor_->setPalette(pal);
@@ -205,11 +214,12 @@ void TextField::setText(const QString &text)
     update();
 }
 
-QFont TextField::font() const { return editor_->font(); }
+QFont TextField::font() const { return font_; }
 
 void TextField::setFont(const QFont &font)
 {
-    editor_->setFont(font);
+    font_ = font;
+    editor_->setFont(secure_ ? markFont(font_) : font_);
     update();
 }
 
@@ -247,6 +257,7 @@ void TextField::setSecureTextEntry(bool on)
     secure_ = on;
     replacesOnEdit_ = on && editing_ && !text().isEmpty();
     editor_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    editor_->setFont(secure_ ? markFont(font_) : font_);
 }
 
 void TextField::setClearButtonMode(TextFieldViewMode m)

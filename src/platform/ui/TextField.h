@@ -7,6 +7,7 @@
 // refuses may set the text and caret itself (setText, setCaretPosition) - the usual way to
 // format as the user types. Setting text in code never asks the delegate.
 #include "platform/ui/Button.h"
+#include <QFont>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -141,6 +142,7 @@ private:
     void updateClearButton();
 
     QLineEdit *editor_ = nullptr;
+    QFont font_;   // the text's font (a secure field's editor draws its marks from another)
     Button *clearButton_ = nullptr;
     QPointer<View> leftView_, rightView_;
     QPointer<View> inputView_;

@@ -874,6 +874,20 @@ void View::recognizersCancel()
     }
 }
 
+void View::passTapToSuperviews(const QPointF &p)
+{
+    QPointer<View> self(this);
+    for (QPointer<View> v = superview(); v && self; v = v->superview()) {
+        const QPointF q = mapTo(v.data(), p);
+        bool taken = v->recognizersPress(q);
+        if (!v)
+            return;
+        taken = v->recognizersRelease(q) || taken;
+        if (taken || !v)
+            return;
+    }
+}
+
 void View::mousePressEvent(QMouseEvent *e)
 {
     const QPointF p = e->position();

@@ -284,6 +284,9 @@ protected:
     bool recognizersRelease(const QPointF &p);
     // The touch turned into something else (a scroll): no recogniser acts on it.
     void recognizersCancel();
+    // A tap the view took itself and did not use (a scroll view's background): the recognisers
+    // of the views around it see it, nearest first, until one of them takes it.
+    void passTapToSuperviews(const QPointF &p);
 
 private:
     friend class GestureRecognizer;
