@@ -225,7 +225,9 @@ TEST_F(HomeTest, TheMerchantListsMapButtonOpensTheDistributionMap)
     ASSERT_TRUE(test::waitUntil([&] { return opened() == QStringList{QStringLiteral("MyMerchantsViewController")}; }));
     auto *list = qobject_cast<MyMerchantsViewController *>(home()->navigationController()->topViewController());
     ASSERT_TRUE(list);
-    list->navigationBarView()->rightButton()->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+    // Were the button shown, a tap on it opens the map.
+    list->navigationBarView()->rightButton()->setHidden(false);
+    ASSERT_TRUE(TestSurface::tap(list->navigationBarView()->rightButton()));
     TestSurface::settle();
     EXPECT_EQ(opened(), (QStringList{QStringLiteral("MyMerchantsViewController"), QStringLiteral("MapsViewController")}));
     auto *map = qobject_cast<MapsViewController *>(home()->navigationController()->topViewController());

@@ -23,6 +23,9 @@
 #include "ui/Shell.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QStyle>
 
 using apptest::AppFixture;
 using apptest::loginResult;
@@ -158,6 +161,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RememberCase> &info) { return std::string(info.param.name); });
 
 // Runs in a child process whose session bus leads nowhere, so that no keychain answers.
+// A tap on the masked password puts the caret among the marks; what is then typed (or deleted)
+// replaces the whole mask, so the login sends the MD5 of what the user typed and nothing else.
+class EditOverTheMaskTest : public AppFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EditOverTheMaskTest, ReplacesTheMask)
+{
+    const bool backspaceFirst = GetParam();
+    const QString name = uniqueName();
+    defaults().setObject(name, UserDefaultsKeyAccount);
+    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
+    ASSERT_TRUE(kit::Keychain::setPassword(MD5Hash::md5(QStringLiteral("oldpass9")), MiravoKeychainService, name));
+    launch();
+    MiravoLoginViewController *login = loginScreen();
+    ASSERT_TRUE(login);
+    ASSERT_EQ(login->pwdField()->text(), MiravoLoginViewController::RememberedPasswordMask);
+
+    TestSurface::typeText(login->pwdField(), QString());   // a finger on the field, among the marks
+    ASSERT_TRUE(login->pwdField()->isFirstResponder());
+    if (backspaceFirst) {
+        ASSERT_TRUE(TestSurface::deleteBackward(login->pwdField()));
+        EXPECT_TRUE(login->pwdField()->text().isEmpty());
+    }
+    TestSurface::typeText(login->pwdField(), QStringLiteral("newpass1"));
+    EXPECT_EQ(login->pwdField()->text(), QStringLiteral("newpass1"));
+    TestSurface::pressReturn(login->pwdField());
+    tapLogin();
+    ASSERT_TRUE(test::waitUntil([&] { return !loginScreen(); }));
+    EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemPW")), MD5Hash::md5(QStringLiteral("newpass1")));
+    EXPECT_EQ(keychainHash(name), MD5Hash::md5(QStringLiteral("newpass1")));
+    kit::Keychain::deletePassword(MiravoKeychainService, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditOverTheMaskTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "DeletedThenTyped" : "TypedOver"; });
+
+// The twenty marks of a remembered password all show in the field, the last one not cut at the
+// field's right edge.
+TEST_F(LoginTest, TheRememberedMaskShowsAllItsMarks)
+{
+    const QString name = uniqueName();
+    defaults().setObject(name, UserDefaultsKeyAccount);
+    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
+    ASSERT_TRUE(kit::Keychain::setPassword(MD5Hash::md5(QStringLiteral("oldpass9")), MiravoKeychainService, name));
+    launch();
+    MiravoLoginViewController *login = loginScreen();
+    ASSERT_TRUE(login);
+    ASSERT_EQ(login->pwdField()->text(), MiravoLoginViewController::RememberedPasswordMask);
+    auto *editor = login->pwdField()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    const QChar mark(editor->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, editor));
+    const qreal marks = QFontMetricsF(editor->font()).horizontalAdvance(QString(MiravoLoginViewController::RememberedPasswordMask.size(), mark));
+    // The editor keeps two pixels free on each side of its text, and one for the caret.
+    EXPECT_LE(marks + 5, editor->contentsRect().width()) << "marks of " << marks << " px in a field of "
+                                                         << editor->contentsRect().width() << " px";
+    kit::Keychain::deletePassword(MiravoKeychainService, name);
+}
+
 TEST_F(LoginTest, ChildRemembersWithoutAKeychain)
 {
     if (test::childMode() != QLatin1String("no-keychain"))

@@ -286,7 +286,7 @@ TEST_F(BusinessStepTest, KeyboardScrollsTheFieldIntoSight)
         ASSERT_TRUE(screen->organizationCodeTextField()->becomeFirstResponder());
         TestSurface::settle();
         EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), (tall ? 50 : 120) + 44);
-        TestSurface::tapGesture(screen->view());
+        ASSERT_TRUE(TestSurface::tapBackground(screen->view()));
         TestSurface::settle();
         EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), 0);
         EXPECT_FALSE(screen->organizationCodeTextField()->isEditing());

@@ -252,9 +252,10 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
     EXPECT_EQ(list->curNotPassedPageNum(), 1);
     EXPECT_EQ(list->todayArray().size() + list->yestedayArray().size() + list->moreArray().size(), 10);
 
-    // A swipe back to the to-modify tab loads its page 1 in place of its rows.
-    list->wrapTableScrollView()->setContentOffset(QPointF(0, 0));
-    list->scrollViewDidEndDecelerating(list->wrapTableScrollView());
+    // A sideways swipe on the rows back to the to-modify tab loads its page 1 in place of its rows.
+    ASSERT_TRUE(TestSurface::drag(list->submitTabelView(), QPointF(60, 200), QPointF(200, 0)));
+    TestSurface::settle();
+    EXPECT_EQ(list->wrapTableScrollView()->contentOffset().x(), 0);
     ASSERT_TRUE(waitForPage(7));
     EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("auditStatus")), QStringLiteral("3"));
     EXPECT_EQ(list->currentSelectStatus(), MyMerchantsViewController::NotPassedTab);
@@ -424,7 +425,8 @@ TEST_F(MerchantListTest, TheMapButtonAsksTheAppForTheDistributionMap)
     EXPECT_EQ(map->titleForState(kit::ControlState::Normal), QStringLiteral("地图"));
     EXPECT_FALSE(TestSurface::tap(map));
     EXPECT_TRUE(shell->calls().isEmpty());
-    map->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+    map->setHidden(false);   // were it shown, a tap on it asks for the map
+    ASSERT_TRUE(TestSurface::tap(map));
     ASSERT_EQ(shell->calls().size(), 1);
     EXPECT_EQ(shell->calls().first().kind, test::RecordingShell::Kind::DistributionMap);
     EXPECT_EQ(shell->calls().first().screen.data(), static_cast<kit::ViewController *>(list));

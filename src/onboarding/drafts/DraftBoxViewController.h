@@ -54,6 +54,7 @@ public:
     int numberOfSectionsInTableView(kit::TableView *) override;
     int numberOfRowsInSection(kit::TableView *, int section) override;
     kit::TableViewCell *cellForRowAtIndexPath(kit::TableView *table, const kit::IndexPath &path) override;
+    bool canEditRowAtIndexPath(kit::TableView *, const kit::IndexPath &) override { return true; }
     void commitEditingStyle(kit::TableView *table, kit::TableViewCellEditingStyle style, const kit::IndexPath &path) override;
     qreal heightForRowAtIndexPath(kit::TableView *, const kit::IndexPath &) override { return 44; }
     qreal heightForHeaderInSection(kit::TableView *, int) override { return 23; }

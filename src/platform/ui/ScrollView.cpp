@@ -440,6 +440,7 @@ void ScrollView::mousePressEvent(QMouseEvent *e)
     lastMoveMs_ = RunLoopClock::milliseconds();
     velocity_ = QPointF();
     mouseDragStarted_ = false;
+    handedTo_ = nullptr;
     tracking_ = true;
     if (decelerating_ && offsetAnimation_) {
         // A touch stops a moving list where it is.
@@ -449,6 +450,7 @@ void ScrollView::mousePressEvent(QMouseEvent *e)
         decelerating_ = false;
     }
     e->accept();
+    recognizersPress(e->position());
     touchesBegan(e->position());
 }
 
@@ -456,10 +458,29 @@ void ScrollView::mouseMoveEvent(QMouseEvent *e)
 {
     if (!tracking_)
         return;
+    if (handedTo_) {
+        forwardTouch(QEvent::MouseMove, e->position(), Qt::LeftButton);
+        return;
+    }
+    recognizersMove(e->position());
     touchesMoved(e->position());
+    const QPointF p = e->position();
+    if (!mouseDragStarted_ && QLineF(pressPos_, p).length() >= kDragThreshold) {
+        // A drag this view cannot follow goes to the nearest scroll view around it that can.
+        const QPointF d = p - pressPos_;
+        const Qt::Orientation along = std::abs(d.y()) >= std::abs(d.x()) ? Qt::Vertical : Qt::Horizontal;
+        if (!scrollsAlong(this, along))
+            for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+                if (auto *outer = qobject_cast<ScrollView *>(w); outer && scrollsAlong(outer, along)) {
+                    recognizersCancel();
+                    handedTo_ = outer;
+                    forwardTouch(QEvent::MouseButtonPress, pressPos_, Qt::LeftButton);
+                    forwardTouch(QEvent::MouseMove, p, Qt::LeftButton);
+                    return;
+                }
+    }
     if (!scrollEnabled_)
         return;
-    const QPointF p = e->position();
     if (!mouseDragStarted_) {
         if (QLineF(pressPos_, p).length() < kDragThreshold)
             return;
@@ -475,25 +496,51 @@ void ScrollView::mouseMoveEvent(QMouseEvent *e)
     dragBy(d);
 }
 
+void ScrollView::forwardTouch(QEvent::Type type, const QPointF &local, Qt::MouseButtons buttons)
+{
+    if (!handedTo_)
+        return;
+    const QPointF there = mapTo(handedTo_, local);
+    QMouseEvent e(type, there, mapTo(QWidget::window(), local), mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(handedTo_, &e);
+}
+
 void ScrollView::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (handedTo_) {
+        tracking_ = false;
+        forwardTouch(QEvent::MouseButtonRelease, e->position(), Qt::NoButton);
+        handedTo_ = nullptr;
+        return;
+    }
     tracking_ = false;
     QPointer<ScrollView> self(this);
     touchesEnded(e->position());
     if (!self)
         return;
     if (mouseDragStarted_) {
+        // A drag is no tap: the recognisers let it go.
+        recognizersCancel();
         mouseDragStarted_ = false;
         const bool stale = RunLoopClock::milliseconds() - lastMoveMs_ > 100;
         endDrag(stale ? QPointF() : velocity_);
     } else {
-        scrollViewTapped(e->position());
+        // A tap: the view's own handling first (a table selects its row), then its recognisers
+        // (a tap on a form's background ends editing). A tap on the background that none of them
+        // takes reaches the recognisers of the views around, as a plain view's touch does.
+        const bool used = scrollViewTapped(e->position());
+        if (!self)
+            return;
+        if (!recognizersRelease(e->position()) && !used && self)
+            passTapToSuperviews(e->position());
     }
 }
 
 namespace {
 // The height of a row a wheel notch counts in (a plain table row).
 constexpr qreal WheelRowHeight = 44;
+// How far a wheel turned at the end pulls the content past it: beyond a list footer's trigger.
+constexpr qreal WheelPastEnd = 80;
 } // namespace
 
 void ScrollView::wheelEvent(QWheelEvent *e)
@@ -508,7 +555,16 @@ void ScrollView::wheelEvent(QWheelEvent *e)
     const QPointF d = touchpad && !e->pixelDelta().isNull()
         ? QPointF(e->pixelDelta())
         : QPointF(e->angleDelta()) / 120.0 * QApplication::wheelScrollLines() * WheelRowHeight;
-    applyOffset(clamped(contentOffset() - d));
+    const QPointF before = contentOffset();
+    applyOffset(clamped(before - d));
+    // Turned on down at the end of the content, the wheel does what a drag past the end does (a
+    // list's footer loads its next page): the content is pulled past its end and let go.
+    if (d.y() < 0 && contentOffset().y() == before.y() && before.y() >= maximumContentOffset().y() && bounces_
+        && (contentSize_.height() > height() || alwaysBounceV_)) {
+        beginDrag();
+        dragBy(QPointF(0, -2 * WheelPastEnd));   // past an edge the content follows at half speed
+        endDrag();
+    }
     e->accept();
 }
 

@@ -7,6 +7,7 @@
 // a tap on it reaches it as usual.
 // Also the page dots (UIPageControl).
 #include "platform/ui/Button.h"
+#include <QEvent>
 #include <QVariantAnimation>
 
 namespace kit {
@@ -87,8 +88,9 @@ public:
 protected:
     // Subclasses (tables) lay out their content here when the offset changes.
     virtual void contentOffsetChanged() {}
-    // A press and release without a drag, at a point in view coordinates.
-    virtual void scrollViewTapped(const QPointF &) {}
+    // A press and release without a drag, at a point in view coordinates; true when the view used
+    // it (a table's row), false when it falls on the background.
+    virtual bool scrollViewTapped(const QPointF &) { return false; }
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -114,6 +116,10 @@ private:
     bool decelerating_ = false;
     bool tracking_ = false;
     bool mouseDragStarted_ = false;
+    // A drag this view cannot follow along its direction, handed to the scroll view around it
+    // that can (a page's pager, the page around a list that does not scroll).
+    QPointer<ScrollView> handedTo_;
+    void forwardTouch(QEvent::Type type, const QPointF &local, Qt::MouseButtons buttons);
     QPointF pressPos_;
     QPointF lastPos_;
     qint64 lastMoveMs_ = 0;

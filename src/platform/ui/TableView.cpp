@@ -13,6 +13,7 @@ namespace kit {
 namespace {
 constexpr qreal kIndexWidth = 20;
 constexpr qreal kDeleteWidth = 82;
+constexpr qreal kEditingControlWidth = 38;   // the delete control beside an editing row
 
 // The default header of a titled section.
 class TitleHeader : public View {
@@ -220,7 +221,8 @@ void TableViewCell::layoutSubviews()
         acc->setFrame(QRectF(width() - 10 - s.width(), (height() - s.height()) / 2, s.width(), s.height()));
         right = acc->x() - 5;
     }
-    content_->setFrame(QRectF(0, 0, right, height()));
+    const qreal left = editing_ ? kEditingControlWidth : 0;
+    content_->setFrame(QRectF(left, 0, right - left, height()));
     qreal x = groupedStyle_ ? 10 : 15;
     if (image_ && !image_->image().isNull()) {
         const QSizeF s = image_->sizeThatFits(QSizeF());
@@ -264,6 +266,16 @@ void TableViewCell::drawRect(QPainter &p, const QRectF &r)
     const bool on = (selected_ || highlighted_) && selectionStyle_ != TableViewCellSelectionStyle::None && !selectedBackground_;
     if (on)
         p.fillRect(r, selectionStyle_ == TableViewCellSelectionStyle::Gray ? QColor(217, 217, 217) : QColor(4, 127, 240));
+    if (editing_) {
+        // The delete control: a red disc with a white bar.
+        const QRectF disc(9, height() / 2 - 11, 22, 22);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 59, 48));
+        p.drawEllipse(disc);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(disc.left() + 5, disc.center().y() - 1.5, disc.width() - 10, 3));
+    }
 }
 
 // --- TableView --------------------------------------------------------------------------------
@@ -591,8 +603,8 @@ void TableView::layoutVisible()
                 if (cell->isSelected() != (selected_ == p))
                     cell->setSelected(selected_ == p);
                 // Setting the same editing state would still ask for a layout pass.
-                if (cell->isEditing() != editing_)
-                    cell->setEditing(editing_);
+                if (cell->isEditing() != showsDeleteControl(p))
+                    cell->setEditing(showsDeleteControl(p));
                 if (cell->isHidden())
                     cell->setHidden(false);
                 cell->layoutIfNeeded();
@@ -604,8 +616,8 @@ void TableView::layoutVisible()
             cell->indexPath_ = p;
             cell->setFrame(cellFrame);
             cell->setSelected(selected_ == p);
-            if (cell->isEditing() != editing_)
-                cell->setEditing(editing_);
+            if (cell->isEditing() != showsDeleteControl(p))
+                cell->setEditing(showsDeleteControl(p));
             cell->setHidden(false);
             cell->layoutIfNeeded();
             cell->layoutSubviews();
@@ -843,8 +855,18 @@ void TableView::setEditing(bool editing, bool)
     editing_ = editing;
     if (!editing)
         hideDeleteConfirmation();
-    for (TableViewCell *c : std::as_const(visible_))
-        c->setEditing(editing);
+    for (auto it = visible_.cbegin(); it != visible_.cend(); ++it)
+        it.value()->setEditing(showsDeleteControl(it.key()));
+}
+
+bool TableView::showsDeleteControl(const IndexPath &path)
+{
+    if (!editing_)
+        return false;
+    auto *ds = dataSource_.get();
+    auto *dl = tableDelegate_.get();
+    return ds && ds->canEditRowAtIndexPath(this, path)
+        && (!dl || dl->editingStyleForRowAtIndexPath(this, path) == TableViewCellEditingStyle::Delete);
 }
 
 Button *TableView::showDeleteConfirmation(const IndexPath &path)
@@ -872,8 +894,10 @@ Button *TableView::showDeleteConfirmation(const IndexPath &path)
 
 void TableView::hideDeleteConfirmation()
 {
-    if (deleteButton_)
+    if (deleteButton_) {
+        deleteButton_->setHidden(true);   // gone at once, though deleted later
         deleteButton_->deleteLater();
+    }
     deleteButton_ = nullptr;
     confirming_ = IndexPath();
 }
@@ -903,9 +927,9 @@ bool TableView::tapRowAt(const QPointF &viewPoint)
     return true;
 }
 
-void TableView::scrollViewTapped(const QPointF &point)
+bool TableView::scrollViewTapped(const QPointF &point)
 {
-    tapRowAt(point);
+    return tapRowAt(point);
 }
 
 void TableView::mousePressEvent(QMouseEvent *event)
@@ -931,10 +955,10 @@ void TableView::mouseMoveEvent(QMouseEvent *event)
         if (leftwards && d.x() >= -30)
             return;
         pressMoved_ = true;
-        if (leftwards) {
-            showDeleteConfirmation(indexPathForRowAtPoint(pressPoint_ + contentOffset()));
+        // A row that offers no deletion lets the swipe go on as a drag (a pager around the table
+        // takes it).
+        if (leftwards && showDeleteConfirmation(indexPathForRowAtPoint(pressPoint_ + contentOffset())))
             return;
-        }
     }
     if (pressMoved_ && deleteButton_ && confirming_.isValid())
         return;

@@ -65,8 +65,9 @@ public:
     virtual void setHighlighted(bool highlighted, bool animated = false);
     // Called before the cell is handed out again by dequeueReusableCell.
     virtual void prepareForReuse() {}
+    // Editing: the cell shows a delete control at its left and its content moves aside.
     bool isEditing() const { return editing_; }
-    void setEditing(bool on) { editing_ = on; setNeedsLayout(); }
+    void setEditing(bool on) { editing_ = on; setNeedsLayout(); update(); }
 
     // The table and index path the cell now shows (invalid when off screen).
     TableView *tableView() const;
@@ -108,7 +109,9 @@ public:
     // The index down the right edge (empty: none).
     virtual QStringList sectionIndexTitlesForTableView(TableView *) { return {}; }
     virtual int sectionForSectionIndexTitle(TableView *, const QString & /*title*/, int index) { return index; }
-    virtual bool canEditRowAtIndexPath(TableView *, const IndexPath &) { return true; }
+    // Whether a row offers deletion (a swipe's "删除", the editing mode's delete control): only
+    // where the data source handles commitEditingStyle, so none unless it says so.
+    virtual bool canEditRowAtIndexPath(TableView *, const IndexPath &) { return false; }
     // A confirmed deletion (or insertion) of a row.
     virtual void commitEditingStyle(TableView *, TableViewCellEditingStyle, const IndexPath &) {}
 };
@@ -223,7 +226,7 @@ public:
 
 protected:
     void contentOffsetChanged() override;
-    void scrollViewTapped(const QPointF &point) override;
+    bool scrollViewTapped(const QPointF &point) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -238,6 +241,7 @@ private:
     };
     void setNeedsReload();
     void computeGeometry();
+    bool showsDeleteControl(const IndexPath &path);
     void layoutVisible();
     void enqueue(TableViewCell *cell);
     View *makeHeader(int section, bool footer);

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 
 namespace kit {
 
@@ -39,16 +40,27 @@ QString describe(const QWidget *w)
     return out + QStringLiteral(" at (%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Whether a tap landing on hit goes on to the recognisers of its ancestor up: nothing on the way
+// takes it (a control, a table, a view with recognisers of its own).
+bool passesTapsOn(QWidget *hit, QWidget *up)
+{
+    for (QWidget *w = hit; w && w != up; w = w->parentWidget()) {
+        auto *v = qobject_cast<View *>(w);
+        if (!v || qobject_cast<Control *>(v) || qobject_cast<TableView *>(v) || !v->gestureRecognizers().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 // Scrolls each scroll view around the view that a finger can scroll, innermost first, the least
 // distance that shows the view, when its centre is not in sight there.
-void scrollIntoView(View *view)
+void scrollIntoView(View *view, const QPointF &point)
 {
-    const QPointF centre(view->width() / 2, view->height() / 2);
     for (View *v = view->superview(); v; v = v->superview()) {
         auto *sv = qobject_cast<ScrollView *>(v);
         if (!sv || !sv->isScrollEnabled())
             continue;
-        if (sv->bounds().contains(view->convertPoint(view->bounds().topLeft() + centre, sv)))
+        if (sv->bounds().contains(view->convertPoint(view->bounds().topLeft() + point, sv)))
             continue;
         sv->scrollRectToVisible(view->convertRect(view->bounds(), sv), false);
     }
@@ -67,42 +79,46 @@ ButtonOverlay *overlayFor(bool sheet)
     return AlertView::visibleAlert();
 }
 
-bool tapOverlay(ButtonOverlay *o, int index)
-{
-    if (!o || index < 0 || index >= o->numberOfButtons())
-        return false;
-    o->tapButtonAtIndex(index);
-    return true;
-}
-
-bool tapOverlay(ButtonOverlay *o, const QString &title)
+::testing::AssertionResult tapOverlay(ButtonOverlay *o, int index)
 {
     if (!o)
-        return false;
+        return ::testing::AssertionFailure() << "no alert or sheet is up";
+    if (index < 0 || index >= o->numberOfButtons())
+        return ::testing::AssertionFailure() << "the alert has no button " << index;
+    Button *b = o->buttonAtIndex(index);
+    if (!b)
+        return ::testing::AssertionFailure() << "the alert's button " << index << " is not laid out";
+    return TestSurface::tap(b);
+}
+
+::testing::AssertionResult tapOverlay(ButtonOverlay *o, const QString &title)
+{
+    if (!o)
+        return ::testing::AssertionFailure() << "no alert or sheet is up";
     for (int i = 0; i < o->numberOfButtons(); ++i)
         if (o->buttonTitleAtIndex(i) == title)
             return tapOverlay(o, i);
-    return false;
+    return ::testing::AssertionFailure() << "the alert has no button \"" << title.toStdString() << "\"";
 }
 } // namespace
 
 AlertView *TestSurface::visibleAlert() { return AlertView::visibleAlert(); }
 ActionSheet *TestSurface::visibleActionSheet() { return ActionSheet::visibleSheet(); }
 
-bool TestSurface::tapAlertButton(int index)
+::testing::AssertionResult TestSurface::tapAlertButton(int index)
 {
     ButtonOverlay *o = overlayFor(false);
     return tapOverlay(o ? o : overlayFor(true), index);
 }
 
-bool TestSurface::tapAlertButton(const QString &title)
+::testing::AssertionResult TestSurface::tapAlertButton(const QString &title)
 {
     ButtonOverlay *o = overlayFor(false);
     return tapOverlay(o ? o : overlayFor(true), title);
 }
 
-bool TestSurface::tapActionSheetButton(int index) { return tapOverlay(overlayFor(true), index); }
-bool TestSurface::tapActionSheetButton(const QString &title) { return tapOverlay(overlayFor(true), title); }
+::testing::AssertionResult TestSurface::tapActionSheetButton(int index) { return tapOverlay(overlayFor(true), index); }
+::testing::AssertionResult TestSurface::tapActionSheetButton(const QString &title) { return tapOverlay(overlayFor(true), title); }
 
 QStringList TestSurface::alertButtonTitles()
 {
@@ -114,6 +130,17 @@ QStringList TestSurface::alertButtonTitles()
 }
 
 ::testing::AssertionResult TestSurface::reach(View *control, QPointF *where)
+{
+    return reachAt(control, control ? QPointF(control->QWidget::width() / 2.0, control->QWidget::height() / 2.0) : QPointF(),
+                   where, false);
+}
+
+::testing::AssertionResult TestSurface::reachPoint(View *view, const QPointF &point, QPointF *where)
+{
+    return reachAt(view, point, where, true);
+}
+
+::testing::AssertionResult TestSurface::reachAt(View *control, const QPointF &local, QPointF *where, bool onlyPassingContent)
 {
     auto fail = [control](const QString &why) {
         return ::testing::AssertionFailure() << (control ? describe(control) + QStringLiteral(": ") : QString()).toStdString()
@@ -133,18 +160,33 @@ QStringList TestSurface::alertButtonTitles()
     if (!top->isVisible() || !handle)
         return fail(QStringLiteral("it is in no shown window"));
 
-    scrollIntoView(control);
+    scrollIntoView(control, local);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
-    const QPointF centre(control->QWidget::width() / 2.0, control->QWidget::height() / 2.0);
-    QPointF at = control->mapTo(top, centre);
-    QString point = QStringLiteral("its centre (%1, %2)").arg(at.x()).arg(at.y());
+    QPointF at = control->mapTo(top, local);
+    auto pointText = [&at, control, &local] {
+        return (local == QPointF(control->QWidget::width() / 2.0, control->QWidget::height() / 2.0) ? QStringLiteral("its centre")
+                                                                                                    : QStringLiteral("its point"))
+            + QStringLiteral(" (%1, %2)").arg(at.x()).arg(at.y());
+    };
     if (!QRectF(top->rect()).contains(at))
-        return fail(point + QStringLiteral(" is outside the window (%1 x %2)").arg(top->width()).arg(top->height()));
+        return fail(pointText() + QStringLiteral(" is outside the window (%1 x %2)").arg(top->width()).arg(top->height()));
     QPointer<View> alive(control);
     auto hitAt = [top, &at] {   // the point as it stands now
         QWidget *w = top->childAt(at.toPoint());
         return w ? w : top;
+    };
+    // Whether a touch landing on hit reaches the view: the view itself, anything inside a control,
+    // or (for a view's own recognisers) plain content that passes its touches on, and the
+    // background of a scroll view, which passes on a tap it does not use (a table uses its rows).
+    auto reaches = [control, onlyPassingContent](QWidget *hit) {
+        if (hit == control)
+            return true;
+        if (!control->isAncestorOf(hit))
+            return false;
+        if (!onlyPassingContent)
+            return true;
+        return passesTapsOn(hit, control);
     };
     QWidget *hit = hitAt();
     // A tip over the screen keeps the finger off until it goes, and a user waits for that: a timed
@@ -152,7 +194,7 @@ QStringList TestSurface::alertButtonTitles()
     // covers the control for good.
     QElapsedTimer waited;
     waited.start();
-    while (hit != control && !control->isAncestorOf(hit) && waited.elapsed() < 10000) {
+    while (!reaches(hit) && waited.elapsed() < 10000) {
         ProgressHUD *tip = nullptr;
         for (QWidget *w = hit; w && !tip; w = w->parentWidget())
             tip = qobject_cast<ProgressHUD *>(w);
@@ -162,18 +204,17 @@ QStringList TestSurface::alertButtonTitles()
         QThread::msleep(5);
         if (!alive)
             return ::testing::AssertionFailure() << "the control went away while a tip was passing";
-        at = control->mapTo(top, centre);
-        point = QStringLiteral("its centre (%1, %2)").arg(at.x()).arg(at.y());
+        at = control->mapTo(top, local);
         hit = hitAt();
     }
-    if (hit != control && !control->isAncestorOf(hit)) {
+    if (!reaches(hit)) {
         // Why the finger misses: the first view around the control that cuts the point away, else
         // whatever lies on top of the control there.
         for (QWidget *w = control; w && w != top; w = w->parentWidget())
             if (!w->rect().contains(w->mapFrom(top, at).toPoint()))
-                return fail(point + QStringLiteral(" is clipped away by ")
+                return fail(pointText() + QStringLiteral(" is clipped away by ")
                             + (w == control ? QStringLiteral("its own empty frame") : describe(w)));
-        return fail(point + QStringLiteral(" is covered by ") + describe(hit));
+        return fail(pointText() + QStringLiteral(" is covered by ") + describe(hit));
     }
 
     if (where)
@@ -187,14 +228,19 @@ QStringList TestSurface::alertButtonTitles()
     ::testing::AssertionResult reached = reach(control, &at);
     if (!reached)
         return reached;
-    QWidget *top = control->QWidget::window();
+    pressAndLift(control, at);
+    return ::testing::AssertionSuccess();
+}
+
+void TestSurface::pressAndLift(QWidget *widget, const QPointF &at)
+{
+    QWidget *top = widget->window();
     QWindow *handle = top->windowHandle();
     const QPointF global = top->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &release);
-    return ::testing::AssertionSuccess();
 }
 
 Button *TestSurface::findButton(View *root, const QString &title)
@@ -221,22 +267,98 @@ QStringList TestSurface::visibleTexts(View *root)
     return out;
 }
 
-bool TestSurface::tapGesture(View *view)
+::testing::AssertionResult TestSurface::tapGesture(View *view)
 {
-    if (!view || !reallyVisible(view))
-        return false;
-    for (GestureRecognizer *g : view->gestureRecognizers())
-        if (g->kind() == GestureRecognizer::Kind::Tap && g->isEnabled()) {
-            g->fire(QPointF(view->width() / 2, view->height() / 2));
-            return true;
+    if (!view)
+        return ::testing::AssertionFailure() << "no view to tap";
+    return tapGesture(view, QPointF(view->width() / 2.0, view->height() / 2.0));
+}
+
+::testing::AssertionResult TestSurface::tapGesture(View *view, const QPointF &point)
+{
+    if (!view)
+        return ::testing::AssertionFailure() << "no view to tap";
+    const QList<GestureRecognizer *> rs = view->gestureRecognizers();
+    if (std::none_of(rs.begin(), rs.end(), [](GestureRecognizer *g) { return g->kind() == GestureRecognizer::Kind::Tap && g->isEnabled(); }))
+        return ::testing::AssertionFailure() << describe(view).toStdString() << ": it has no tap recogniser";
+    QPointF at;
+    ::testing::AssertionResult reached = reachPoint(view, point, &at);
+    if (!reached)
+        return reached;
+    pressAndLift(view, at);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TestSurface::tapBackground(View *view)
+{
+    if (!view)
+        return ::testing::AssertionFailure() << "no view to tap";
+    QWidget *top = view->QWidget::window();
+    if (!top->isVisible())
+        return ::testing::AssertionFailure() << describe(view).toStdString() << ": it is in no shown window";
+    // The first point, row by row, where what lies under the finger passes the tap on to the view.
+    const QRectF shown = QRectF(view->rect()) & QRectF(view->mapFrom(top, QPoint(0, 0)), QSizeF(top->size()));
+    for (qreal y = shown.top() + 4; y < shown.bottom(); y += 8)
+        for (qreal x = shown.left() + 4; x < shown.right(); x += 8) {
+            const QPoint at = view->mapTo(top, QPointF(x, y)).toPoint();
+            QWidget *hit = top->childAt(at);
+            if ((hit == view || (hit && view->isAncestorOf(hit))) && passesTapsOn(hit, view))
+                return tapGesture(view, QPointF(x, y));
         }
-    return false;
+    return ::testing::AssertionFailure() << describe(view).toStdString() << ": no part of its background is in sight";
+}
+
+::testing::AssertionResult TestSurface::deleteAll(TextField *field)
+{
+    if (!field)
+        return ::testing::AssertionFailure() << "no field";
+    if (field->text().isEmpty())
+        return ::testing::AssertionSuccess();
+    // The finger's tap put the caret where it landed; the user moves it to the end first.
+    if (!focusForTyping(field))
+        return ::testing::AssertionFailure() << "the field cannot be reached";
+    field->setCaretPosition(int(field->text().size()));
+    while (!field->text().isEmpty()) {
+        const QString before = field->text();
+        const int caret = field->caretPosition();
+        // A field that formats its text may refuse the edit and set the shorter text itself, or
+        // keep a separator and only move the caret in front of it.
+        deleteBackward(field);
+        if (field->text() == before && field->caretPosition() == caret)
+            return ::testing::AssertionFailure() << "the delete key left \"" << before.toStdString() << "\" as it was";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TestSurface::focusByTap(View *editor, bool editing)
+{
+    if (editing)
+        return ::testing::AssertionSuccess();
+    QPointF at;
+    ::testing::AssertionResult reached = reach(editor, &at);
+    if (!reached)
+        return reached;
+    pressAndLift(editor, at);
+    return ::testing::AssertionSuccess();
+}
+
+bool TestSurface::focusForTyping(TextField *field)
+{
+    if (!field)
+        return false;
+    if (::testing::AssertionResult focused = focusByTap(field, field->isFirstResponder()); !focused) {
+        ADD_FAILURE() << "typing into a field: " << focused.message();
+        return false;
+    }
+    return field->isFirstResponder();
 }
 
 void TestSurface::typeText(TextField *field, const QString &text)
 {
-    if (!field->isFirstResponder())
-        field->becomeFirstResponder();
+    if (::testing::AssertionResult focused = focusByTap(field, field && field->isFirstResponder()); !focused) {
+        ADD_FAILURE() << "typing into a field: " << focused.message();
+        return;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         // A character outside the basic plane is one key, two UTF-16 units.
         const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
@@ -247,14 +369,14 @@ void TestSurface::typeText(TextField *field, const QString &text)
 
 bool TestSurface::typeCharacter(TextField *field, const QString &ch)
 {
-    if (!field->isFirstResponder() && !field->becomeFirstResponder())
+    if (!focusForTyping(field))
         return false;
     return field->insertTextFromKeyboard(ch);
 }
 
 bool TestSurface::paste(TextField *field, const QString &text)
 {
-    if (!field->isFirstResponder() && !field->becomeFirstResponder())
+    if (!focusForTyping(field))
         return false;
     QApplication::clipboard()->setText(text);
     return field->paste();
@@ -262,7 +384,7 @@ bool TestSurface::paste(TextField *field, const QString &text)
 
 bool TestSurface::deleteBackward(TextField *field)
 {
-    if (!field->isFirstResponder() && !field->becomeFirstResponder())
+    if (!focusForTyping(field))
         return false;
     return field->deleteBackward();
 }
@@ -274,19 +396,33 @@ void TestSurface::pressReturn(TextField *field)
 
 void TestSurface::typeText(TextView *view, const QString &text)
 {
-    if (!view->isFirstResponder())
-        view->becomeFirstResponder();
+    if (::testing::AssertionResult focused = focusByTap(view, view && view->isFirstResponder()); !focused) {
+        ADD_FAILURE() << "typing into a text view: " << focused.message();
+        return;
+    }
     for (const QChar c : text)
         view->insertText(QString(c));
 }
 
-bool TestSurface::selectRow(TableView *table, const IndexPath &path)
+::testing::AssertionResult TestSurface::selectRow(TableView *table, const IndexPath &path)
 {
-    if (!table || path.row >= table->numberOfRowsInSection(path.section))
-        return false;
+    if (!table)
+        return ::testing::AssertionFailure() << "no table";
+    if (path.section < 0 || path.section >= table->numberOfSections() || path.row < 0
+        || path.row >= table->numberOfRowsInSection(path.section))
+        return ::testing::AssertionFailure() << "the table has no row " << path.section << "/" << path.row;
     table->scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
-    table->userSelectRow(path);
-    return true;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    table->layoutIfNeeded();
+    TableViewCell *cell = table->cellForRowAtIndexPath(path);
+    if (!cell)
+        return ::testing::AssertionFailure() << "row " << path.section << "/" << path.row << " has no cell on screen";
+    QPointF at;
+    ::testing::AssertionResult reached = reach(cell, &at);
+    if (!reached)
+        return reached;
+    pressAndLift(cell, at);
+    return ::testing::AssertionSuccess();
 }
 
 bool TestSurface::deleteRow(TableView *table, const IndexPath &path)

@@ -18,12 +18,13 @@ public:
     // The alert or action sheet on top of the key window, or null.
     static AlertView *visibleAlert();
     static ActionSheet *visibleActionSheet();
-    // Taps a button of the visible alert (or sheet when no alert is up) by index or by title;
-    // false when there is none. The answer is delivered as for a user's tap.
-    static bool tapAlertButton(int index);
-    static bool tapAlertButton(const QString &title);
-    static bool tapActionSheetButton(int index);
-    static bool tapActionSheetButton(const QString &title);
+    // Taps a button of the visible alert (or sheet when no alert is up) by index or by title, as
+    // tap() taps a control (through the window's hit testing); fails when there is none or when
+    // a finger cannot reach it.
+    static ::testing::AssertionResult tapAlertButton(int index);
+    static ::testing::AssertionResult tapAlertButton(const QString &title);
+    static ::testing::AssertionResult tapActionSheetButton(int index);
+    static ::testing::AssertionResult tapActionSheetButton(const QString &title);
     // The titles of the visible alert's buttons, in index order.
     static QStringList alertButtonTitles();
 
@@ -38,23 +39,37 @@ public:
     // What tap checks and does before the press: whether a finger can reach the view's centre
     // now (scrolling to it, waiting for a passing tip); where it lands, in its window, when asked.
     static ::testing::AssertionResult reach(View *view, QPointF *where = nullptr);
+    // The same at a point of the view (its coordinates) rather than its centre; the view, or
+    // plain content inside it that passes its touches on, must be what lies there.
+    static ::testing::AssertionResult reachPoint(View *view, const QPointF &point, QPointF *where = nullptr);
     // Finds a visible button in the view tree by its current title, or null.
     static Button *findButton(View *root, const QString &title);
     // Finds the visible labels and their texts (screens, alerts).
     static QStringList visibleTexts(View *root);
-    // Fires the first tap recogniser of view (at its centre).
-    static bool tapGesture(View *view);
+    // A finger's tap through the window on the view's centre (or on point, in its coordinates),
+    // for the view's tap recognisers; the same checks as tap(). Fails as well when the view has no
+    // enabled tap recogniser.
+    static ::testing::AssertionResult tapGesture(View *view);
+    static ::testing::AssertionResult tapGesture(View *view, const QPointF &point);
+    // A finger's tap on the view's background: the first point in sight where nothing that takes
+    // taps itself lies over it (a control, a row, a view with its own recognisers).
+    static ::testing::AssertionResult tapBackground(View *view);
 
-    // Typing through the delegate path: focus, then each character at the caret.
+    // Typing: a field that is not editing is first tapped through the window as tap() does (a
+    // failure to reach it fails the test), then each character goes in at the caret through the
+    // delegate path, as from the keyboard.
     static void typeText(TextField *field, const QString &text);
     static bool typeCharacter(TextField *field, const QString &ch);
     static bool paste(TextField *field, const QString &text);
     static bool deleteBackward(TextField *field);
+    // The delete key pressed until the field is empty; fails when a press deletes nothing.
+    static ::testing::AssertionResult deleteAll(TextField *field);
     static void pressReturn(TextField *field);
     static void typeText(TextView *view, const QString &text);
 
-    // A user's tap on a row (selection goes through the delegate).
-    static bool selectRow(TableView *table, const IndexPath &path);
+    // A user's tap on a row through the window: the row is scrolled into view, then its cell's
+    // centre is tapped with tap()'s checks (selection then goes through the delegate).
+    static ::testing::AssertionResult selectRow(TableView *table, const IndexPath &path);
     // A swipe to delete a row and a tap on its confirmation button.
     static bool deleteRow(TableView *table, const IndexPath &path);
     // A drag that pulls the list down past the refresh trigger (or up past the load-more one).
@@ -76,6 +91,12 @@ public:
     // coordinates), moved along delta in steps, lifted at the end. False when widget is not in
     // a shown window.
     static bool drag(QWidget *widget, const QPointF &from, const QPointF &delta);
+
+private:
+    static ::testing::AssertionResult reachAt(View *view, const QPointF &local, QPointF *where, bool onlyPassingContent);
+    static void pressAndLift(QWidget *widget, const QPointF &at);   // at: in its window
+    static ::testing::AssertionResult focusByTap(View *editor, bool editing);
+    static bool focusForTyping(TextField *field);
 };
 
 } // namespace kit

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -63,6 +65,39 @@ int backwardLength(const QString &text, int caret)
     return 1;
 }
 
+// A secure field's mark is the small bullet a phone shows rather than the style's large disc.
+// The CJK fonts draw the bullet a full square wide; the marks come from a Latin font, where it is
+// a little over half the text's height: twenty marks then fit a field a little over 200 points wide.
+QFont markFont(const QFont &font)
+{
+    QFont f = font;
+    f.setFamilies(QStringList{QStringLiteral("DejaVu Sans")} + font.families());
+    return f;
+}
+
+class SecureMarkStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *ret) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            const QFontMetrics fm = widget ? widget->fontMetrics() : QFontMetrics(QFont());
+            if (fm.inFontUcs4(0x2022))
+                return 0x2022;
+            return '*';
+        }
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+    static QStyle *shared()
+    {
+        static QPointer<SecureMarkStyle> style;
+        if (!style) {
+            style = new SecureMarkStyle;
+            style->setParent(qApp);
+        }
+        return style;
+    }
+};
+
 } // namespace
 
 class FieldEditor : public QLineEdit {
@@ -70,6 +105,7 @@ public:
     explicit FieldEditor(TextField *field) : QLineEdit(field), field_(field)
     {
         setFrame(false);
+        setStyle(SecureMarkStyle::shared());
         setDragEnabled(false);
         setAcceptDrops(false);
         setContextMenuPolicy(Qt::NoContextMenu);
@@ -151,7 +187,8 @@ private:
 TextField::TextField(const QRectF &frame, View *parent) : Control(frame, parent)
 {
     editor_ = new FieldEditor(this);
-    editor_->setFont(systemFont(17));
+    font_ = systemFont(17);
+    editor_->setFont(font_);
     QPalette pal = editor_->palette();
     pal.setColor(QPalette::Text, textColor_);
     editor_->setPalette(pal);
@@ -177,11 +214,12 @@ void TextField::setText(const QString &text)
     update();
 }
 
-QFont TextField::font() const { return editor_->font(); }
+QFont TextField::font() const { return font_; }
 
 void TextField::setFont(const QFont &font)
 {
-    editor_->setFont(font);
+    font_ = font;
+    editor_->setFont(secure_ ? markFont(font_) : font_);
     update();
 }
 
@@ -217,7 +255,9 @@ void TextField::setDisabledBackground(const QImage &image, const EdgeInsets &cap
 void TextField::setSecureTextEntry(bool on)
 {
     secure_ = on;
+    replacesOnEdit_ = on && editing_ && !text().isEmpty();
     editor_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    editor_->setFont(secure_ ? markFont(font_) : font_);
 }
 
 void TextField::setClearButtonMode(TextFieldViewMode m)
@@ -293,6 +333,7 @@ bool TextField::becomeFirstResponder()
     editing_ = true;
     if (clearsOnBegin_)
         editor_->clear();
+    replacesOnEdit_ = secure_ && !text().isEmpty();
     editor_->setFocus(Qt::OtherFocusReason);
     updateClearButton();
     layoutSubviews();
@@ -314,6 +355,7 @@ bool TextField::resignFirstResponder()
     if (!self)
         return true;
     editing_ = false;
+    replacesOnEdit_ = false;
     editor_->clearFocus();
     editor_->deselect();
     updateClearButton();
@@ -356,6 +398,8 @@ void TextField::setSelectedRange(Range r)
 bool TextField::applyUserEdit(Range range, const QString &replacement, int)
 {
     const QString before = text();
+    if (replacesOnEdit_)
+        range = Range{0, int(before.size())};
     range.location = std::clamp(range.location, 0, int(before.size()));
     range.length = std::clamp(range.length, 0, int(before.size()) - range.location);
     QPointer<TextField> self(this);
@@ -371,6 +415,7 @@ bool TextField::applyUserEdit(Range range, const QString &replacement, int)
         range.length = std::min(range.length, int(after.size()) - range.location);
     }
     after.replace(range.location, range.length, replacement);
+    replacesOnEdit_ = false;
     editor_->setText(after);
     editor_->setCursorPosition(range.location + int(replacement.size()));
     updateClearButton();
@@ -411,6 +456,8 @@ bool TextField::insertTextFromKeyboard(const QString &text)
 
 bool TextField::deleteBackward()
 {
+    if (replacesOnEdit_ && !text().isEmpty())
+        return applyUserEdit(Range{0, int(text().size())}, QString(), -1);
     Range r = selectedRange();
     if (r.length == 0) {
         const int caret = r.location;

@@ -7,6 +7,7 @@
 // refuses may set the text and caret itself (setText, setCaretPosition) - the usual way to
 // format as the user types. Setting text in code never asks the delegate.
 #include "platform/ui/Button.h"
+#include <QFont>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,6 +61,9 @@ public:
     // A background image drawn behind the text (stretched by its caps).
     void setBackground(const QImage &image, const EdgeInsets &caps = {});
     void setDisabledBackground(const QImage &image, const EdgeInsets &caps = {});
+    // A secure field shows marks for its text; the first edit after it begins editing (a typed
+    // character, a deletion, a paste) replaces the whole text, wherever the caret stands, since
+    // the user cannot see what the marks stand for.
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool on);
     KeyboardType keyboardType() const { return keyboard_; }
@@ -138,6 +142,7 @@ private:
     void updateClearButton();
 
     QLineEdit *editor_ = nullptr;
+    QFont font_;   // the text's font (a secure field's editor draws its marks from another)
     Button *clearButton_ = nullptr;
     QPointer<View> leftView_, rightView_;
     QPointer<View> inputView_;
@@ -149,6 +154,7 @@ private:
     QImage background_, disabledBackground_;
     EdgeInsets backgroundCaps_, disabledCaps_;
     bool secure_ = false;
+    bool replacesOnEdit_ = false;   // a secure field's first edit since it began editing
     bool editing_ = false;
     bool clearsOnBegin_ = false;
     KeyboardType keyboard_ = KeyboardType::Default;

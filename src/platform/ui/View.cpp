@@ -832,12 +832,66 @@ void View::touchesMoved(const QPointF &) { touchForwarded_ = true; }
 void View::touchesEnded(const QPointF &) { touchForwarded_ = true; }
 void View::touchesCancelled(const QPointF &) { touchForwarded_ = true; }
 
-void View::mousePressEvent(QMouseEvent *e)
+bool View::recognizersPress(const QPointF &p)
 {
-    const QPointF p = e->position();
     bool consumed = false;
     for (const auto &r : recognizers_)
         consumed = r->handlePress(p) || consumed;
+    return consumed;
+}
+
+bool View::recognizersMove(const QPointF &p)
+{
+    bool consumed = false;
+    for (const auto &r : recognizers_)
+        consumed = r->handleMove(p) || consumed;
+    return consumed;
+}
+
+bool View::recognizersRelease(const QPointF &p)
+{
+    QPointer<View> self(this);
+    std::vector<GestureRecognizer *> rs;
+    for (const auto &r : recognizers_)
+        rs.push_back(r.get());
+    bool consumed = false;
+    for (GestureRecognizer *r : rs) {
+        if (!self)
+            return consumed;
+        consumed = r->handleRelease(p) || consumed;
+    }
+    return consumed;
+}
+
+void View::recognizersCancel()
+{
+    for (const auto &r : recognizers_) {
+        r->tracking_ = false;
+        if (r->pressTimer_)
+            delete r->pressTimer_.data();
+        if (r->state_ != GestureRecognizer::State::Possible)
+            r->fire(r->location_, GestureRecognizer::State::Cancelled);
+    }
+}
+
+void View::passTapToSuperviews(const QPointF &p)
+{
+    QPointer<View> self(this);
+    for (QPointer<View> v = superview(); v && self; v = v->superview()) {
+        const QPointF q = mapTo(v.data(), p);
+        bool taken = v->recognizersPress(q);
+        if (!v)
+            return;
+        taken = v->recognizersRelease(q) || taken;
+        if (taken || !v)
+            return;
+    }
+}
+
+void View::mousePressEvent(QMouseEvent *e)
+{
+    const QPointF p = e->position();
+    const bool consumed = recognizersPress(p);
     touchForwarded_ = false;
     touchesBegan(p);
     if (touchForwarded_ && !consumed)
@@ -849,9 +903,7 @@ void View::mousePressEvent(QMouseEvent *e)
 void View::mouseMoveEvent(QMouseEvent *e)
 {
     const QPointF p = e->position();
-    bool consumed = false;
-    for (const auto &r : recognizers_)
-        consumed = r->handleMove(p) || consumed;
+    const bool consumed = recognizersMove(p);
     touchForwarded_ = false;
     touchesMoved(p);
     // A touch this view passes on goes on to the superview that took its press.
@@ -870,15 +922,7 @@ void View::mouseReleaseEvent(QMouseEvent *e)
     touchesEnded(p);
     if (!self)
         return;
-    std::vector<GestureRecognizer *> rs;
-    for (const auto &r : recognizers_)
-        rs.push_back(r.get());
-    bool consumed = false;
-    for (GestureRecognizer *r : rs) {
-        if (!self)
-            return;
-        consumed = r->handleRelease(p) || consumed;
-    }
+    const bool consumed = recognizersRelease(p);
     if (!self)
         return;
     // As for the press: a release this view passes on reaches the superview's recognisers.

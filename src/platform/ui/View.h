@@ -277,6 +277,16 @@ protected:
     bool event(QEvent *event) override;
     // Called when a subview's geometry must be recomputed (bounds origin changed).
     void relayoutChildrenGeometry();
+    // The view's recognisers fed with a touch (view coordinates), for views that handle their
+    // touches themselves; true when one of them took it. A release may remove the view.
+    bool recognizersPress(const QPointF &p);
+    bool recognizersMove(const QPointF &p);
+    bool recognizersRelease(const QPointF &p);
+    // The touch turned into something else (a scroll): no recogniser acts on it.
+    void recognizersCancel();
+    // A tap the view took itself and did not use (a scroll view's background): the recognisers
+    // of the views around it see it, nearest first, until one of them takes it.
+    void passTapToSuperviews(const QPointF &p);
 
 private:
     friend class GestureRecognizer;

@@ -182,7 +182,8 @@ TEST_F(RankingListTest, AMonthChangeDropsTheRowsOfTheMonthLeft)
     ASSERT_TRUE(TestSurface::visibleHUD());
     EXPECT_EQ(TestSurface::visibleHUD()->labelText(), QStringLiteral("正在获取数据"));
     // ... but should a step come anyway, December's load gives way to it.
-    list->upBtn()->sendActionsForControlEvents(kit::ControlEvent::TouchUpInside);
+    TestSurface::visibleHUD()->setHidden(true);   // were the tip not there
+    ASSERT_TRUE(TestSurface::tap(list->upBtn()));
     ASSERT_TRUE(test::waitUntil([&] { return list->rankingMutArr().size() == 1; }));
     EXPECT_EQ(server.last(TradePath).field(QStringLiteral("queryMonth")), QStringLiteral("201411"));
     server.releaseHeldReplies();

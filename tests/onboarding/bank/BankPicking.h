@@ -18,7 +18,7 @@ inline bool pickBank(const QString &code)
         for (int row = 0; row < banks.size(); ++row) {
             if (banks.at(row)->bankCode() != code)
                 continue;
-            const bool tapped = kit::TestSurface::selectRow(picker->tableView(), {section, row});
+            const bool tapped = static_cast<bool>(kit::TestSurface::selectRow(picker->tableView(), {section, row}));
             ScreenTest::settle();
             return tapped;
         }

@@ -294,8 +294,7 @@ TEST_F(BranchSearchTest, OnlyAReadableZeroListsTheBranches)
             EXPECT_EQ(shell->loginCount(), 0);
         }
         EXPECT_FALSE(shows(search->loadingDataWrapperView()));
-        while (!search->searchTextField()->text().isEmpty())
-            TestSurface::deleteBackward(search->searchTextField());
+        ASSERT_TRUE(TestSurface::deleteAll(search->searchTextField()));
         waitForReplies();
     }
 }
@@ -317,7 +316,13 @@ TEST_F(BranchSearchTest, ClosingCancelsTheRunningSearch)
 
 TEST_F(BranchSearchTest, TheTypedByHandRowLeadsToTheNameEntry)
 {
+    // Until a search has answered, the tips lie over the list; a keyword that finds nothing leaves
+    // the typed-by-hand row alone in sight.
+    server.on(BranchPath, test::Reply::ok(QJsonArray{}));
     present(false);
+    type(QStringLiteral("无此支行"));
+    waitForReplies();
+    ASSERT_EQ(search->tableView()->numberOfRowsInSection(0), 1);
     ASSERT_TRUE(TestSurface::selectRow(search->tableView(), {0, 0}));
     settle();
     auto *manual = qobject_cast<FillBranchBankNameViewController *>(search->navigationController()->topViewController());
@@ -334,8 +339,13 @@ TEST_F(BranchSearchTest, TheTypedByHandRowLeadsToTheNameEntry)
     };
     for (const Typed &t : {Typed{"", false}, Typed{" abc\t", false}, Typed{"东城支行", true}, Typed{"  abcd ", true},
                            Typed{"a bc", true}}) {
-        manual->branchNameTextField()->setText(t.text);
-        manual->branchNameTextField()->sendActionsForControlEvents(kit::ControlEvent::EditingChanged);
+        kit::TextField *field = manual->branchNameTextField();
+        TestSurface::typeText(field, QString());
+        field->setSelectedRange(kit::Range{0, int(field->text().size())});
+        if (t.text.isEmpty())
+            TestSurface::deleteBackward(field);
+        else
+            ASSERT_TRUE(TestSurface::paste(field, t.text));
         EXPECT_EQ(confirm->isEnabled(), t.enabled) << t.text.toStdString();
     }
     test::saveScreenshot(window.get(), QStringLiteral("branch_typed_by_hand"));

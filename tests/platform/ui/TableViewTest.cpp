@@ -33,6 +33,7 @@ struct Regions : TableViewDataSource, TableViewDelegate {
     }
     QString titleForHeaderInSection(TableView *, int s) override { return letters.at(s); }
     QStringList sectionIndexTitlesForTableView(TableView *) override { return letters; }
+    bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return true; }
     void commitEditingStyle(TableView *t, TableViewCellEditingStyle style, const IndexPath &p) override
     {
         if (style != TableViewCellEditingStyle::Delete)
@@ -157,6 +158,55 @@ TEST_F(TableTest, DeletionCommitReachesTheDataSource)
     EXPECT_TRUE(locked.committed.isEmpty());
 }
 
+// Only a table whose data source says its rows can be deleted offers "删除"; in editing mode
+// those rows show a delete control beside their moved content, and a tap there offers "删除".
+TEST_F(TableTest, DeletionIsOfferedOnlyWhereTheDataSourceHandlesIt)
+{
+    struct Plain : Regions {
+        bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return false; }
+    } plain;
+    struct Locked : Regions {
+        bool canEditRowAtIndexPath(TableView *, const IndexPath &p) override { return p.section != 1; }
+    } locked;
+    struct Case {
+        const char *name;
+        Regions *source;
+        IndexPath row;
+        bool offered;
+    } cases[] = {
+        {"NoDeletion", &plain, IndexPath(0, 0), false},
+        {"DeletableRow", &locked, IndexPath(0, 0), true},
+        {"KeptRow", &locked, IndexPath(1, 0), false},
+    };
+    window->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        table->setEditing(false);
+        table->setDataSource(c.source);
+        table->setDelegate(c.source);
+        table->reloadData();
+        table->scrollToRowAtIndexPath(c.row, TableViewScrollPosition::Top, false);
+        TestSurface::settle();
+        // A sideways swipe over the row.
+        const QRectF r = table->rectForRowAtIndexPath(c.row).translated(-table->contentOffset());
+        ASSERT_TRUE(TestSurface::drag(table, QPointF(250, r.center().y()), QPointF(-120, 0)));
+        TestSurface::settle();
+        EXPECT_EQ(TestSurface::findButton(table, QStringLiteral("删除")) != nullptr, c.offered);
+        table->hideDeleteConfirmation();
+
+        // Editing mode: the row's delete control, and a tap on the row offers the button.
+        table->setEditing(true);
+        TestSurface::settle();
+        TableViewCell *cell = table->cellForRowAtIndexPath(c.row);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->isEditing(), c.offered);
+        EXPECT_EQ(cell->textLabel()->mapTo(cell, QPointF(0, 0)).x() > 38, c.offered) << "the content moves aside";
+        ASSERT_TRUE(TestSurface::selectRow(table, c.row));
+        EXPECT_EQ(TestSurface::findButton(table, QStringLiteral("删除")) != nullptr, c.offered);
+        EXPECT_TRUE(c.source->committed.isEmpty());
+    }
+}
+
 // A swipe arrives as many small moves, as a finger or a mouse reports it.
 TEST_F(TableTest, AGradualSwipeOffersTheDeleteButtonAndAShortOneIsNoTap)
 {
@@ -190,7 +240,7 @@ TEST_F(TableTest, AGradualSwipeOffersTheDeleteButtonAndAShortOneIsNoTap)
     Button *button = deleteButton();
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(data.selected.isEmpty());
-    button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    ASSERT_TRUE(TestSurface::tap(button));
     EXPECT_EQ(data.committed, QList<IndexPath>{IndexPath(0, 0)});
 }
 

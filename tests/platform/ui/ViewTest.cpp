@@ -3,10 +3,15 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <QWindow>
 #include <chrono>
 #include <thread>
 
@@ -312,4 +317,125 @@ TEST_F(UiTest, TwoTapsMakeADoubleTapOnlyWhenTheyComeCloseTogether)
         }
         EXPECT_EQ(doubleTaps, c.doubleTaps);
     }
+}
+
+// A tap on a scroll view's own background (a form's empty space) runs its tap recognisers; a drag
+// on it does not.
+TEST_F(UiTest, AScrollViewsTapRecognisersRunOnATapOnItsBackground)
+{
+    struct Case {
+        const char *name;
+        qreal contentHeight;   // a form that fits, and one that scrolls
+    } cases[] = {{"Fits", 400}, {"Scrolls", 900}};
+    RunLoopClock::hold();
+    window->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scroll = std::make_unique<ScrollView>(QRectF(0, 0, 320, 400), window.get());
+        scroll->setContentSize(QSizeF(320, c.contentHeight));
+        auto *field = new TextField(QRectF(20, 20, 200, 40), scroll.get());
+        int taps = 0;
+        scroll->addTapGesture([&] {
+            ++taps;
+            scroll->endEditing(true);
+        });
+        TestSurface::typeText(field, QStringLiteral("ab"));
+        ASSERT_TRUE(field->isFirstResponder());
+        ASSERT_TRUE(TestSurface::tapGesture(scroll.get(), QPointF(160, 300)));
+        EXPECT_EQ(taps, 1);
+        EXPECT_FALSE(field->isFirstResponder());
+        ASSERT_TRUE(TestSurface::drag(scroll.get(), QPointF(160, 300), QPointF(0, -100)));
+        TestSurface::settle();
+        EXPECT_EQ(taps, 1) << "a drag is no tap";
+    }
+}
+
+// A drag that the view under the finger cannot follow that way goes to the scroll view around it
+// that can: a page that does not scroll sideways hands a sideways drag to its pager, a list whose
+// own scrolling is off hands a drag up to the page around it.
+TEST_F(UiTest, ADragTheInnerViewCannotFollowGoesToTheScrollViewAroundIt)
+{
+    struct Case {
+        const char *name;
+        bool pagerOutside;    // else a vertical page around a list
+        bool innerScrolls;    // the inner view's own scrolling is on
+        bool innerIsTable;
+        QPointF delta;
+        QPointF outerOffset;  // where the outer view comes to rest
+        QPointF innerOffset;
+    } cases[] = {
+        {"PageSwipedSideways", true, true, false, QPointF(-200, 0), QPointF(320, 0), QPointF(0, 0)},
+        {"TableSwipedSideways", true, true, true, QPointF(-200, 0), QPointF(320, 0), QPointF(0, 0)},
+        {"TableScrolledUpDown", true, true, true, QPointF(0, -100), QPointF(0, 0), QPointF(0, 100)},
+        {"ListWithScrollingOff", false, false, true, QPointF(0, -100), QPointF(0, 100), QPointF(0, 0)},
+        {"ListWithScrollingOn", false, true, true, QPointF(0, -100), QPointF(0, 0), QPointF(0, 100)},
+    };
+    struct Rows : TableViewDataSource {
+        int numberOfRowsInSection(TableView *, int) override { return 20; }
+        TableViewCell *cellForRowAtIndexPath(TableView *, const IndexPath &p) override
+        {
+            auto *cell = new TableViewCell(TableViewCellStyle::Default, QString());
+            cell->textLabel()->setText(QString::number(p.row));
+            return cell;
+        }
+    } rows;
+    RunLoopClock::hold();   // no fling: each drag ends where the finger lifts
+    window->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outer = std::make_unique<ScrollView>(QRectF(0, 0, 320, 400), window.get());
+        outer->setContentSize(c.pagerOutside ? QSizeF(640, 400) : QSizeF(320, 1200));
+        outer->setPagingEnabled(c.pagerOutside);
+        ScrollView *inner = nullptr;
+        if (c.innerIsTable) {
+            auto *table = new TableView(QRectF(0, 0, 320, 400), TableViewStyle::Plain, outer.get());
+            table->setDataSource(&rows);
+            table->reloadData();
+            inner = table;
+        } else {
+            inner = new ScrollView(QRectF(0, 0, 320, 400), outer.get());   // a page zoomed to fit
+            inner->setContentSize(QSizeF(320, 400));
+        }
+        inner->setScrollEnabled(c.innerScrolls);
+        ASSERT_TRUE(TestSurface::drag(inner, QPointF(200, 300), c.delta));
+        TestSurface::settle();
+        EXPECT_EQ(outer->contentOffset(), c.outerOffset);
+        EXPECT_EQ(inner->contentOffset(), c.innerOffset);
+    }
+}
+
+// A wheel turned on past the end of the content does what a drag past the end does: the delegate
+// sees a drag end beyond the end (where a list's footer loads its next page).
+TEST_F(UiTest, AWheelTurnedPastTheEndPullsLikeADrag)
+{
+    struct Ends : ScrollViewDelegate {
+        QList<qreal> endedBeyond;
+        void scrollViewDidEndDragging(ScrollView *sv, bool) override
+        {
+            endedBeyond.append(sv->contentOffset().y() + sv->height() - sv->contentSize().height());
+        }
+    } ends;
+    window->show();
+    auto scroll = std::make_unique<ScrollView>(QRectF(0, 0, 320, 400), window.get());
+    scroll->setContentSize(QSizeF(320, 600));
+    scroll->setDelegate(&ends);
+    auto wheel = [&](int notches) {
+        const QPointF at = scroll->mapTo(window.get(), QPointF(160, 200));
+        QWheelEvent e(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window->windowHandle(), &e);
+        TestSurface::settle();
+    };
+    wheel(-1);   // three rows down: not yet at the end
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y(), 132);
+    EXPECT_TRUE(ends.endedBeyond.isEmpty());
+    wheel(-2);   // reaches the end: stops there
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y(), 200);
+    EXPECT_TRUE(ends.endedBeyond.isEmpty());
+    wheel(-1);   // turned on at the end: pulled past it and let go
+    ASSERT_EQ(ends.endedBeyond.size(), 1);
+    EXPECT_GT(ends.endedBeyond.first(), 65);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y(), 200) << "settles back at the end";
+    wheel(1);    // upwards at the top is only a scroll
+    EXPECT_EQ(ends.endedBeyond.size(), 1);
 }

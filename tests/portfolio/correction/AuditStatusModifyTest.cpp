@@ -237,7 +237,7 @@ TEST_F(CorrectionTest, ARejectedBoundReaderIsReplacedOnlyThroughUnbindAndBind)
     EXPECT_EQ(stripText(form->snNumberRow()), QStringLiteral("Lumio的SN号不合法"));
     EXPECT_EQ(serial->textColor(), Red);
     EXPECT_FALSE(serial->isEnabled());
-    EXPECT_FALSE(TestSurface::typeCharacter(serial, QStringLiteral("7")));
+    EXPECT_FALSE(TestSurface::reach(serial)) << "a finger cannot put the caret in a bound serial";
     EXPECT_EQ(serial->text(), BoundSerial);
     EXPECT_EQ(form->addOrModifyBankNumberButton()->currentTitle(), QStringLiteral("解绑"));
 

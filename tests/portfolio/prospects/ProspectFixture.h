@@ -126,7 +126,7 @@ inline bool pickAlbumPhoto()
     auto *picker = qobject_cast<kit::ImagePickerController *>(kit::TestSurface::presentedViewController());
     if (!picker || picker->photoCells().isEmpty())
         return false;
-    const bool tapped = kit::TestSurface::tapGesture(picker->photoCells().value(0));
+    const bool tapped = static_cast<bool>(kit::TestSurface::tapGesture(picker->photoCells().value(0)));
     kit::TestSurface::settle();
     return tapped;
 }

@@ -46,8 +46,7 @@ protected:
         ASSERT_TRUE(kit::TestSurface::tap(page->editAccountNumberButton()));
         settle();
         kit::TextField *field = page->accountNumberTextField();
-        while (!field->text().isEmpty())
-            kit::TestSurface::deleteBackward(field);
+        ASSERT_TRUE(kit::TestSurface::deleteAll(field));
         kit::TestSurface::typeText(field, digits);
         settle();
     }

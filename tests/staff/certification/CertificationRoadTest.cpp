@@ -464,8 +464,7 @@ TEST_F(CertificationTest, IdentityStepChecksTheNumberOnTheServer)
          QStringLiteral("该身份证号已被其他账号使用"), false},
         {"timeout_like_failure", test::Reply::raw("oops"), QString(), true},
     };
-    while (!identity->idCardTextField()->text().isEmpty())
-        kit::TestSurface::deleteBackward(identity->idCardTextField());
+    ASSERT_TRUE(kit::TestSurface::deleteAll(identity->idCardTextField()));
     kit::TestSurface::typeText(identity->idCardTextField(), QStringLiteral("110105199003078510"));
     settle();
     ASSERT_TRUE(identity->navigationBarView()->rightButton()->isEnabled());
@@ -537,8 +536,7 @@ TEST_F(CertificationTest, SignUpCheckSendsNoMemberIdWhateverSessionIsInPlace)
         const int before = server.count(IdPath + ValidId);
         auto *identity = push(new CertificationInfoViewController(c.pageID));
         kit::TestSurface::typeText(identity->nameTextField(), QStringLiteral("李四"));
-        while (!identity->idCardTextField()->text().isEmpty())
-            kit::TestSurface::deleteBackward(identity->idCardTextField());
+        ASSERT_TRUE(kit::TestSurface::deleteAll(identity->idCardTextField()));
         kit::TestSurface::typeText(identity->idCardTextField(), ValidId);
         settle();
         ASSERT_TRUE(kit::TestSurface::tap(identity->navigationBarView()->rightButton()));

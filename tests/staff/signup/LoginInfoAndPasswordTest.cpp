@@ -168,7 +168,9 @@ TEST_F(LoginInfoAndPassword, NewPasswordMustBeValidAndTypedTwice)
     fill(page->systemTextField(), QStringLiteral("abc123"));
     fill(page->passwordTextField(), QStringLiteral("abc124"));
     EXPECT_FALSE(enabledSoon(page->nextStepButton()));
-    page->view()->endEditing(true);
+    // A finger on the empty background below the rows ends the editing.
+    ASSERT_TRUE(TestSurface::tapGesture(page->wrapScrollview(), QPointF(160, 300)));
+    EXPECT_FALSE(page->passwordTextField()->isFirstResponder());
     expectAlert(QString(), QStringLiteral("两次密码不一致"));
     EXPECT_FALSE(page->nextStepButton()->isEnabled());
 

@@ -103,9 +103,9 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalGroupTheMobileAsItIsTyped)
     EXPECT_EQ(field->caretPosition(), 3);
 
     // A pasted letter empties the field.
-    TestSurface::paste(field, QStringLiteral("a"));
+    changeAndUpdate([&] { TestSurface::paste(field, QStringLiteral("a")); });
     EXPECT_EQ(field->text(), QString());
-    ASSERT_TRUE(test::waitUntil([&] { return !page->getVerifyCodeButton()->isEnabled(); }));
+    EXPECT_FALSE(page->getVerifyCodeButton()->isEnabled());
 
     // Ending the editing with a malformed number shows the strip and red text.
     changeAndUpdate([&] { TestSurface::typeText(field, QStringLiteral("2391")); });

@@ -3,6 +3,7 @@
 
 #include "platform/RunLoop.h"
 #include "platform/ui/TestSurface.h"
+#include "platform/ui/ViewController.h"
 #include "ui/camera/PhotoCustomHeadView.h"
 #include "ui/camera/XHVisibleCenterScroll.h"
 
@@ -144,7 +145,12 @@ TEST_F(HeadViewTest, UploadMarksShowByStateAndHide)
 
 TEST_F(HeadViewTest, TappingASquareSelectsItsSlot)
 {
-    auto strip = makeStrip(6);
+    kit::Window window;   // a finger reaches the strip only on a shown window
+    auto owned = makeStrip(6);
+    auto *strip = owned.release();
+    window.addSubview(strip);
+    window.makeKeyAndVisible();
+    kit::TestSurface::settle();
     strip->setItemImage(photo(), 3);
     ASSERT_TRUE(kit::TestSurface::tapGesture(strip->itemImageView(3)));
     EXPECT_EQ(delegate_.tags, QList<int>{3});
