@@ -85,7 +85,7 @@ TEST_F(PhotoStepTest, SlotTextsOfBothTypes)
     // The sample pager gets the pager lists: its supplementary page shows the partners' sample.
     newRecord(kMerchant);
     Step *step = open(15);
-    step->templeBackAction();
+    ASSERT_TRUE(kit::TestSurface::tap(step->templateBackBtn()));
     settle();
     auto *pager = qobject_cast<TemplateViewController *>(kit::TestSurface::presentedViewController());
     ASSERT_TRUE(pager);
@@ -351,7 +351,7 @@ TEST_F(PhotoStepTest, SourceListFollowsAChangeOfType)
             writePhoto(index);
         Step *step = open(1);
         EXPECT_EQ(step->isTake(), c.shown);
-        step->backAction();
+        ASSERT_TRUE(tapBack(step));
         settle();
         EXPECT_EQ(record->isTakePictre(), c.kept);
         EXPECT_EQ(record->isTakePictreForType(c.type), c.shown);
