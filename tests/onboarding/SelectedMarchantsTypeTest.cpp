@@ -358,7 +358,7 @@ TEST_F(WizardStartTest, AnInvalidMobileShowsTheStripAndKeepsTheTilesGrey)
         TestSurface::tap(tiles()->personalSelectedBtn());
         EXPECT_EQ(server.count(), 1) << "no check for an invalid mobile";
 
-        field()->becomeFirstResponder();
+        ASSERT_TRUE(TestSurface::tap(field()));
         EXPECT_EQ(field()->textColor(), QColor(Qt::black)) << "editing turns the text black";
         TestSurface::deleteBackward(field());
         EXPECT_TRUE(test::waitUntil([this] { return !wizard->mobileRow()->showingErrorView(); })) << "a change hides the strip";
