@@ -192,13 +192,21 @@ bool SelectedMarchantsTypeViewController::shouldChangeCharactersInRange(kit::Tex
     // A check still running was asked for the mobile as it was: its answer must not open the
     // record of a mobile that is no longer in the field.
     accountRequest_.cancel();
-    if (changeTimer_)
-        changeTimer_->deleteLater();
+    cancelChangeUpdate();
     changeTimer_ = kit::after(0.1, [this] {
         mobileRow_->hideErrorView();
         updateNextStepButtonState();
     }, this);
     return false;
+}
+
+void SelectedMarchantsTypeViewController::cancelChangeUpdate()
+{
+    // Stopped, not only let go: a timer waiting for its deletion still fires.
+    if (changeTimer_) {
+        changeTimer_->stop();
+        changeTimer_->deleteLater();
+    }
 }
 
 void SelectedMarchantsTypeViewController::textFieldDidBeginEditing(kit::TextField *field)
@@ -267,6 +275,9 @@ void SelectedMarchantsTypeViewController::accountIsAvaliable()
     const QString mobile = validMobile();
     if (mobile.isNull())
         return;   // nothing to ask for: the tiles are grey until the mobile is valid
+    // The check is made for the mobile as it stands: an update still due from its last edit
+    // would make the tiles available again under the running check, or after its failure.
+    cancelChangeUpdate();
     QPointer<SelectedMarchantsTypeViewController> self(this);
     accountRequest_.startWithReplyBlock(SignUpForm::accountStatusRequest(mobile), [self, mobile](const QJsonObject &reply, const kit::Error &error) {
         if (!self)

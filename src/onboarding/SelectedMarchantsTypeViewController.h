@@ -91,6 +91,8 @@ private:
     // The 11 digits of the field's mobile, or null when it is not a valid mobile.
     QString validMobile() const;
     void backButtonClicked();
+    // Drops the update still due from the last edit of the mobile.
+    void cancelChangeUpdate();
     // Pushes the draft box.
     void openDraftBox();
 

@@ -277,13 +277,13 @@ TEST_F(BusinessStepTest, KeyboardScrollsTheFieldIntoSight)
             {screen->merchantShopDetailAddressTextField(), tall ? 200. : 290.},
         };
         for (const auto &c : cases) {
-            ASSERT_TRUE(c.field->becomeFirstResponder());
+            ASSERT_TRUE(TestSurface::tap(c.field));
             TestSurface::settle();
             EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), c.offset) << c.field->placeholder().toStdString();
         }
         retype(screen->organizationCodeTextField(), QStringLiteral("1"));
         endEditing(screen->organizationCodeTextField());
-        ASSERT_TRUE(screen->organizationCodeTextField()->becomeFirstResponder());
+        ASSERT_TRUE(TestSurface::tap(screen->organizationCodeTextField()));
         TestSurface::settle();
         EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), (tall ? 50 : 120) + 44);
         ASSERT_TRUE(TestSurface::tapBackground(screen->view()));

@@ -295,7 +295,7 @@ TEST_F(ScopeListTest, SearchSendsTheTextAsItIsAndAPickReturnsToTheForm)
     EXPECT_EQ(list->searchBar()->placeholder(), QStringLiteral("搜索商户MCC"));
 
     // An empty search asks nothing.
-    list->searchBar()->textField()->becomeFirstResponder();
+    ASSERT_TRUE(TestSurface::tap(list->searchBar()->textField()));
     TestSurface::pressReturn(list->searchBar()->textField());
     test::spin(50);
     EXPECT_EQ(server.count(SearchPath), 0);

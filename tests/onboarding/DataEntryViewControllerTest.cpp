@@ -353,7 +353,7 @@ TEST_F(DataEntryTest, ARefusalAfterTheHubIsGoneTouchesNothing)
     openHub();
     TestSurface::tap(hub->previewBtn());
     ASSERT_TRUE(test::waitUntil([this] { return server.count(snStatusPath(Sn)) == 1; }));
-    hub->backButtonClicked();
+    ASSERT_TRUE(TestSurface::tap(hub->navigationBarView()->leftButton()));
     ASSERT_TRUE(test::waitUntil([this] { return hub.isNull(); }));
     server.releaseHeldReplies();   // the refusal comes after the hub is gone
     test::spin(300);
@@ -516,7 +516,7 @@ TEST_F(DataEntryTest, BackPostsTheFirstDraftEventOnlyWhileItIsDue)
         kit::NotificationCenter::defaultCenter().addObserver(&owner, FirstDraftNotification,
                                                              [&posted](const kit::Notification &) { ++posted; });
         openHub();
-        hub->backButtonClicked();
+        ASSERT_TRUE(TestSurface::tap(hub->navigationBarView()->leftButton()));
         ASSERT_TRUE(test::waitUntil([this] { return top() == root; }));
         EXPECT_EQ(posted, due ? 1 : 0);
     }

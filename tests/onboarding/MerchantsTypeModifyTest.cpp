@@ -124,7 +124,7 @@ TEST_F(TypeChangeTest, BackInACorrectionFindsTheFormThatOpenedThePage)
         auto *form = new kit::ViewController;
         below << form;
         openOver(below, true);
-        change->backButtonClicked();
+        ASSERT_TRUE(TestSurface::tap(change->navigationBarView()->leftButton()));
         ASSERT_TRUE(test::waitUntil([form, this] { return top() == form; }));
         EXPECT_EQ(nav->viewControllers().size(), depth + 1);
         nav->popToRootViewController(false);

@@ -10,6 +10,7 @@
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ObjectCache.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "support/TipRecorder.h"
 #include "ui/RegisterFormRow.h"
@@ -357,7 +358,7 @@ TEST_F(WizardStartTest, AnInvalidMobileShowsTheStripAndKeepsTheTilesGrey)
         TestSurface::tap(tiles()->personalSelectedBtn());
         EXPECT_EQ(server.count(), 1) << "no check for an invalid mobile";
 
-        field()->becomeFirstResponder();
+        ASSERT_TRUE(TestSurface::tap(field()));
         EXPECT_EQ(field()->textColor(), QColor(Qt::black)) << "editing turns the text black";
         TestSurface::deleteBackward(field());
         EXPECT_TRUE(test::waitUntil([this] { return !wizard->mobileRow()->showingErrorView(); })) << "a change hides the strip";
@@ -414,6 +415,36 @@ INSTANTIATE_TEST_SUITE_P(Replies, WizardAccountCheckTest,
                              return cases;
                          }()),
                          replyCaseName);
+
+// The screen follows an edit of the mobile a moment later. A tile tapped within that moment
+// decides on the mobile as it stands: the edit's late update must not make the tiles available
+// again after the check has failed (nor after a tap, while it runs).
+TEST_F(WizardStartTest, AnEditsLateUpdateDoesNotUndoATapThatFollowedIt)
+{
+    server.on(accStatusPath(kMobile), Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500));
+    openWizard();
+    typeMobile(kMobile);
+    ASSERT_TRUE(test::waitUntil([this] { return tiles()->tilesEnabled(); }));
+
+    // The last digit typed again, and a tile tapped at once: the tiles still stand for the
+    // mobile, which is the same again, and the update is still to come.
+    kit::TimeScale::setFactor(5);
+    TestSurface::deleteBackward(field());
+    TestSurface::typeCharacter(field(), kMobile.right(1));
+    ASSERT_EQ(field()->text(), QStringLiteral("138 0013 8000"));
+    bool updateDue = false;   // well after the edit's update would have come
+    kit::after(0.3, [&updateDue] { updateDue = true; });
+    ASSERT_TRUE(tiles()->tilesEnabled());
+    ASSERT_TRUE(TestSurface::tap(tiles()->personalSelectedBtn()));
+    EXPECT_FALSE(tiles()->tilesEnabled()) << "a check runs";
+
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), QStringLiteral("验证账号出错"));
+    ASSERT_TRUE(TestSurface::tapAlertButton(0));
+    ASSERT_TRUE(test::waitUntil([&updateDue] { return updateDue; }));
+    EXPECT_FALSE(tiles()->tilesEnabled()) << "the tiles wait for another mobile";
+    EXPECT_EQ(server.count(accStatusPath(kMobile)), 1);
+}
 
 TEST_F(WizardStartTest, ACheckForAMobileEditedMeanwhileOpensNothing)
 {

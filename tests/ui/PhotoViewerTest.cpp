@@ -2,7 +2,9 @@
 #include "platform/Config.h"
 #include "platform/Paths.h"
 #include "platform/ui/TestSurface.h"
+#include "platform/ui/ViewController.h"
 #include "ui/CheckConfirmImageViewController.h"
+#include "ui/ShowImageScaleView.h"
 
 #include <QDir>
 #include <QPainter>
@@ -137,6 +139,30 @@ TEST_F(ComparisonPage, BackButtonPopsThePage)
     EXPECT_TRUE(test::waitUntil([&] { return nav->topViewController() == root; }));
 }
 
+// The viewer on a shown screen, where a finger's double tap reaches its photo through the window.
+struct ShownViewer {
+    kit::Window window;
+    kit::ViewController *root = new kit::ViewController;
+    ShowImageScaleView *viewer = nullptr;
+
+    explicit ShownViewer(const QRectF &frame)
+    {
+        window.setRootViewController(root);
+        window.makeKeyAndVisible();
+        viewer = new ShowImageScaleView(frame);
+        root->view()->addSubview(viewer);
+        kit::TestSurface::settle();
+    }
+    // Two taps on the photo's middle, as quickly as a finger makes them.
+    ::testing::AssertionResult doubleTap()
+    {
+        for (int i = 0; i < 2; ++i)
+            if (auto tapped = kit::TestSurface::tapGesture(viewer->theImage()); !tapped)
+                return tapped;
+        return ::testing::AssertionSuccess();
+    }
+};
+
 TEST(ShowImageScaleView, DoubleTapSteps)
 {
     struct Case {
@@ -150,7 +176,8 @@ TEST(ShowImageScaleView, DoubleTapSteps)
     photo.fill(Qt::darkGreen);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ShowImageScaleView viewer(QRectF(0, 44, 320, 416));
+        ShownViewer shown(QRectF(0, 44, 320, 416));
+        ShowImageScaleView &viewer = *shown.viewer;
         viewer.setPreviewViewImage(photo);
         EXPECT_EQ(viewer.currentScale(), 1.0);
         if (c.pinchedTo > 0)
@@ -159,7 +186,7 @@ TEST(ShowImageScaleView, DoubleTapSteps)
         const QList<kit::GestureRecognizer *> taps = viewer.theImage()->gestureRecognizers();
         ASSERT_EQ(taps.size(), 1);
         EXPECT_EQ(taps.first()->numberOfTapsRequired(), 2);
-        taps.first()->fire(QPointF(10, 10));
+        ASSERT_TRUE(shown.doubleTap());
         EXPECT_EQ(viewer.currentScale(), c.target);
         EXPECT_EQ(viewer.theScroll()->zoomScale(), c.target);
     }
@@ -169,16 +196,16 @@ TEST(ShowImageScaleView, RepeatedDoubleTapsAlternateAndRespectTheMaximum)
 {
     QImage photo(200, 100, QImage::Format_RGB32);
     photo.fill(Qt::gray);
-    ShowImageScaleView viewer(QRectF(0, 0, 320, 416));
+    ShownViewer shown(QRectF(0, 0, 320, 416));
+    ShowImageScaleView &viewer = *shown.viewer;
     viewer.setPreviewViewImage(photo);
     viewer.setPreviewViewImage(photo);   // a second photo adds no second recogniser
     ASSERT_EQ(viewer.theImage()->gestureRecognizers().size(), 1);
     viewer.setMaxScale(2.0);
     EXPECT_EQ(viewer.theScroll()->maximumZoomScale(), 2.0);
-    kit::GestureRecognizer *tap = viewer.theImage()->gestureRecognizers().first();
     const qreal expected[] = {2.0, 1.0, 2.0};
     for (qreal scale : expected) {
-        tap->fire(QPointF(5, 5));
+        ASSERT_TRUE(shown.doubleTap());
         EXPECT_EQ(viewer.theScroll()->zoomScale(), scale);
     }
     EXPECT_EQ(viewer.theImage()->frame().size(), QSizeF(400, 200));

@@ -62,7 +62,15 @@ void scrollIntoView(View *view, const QPointF &point)
             continue;
         if (sv->bounds().contains(view->convertPoint(view->bounds().topLeft() + point, sv)))
             continue;
-        sv->scrollRectToVisible(view->convertRect(view->bounds(), sv), false);
+        // The whole view when it fits; a view larger than the scroll view (a zoomed photo) is
+        // scrolled until the point lies in the middle.
+        const QRectF whole = view->convertRect(view->bounds(), sv);
+        const QPointF at = view->convertPoint(view->bounds().topLeft() + point, sv);
+        const QSizeF seen = sv->bounds().size();
+        sv->scrollRectToVisible(whole.width() <= seen.width() && whole.height() <= seen.height()
+                                    ? whole
+                                    : QRectF(at - QPointF(seen.width() / 2, seen.height() / 2), seen),
+                                false);
     }
 }
 

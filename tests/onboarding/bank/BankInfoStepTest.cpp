@@ -14,6 +14,7 @@
 #include "onboarding/bank/FillBranchBankNameViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Controls.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "support/TipRecorder.h"
 #include "support/ReplyCodes.h"
@@ -154,7 +155,7 @@ public:   // the case tables act through these
         auto *fill = qobject_cast<FillBranchBankNameViewController *>(search->navigationController()->topViewController());
         ASSERT_TRUE(fill);
         TestSurface::typeText(fill->branchNameTextField(), name);
-        fill->confirmButtonClicked();
+        ASSERT_TRUE(TestSurface::tap(fill->navigationBar()->rightButton()));
         settle();
         ASSERT_FALSE(TestSurface::presentedViewController());
     }
@@ -236,7 +237,12 @@ TEST_P(NewRecordTest, FillsTheStepSavesOnTheWayOutAndFindsItAgainAfterARestart)
     ASSERT_TRUE(TestSurface::tap(step->selectAccountNameButton()));
     settle();
     EXPECT_TRUE(step->namePickerViewIsShowing());
-    step->namePickerView()->userSelectRow(1, 0);
+    // The wheel turned on by one row with a finger's drag through the window.
+    kit::PickerView *picker = step->namePickerView();
+    ASSERT_TRUE(TestSurface::reach(picker));
+    const qreal rowHeight = picker->delegate()->rowHeightForComponent(picker, 0);
+    ASSERT_TRUE(TestSurface::drag(picker, QPointF(picker->width() / 2, picker->height() / 2), QPointF(0, -rowHeight)));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 1);
     ASSERT_TRUE(TestSurface::tap(TestSurface::findButton(step->namePickerWrapper(), QStringLiteral("确定"))));
     settle();
     EXPECT_FALSE(step->namePickerViewIsShowing());

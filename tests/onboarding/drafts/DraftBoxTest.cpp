@@ -322,7 +322,7 @@ TEST_F(DraftBoxTest, ADamagedRecordStaysListedAsDamagedAndIsNeverReplacedByABlan
         EXPECT_EQ(shownRows(box), (QList<QStringList>{{QStringLiteral("13800000001|资料已损坏"),
                                                        QStringLiteral("王五|2026-12-02 09:30")}}));
         // Tapping it explains instead of opening a blank application.
-        box->didSelectRowAtIndexPath(box->draftTabelView(), IndexPath(0, 0));
+        ASSERT_TRUE(TestSurface::selectRow(box->draftTabelView(), IndexPath(0, 0)));
         ASSERT_TRUE(waitForAlert());
         EXPECT_EQ(TestSurface::visibleAlert()->message(), QStringLiteral("资料已损坏"));
         ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));

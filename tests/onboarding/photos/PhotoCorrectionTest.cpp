@@ -115,7 +115,7 @@ TEST_F(PhotoCorrectionTest, ArmingAnEmptySlotTakesNothing)
     ASSERT_TRUE(kit::TestSurface::tap(step->footView()->cameraButton()));
     settle();
     ASSERT_EQ(step->ishasPictureTackeOrSelected().value(1), PhotoSlotArmed);
-    step->backAction();
+    ASSERT_TRUE(tapBack(step));
     settle();
     EXPECT_EQ(reports, QList<bool>{false});
 }
@@ -163,7 +163,7 @@ TEST_F(PhotoDownloadTest, SubmittedPhotoBecomesTheSlotFile)
     EXPECT_EQ(step->isTake().value(0), QStringLiteral("1"));
     EXPECT_EQ(record->imageUploadStatusForImage(0), MerchantsUploadNotSent);
 
-    step->backAction();
+    ASSERT_TRUE(tapBack(step));
     settle();
     EXPECT_EQ(reports, QList<bool>{true});
     EXPECT_EQ(record->legalIdPositiveSource(), QStringLiteral("1"));

@@ -4,6 +4,7 @@
 // over the coded scene.
 #include "core/AccountInfo.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
 #include "onboarding/photos/PhotoSlots.h"
 #include "platform/Config.h"
 #include "platform/Image.h"
@@ -125,6 +126,15 @@ protected:
         nav->pushViewController(screen, false);
         settle();
         return screen;
+    }
+
+    // The photo step's "返回": the foot bar's or the review panel's, whichever a finger reaches.
+    static ::testing::AssertionResult tapBack(CreateMerchantsUploadPhotoViewController *step)
+    {
+        for (kit::Button *back : {step->footView()->leftOneButton(), step->showView()->leftOneButton()})
+            if (kit::TestSurface::reach(back))
+                return kit::TestSurface::tap(back);
+        return kit::TestSurface::tap(step->footView()->leftOneButton());   // fails, saying why
     }
 
     // Appearance again: a screen over it comes and goes.

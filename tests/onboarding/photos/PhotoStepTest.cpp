@@ -8,6 +8,7 @@
 #include "platform/camera/PhotoAlbum.h"
 #include "platform/ui/ImagePickerController.h"
 #include "support/TipRecorder.h"
+#include "ui/camera/MRZoomScrollView.h"
 #include "ui/camera/TemplateViewController.h"
 
 #include <QFileInfo>
@@ -84,13 +85,38 @@ TEST_F(PhotoStepTest, SlotTextsOfBothTypes)
     // The sample pager gets the pager lists: its supplementary page shows the partners' sample.
     newRecord(kMerchant);
     Step *step = open(15);
-    step->templeBackAction();
+    ASSERT_TRUE(kit::TestSurface::tap(step->templateBackBtn()));
     settle();
     auto *pager = qobject_cast<TemplateViewController *>(kit::TestSurface::presentedViewController());
     ASSERT_TRUE(pager);
     EXPECT_EQ(pager->templateImageArray().at(14), QStringLiteral("templePartanersHolder"));
     EXPECT_EQ(pager->templateSubTitleArray().at(4), QStringLiteral("有营业执照的，请务必上传营业执照"));
     EXPECT_EQ(pager->currentSelectedIndex(), 15u);
+}
+
+// A sideways swipe on a page turns to the next or the previous slot. Each page is a zoom scroll
+// view of its own inside the pager, so the swipe starts on the page and must reach the pager.
+TEST_F(PhotoStepTest, ASidewaysSwipeOnAPageTurnsToTheNeighbouringSlot)
+{
+    struct Case { qreal dx; int slot; QString counter; };
+    const Case cases[] = {
+        {-200, 3, QStringLiteral("3/15")},
+        {200, 2, QStringLiteral("2/15")},
+        {200, 1, QStringLiteral("1/15")},
+    };
+    newRecord(kMerchant);
+    Step *step = open(2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.counter.toStdString());
+        auto *page = step->showView()->pageView(step->currentPhotoIndex());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(kit::TestSurface::drag(page, QPointF(160, page->height() / 2), QPointF(c.dx, 0)));
+        ASSERT_TRUE(test::waitUntil([&] { return step->currentPhotoIndex() == c.slot; }));
+        settle();
+        EXPECT_EQ(step->numericIndexLab()->text(), c.counter);
+        EXPECT_EQ(step->showView()->imageScrollView()->contentOffset().x(), 320.0 * (c.slot - 1));
+        EXPECT_EQ(step->headView()->tipsItemTextLabel()->text(), PhotoSlots::stepTitles(kMerchant).value(c.slot - 1));
+    }
 }
 
 TEST_F(PhotoStepTest, ShotArrivesInTheRecordFolderAndTheAlbumAndTheOverviewShowsIt)
@@ -325,7 +351,7 @@ TEST_F(PhotoStepTest, SourceListFollowsAChangeOfType)
             writePhoto(index);
         Step *step = open(1);
         EXPECT_EQ(step->isTake(), c.shown);
-        step->backAction();
+        ASSERT_TRUE(tapBack(step));
         settle();
         EXPECT_EQ(record->isTakePictre(), c.kept);
         EXPECT_EQ(record->isTakePictreForType(c.type), c.shown);

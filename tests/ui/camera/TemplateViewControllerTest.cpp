@@ -35,16 +35,24 @@ protected:
         return screen;
     }
 
-    // Flicks forward one page at a time until the pager rests on page (counted from 0).
-    static void flickToPage(kit::ScrollView *pager, int page)
+    // Swipes forward one page at a time, with a finger's drag through the window on the page
+    // shown (a zoom scroll view of its own inside the pager), until the pager rests on page
+    // (counted from 0).
+    static void swipeToPage(kit::ScrollView *pager, int page)
     {
         while (pager->contentOffset().x() < page * pager->width()) {
             const qreal from = pager->contentOffset().x();
-            pager->beginDrag();
-            pager->dragBy(QPointF(-100, 0));
-            pager->endDrag(QPointF(800, 0));
+            auto *shown = pager->viewWithTag(int(from / pager->width()) + 1);
+            ASSERT_TRUE(shown);
+            ASSERT_TRUE(kit::TestSurface::drag(shown, QPointF(260, shown->height() / 2), QPointF(-200, 0)));
             ASSERT_TRUE(test::waitUntil([&] { return !pager->isDecelerating() && pager->contentOffset().x() > from; }));
         }
+    }
+    // The back button, as a user closes the screen.
+    static void close(QPointer<TemplateViewController> &screen)
+    {
+        ASSERT_TRUE(kit::TestSurface::tap(screen->backButton()));
+        ASSERT_TRUE(test::waitUntil([&] { return !screen; }));
     }
 
     kit::Window window_;
@@ -75,19 +83,18 @@ TEST_F(TemplateTest, OpensOnTheChosenSlot)
     test::saveScreenshot(&window_, QStringLiteral("camera_template"));
 }
 
-TEST_F(TemplateTest, FlickingToTheLastPageMakesItCurrent)
+TEST_F(TemplateTest, SwipingToTheLastPageMakesItCurrent)
 {
     for (bool subtitles : {true, false}) {
         auto screen = present(1, subtitles);
         screen->subTitleLab()->setText(QStringLiteral("版面文字"));
-        flickToPage(screen->imageScrollView(), 2);
+        swipeToPage(screen->imageScrollView(), 2);
         ASSERT_TRUE(test::waitUntil([&] { return screen->currentSelectedIndex() == 3; }));
         EXPECT_EQ(screen->headView()->tipsItemTextLabel()->text(), QStringLiteral("银行卡"));
         EXPECT_EQ(screen->subTitleLab()->text(), subtitles ? QStringLiteral("请拍摄卡号面") : QStringLiteral("版面文字"));
         EXPECT_EQ(screen->headView()->itemBorderColor(3), QColor(30, 185, 243));
         EXPECT_EQ(screen->showImageView()->image().cacheKey(), screen->headView()->itemImageView(3)->image().cacheKey());
-        screen->backAction();
-        ASSERT_TRUE(test::waitUntil([&] { return !screen; }));
+        close(screen);
     }
 }
 
@@ -106,8 +113,7 @@ TEST_F(TemplateTest, GuideShowsUntilClosedOnce)
     defaults.setBool(false, QStringLiteral("firstTemplateView"));
     auto screen = present(1);
     EXPECT_FALSE(screen->GuideView()->superview());
-    screen->backAction();
-    ASSERT_TRUE(test::waitUntil([&] { return !screen; }));
+    close(screen);
 
     defaults.setBool(true, QStringLiteral("firstTemplateView"));
     screen = present(1);
@@ -118,8 +124,7 @@ TEST_F(TemplateTest, GuideShowsUntilClosedOnce)
     EXPECT_FALSE(defaults.boolForKey(QStringLiteral("firstTemplateView")));
     EXPECT_FALSE(screen->GuideView()->superview());
     EXPECT_FALSE(screen->GuideStatusBarMaskView()->superview());
-    screen->backAction();
-    ASSERT_TRUE(test::waitUntil([&] { return !screen; }));
+    close(screen);
 
     screen = present(1);
     EXPECT_FALSE(screen->GuideView()->superview());
