@@ -571,8 +571,7 @@ void MainHomeViewController::slideTipsDown()
     kit::View::animate(0.5, [strip] { strip->setY(44); }, [self](bool) {
         if (!self)
             return;
-        if (self->slideUpTimer_)
-            self->slideUpTimer_->deleteLater();
+        kit::cancelAfter(self->slideUpTimer_);
         self->slideUpTimer_ = kit::after(5, [self] {
             if (self)
                 self->slideTipsUp();

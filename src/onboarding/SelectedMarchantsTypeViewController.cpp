@@ -202,11 +202,7 @@ bool SelectedMarchantsTypeViewController::shouldChangeCharactersInRange(kit::Tex
 
 void SelectedMarchantsTypeViewController::cancelChangeUpdate()
 {
-    // Stopped, not only let go: a timer waiting for its deletion still fires.
-    if (changeTimer_) {
-        changeTimer_->stop();
-        changeTimer_->deleteLater();
-    }
+    kit::cancelAfter(changeTimer_);
 }
 
 void SelectedMarchantsTypeViewController::textFieldDidBeginEditing(kit::TextField *field)

@@ -97,6 +97,15 @@ QPointer<QTimer> after(double seconds, std::function<void()> fn, const QObject *
     return timer;
 }
 
+void cancelAfter(QPointer<QTimer> &timer)
+{
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    timer = nullptr;
+}
+
 void onMainThread(std::function<void()> fn)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);

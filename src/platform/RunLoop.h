@@ -33,6 +33,10 @@ public:
 // first, fn is not run. Returns the timer so that the caller may cancel it (delete or stop).
 QPointer<QTimer> after(double seconds, std::function<void()> fn, const QObject *context = nullptr);
 
+// Cancels what after() scheduled, if it is still due: the timer is stopped, not only let go (a
+// timer waiting for its deletion still fires), and the pointer is cleared.
+void cancelAfter(QPointer<QTimer> &timer);
+
 // Runs fn on the main thread on the next loop turn (from any thread).
 void onMainThread(std::function<void()> fn);
 

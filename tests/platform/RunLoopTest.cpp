@@ -55,6 +55,23 @@ TEST(RunLoop, DelayDiesWithItsContextAndCanBeCancelled)
     EXPECT_EQ(runs, 0);
 }
 
+// A delay that is already due when it is cancelled (an edit's update, a tip's slide) must not
+// run: letting its timer go for deletion is not enough, a timer waiting for its deletion fires.
+TEST(RunLoop, ACancelledDelayThatIsAlreadyDueDoesNotRun)
+{
+    TimeScale::setFactor(0);
+    int runs = 0;
+    QPointer<QTimer> due = after(1.0, [&] { ++runs; });
+    QThread::msleep(5);   // past its time, its timeout waits for the next loop turn
+    cancelAfter(due);
+    EXPECT_TRUE(due.isNull());
+    cancelAfter(due);     // twice is harmless
+    bool later = false;
+    after(1.0, [&] { later = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return later; }));
+    EXPECT_EQ(runs, 0);
+}
+
 TEST(RunLoop, DelayScheduledFromAnotherThreadRunsOnTheMainThread)
 {
     TimeScale::setFactor(0.001);

@@ -50,8 +50,7 @@ void AddRemarkViewController::backButtonClicked()
 
 void AddRemarkViewController::textViewDidChange(kit::TextView *)
 {
-    if (changeTimer_)
-        changeTimer_->deleteLater();
+    kit::cancelAfter(changeTimer_);
     changeTimer_ = kit::after(0.1, [this] { updateNextButtonStatus(); }, this);
 }
 

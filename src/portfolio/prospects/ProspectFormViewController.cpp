@@ -238,18 +238,14 @@ kit::TextField *ProspectFormViewController::nextFieldAfter(kit::TextField *field
 
 void ProspectFormViewController::scheduleAfterChange(kit::TextField *field)
 {
-    if (changeTimer_)
-        changeTimer_->deleteLater();
+    kit::cancelAfter(changeTimer_);
     changedField_ = field;
     changeTimer_ = kit::after(0.1, [this] { applyChange(); }, this);
 }
 
 void ProspectFormViewController::applyChange()
 {
-    if (changeTimer_) {
-        changeTimer_->stop();
-        changeTimer_->deleteLater();
-    }
+    kit::cancelAfter(changeTimer_);
     updateNextButtonStatus();
     if (changedField_ && checkedFields().contains(changedField_.data()))
         if (RegisterFormRow *row = rowOfField(changedField_))
