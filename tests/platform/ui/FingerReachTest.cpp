@@ -34,6 +34,17 @@ struct Picks : TableViewDelegate {
     void scrollViewWillBeginDragging(ScrollView *) override { ++drags; }
 };
 
+// A list of plain rows at the window's top, what is picked and dragged in it told to picks.
+std::unique_ptr<TableView> listIn(View *window, qreal height, Rows &rows, Picks &picks, bool scrolls)
+{
+    auto table = std::make_unique<TableView>(QRectF(0, 0, 320, height), TableViewStyle::Plain, window);
+    table->setDataSource(&rows);
+    table->setDelegate(&picks);
+    table->setScrollEnabled(scrolls);
+    table->reloadData();
+    return table;
+}
+
 } // namespace
 
 // A wheel over a list whose own scrolling is off (laid out at its full height in a page) is left
@@ -69,11 +80,7 @@ TEST_F(UiTest, ARowOfAListThatCannotScrollIsOutOfReachBelowItsEdge)
     Rows rows;
     Picks picks;
     window->show();
-    auto table = std::make_unique<TableView>(QRectF(0, 0, 320, 200), TableViewStyle::Plain, window.get());
-    table->setDataSource(&rows);
-    table->setDelegate(&picks);
-    table->setScrollEnabled(false);
-    table->reloadData();
+    auto table = listIn(window.get(), 200, rows, picks, false);
     EXPECT_TRUE(TestSurface::selectRow(table.get(), IndexPath(0, 1)));
     EXPECT_FALSE(TestSurface::selectRow(table.get(), IndexPath(0, 15))) << "row 15 lies below the list's edge";
     EXPECT_EQ(picks.rows, QList<int>{1});
@@ -87,10 +94,7 @@ TEST_F(UiTest, NothingUnderAnAlertTakesAFinger)
     Rows rows;
     Picks picks;
     window->show();
-    auto table = std::make_unique<TableView>(QRectF(0, 0, 320, 300), TableViewStyle::Plain, window.get());
-    table->setDataSource(&rows);
-    table->setDelegate(&picks);
-    table->reloadData();
+    auto table = listIn(window.get(), 300, rows, picks, true);
     auto *field = new TextField(QRectF(10, 320, 300, 30), window.get());
     auto *button = new Button(QRectF(10, 360, 300, 40), window.get());
     button->setTitle(QStringLiteral("OK"));
