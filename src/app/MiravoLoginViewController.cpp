@@ -243,6 +243,12 @@ bool MiravoLoginViewController::shouldChangeCharactersInRange(kit::TextField *fi
         // Any edit of the password drops the remembered hash.
         isUpdatePassword_ = true;
         passWord_.clear();
+    } else if (field == nameField_ && !isUpdatePassword_) {
+        // The remembered hash is the password of the name it was found under: another name must
+        // not send it, so the marks go with the first change of the name.
+        isUpdatePassword_ = true;
+        passWord_.clear();
+        pwdField_->setText(QString());
     }
     // The buttons follow the text as it was before this keystroke.
     _updateUI();

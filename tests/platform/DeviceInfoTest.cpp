@@ -61,10 +61,12 @@ TEST(DeviceInfo, DescribesTheDeviceForTheUserAgent)
 
 TEST(DeviceInfo, ScreenHeightIsOneOfTheTwoLayouts)
 {
+    // Unset here, the height is the environment's (the small screen's test runs set it to 480).
+    const int unset = qgetenv("MIRAVO_SCREEN_HEIGHT") == "480" ? 480 : 568;
     const struct {
         QVariant setting;
         int height;
-    } cases[] = {{QVariant(), 568}, {QStringLiteral("480"), 480}, {480, 480}, {QStringLiteral("568"), 568},
+    } cases[] = {{QVariant(), unset}, {QStringLiteral("480"), 480}, {480, 480}, {QStringLiteral("568"), 568},
                  {QStringLiteral("500"), 568}, {QStringLiteral("tall"), 568}};
     for (const auto &c : cases) {
         Config::clearOverrides();

@@ -545,8 +545,11 @@ constexpr qreal WheelPastEnd = 80;
 
 void ScrollView::wheelEvent(QWheelEvent *e)
 {
-    if (!scrollEnabled_)
+    if (!scrollEnabled_) {
+        // As with a drag: a list laid out at its full height in a page lets the page scroll.
+        e->ignore();
         return;
+    }
     // A touchpad (a device that reports scroll phases) gives the distance itself in pixels. A
     // wheel gives notches of 120 in angleDelta, and may add tiny pixel deltas (X11) that are no
     // distance at all: a notch scrolls the system's lines per notch (three by default) rows.

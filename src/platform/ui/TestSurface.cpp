@@ -419,7 +419,10 @@ void TestSurface::typeText(TextView *view, const QString &text)
     if (path.section < 0 || path.section >= table->numberOfSections() || path.row < 0
         || path.row >= table->numberOfRowsInSection(path.section))
         return ::testing::AssertionFailure() << "the table has no row " << path.section << "/" << path.row;
-    table->scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
+    // A finger brings the row into sight only where the list scrolls; a list whose scrolling is
+    // off shows what fits in it (the scroll views around it are scrolled as for any view).
+    if (table->isScrollEnabled())
+        table->scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     table->layoutIfNeeded();
     TableViewCell *cell = table->cellForRowAtIndexPath(path);
@@ -443,8 +446,21 @@ bool TestSurface::deleteRow(TableView *table, const IndexPath &path)
     return static_cast<bool>(tap(b));
 }
 
+// A pull needs a finger on the list: the list must be where a finger reaches it (a tip over it is
+// waited for as for a tap); an unreachable list fails the test and is not pulled.
+bool TestSurface::fingerOnList(ScrollView *sv)
+{
+    if (::testing::AssertionResult reached = reach(sv); !reached) {
+        ADD_FAILURE() << "pulling a list: " << reached.message();
+        return false;
+    }
+    return true;
+}
+
 void TestSurface::pullDown(ScrollView *sv, qreal distance)
 {
+    if (!fingerOnList(sv))
+        return;
     sv->beginDrag();
     // Past the top edge the content follows at half speed: drag twice as far.
     const qreal start = sv->contentOffset().y();
@@ -455,6 +471,8 @@ void TestSurface::pullDown(ScrollView *sv, qreal distance)
 
 void TestSurface::pullUp(ScrollView *sv, qreal distance)
 {
+    if (!fingerOnList(sv))
+        return;
     sv->beginDrag();
     const qreal bottom = std::max(sv->contentSize().height(), sv->height()) - sv->height();
     for (int i = 0; i < 40 && sv->contentOffset().y() < bottom + distance; ++i)

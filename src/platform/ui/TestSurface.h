@@ -73,6 +73,7 @@ public:
     // A swipe to delete a row and a tap on its confirmation button.
     static bool deleteRow(TableView *table, const IndexPath &path);
     // A drag that pulls the list down past the refresh trigger (or up past the load-more one).
+    // A list a finger cannot reach (covered, hidden, outside the window) fails the test instead.
     static void pullDown(ScrollView *scrollView, qreal distance = 80);
     static void pullUp(ScrollView *scrollView, qreal distance = 80);
 
@@ -97,6 +98,7 @@ private:
     static void pressAndLift(QWidget *widget, const QPointF &at);   // at: in its window
     static ::testing::AssertionResult focusByTap(View *editor, bool editing);
     static bool focusForTyping(TextField *field);
+    static bool fingerOnList(ScrollView *scrollView);
 };
 
 } // namespace kit

@@ -1,5 +1,6 @@
 // Screens: life cycle, the navigation stack and modal presentation.
 #include "UiFixture.h"
+#include "platform/DeviceInfo.h"
 
 using namespace kit;
 
@@ -133,7 +134,7 @@ TEST_F(ControllerTest, ModalOverTheStackIsDismissedWithCompletion)
     EXPECT_EQ(login->presentingViewController(), nav);
     EXPECT_EQ(TestSurface::presentedViewController(), login);
     EXPECT_EQ(TestSurface::topViewController(), login);
-    EXPECT_EQ(login->view()->frame(), QRectF(0, 0, 320, 568));
+    EXPECT_EQ(login->view()->frame(), QRectF(0, 0, 320, kit::DeviceInfo::screenHeight()));
 
     // A second presentation from a presenting screen is refused.
     auto *other = new Screen(QStringLiteral("Other"), &journal);
@@ -244,14 +245,14 @@ TEST_F(ControllerTest, TransitionsMoveAtRealSpeedAndEndInPlace)
     EXPECT_FALSE(journal.contains("Detail.didAppear"));
     ASSERT_TRUE(test::waitUntil([&] { return journal.contains("Detail.didAppear"); }));
     EXPECT_FALSE(nav->isTransitioning());
-    EXPECT_EQ(detail->view()->presentationFrame(), QRectF(0, 0, 320, 568));
+    EXPECT_EQ(detail->view()->presentationFrame(), QRectF(0, 0, 320, kit::DeviceInfo::screenHeight()));
 
     auto *modal = new Screen(QStringLiteral("Modal"), &journal);
     bool shown = false;
     detail->presentViewController(modal, true, [&] { shown = true; });
     EXPECT_GT(modal->view()->presentationFrame().y(), 0);   // slides up from below
     ASSERT_TRUE(test::waitUntil([&] { return shown; }));
-    EXPECT_EQ(modal->view()->presentationFrame(), QRectF(0, 0, 320, 568));
+    EXPECT_EQ(modal->view()->presentationFrame(), QRectF(0, 0, 320, kit::DeviceInfo::screenHeight()));
     bool gone = false;
     modal->dismissViewController(true, [&] { gone = true; });
     ASSERT_TRUE(test::waitUntil([&] { return gone; }));
@@ -267,7 +268,7 @@ TEST_F(ControllerTest, TransitionsMoveAtRealSpeedAndEndInPlace)
                                               "Detail.didDisappear", "Third.didAppear"}));
     EXPECT_EQ(nav->topViewController(), detail);
     EXPECT_TRUE(detail->view()->isVisible());
-    EXPECT_EQ(detail->view()->frame(), QRectF(0, 0, 320, 568));
+    EXPECT_EQ(detail->view()->frame(), QRectF(0, 0, 320, kit::DeviceInfo::screenHeight()));
 }
 
 TEST_F(ControllerTest, PresentingFromViewDidLoadWaitsUntilTheScreenAppears)

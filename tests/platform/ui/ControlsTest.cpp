@@ -2,6 +2,7 @@
 #include "UiFixture.h"
 
 #include "platform/Config.h"
+#include "platform/DeviceInfo.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
@@ -372,7 +373,7 @@ TEST_F(UiTest, PickerComponentsRowsAndSelection)
 
 TEST_F(UiTest, WindowSizeFollowsTheScreenSetting)
 {
-    EXPECT_EQ(window->frame(), QRectF(0, 0, 320, 568));
+    EXPECT_EQ(window->frame(), QRectF(0, 0, 320, DeviceInfo::screenHeight()));
     EXPECT_EQ(Window::keyWindow(), window.get());
     Config::setOverride(QStringLiteral("screen/height"), 480);
     Window small;

@@ -1,6 +1,7 @@
 // A whole screen drawn offscreen with Chinese text: labels, buttons, a field, a table and an
 // alert over it. With MIRAVO_SCREENSHOT_DIR set the pictures are kept for a look.
 #include "UiFixture.h"
+#include "platform/DeviceInfo.h"
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Controls.h"
@@ -108,7 +109,7 @@ TEST_F(UiTest, ScreenWithChineseTextRendersLabelsFieldTableAndAlert)
     settle();
 
     const QImage shot = window->grab().toImage();
-    ASSERT_EQ(shot.size(), QSize(320, 568));
+    ASSERT_EQ(shot.size(), QSize(320, kit::DeviceInfo::screenHeight()));
     // Glyphs were drawn: the field's text and the table's first row are not blank.
     EXPECT_GT(darkPixels(shot, QRect(25, 110, 120, 24)), 20);
     const QRectF row = screen->table->convertRect(screen->table->rectForRowAtIndexPath(IndexPath(0, 0)), nullptr);
@@ -122,7 +123,7 @@ TEST_F(UiTest, ScreenWithChineseTextRendersLabelsFieldTableAndAlert)
     const QImage withAlert = window->grab().toImage();
     // The screen behind is dimmed; the alert box in the middle is light.
     EXPECT_LT(qGray(withAlert.pixel(5, 300)), qGray(shot.pixel(5, 300)));
-    EXPECT_GT(qGray(withAlert.pixel(160, 284)), 200);
+    EXPECT_GT(qGray(withAlert.pixel(160, kit::DeviceInfo::screenHeight() / 2)), 200);
     test::saveScreenshot(window.get(), QStringLiteral("kit-alert"));
     TestSurface::tapAlertButton(0);
     settle();

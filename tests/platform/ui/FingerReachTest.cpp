@@ -1,0 +1,153 @@
+// What a finger and a wheel can and cannot reach: the test surface refuses input no user could
+// give, and the wheel goes where a user's wheel would.
+#include "UiFixture.h"
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+#include <QCoreApplication>
+#include <QWheelEvent>
+#include <gtest/gtest-spi.h>
+#include <memory>
+
+using namespace kit;
+
+namespace {
+
+struct Rows : TableViewDataSource {
+    int count = 20;
+    int numberOfRowsInSection(TableView *, int) override { return count; }
+    TableViewCell *cellForRowAtIndexPath(TableView *, const IndexPath &p) override
+    {
+        auto *cell = new TableViewCell(TableViewCellStyle::Default, QString());
+        cell->textLabel()->setText(QString::number(p.row));
+        return cell;
+    }
+};
+
+struct Picks : TableViewDelegate {
+    QList<int> rows;
+    int drags = 0;
+    void didSelectRowAtIndexPath(TableView *, const IndexPath &p) override { rows.append(p.row); }
+    void scrollViewWillBeginDragging(ScrollView *) override { ++drags; }
+};
+
+// A list of plain rows at the window's top, what is picked and dragged in it told to picks.
+std::unique_ptr<TableView> listIn(View *window, qreal height, Rows &rows, Picks &picks, bool scrolls)
+{
+    auto table = std::make_unique<TableView>(QRectF(0, 0, 320, height), TableViewStyle::Plain, window);
+    table->setDataSource(&rows);
+    table->setDelegate(&picks);
+    table->setScrollEnabled(scrolls);
+    table->reloadData();
+    return table;
+}
+
+} // namespace
+
+// A wheel over a list whose own scrolling is off (laid out at its full height in a page) is left
+// to the views around it, as the window system then hands it to the page; a list that scrolls
+// keeps it. (Only the window system's own events travel up to the parents, so the list is asked
+// directly whether it kept the wheel.)
+TEST_F(UiTest, AWheelOverAListThatDoesNotScrollIsLeftToThePage)
+{
+    Rows rows;
+    window->show();
+    for (const bool scrolls : {false, true}) {
+        SCOPED_TRACE(scrolls ? "the list scrolls" : "the list's scrolling is off");
+        auto page = std::make_unique<ScrollView>(QRectF(0, 0, 320, 400), window.get());
+        page->setContentSize(QSizeF(320, 1200));
+        auto *table = new TableView(QRectF(0, 100, 320, 300), TableViewStyle::Plain, page.get());
+        table->setDataSource(&rows);
+        table->setScrollEnabled(scrolls);
+        table->reloadData();
+        const QPointF at(160, 150);
+        QWheelEvent e(at, table->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table, &e);
+        TestSurface::settle();
+        EXPECT_EQ(e.isAccepted(), scrolls);
+        EXPECT_EQ(table->contentOffset().y() > 0, scrolls);
+    }
+}
+
+// A row a finger cannot bring into sight cannot be tapped: a list whose own scrolling is off and
+// that nothing around it scrolls shows only its first rows.
+TEST_F(UiTest, ARowOfAListThatCannotScrollIsOutOfReachBelowItsEdge)
+{
+    Rows rows;
+    Picks picks;
+    window->show();
+    auto table = listIn(window.get(), 200, rows, picks, false);
+    EXPECT_TRUE(TestSurface::selectRow(table.get(), IndexPath(0, 1)));
+    EXPECT_FALSE(TestSurface::selectRow(table.get(), IndexPath(0, 15))) << "row 15 lies below the list's edge";
+    EXPECT_EQ(picks.rows, QList<int>{1});
+    EXPECT_DOUBLE_EQ(table->contentOffset().y(), 0) << "the list a finger cannot scroll was scrolled";
+}
+
+// Under an alert nothing of the screen takes a finger: not a row, not a pull of the list, not a
+// field, not a button.
+TEST_F(UiTest, NothingUnderAnAlertTakesAFinger)
+{
+    Rows rows;
+    Picks picks;
+    window->show();
+    auto table = listIn(window.get(), 300, rows, picks, true);
+    auto *field = new TextField(QRectF(10, 320, 300, 30), window.get());
+    auto *button = new Button(QRectF(10, 360, 300, 40), window.get());
+    button->setTitle(QStringLiteral("OK"));
+    int taps = 0;
+    button->addTarget(button, [&taps] { ++taps; });
+
+    auto *alert = new AlertView(QStringLiteral("t"), QStringLiteral("m"), nullptr, QStringLiteral("好"), {});
+    alert->show();
+    TestSurface::settle();
+    ASSERT_TRUE(TestSurface::visibleAlert());
+
+    EXPECT_FALSE(TestSurface::selectRow(table.get(), IndexPath(0, 2)));
+    EXPECT_FALSE(TestSurface::tap(button));
+    static TextField *covered;
+    covered = field;
+    EXPECT_NONFATAL_FAILURE(TestSurface::typeCharacter(covered, QStringLiteral("x")), "is covered by");
+    static TableView *list;
+    list = table.get();
+    EXPECT_NONFATAL_FAILURE(TestSurface::pullUp(list), "is covered by");
+    EXPECT_NONFATAL_FAILURE(TestSurface::pullDown(list), "is covered by");
+    TestSurface::settle();
+    EXPECT_EQ(picks.drags, 0) << "the list under the alert was pulled";
+    EXPECT_TRUE(picks.rows.isEmpty());
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(TestSurface::tapAlertButton(QStringLiteral("好")));
+}
+
+// Views a finger cannot land on: no size, hidden, outside the window.
+TEST_F(UiTest, AFingerCannotLandOnWhatHasNoPlaceOnScreen)
+{
+    window->show();
+    struct Case {
+        const char *name;
+        QRectF frame;
+        bool hidden;
+    } cases[] = {
+        {"no size", QRectF(10, 10, 0, 0), false},
+        {"no height", QRectF(10, 10, 100, 0), false},
+        {"hidden", QRectF(10, 10, 100, 30), true},
+        {"outside the window", QRectF(10, 2000, 100, 30), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = std::make_unique<TextField>(c.frame, window.get());
+        field->setHidden(c.hidden);
+        auto button = std::make_unique<Button>(c.frame, window.get());
+        button->setHidden(c.hidden);
+        EXPECT_FALSE(TestSurface::tap(button.get()));
+        static TextField *unreachable;
+        unreachable = field.get();
+        EXPECT_NONFATAL_FAILURE(TestSurface::typeCharacter(unreachable, QStringLiteral("x")), "typing into a field");
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_FALSE(field->isFirstResponder());
+    }
+}
