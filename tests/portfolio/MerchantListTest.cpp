@@ -34,6 +34,19 @@ protected:
     {
         return test::waitUntil([&] { return server.count(ListPath) == count && !list->isReloading() && !list->isPageLoading(); });
     }
+    // A user's wheel over the tab's rows, turned on down until the list asks for another page
+    // (past the last row the footer loads it); false when no page is asked for.
+    bool wheelToNextPage()
+    {
+        kit::TableView *table = list->currentTableView();
+        for (int notch = 0; notch < 40; ++notch) {
+            if (!TestSurface::turnWheel(table, 1))
+                return false;
+            if (list->isReloading())
+                return true;
+        }
+        return false;
+    }
     // The cell of a row, scrolled into sight when it is not.
     MerchantsSubmitTableViewCell *submitCell(int section, int row) const
     {
@@ -210,22 +223,23 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
     EXPECT_TRUE(list->moreArray().isEmpty());
     EXPECT_EQ(list->submitDataButton()->titleForState(kit::ControlState::Normal), QStringLiteral("已提交(25)"));
 
-    TestSurface::pullUp(list->submitTabelView(), 200);
+    ASSERT_TRUE(wheelToNextPage());
     ASSERT_TRUE(waitForPage(2));
     EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("page.pn")), QStringLiteral("2"));
     EXPECT_EQ(list->curSubmitPageNum(), 2);
     EXPECT_EQ(list->moreArray().size(), 10);
     EXPECT_EQ(list->sectionIndexTitles(), (QStringList{QStringLiteral("今天"), QStringLiteral("昨天"), QStringLiteral("更早")}));
 
-    // Page 3 fails: the counter stays on 2 and nothing is added; the next pull asks for 3 again.
-    list->getNextPageView();
+    // Page 3 fails: the counter stays on 2 and nothing is added; the wheel past the end asks for
+    // 3 again.
+    ASSERT_TRUE(wheelToNextPage());
     ASSERT_TRUE(waitForPage(3));
     EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("page.pn")), QStringLiteral("3"));
     EXPECT_EQ(list->curSubmitPageNum(), 2);
     EXPECT_EQ(list->moreArray().size(), 10);
     ASSERT_TRUE(list->puller().header());
     EXPECT_EQ(list->puller().header()->superview(), list->submitTabelView());
-    list->getNextPageView();
+    ASSERT_TRUE(wheelToNextPage());
     ASSERT_TRUE(waitForPage(4));
     EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("page.pn")), QStringLiteral("3"));
     EXPECT_EQ(list->curSubmitPageNum(), 3);
@@ -239,13 +253,15 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
 
     // The tab is full: the next page is asked, adds nothing, and the counter moves on.
     failPage = -1;
-    list->getNextPageView();
+    ASSERT_TRUE(wheelToNextPage());
     ASSERT_TRUE(waitForPage(5));
     EXPECT_EQ(list->curSubmitPageNum(), 4);
     EXPECT_EQ(list->moreArray().size(), 15);
 
-    // A pull-down refresh starts over on both tabs.
-    TestSurface::pullDown(list->submitTabelView(), 200);
+    // Back at the top, a pull-down refresh starts over on both tabs.
+    ASSERT_TRUE(TestSurface::turnWheel(list->submitTabelView(), -20));
+    EXPECT_EQ(list->submitTabelView()->contentOffset().y(), 0);
+    ASSERT_TRUE(TestSurface::drag(list->submitTabelView(), QPointF(160, 60), QPointF(0, 300)));
     ASSERT_TRUE(waitForPage(6));
     EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("page.pn")), QStringLiteral("1"));
     EXPECT_EQ(list->curSubmitPageNum(), 1);

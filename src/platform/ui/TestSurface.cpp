@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 
 namespace kit {
 
@@ -478,6 +480,33 @@ void TestSurface::pullUp(ScrollView *sv, qreal distance)
     for (int i = 0; i < 40 && sv->contentOffset().y() < bottom + distance; ++i)
         sv->dragBy(QPointF(0, -std::max(distance / 2, 40.0)));
     sv->endDrag();
+}
+
+::testing::AssertionResult TestSurface::turnWheel(View *view, int notches)
+{
+    QPointF at;
+    ::testing::AssertionResult reached = reach(view, &at);
+    if (!reached)
+        return reached;
+    QWidget *top = view->QWidget::window();
+    const QPointF global = top->mapToGlobal(at);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        // As the application delivers a wheel from the system: to what lies under the pointer,
+        // then up through its parents until one takes it (an event sent from here would stop at
+        // the first).
+        QWidget *hit = top->childAt(at.toPoint());
+        for (QWidget *w = hit ? hit : top; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            const QPointF local = w->mapFrom(top, at);
+            QWheelEvent e(local, global, QPoint(), QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            e.ignore();
+            QCoreApplication::sendEvent(w, &e);
+            if (e.isAccepted())
+                break;
+        }
+        processEvents();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 NavigationController *TestSurface::navigationController()

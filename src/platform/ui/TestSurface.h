@@ -76,6 +76,9 @@ public:
     // A list a finger cannot reach (covered, hidden, outside the window) fails the test instead.
     static void pullDown(ScrollView *scrollView, qreal distance = 80);
     static void pullUp(ScrollView *scrollView, qreal distance = 80);
+    // A mouse wheel turned over the view's centre, through the window (the same checks as tap()):
+    // notches > 0 turn it towards the user (on down the content), < 0 back up.
+    static ::testing::AssertionResult turnWheel(View *view, int notches);
 
     // The key window's screens.
     static NavigationController *navigationController();   // the root's, when it is one
