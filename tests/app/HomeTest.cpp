@@ -15,6 +15,7 @@
 #include "portfolio/MyMerchantsViewController.h"
 #include "support/Harness.h"
 #include "ui/ImitateNavigationBarView.h"
+#include "ui/Shell.h"
 
 #include <QUrlQuery>
 
@@ -215,8 +216,9 @@ TEST_F(HomeTest, DataNotApprovedAlertStillOffersTheMerchantList)
     EXPECT_EQ(opened(), QStringList{QStringLiteral("DeviceAuthorizedViewController")});
 }
 
-// The merchant list's map button (kept hidden) opens the distribution map on the home's stack.
-TEST_F(HomeTest, TheMerchantListsMapButtonOpensTheDistributionMap)
+// The merchant list keeps its map button hidden, so no finger opens the map from there; what the
+// app does when a screen asks it for the distribution map: the map on that screen's stack.
+TEST_F(HomeTest, TheAppOpensTheDistributionMapOnTheStackOfTheScreenThatAsks)
 {
     loggedIn();
     server.on(RealNamePath, test::Reply::ok(QJsonObject{{QStringLiteral("userStatus"), QStringLiteral("0")},
@@ -225,9 +227,8 @@ TEST_F(HomeTest, TheMerchantListsMapButtonOpensTheDistributionMap)
     ASSERT_TRUE(test::waitUntil([&] { return opened() == QStringList{QStringLiteral("MyMerchantsViewController")}; }));
     auto *list = qobject_cast<MyMerchantsViewController *>(home()->navigationController()->topViewController());
     ASSERT_TRUE(list);
-    // Were the button shown, a tap on it opens the map.
-    list->navigationBarView()->rightButton()->setHidden(false);
-    ASSERT_TRUE(TestSurface::tap(list->navigationBarView()->rightButton()));
+    EXPECT_FALSE(TestSurface::tap(list->navigationBarView()->rightButton()));
+    Shell::current().openDistributionMap(list);
     TestSurface::settle();
     EXPECT_EQ(opened(), (QStringList{QStringLiteral("MyMerchantsViewController"), QStringLiteral("MapsViewController")}));
     auto *map = qobject_cast<MapsViewController *>(home()->navigationController()->topViewController());

@@ -279,6 +279,24 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
     EXPECT_EQ(list->notPassedAuditDataButton()->titleForState(kit::ControlState::Normal), QStringLiteral("待修改(11)"));
 }
 
+// A sideways swipe on a row changes the tab: the list deletes nothing, so no row offers "删除".
+TEST_F(MerchantListTest, ASidewaysSwipeOnARowChangesTheTabAndOffersNoDeletion)
+{
+    server.on(FirstPagePath, Reply::ok(firstPage({row(1, "first", daysAgo(0))}, 1, {row(90, "r1", daysAgo(2))}, 1)));
+    openList();
+    servePages([](const QString &, int) { return Reply::ok(listPage({row(1, "first", daysAgo(0))}, 1)); });
+    kit::TableView *table = list->notPassedTabelView();
+    const QPointF onRow = table->rectForRowAtIndexPath(kit::IndexPath(0, 0)).center();
+    ASSERT_TRUE(TestSurface::reachPoint(table, onRow));
+    ASSERT_TRUE(TestSurface::drag(table, onRow, QPointF(-200, 0)));
+    EXPECT_EQ(TestSurface::findButton(table, QStringLiteral("删除")), nullptr);
+    TestSurface::settle();
+    EXPECT_EQ(list->wrapTableScrollView()->contentOffset().x(), 320);
+    ASSERT_TRUE(waitForPage(1));
+    EXPECT_EQ(list->currentSelectStatus(), MyMerchantsViewController::SubmittedTab);
+    EXPECT_EQ(TestSurface::findButton(list->submitTabelView(), QStringLiteral("删除")), nullptr);
+}
+
 // Scrolled down a long tab, a tab change that brings page 1 back shows its rows from the top
 // instead of a blank page past their end.
 TEST_F(MerchantListTest, RowsReplacedByPageOneShowFromTheTop)
@@ -430,9 +448,8 @@ TEST_F(MerchantListTest, RowsOpenTheirDetailPagesAndTheListDoesNotReloadOnReturn
     EXPECT_TRUE(list->navigationBarView()->rightButton()->isHidden());
 }
 
-// The hidden "地图" button still has its action: the app is asked for the distribution map on the
-// list's stack (the map lives beside this library).
-TEST_F(MerchantListTest, TheMapButtonAsksTheAppForTheDistributionMap)
+// The "地图" button is kept hidden: no finger reaches it, and the app is asked for nothing.
+TEST_F(MerchantListTest, TheMapButtonIsHiddenAndNoFingerReachesIt)
 {
     server.on(FirstPagePath, Reply::ok(firstPage({}, 0, {}, 0)));
     openList();
@@ -441,11 +458,6 @@ TEST_F(MerchantListTest, TheMapButtonAsksTheAppForTheDistributionMap)
     EXPECT_EQ(map->titleForState(kit::ControlState::Normal), QStringLiteral("地图"));
     EXPECT_FALSE(TestSurface::tap(map));
     EXPECT_TRUE(shell->calls().isEmpty());
-    map->setHidden(false);   // were it shown, a tap on it asks for the map
-    ASSERT_TRUE(TestSurface::tap(map));
-    ASSERT_EQ(shell->calls().size(), 1);
-    EXPECT_EQ(shell->calls().first().kind, test::RecordingShell::Kind::DistributionMap);
-    EXPECT_EQ(shell->calls().first().screen.data(), static_cast<kit::ViewController *>(list));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "fieldtools/performance/rankingListViewController.h"
 #include "platform/Image.h"
+#include "platform/ui/ProgressHUD.h"
 #include "support/TipRecorder.h"
 
 using kit::TestSurface;
@@ -178,15 +179,19 @@ TEST_F(RankingListTest, AMonthChangeDropsTheRowsOfTheMonthLeft)
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
     ASSERT_TRUE(test::waitUntil([&] { return server.count(TradePath) == 2; }));
     server.on(TradePath, Reply::ok(QJsonObject{{"content", "十一月"}, {"dataList", QJsonArray{row("十一月", "11", "2", "2", "9")}}}));
-    // The busy tip covers the arrows while December loads, so a finger cannot step on...
-    ASSERT_TRUE(TestSurface::visibleHUD());
-    EXPECT_EQ(TestSurface::visibleHUD()->labelText(), QStringLiteral("正在获取数据"));
-    // ... but should a step come anyway, December's load gives way to it.
-    TestSurface::visibleHUD()->setHidden(true);   // were the tip not there
-    ASSERT_TRUE(TestSurface::tap(list->upBtn()));
-    ASSERT_TRUE(test::waitUntil([&] { return list->rankingMutArr().size() == 1; }));
-    EXPECT_EQ(server.last(TradePath).field(QStringLiteral("queryMonth")), QStringLiteral("201411"));
+    // The busy tip covers the arrows while December loads: what lies under a finger on the arrow
+    // is the tip, so the user waits for December before stepping on to November.
+    kit::ProgressHUD *tip = TestSurface::visibleHUD();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->labelText(), QStringLiteral("正在获取数据"));
+    const QPoint onArrow = list->upBtn()->mapTo(window.get(), list->upBtn()->rect().center());
+    QWidget *under = window->childAt(onArrow);
+    EXPECT_TRUE(under == tip || tip->isAncestorOf(under));
     server.releaseHeldReplies();
+    ASSERT_TRUE(TestSurface::tap(list->upBtn()));   // waits for the tip to go, as a user does
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(TradePath) == 3 && list->rankingMutArr().size() == 1
+                                             && list->contentStr() == QStringLiteral("十一月"); }));
+    EXPECT_EQ(server.last(TradePath).field(QStringLiteral("queryMonth")), QStringLiteral("201411"));
     TestSurface::settle();
     EXPECT_EQ(list->dateLab()->text(), QStringLiteral("2014年11月"));
     EXPECT_EQ(list->rankingMutArr().first()->realNameStr, QStringLiteral("十一月"));

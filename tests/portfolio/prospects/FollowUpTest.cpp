@@ -269,6 +269,53 @@ TEST_F(FollowUpTest, ARemarkLeavesTheListOnlyWhenItsDeletionSucceeded)
     EXPECT_EQ(page->remarkArray().size(), 2);
 }
 
+// The remark list does not scroll by itself: a drag that starts on it moves the page around it.
+TEST_F(FollowUpTest, ADragOnTheRemarksScrollsThePage)
+{
+    FollowUpViewController *page = openPage();
+    kit::ScrollView *form = page->wrapContentScrollView();
+    kit::TableView *table = page->remarkTabelView();
+    ASSERT_TRUE(TestSurface::turnWheel(form, 10));   // down to the remarks
+    const qreal before = form->contentOffset().y();
+    ASSERT_GT(before, 0);
+    const QPointF onRow = table->rectForRowAtIndexPath(kit::IndexPath(0, 0)).center() - table->contentOffset();
+    ASSERT_TRUE(TestSurface::reachPoint(table, onRow));
+    ASSERT_TRUE(TestSurface::drag(table, onRow, QPointF(0, 120)));
+    TestSurface::settle();
+    EXPECT_LT(form->contentOffset().y(), before) << "the page followed the finger";
+    EXPECT_EQ(table->contentOffset(), QPointF(0, 0));
+}
+
+// In edit mode every remark shows its delete control; a tap on it offers "删除", and that deletes
+// the remark.
+TEST_F(FollowUpTest, EditModeShowsADeleteControlOnEachRemarkAndDeletesThroughIt)
+{
+    FollowUpViewController *page = openPage();
+    kit::TableView *table = page->remarkTabelView();
+    EXPECT_EQ(TestSurface::findButton(table, QStringLiteral("删除")), nullptr);
+    for (kit::TableViewCell *cell : table->visibleCells())
+        EXPECT_FALSE(cell->isEditing());
+    ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));   // "编辑"
+    TestSurface::settle();
+    ASSERT_EQ(table->visibleCells().size(), 3);
+    for (kit::TableViewCell *cell : table->visibleCells())
+        EXPECT_TRUE(cell->isEditing()) << "row " << cell->indexPath().row << " shows no delete control";
+
+    server.on(DelRemarkPath, Reply::ok());
+    kit::TableViewCell *second = table->cellForRowAtIndexPath(kit::IndexPath(0, 1));
+    ASSERT_TRUE(second);
+    const QPointF control(20, second->height() / 2);   // the red disc at the row's left
+    ASSERT_TRUE(TestSurface::reachPoint(second, control));
+    ASSERT_TRUE(TestSurface::drag(second, control, QPointF()));   // a tap there
+    TestSurface::settle();
+    kit::Button *confirm = TestSurface::findButton(table, QStringLiteral("删除"));
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(TestSurface::tap(confirm));
+    ASSERT_TRUE(test::waitUntil([&] { return page->remarkArray().size() == 2; }));
+    EXPECT_EQ(server.last(DelRemarkPath).queryValue(QStringLiteral("id")), QStringLiteral("72"));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+}
+
 TEST_F(FollowUpTest, ADeletionWhileARequestRunsIsRefusedVisiblyAndSendsNothing)
 {
     FollowUpViewController *page = openPage();
