@@ -257,7 +257,11 @@ TEST_F(OlderHomeErrorsTest, PendingCertificationIsLoweredOnlyByAGoodAnswer)
         Reply reply;
         bool lowered;
     };
+    // A connection closed unanswered is asked again by the network layer, and that second request
+    // may come late: the case goes first, so that no late request lands after the count the last
+    // check below compares against.
     const Case cases[] = {
+        {"connection closed", Reply::closeUnanswered(), false},
         {"audited", answer("1"), true},
         {"waiting", answer("5"), true},
         {"not submitted", answer("0"), false},
@@ -265,7 +269,6 @@ TEST_F(OlderHomeErrorsTest, PendingCertificationIsLoweredOnlyByAGoodAnswer)
         {"server refused", Reply::refusal(), false},
         {"session expired", Reply::sessionExpired(), false},
         {"server error", Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500), false},
-        {"connection closed", Reply::closeUnanswered(), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
