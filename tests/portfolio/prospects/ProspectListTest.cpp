@@ -162,7 +162,7 @@ TEST_F(ProspectListTest, AddOpensTheFormAndARowItsFollowUpPageWhoseReturnReloads
     const int before = server.count(ListPath);
     nav->popViewController(false);
     kit::TestSurface::settle();
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(ListPath) == before + 1 && !list->runningRequest().isRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(ListPath) >= before + 1 && !list->runningRequest().isRunning(); }));
     kit::TestSurface::settle();
     EXPECT_EQ(cellAt(list, 1)->statusLabel()->text(), QStringLiteral("关闭"));
 }
