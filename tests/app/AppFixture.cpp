@@ -1,6 +1,9 @@
 #include "AppFixture.h"
+#include "core/Validators.h"
 #include "platform/Config.h"
+#include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/TestSurface.h"
 #include "support/Harness.h"
 
@@ -93,6 +96,14 @@ void AppFixture::loginAs(const QString &name, const QString &password)
     typeCredentials(name, password);
     tapLogin();
     ASSERT_TRUE(test::waitUntil([this] { return !loginScreen() && app()->isLogin(); }));
+}
+
+bool AppFixture::rememberPassword(const QString &name, const QString &password)
+{
+    kit::UserDefaults &defaults = kit::UserDefaults::standardUserDefaults();
+    defaults.setObject(name, UserDefaultsKeyAccount);
+    defaults.setBool(true, UserDefaultsKeyRemberPassWord);
+    return kit::Keychain::setPassword(MD5Hash::md5(password), MiravoKeychainService, name);
 }
 
 QString AppFixture::uniqueName(const QString &stem) const

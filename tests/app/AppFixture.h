@@ -45,6 +45,9 @@ protected:
     void loginAs(const QString &name = QStringLiteral("demo"), const QString &password = QStringLiteral("secret1"));
     // A login name of this test only (the keychain outlives a test).
     QString uniqueName(const QString &stem = QStringLiteral("user")) const;
+    // What a login with the password remembered leaves: the name, the toggle on and the hash of
+    // password in the keychain under the name. False when the keychain did not take it.
+    bool rememberPassword(const QString &name, const QString &password);
 
     test::FakeServer server;
     QJsonObject loginReply;   // the result the login answers with

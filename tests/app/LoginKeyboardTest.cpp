@@ -23,8 +23,6 @@ namespace {
 
 const QString LoginPath = QStringLiteral("/Corvella-Miravo/login");
 
-kit::UserDefaults &defaults() { return kit::UserDefaults::standardUserDefaults(); }
-
 QWindow *windowOf(kit::View *view) { return view->QWidget::window()->windowHandle(); }
 
 void keys(QWindow *w, const QString &text)
@@ -42,13 +40,12 @@ protected:
     // A member whose password the app remembers, and the login screen showing its marks.
     MiravoLoginViewController *openOverRememberedPassword(const QString &name)
     {
-        defaults().setObject(name, UserDefaultsKeyAccount);
-        defaults().setBool(true, UserDefaultsKeyRemberPassWord);
-        EXPECT_TRUE(kit::Keychain::setPassword(MD5Hash::md5(QStringLiteral("oldpass9")), MiravoKeychainService, name));
+        EXPECT_TRUE(rememberPassword(name, QStringLiteral("oldpass9")));
         launch();
         MiravoLoginViewController *login = loginScreen();
-        if (login)
+        if (login) {
             EXPECT_EQ(login->pwdField()->text(), MiravoLoginViewController::RememberedPasswordMask);
+        }
         return login;
     }
     QString sentHash() { return server.last(LoginPath).field(QStringLiteral("systemPW")); }

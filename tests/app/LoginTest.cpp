@@ -169,9 +169,7 @@ TEST_P(EditOverTheMaskTest, ReplacesTheMask)
 {
     const bool backspaceFirst = GetParam();
     const QString name = uniqueName();
-    defaults().setObject(name, UserDefaultsKeyAccount);
-    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
-    ASSERT_TRUE(kit::Keychain::setPassword(MD5Hash::md5(QStringLiteral("oldpass9")), MiravoKeychainService, name));
+    ASSERT_TRUE(rememberPassword(name, QStringLiteral("oldpass9")));
     launch();
     MiravoLoginViewController *login = loginScreen();
     ASSERT_TRUE(login);
@@ -201,9 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, EditOverTheMaskTest, ::testing::Values(false, tr
 TEST_F(LoginTest, TheRememberedMaskShowsAllItsMarks)
 {
     const QString name = uniqueName();
-    defaults().setObject(name, UserDefaultsKeyAccount);
-    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
-    ASSERT_TRUE(kit::Keychain::setPassword(MD5Hash::md5(QStringLiteral("oldpass9")), MiravoKeychainService, name));
+    ASSERT_TRUE(rememberPassword(name, QStringLiteral("oldpass9")));
     launch();
     MiravoLoginViewController *login = loginScreen();
     ASSERT_TRUE(login);
@@ -249,9 +245,7 @@ TEST_F(LoginTest, RememberingWithoutAKeychainSaysSo)
 TEST_F(LoginTest, AfterTurningTheToggleOffTheNextLaunchShowsAnEmptyPassword)
 {
     const QString name = uniqueName();
-    defaults().setObject(name, UserDefaultsKeyAccount);
-    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
-    ASSERT_TRUE(kit::Keychain::setPassword(MD5Hash::md5(QStringLiteral("oldpass9")), MiravoKeychainService, name));
+    ASSERT_TRUE(rememberPassword(name, QStringLiteral("oldpass9")));
     launch();
     ASSERT_TRUE(TestSurface::tap(loginScreen()->keepPasswordButton()));
     tapLogin();
