@@ -146,6 +146,20 @@ protected:
     }
 
     static QList<DraftModel::Ptr> draftIndex() { return DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>()); }
+
+    // A record that did not get through keeps everything: its draft entry, its cached record with
+    // the record marked failed, and its photos.
+    static void expectKeptAll(const QString &photo)
+    {
+        bool listed = false;
+        for (const auto &entry : draftIndex())
+            listed = listed || entry->account() == Key;
+        EXPECT_TRUE(listed) << "the draft entry stays";
+        const auto stored = cached();
+        ASSERT_TRUE(stored) << "the cached record stays";
+        EXPECT_EQ(stored->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
+        EXPECT_TRUE(QFile::exists(photo)) << "the photos stay";
+    }
 };
 
 } // namespace
@@ -472,14 +486,7 @@ TEST_F(SubmissionPageTest, OnlyACodeOfZeroAcceptsTheRecord)
             ASSERT_TRUE(waitForAlertSaying(QStringLiteral("上传资料失败,请稍后重试……！")));
             EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
             EXPECT_FALSE(qobject_cast<CreateMerchantsSubmitSuccessViewController *>(top()));
-            bool listed = false;
-            for (const auto &entry : draftIndex())
-                listed = listed || entry->account() == Key;
-            EXPECT_TRUE(listed) << "the draft entry stays";
-            const auto stored = cached();
-            ASSERT_TRUE(stored) << "the cached record stays";
-            EXPECT_EQ(stored->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
-            EXPECT_TRUE(QFile::exists(photo)) << "the photos stay";
+            expectKeptAll(photo);
             EXPECT_TRUE(MerchantsInfo::sharedMerchantsInfo());
 
             server.on(PostPath, Reply::ok());
@@ -709,17 +716,7 @@ TEST_F(SubmissionPageTest, ARecordAnsweredTooLateIsToldAsUnknownAndARefusedRetry
         EXPECT_EQ(alertTitle(), QStringLiteral("温馨提示"));
         EXPECT_EQ(TestSurface::alertButtonTitles(), (QStringList{QStringLiteral("取消"), Retry}));
         EXPECT_EQ(top(), page);
-        const auto keptAll = [&] {
-            bool listed = false;
-            for (const auto &entry : draftIndex())
-                listed = listed || entry->account() == Key;
-            EXPECT_TRUE(listed) << "the draft entry stays";
-            const auto stored = cached();
-            ASSERT_TRUE(stored) << "the cached record stays";
-            EXPECT_EQ(stored->imageUploadStatusForImage(MerchantsImageTextRecord), MerchantsUploadFailed);
-            EXPECT_TRUE(QFile::exists(photo)) << "the photos stay";
-        };
-        keptAll();
+        expectKeptAll(photo);
 
         tapAlert(Retry);
         ASSERT_TRUE(waitForAlertSaying(QStringLiteral("错误编码：2302\n")
@@ -727,7 +724,7 @@ TEST_F(SubmissionPageTest, ARecordAnsweredTooLateIsToldAsUnknownAndARefusedRetry
         EXPECT_EQ(alertTitle(), QStringLiteral("该刷卡器已绑定其他商户"));
         EXPECT_EQ(server.count(PostPath), 2);
         EXPECT_EQ(server.count(UploadPath), 4) << "no photo is sent twice";
-        keptAll();
+        expectKeptAll(photo);
         tapAlert(BackToEdit);
         ASSERT_TRUE(test::waitUntil([&] { return top() == before; }));
         server.holdRepliesAgain();
