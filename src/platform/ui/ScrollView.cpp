@@ -254,6 +254,11 @@ void ScrollView::setContentOffset(const QPointF &offset, bool animated)
         offsetAnimation_->deleteLater();
         offsetAnimation_ = nullptr;
     }
+    // Content put in place stops any slowing down, whose end (stopped, not finished) never comes.
+    if (decelerating_) {
+        decelerating_ = false;
+        update();
+    }
     if (!animated) {
         applyOffset(offset);
         return;
@@ -377,6 +382,9 @@ void ScrollView::endDrag(const QPointF &velocity)
         return;
     dragging_ = false;
     tracking_ = false;
+    // The position bar shows only while the content moves: it goes now unless the content
+    // carries on (and then when it rests).
+    update();
     auto target = [this, velocity]() {
         const QPointF o = contentOffset();
         if (paging_) {
@@ -410,6 +418,7 @@ void ScrollView::endDrag(const QPointF &velocity)
         if (!self)
             return;
         self->decelerating_ = false;
+        self->update();
         if (auto *d = self->delegate_.get())
             d->scrollViewDidEndDecelerating(self);
     });
@@ -448,6 +457,7 @@ void ScrollView::mousePressEvent(QMouseEvent *e)
         offsetAnimation_->deleteLater();
         offsetAnimation_ = nullptr;
         decelerating_ = false;
+        update();
     }
     e->accept();
     recognizersPress(e->position());
