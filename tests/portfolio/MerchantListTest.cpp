@@ -9,6 +9,8 @@
 #include "support/TipRecorder.h"
 #include "ui/MainMerchantsTabelViewCell.h"
 
+#include <atomic>
+
 using namespace portfoliotest;
 using kit::TestSurface;
 using test::Reply;
@@ -277,6 +279,43 @@ TEST_F(MerchantListTest, PagingAddsPagesAndAFailedPageIsAskedAgain)
     EXPECT_EQ(list->currentSelectStatus(), MyMerchantsViewController::NotPassedTab);
     EXPECT_EQ(names(list->notPassedAuditDatas()), QStringList{QStringLiteral("r-page")});
     EXPECT_EQ(list->notPassedAuditDataButton()->titleForState(kit::ControlState::Normal), QStringLiteral("待修改(11)"));
+}
+
+// A wheel turned on past the end while a page is on its way asks for that page once: the notches
+// that follow neither ask again nor move the page counter, and the page's rows come when it does.
+TEST_F(MerchantListTest, AWheelTurnedOnWhileAPageLoadsAsksForItOnce)
+{
+    server.on(FirstPagePath, Reply::ok(firstPage({row(1, "first", daysAgo(0))}, 25, {row(90, "r1", daysAgo(2))}, 11)));
+    openList();
+    std::atomic<bool> hold = false;
+    servePages([&hold](const QString &, int page) {
+        QJsonArray content;
+        for (int i = 0; i < 10; ++i) {
+            const int n = (page - 1) * 10 + i;
+            content.append(row(100 + n, QStringLiteral("m%1").arg(n), daysAgo(10 + n)));
+        }
+        const Reply reply = Reply::ok(listPage(content, 25));
+        return hold ? reply.heldBack() : reply;
+    });
+    ASSERT_TRUE(TestSurface::tap(list->submitDataButton()));
+    ASSERT_TRUE(waitForPage(1));
+
+    hold = true;
+    ASSERT_TRUE(wheelToNextPage());
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(ListPath) == 2; }));
+    for (int notch = 0; notch < 10; ++notch)
+        ASSERT_TRUE(TestSurface::turnWheel(list->currentTableView(), 1)) << notch;
+    TestSurface::settle();
+    EXPECT_EQ(server.count(ListPath), 2) << "no second request while the page is on its way";
+    EXPECT_EQ(list->puller().footer()->state(), kit::LoadMoreTableFooterView::State::Loading);
+
+    hold = false;
+    server.releaseHeldReplies();
+    ASSERT_TRUE(waitForPage(2));
+    EXPECT_EQ(server.last(ListPath).queryValue(QStringLiteral("page.pn")), QStringLiteral("2"));
+    EXPECT_EQ(list->curSubmitPageNum(), 2);
+    EXPECT_EQ(list->moreArray().size(), 20);
+    EXPECT_EQ(list->puller().footer()->state(), kit::LoadMoreTableFooterView::State::Normal);
 }
 
 // A sideways swipe on a row changes the tab: the list deletes nothing, so no row offers "删除".
