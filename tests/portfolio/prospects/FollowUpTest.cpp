@@ -5,15 +5,22 @@
 
 #include "core/Units.h"
 #include "core/merchants/BusinessScope.h"
+#include "platform/RunLoop.h"
 #include "platform/UrlOpener.h"
 #include "portfolio/prospects/AddMerchantsBusinessScopeViewController.h"
 #include "portfolio/prospects/AddRemarkViewController.h"
 #include "portfolio/prospects/FollowUpViewController.h"
 #include "portfolio/prospects/MyBusinessCheckImageViewController.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 #include "support/FormDrag.h"
 #include "support/TipRecorder.h"
 
@@ -284,6 +291,44 @@ TEST_F(FollowUpTest, ADragOnTheRemarksScrollsThePage)
     TestSurface::settle();
     EXPECT_LT(form->contentOffset().y(), before) << "the page followed the finger";
     EXPECT_EQ(table->contentOffset(), QPointF(0, 0));
+}
+
+// A drag on the remarks held still before the lift leaves the page at rest where the finger let
+// go, and the page's position bar goes from the screen: what the window shows along the page's
+// right edge is what the page draws at rest.
+TEST_F(FollowUpTest, APageLeftAtRestByADragOnTheRemarksShowsNoPositionBar)
+{
+    FollowUpViewController *page = openPage();
+    kit::ScrollView *form = page->wrapContentScrollView();
+    kit::TableView *table = page->remarkTabelView();
+    ASSERT_TRUE(TestSurface::turnWheel(form, 10));   // down to the remarks
+    const QPointF onRow = table->rectForRowAtIndexPath(kit::IndexPath(0, 0)).center() - table->contentOffset();
+    ASSERT_TRUE(TestSurface::reachPoint(table, onRow));
+    QWidget *top = table->QWidget::window();
+    QWindow *w = top->windowHandle();
+    const QPoint start = table->mapTo(top, onRow).toPoint();
+
+    struct HeldClock {
+        HeldClock() { kit::RunLoopClock::hold(); }
+        ~HeldClock() { kit::RunLoopClock::release(); }
+    } clock;
+    const qreal before = form->contentOffset().y();
+    QTest::mousePress(w, Qt::LeftButton, {}, start);
+    for (int dy = 10; dy <= 100; dy += 10)
+        QTest::mouseMove(w, start + QPoint(0, dy));
+    QCoreApplication::processEvents();   // the moving page is drawn, its bar with it
+    kit::RunLoopClock::advance(300);      // held still: no glide after the lift
+    QTest::mouseRelease(w, Qt::LeftButton, {}, start + QPoint(0, 100));
+    TestSurface::settle();
+    ASSERT_LT(form->contentOffset().y(), before) << "the page followed the finger";
+    ASSERT_FALSE(form->isDragging() || form->isDecelerating());
+
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const QRect edge(form->mapTo(top, QPoint(int(form->width()) - 8, 0)), QSize(8, int(form->height())));
+    const QImage shown = w->screen()->grabWindow(top->winId()).toImage().copy(edge).convertToFormat(QImage::Format_RGB32);
+    const QImage atRest = top->grab(edge).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, atRest) << "the window still shows the bar of the drag";
 }
 
 // In edit mode every remark shows its delete control; a tap on it offers "删除", and that deletes
