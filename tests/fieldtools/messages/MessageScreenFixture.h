@@ -4,6 +4,7 @@
 // the app and a logged-in staff member.
 #include "core/AccountInfo.h"
 #include "core/messages/MemberMessageCache.h"
+#include "fieldtools/messages/MessagePagesScreen.h"
 #include "platform/Config.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ImageView.h"
@@ -62,6 +63,18 @@ protected:
     static void setFirstAccess(const QString &key, const QDateTime &when)
     {
         kit::UserDefaults::standardUserDefaults().setObject(when, key);
+    }
+    // A user's wheel over the list, turned on down until the screen fetches another page (past
+    // the last row the footer asks for it); false when no fetch starts.
+    static bool wheelToNextPage(MessagePagesScreen *screen)
+    {
+        for (int notch = 0; notch < 40; ++notch) {
+            if (!kit::TestSurface::turnWheel(screen->tableView(), 1))
+                return false;
+            if (screen->loading())
+                return true;
+        }
+        return false;
     }
     // The visible cells of a table, top to bottom.
     template <class Cell>
