@@ -15,6 +15,7 @@
 #include "support/RecordingShell.h"
 #include "support/ScreenTest.h"
 #include "support/TipRecorder.h"
+#include "support/WheelPaging.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -64,17 +65,12 @@ protected:
     {
         kit::UserDefaults::standardUserDefaults().setObject(when, key);
     }
-    // A user's wheel over the list, turned on down until the screen fetches another page (past
-    // the last row the footer asks for it); false when no fetch starts.
-    static bool wheelToNextPage(MessagePagesScreen *screen)
+    // A user's wheel over the list, turned on down until the screen asks `service` at `path` for
+    // another page (past the last row the footer asks for it).
+    static ::testing::AssertionResult wheelToNextPage(MessagePagesScreen *screen, const test::FakeServer &service,
+                                                      const QString &path)
     {
-        for (int notch = 0; notch < 40; ++notch) {
-            if (!kit::TestSurface::turnWheel(screen->tableView(), 1))
-                return false;
-            if (screen->loading())
-                return true;
-        }
-        return false;
+        return test::wheelToNextPage(screen->tableView(), service, path, [screen] { return screen->loading(); });
     }
     // The visible cells of a table, top to bottom.
     template <class Cell>
