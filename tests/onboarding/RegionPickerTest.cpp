@@ -335,6 +335,42 @@ TEST_F(RegionPickerTest, LetterSectionsAndIndexFileChongqingUnderC)
     EXPECT_EQ(picked, QStringList{QStringLiteral("500103")});
 }
 
+// The lists have no deletion: a finger swiped sideways over a row, as over a row that could be
+// deleted, brings up no "删除", picks nothing, opens nothing and leaves the rows where they were;
+// the next tap on the row then opens it as usual (an open "删除" would swallow it).
+TEST_F(RegionPickerTest, ASidewaysSwipeOnARowOffersNoDeletionAndChangesNothing)
+{
+    record()->setLocationProvinceStr(QStringLiteral("广东省"));
+    record()->setLocationCityStr(QStringLiteral("广州市"));
+    SelectProvinceViewController *provinces = present();
+    kit::TableView *table = provinces->tableView();
+    const kit::IndexPath anhui = pathOf(provinces->sectionedProvinceArray(), QStringLiteral("安徽省"));
+    ASSERT_TRUE(anhui.isValid());
+    const QList<QPair<const char *, kit::IndexPath>> rows = {{"located row", kit::IndexPath(0, 0)}, {"letter row", anhui}};
+    for (const auto &[what, path] : rows) {
+        SCOPED_TRACE(what);
+        const QPointF offset = table->contentOffset();
+        const QPointF onRow = table->rectForRowAtIndexPath(path).center() - offset;
+        ASSERT_TRUE(TestSurface::reachPoint(table, onRow));
+        ASSERT_TRUE(TestSurface::drag(table, onRow, QPointF(-200, 0)));
+        TestSurface::settle();
+        EXPECT_EQ(TestSurface::findButton(table, QStringLiteral("删除")), nullptr);
+        EXPECT_EQ(pickerNav()->topViewController(), provinces);
+        EXPECT_TRUE(picked.isEmpty());
+        EXPECT_EQ(table->contentOffset(), offset);
+        EXPECT_FALSE(table->indexPathForSelectedRow().isValid());
+        kit::TableViewCell *cell = table->cellForRowAtIndexPath(path);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_FALSE(cell->isHighlighted());
+    }
+    EXPECT_EQ(locatedRow(provinces), QStringLiteral("广东省"));
+
+    tap(provinces, kit::IndexPath(0, 0));
+    auto *cities = top<SelectCityViewController>();
+    ASSERT_NE(cities, nullptr);
+    EXPECT_EQ(cities->currentSelectedProvince()->name(), QStringLiteral("广东省"));
+}
+
 class CancelAtDepth : public RegionPickerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CancelAtDepth, CancelClosesTheWholePickerWithoutChoosing)

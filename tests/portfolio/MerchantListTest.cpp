@@ -7,6 +7,7 @@
 #include "portfolio/MerchantsSubmitTableViewCell.h"
 #include "portfolio/MyMerchantsViewController.h"
 #include "support/TipRecorder.h"
+#include "support/WheelPaging.h"
 #include "ui/MainMerchantsTabelViewCell.h"
 
 #include <atomic>
@@ -37,17 +38,10 @@ protected:
         return test::waitUntil([&] { return server.count(ListPath) == count && !list->isReloading() && !list->isPageLoading(); });
     }
     // A user's wheel over the tab's rows, turned on down until the list asks for another page
-    // (past the last row the footer loads it); false when no page is asked for.
-    bool wheelToNextPage()
+    // (past the last row the footer loads it).
+    ::testing::AssertionResult wheelToNextPage()
     {
-        kit::TableView *table = list->currentTableView();
-        for (int notch = 0; notch < 40; ++notch) {
-            if (!TestSurface::turnWheel(table, 1))
-                return false;
-            if (list->isReloading())
-                return true;
-        }
-        return false;
+        return test::wheelToNextPage(list->currentTableView(), server, ListPath, [this] { return list->isReloading(); });
     }
     // The cell of a row, scrolled into sight when it is not.
     MerchantsSubmitTableViewCell *submitCell(int section, int row) const

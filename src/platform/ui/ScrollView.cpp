@@ -546,6 +546,15 @@ void ScrollView::mouseReleaseEvent(QMouseEvent *e)
     }
 }
 
+void ScrollView::endTouchWithoutTap(const QPointF &point)
+{
+    tracking_ = false;
+    QPointer<ScrollView> self(this);
+    touchesEnded(point);
+    if (self)
+        recognizersCancel();
+}
+
 namespace {
 // The height of a row a wheel notch counts in (a plain table row).
 constexpr qreal WheelRowHeight = 44;

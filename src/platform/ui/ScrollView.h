@@ -91,6 +91,9 @@ protected:
     // A press and release without a drag, at a point in view coordinates; true when the view used
     // it (a table's row), false when it falls on the background.
     virtual bool scrollViewTapped(const QPointF &) { return false; }
+    // The lift of a touch that a subclass kept to itself while it moved (a table's sideways swipe
+    // over a row): no tap and no scroll, but the touch ends and the recognisers let it go.
+    void endTouchWithoutTap(const QPointF &point);
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -969,13 +969,17 @@ void TableView::mouseReleaseEvent(QMouseEvent *event)
 {
     for (TableViewCell *c : std::as_const(visible_))
         c->setHighlighted(false);
+    // The swipe that brought up the delete button, and a leftward move too short to be a swipe,
+    // are no tap; the touch ends all the same.
     if (pressMoved_ && deleteButton_) {
         pressMoved_ = false;
+        endTouchWithoutTap(event->position());
         return;
     }
-    // A leftward move too short to be a swipe is no tap either.
-    if (!pressMoved_ && QLineF(pressPoint_, event->position()).length() > 6)
+    if (!pressMoved_ && QLineF(pressPoint_, event->position()).length() > 6) {
+        endTouchWithoutTap(event->position());
         return;
+    }
     ScrollView::mouseReleaseEvent(event);
 }
 

@@ -112,8 +112,7 @@ TEST_F(BulletinsTest, PagesComeOverHttpsAndTheFooterFollowsFullPages)
     ASSERT_NE(screen->refreshFooterView(), nullptr) << "a full page: another may follow";
 
     // The next page: cached count / 10 = page 1, indices 10 to 20; it comes back short.
-    screen->tableView()->setContentOffset(screen->tableView()->maximumContentOffset());
-    kit::TestSurface::pullUp(screen->tableView());
+    ASSERT_TRUE(wheelToNextPage(screen, news, NewsPath));
     ASSERT_TRUE(waitForRows(screen, 14));
     const test::RecordedRequest second = news.last(NewsPath);
     EXPECT_EQ(second.field(QStringLiteral("startIndex")), QStringLiteral("10"));

@@ -162,8 +162,7 @@ TEST_F(MessageCentreTest, FooterOffersPagesUntilTheCachedPagesReachTheTotal)
     // Pages asked for by the footer: cached count / 10 + 1.
     const QList<QPair<int, QString>> steps = {{20, QStringLiteral("2")}, {23, QStringLiteral("3")}};
     for (const auto &[rows, page] : steps) {
-        screen->tableView()->setContentOffset(screen->tableView()->maximumContentOffset());
-        kit::TestSurface::pullUp(screen->tableView());
+        ASSERT_TRUE(wheelToNextPage(screen, server, MessagePath)) << rows;
         ASSERT_TRUE(waitForRows(screen, rows)) << rows;
         EXPECT_EQ(server.last(MessagePath).queryValue(QStringLiteral("page.pn")), page);
     }
@@ -183,8 +182,7 @@ TEST_F(MessageCentreTest, ARefusedPageKeepsTheFooterAndIsAskedForAgain)
     // The next page refused: the user is told as for any failure, and may pull again.
     server.on(MessagePath, Reply::refusal());
     test::TipRecorder tips;
-    screen->tableView()->setContentOffset(screen->tableView()->maximumContentOffset());
-    kit::TestSurface::pullUp(screen->tableView());
+    ASSERT_TRUE(wheelToNextPage(screen, server, MessagePath));
     ASSERT_TRUE(test::waitUntil([&] { return server.count(MessagePath) == 2 && !screen->loading(); }));
     EXPECT_TRUE(tips.waitFor(NetworkTip));
     EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr) << "no alert of the server's text";
@@ -192,8 +190,7 @@ TEST_F(MessageCentreTest, ARefusedPageKeepsTheFooterAndIsAskedForAgain)
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 10);
 
     serve(pages);
-    screen->tableView()->setContentOffset(screen->tableView()->maximumContentOffset());
-    kit::TestSurface::pullUp(screen->tableView());
+    ASSERT_TRUE(wheelToNextPage(screen, server, MessagePath));
     ASSERT_TRUE(waitForRows(screen, 20));
     EXPECT_EQ(server.last(MessagePath).queryValue(QStringLiteral("page.pn")), QStringLiteral("2"));
 }

@@ -4,6 +4,7 @@
 // the app and a logged-in staff member.
 #include "core/AccountInfo.h"
 #include "core/messages/MemberMessageCache.h"
+#include "fieldtools/messages/MessagePagesScreen.h"
 #include "platform/Config.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ImageView.h"
@@ -14,6 +15,7 @@
 #include "support/RecordingShell.h"
 #include "support/ScreenTest.h"
 #include "support/TipRecorder.h"
+#include "support/WheelPaging.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -62,6 +64,13 @@ protected:
     static void setFirstAccess(const QString &key, const QDateTime &when)
     {
         kit::UserDefaults::standardUserDefaults().setObject(when, key);
+    }
+    // A user's wheel over the list, turned on down until the screen asks `service` at `path` for
+    // another page (past the last row the footer asks for it).
+    static ::testing::AssertionResult wheelToNextPage(MessagePagesScreen *screen, const test::FakeServer &service,
+                                                      const QString &path)
+    {
+        return test::wheelToNextPage(screen->tableView(), service, path, [screen] { return screen->loading(); });
     }
     // The visible cells of a table, top to bottom.
     template <class Cell>

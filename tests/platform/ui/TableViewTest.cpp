@@ -244,6 +244,43 @@ TEST_F(TableTest, AGradualSwipeOffersTheDeleteButtonAndAShortOneIsNoTap)
     EXPECT_EQ(data.committed, QList<IndexPath>{IndexPath(0, 0)});
 }
 
+// A sideways move over a row that the table keeps to itself (too short to be a swipe, or the
+// swipe that brought up "删除") is no tap and no scroll, but the touch still ends with the lift:
+// no row stays pressed or selected, and a long press that the table's recogniser began ends;
+// one not yet begun never begins after the finger has gone.
+TEST_F(TableTest, ASidewaysMoveTheTableKeepsEndsTheTouchAtTheLift)
+{
+    QList<GestureRecognizer::State> pressStates;
+    table->addGestureRecognizer(new GestureRecognizer(GestureRecognizer::Kind::LongPress,
+                                                      [&](GestureRecognizer *r) { pressStates.append(r->state()); }));
+    window->show();
+    struct Case {
+        const char *name;
+        qreal distance;
+        bool deleteOffered;
+    } cases[] = {
+        {"ShortOfASwipe", 20, false},
+        {"SwipeToDelete", 100, true},
+    };
+    const qreal y = table->rectForRowAtIndexPath(IndexPath(0, 0)).center().y();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pressStates.clear();
+        ASSERT_TRUE(TestSurface::reachPoint(table, QPointF(250, y)));
+        ASSERT_TRUE(TestSurface::drag(table, QPointF(250, y), QPointF(-c.distance, 0)));
+        TestSurface::settle();   // a long press still timed would come now
+        EXPECT_EQ(TestSurface::findButton(table, QStringLiteral("删除")) != nullptr, c.deleteOffered);
+        EXPECT_TRUE(data.selected.isEmpty());
+        EXPECT_FALSE(table->isTracking()) << "the table still holds a touch that has ended";
+        for (const IndexPath &p : table->indexPathsForVisibleRows())
+            EXPECT_FALSE(table->cellForRowAtIndexPath(p)->isHighlighted()) << p.section << "/" << p.row;
+        const bool pressOpen = !pressStates.isEmpty()
+            && (pressStates.last() == GestureRecognizer::State::Began || pressStates.last() == GestureRecognizer::State::Changed);
+        EXPECT_FALSE(pressOpen) << "a long press begun with the touch never ended";
+        table->hideDeleteConfirmation();
+    }
+}
+
 TEST_F(TableTest, GroupedStyleAndCustomHeaderViews)
 {
     struct Custom : Regions {
