@@ -30,19 +30,31 @@ protected:
             return pages(r.queryValue(QStringLiteral("auditStatus")), r.queryValue(QStringLiteral("page.pn")).toInt());
         });
     }
-    bool waitForPage(int count)
+    // The list has asked for `count` pages in all and is done loading; else what it asked and where
+    // its loading stands.
+    ::testing::AssertionResult waitForPage(int count)
     {
-        return test::waitUntil([&] { return server.count(ListPath) == count && !list->isReloading() && !list->isPageLoading(); });
+        if (test::waitUntil([&] { return server.count(ListPath) == count && !list->isReloading() && !list->isPageLoading(); }))
+            return ::testing::AssertionSuccess();
+        QStringList asked;
+        for (const test::RecordedRequest &r : server.requests(ListPath))
+            asked << r.queryValue(QStringLiteral("auditStatus")) + QLatin1Char('/') + r.queryValue(QStringLiteral("page.pn"));
+        return ::testing::AssertionFailure()
+            << "asked (status/page) " << asked.join(QStringLiteral(", ")).toStdString() << " for " << count
+            << " pages; loading " << list->isReloading() << ", request running " << list->isPageLoading();
     }
     // A user's wheel over the tab's rows, turned on down until the list asks for another page
-    // (past the last row the footer loads it); false when no page is asked for.
+    // (past the last row the footer loads it); false when no page is asked for. The events a notch
+    // lets run can bring the page and end its loading already, so a request the server has seen
+    // counts too: a further notch would pull the footer once more.
     bool wheelToNextPage()
     {
         kit::TableView *table = list->currentTableView();
+        const int asked = server.count(ListPath);
         for (int notch = 0; notch < 40; ++notch) {
             if (!TestSurface::turnWheel(table, 1))
                 return false;
-            if (list->isReloading())
+            if (list->isReloading() || server.count(ListPath) > asked)
                 return true;
         }
         return false;
