@@ -31,8 +31,8 @@ QString currentFile()
     return QDir(Paths::home()).filePath(QStringLiteral("miravo.ini"));
 }
 
-// One value of the settings file as text: quoted runs are taken as they stand (with \" and \\
-// escaped), unquoted commas split the value into a list of texts, a semicolon outside quotes
+// One value of the settings file as text: quoted runs are taken as they stand (a backslash escapes
+// \" and \\), unquoted commas split the value into a list of texts, a semicolon outside quotes
 // starts a comment. The file is read as plain text on purpose: QSettings' own ini reader turns a
 // value written as "@Variant(...)" into an object of any registered type through QDataStream, so
 // a damaged or planted file could make the app allocate gigabytes at start or build objects no

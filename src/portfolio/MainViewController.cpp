@@ -125,7 +125,7 @@ void MainViewController::viewDidAppear(bool animated)
         flags.setIsMainviewRefresh(false);
     }
     if (flags.isNeedCertification()) {
-        AccountInfo::sharedAccountInfo()->getRealNameAuthInfoWithResultBlock([](int code, const QString &) {
+        certificationRefresh_ = AccountInfo::sharedAccountInfo()->getRealNameAuthInfoWithResultBlock([](int code, const QString &) {
             const int authStatus = AccountStatus::value(AccountInfo::sharedAccountInfo()->authStatus());
             if (code == 0 && authStatus != 0 && authStatus != 3)
                 AppFlags::shared().setIsNeedCertification(false);

@@ -2,6 +2,7 @@
 // An older home screen "Miravo" around a three-tab merchant list: passed, to modify and waiting,
 // side by side in a paging view, each tab a plain list of rows in reply order. Nothing in the app
 // opens it; the merchant list and the home dashboard do its work.
+#include "core/LMRequest.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -31,6 +32,9 @@ public:
     ImitateNavigationBarView *navigationBarView() const { return navigationBarView_; }
     kit::Label *emptyTabLabel() const;
     bool isReloading() const { return puller_.isLoading(); }
+    // Whether the certification refresh of the last appearance is still on its way (its answer not
+    // yet applied).
+    bool isRefreshingCertification() const { return certificationRefresh_ && certificationRefresh_->isExecuting(); }
 
     void getMainFirstPage();
     void getSinglepageAuditList(int pageNumber);
@@ -71,6 +75,7 @@ private:
     bool isPullFresh_ = false;
     ScreenRequest firstPageRequest_{this};
     ScreenRequest runningRequest_{this};
+    LMRequest::Ptr certificationRefresh_;
     MerchantListPuller puller_;
     QPointer<ImitateNavigationBarView> navigationBarView_;
     QPointer<kit::View> wrapContentView_;

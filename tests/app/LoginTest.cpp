@@ -465,8 +465,9 @@ TEST_F(LoginTest, RegistrationLogsInOnlyWithTheFlagAndAHash)
         defaults().setObject(name, UserDefaultsKeyAccount);
         defaults().setBool(c.flag, UserDefaultsKeyRemberPassWord);
         kit::Keychain::deletePassword(MiravoKeychainService, name);
-        if (c.inKeychain)
+        if (c.inKeychain) {
             ASSERT_TRUE(kit::Keychain::setPassword(hash, MiravoKeychainService, name));
+        }
         delete app();
         launch();
         if (c.handedOverFor) {

@@ -352,8 +352,8 @@ TEST_F(MessageFetch, RepliesWithoutRowsAndFailures)
     }
     // A reply whose code is missing or no integer is no page, however many rows it carries.
     const QJsonObject page{{QStringLiteral("totalPages"), 1}, {QStringLiteral("content"), QJsonArray{item(5, base())}}};
-    for (const QJsonValue code : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("E500"),
-                                  QJsonValue(QJsonObject()), QJsonValue(0.5)}) {
+    for (const QJsonValue &code : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("E500"),
+                                   QJsonValue(QJsonObject()), QJsonValue(0.5)}) {
         QJsonObject body{{QStringLiteral("result"), page}, {QStringLiteral("errorInfo"), QStringLiteral("系统繁忙")}};
         if (!code.isUndefined())
             body.insert(QStringLiteral("returnCode"), code);

@@ -34,8 +34,9 @@ TEST_P(ReplyCode, IsAnIntegerOrNoAnswer)
     const CodeCase &c = GetParam();
     const ServerReply read = readServerReply(parse(c.reply));
     EXPECT_EQ(read.outcome, c.outcome) << c.reply;
-    if (c.outcome != ReplyOutcome::Failed)
+    if (c.outcome != ReplyOutcome::Failed) {
         EXPECT_EQ(read.code, c.code) << c.reply;
+    }
 }
 
 constexpr auto Success = ReplyOutcome::Success;

@@ -33,9 +33,18 @@ protected:
             return pages(r.queryValue(QStringLiteral("auditStatus")), r.queryValue(QStringLiteral("page.pn")).toInt());
         });
     }
-    bool waitForPage(int count)
+    // The list has asked for `count` pages in all and is done loading; else what it asked and where
+    // its loading stands.
+    ::testing::AssertionResult waitForPage(int count)
     {
-        return test::waitUntil([&] { return server.count(ListPath) == count && !list->isReloading() && !list->isPageLoading(); });
+        if (test::waitUntil([&] { return server.count(ListPath) == count && !list->isReloading() && !list->isPageLoading(); }))
+            return ::testing::AssertionSuccess();
+        QStringList asked;
+        for (const test::RecordedRequest &r : server.requests(ListPath))
+            asked << r.queryValue(QStringLiteral("auditStatus")) + QLatin1Char('/') + r.queryValue(QStringLiteral("page.pn"));
+        return ::testing::AssertionFailure()
+            << "asked (status/page) " << asked.join(QStringLiteral(", ")).toStdString() << " for " << count
+            << " pages; loading " << list->isReloading() << ", request running " << list->isPageLoading();
     }
     // A user's wheel over the tab's rows, turned on down until the list asks for another page
     // (past the last row the footer loads it).

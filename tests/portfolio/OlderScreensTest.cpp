@@ -246,7 +246,6 @@ TEST_F(OlderHomeErrorsTest, PendingCertificationIsLoweredOnlyByAGoodAnswer)
 {
     const QString realNamePath = QStringLiteral("/Corvella-Miravo/real_name_auth_info");
     auto *home = openLoaded();
-    (void)home;
     auto answer = [](const char *state) {
         return Reply::ok(QJsonObject{{QStringLiteral("auditStatus"), QString::fromLatin1(state)},
                                      {QStringLiteral("userStatus"), QStringLiteral("0")},
@@ -257,9 +256,6 @@ TEST_F(OlderHomeErrorsTest, PendingCertificationIsLoweredOnlyByAGoodAnswer)
         Reply reply;
         bool lowered;
     };
-    // A connection closed unanswered is asked again by the network layer, and that second request
-    // may come late: the case goes first, so that no late request lands after the count the last
-    // check below compares against.
     const Case cases[] = {
         {"connection closed", Reply::closeUnanswered(), false},
         {"audited", answer("1"), true},
@@ -277,18 +273,10 @@ TEST_F(OlderHomeErrorsTest, PendingCertificationIsLoweredOnlyByAGoodAnswer)
         server.on(realNamePath, c.reply);
         const int sent = server.count(realNamePath);
         appearAgain();
-        ASSERT_TRUE(test::waitUntil([&] { return server.count(realNamePath) >= sent + 1; }));
-        if (c.lowered) {
-            ASSERT_TRUE(test::waitUntil([] { return !AppFlags::shared().isNeedCertification(); }));
-            continue;
-        }
-        // A later good answer of state 0 marks when the case's own answer has been handled: the
-        // flag stays raised through both.
-        server.on(realNamePath, answer("0"));
-        AccountInfo::sharedAccountInfo()->setAuthStatus(QStringLiteral("1"));
-        appearAgain();
-        ASSERT_TRUE(test::waitUntil([] { return AccountInfo::sharedAccountInfo()->authStatus() == QStringLiteral("0"); }));
-        EXPECT_TRUE(AppFlags::shared().isNeedCertification());
+        // Until the refresh has ended (a GET whose connection closed unanswered is sent once more
+        // before it fails), its answer may still change the flag.
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(realNamePath) > sent && !home->isRefreshingCertification(); }));
+        EXPECT_EQ(AppFlags::shared().isNeedCertification(), !c.lowered);
     }
     // Without the flag nothing is asked.
     AppFlags::shared().setIsNeedCertification(false);

@@ -559,8 +559,9 @@ TEST_F(SignInMapTest, ASignInSentCountsAfterItsMapIsLeft)
         TestSurface::settle();
         ASSERT_TRUE(test::waitUntil([&] { return map.isNull(); }));
         server.releaseHeldReplies();
-        if (c.counts)
+        if (c.counts) {
             EXPECT_TRUE(test::waitUntil([] { return AccountInfo::sharedAccountInfo()->leastSucessDate().isValid(); }));
+        }
         TestSurface::settle();
         EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
         EXPECT_EQ(AccountInfo::sharedAccountInfo()->leastSucessDate().isValid(), c.counts);

@@ -335,8 +335,9 @@ TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesPrivatelyAndTheHelpAndCardPh
     // No card photo yet, or one whose data is damaged: the comparison says where to take it.
     for (const bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged photo" : "no photo");
-        if (damaged)
+        if (damaged) {
             ASSERT_TRUE(onboardingtest::saveDamagedPhoto(*record(), MerchantsImageBankCard));
+        }
         ASSERT_TRUE(TestSurface::tap(step->checkImageButton()));
         ASSERT_TRUE(waitForAlert());
         EXPECT_EQ(alertMessage(), CreateMerchantsBankInfoViewController::NoBankCardPhotoText);

@@ -132,12 +132,14 @@ TEST_F(SupportedBankListsTest, ListInTheDocumentsFolderFilledFromThePackageWhenM
         SCOPED_TRACE(c.name);
         QTemporaryDir bundle;
         kit::Paths::setBundle(bundle.path());
-        if (c.inPackage)
+        if (c.inPackage) {
             ASSERT_TRUE(kit::KeyedArchiver::archiveRootObject(kit::KeyedArchiver::toModelList(*c.inPackage),
                                                               bundle.filePath(QStringLiteral("banklist.plist"))));
+        }
         QFile::remove(path);
-        if (c.inDocuments)
+        if (c.inDocuments) {
             ASSERT_TRUE(SupportedBankLists::saveBanklistDataToLocalWithArrary(*c.inDocuments));
+        }
         if (!c.damagedDocuments.isEmpty()) {
             QFile damaged(path);
             ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));

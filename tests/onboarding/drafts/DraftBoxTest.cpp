@@ -565,8 +565,9 @@ TEST_F(DraftBoxTest, TheStaffMembersRecordsAndPhotoFoldersNoEntryNamesAreRemoved
             record.setAccount(key.right(11));
             record.setCreateTime(QStringLiteral("2026-11-01 08:00"));
             ASSERT_TRUE(savePhoto(record, MerchantsImageIdentifyFace));
-            if (key != folderOnly)
+            if (key != folderOnly) {
                 ASSERT_TRUE(record.saveToCache());
+            }
         }
         MerchantsInfo::setupSharedMerchantsInfoWithMemberId(open);
         if (c.damage)

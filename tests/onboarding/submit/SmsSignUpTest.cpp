@@ -471,8 +471,9 @@ TEST_F(SmsSignUpTest, RegisterPageAccountCheckOutcomes)
             settle();
         }
         EXPECT_EQ(page->mobileRow()->showingErrorView(), !c.strip.isEmpty());
-        if (!c.strip.isEmpty())
+        if (!c.strip.isEmpty()) {
             EXPECT_EQ(page->mobileRow()->errorReasonLabel()->text(), c.strip);
+        }
         EXPECT_EQ(shell->loginCount(), 0);
         EXPECT_EQ(nav->topViewController(), page);
         nav->popToRootViewController(false);

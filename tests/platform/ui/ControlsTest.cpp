@@ -311,8 +311,9 @@ TEST_F(UiTest, ADragFromAControlInsideAScrollViewScrollsAndATapStillReachesTheCo
         ASSERT_TRUE(TestSurface::drag(target, middle, QPointF(2, 1)));   // a tap that trembles
         EXPECT_EQ(sv->contentOffset(), QPointF(0, 120));
         EXPECT_EQ(fired, 1);
-        if (field)
+        if (field) {
             EXPECT_TRUE(field->isFirstResponder());
+        }
         window->endEditing(true);
     }
 }

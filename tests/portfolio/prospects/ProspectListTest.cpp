@@ -149,6 +149,10 @@ TEST_F(ProspectListTest, AddOpensTheFormAndARowItsFollowUpPageWhoseReturnReloads
     EXPECT_NE(dynamic_cast<AddMyBusinessViewController *>(top()), nullptr);
     nav->popViewController(false);
     kit::TestSurface::settle();
+    // Back from the form the list asks again. The next page's opening would cancel that request
+    // while it runs, and the server may record a cancelled request after the count below is
+    // taken, so it is let finish first.
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(ListPath) == 2 && !list->runningRequest().isRunning(); }));
 
     ASSERT_TRUE(TestSurface::selectRow(list->businessTabelView(), kit::IndexPath(0, 1)));
     kit::TestSurface::settle();

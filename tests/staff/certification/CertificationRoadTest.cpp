@@ -335,10 +335,12 @@ TEST_F(CertificationTest, RefusedOrFailedTextRecordKeepsTheRecordAndSaysWhy)
             break;
         }
         settle();
-        if (c.outcome != Case::NetworkTip)
+        if (c.outcome != Case::NetworkTip) {
             EXPECT_FALSE(tips.texts().contains(NetworkTip));
-        if (c.outcome != Case::Alert)
+        }
+        if (c.outcome != Case::Alert) {
             EXPECT_EQ(kit::TestSurface::visibleAlert(), nullptr);
+        }
         EXPECT_EQ(page->showSubmitInfoTipsLab()->text(), QStringLiteral("资料提交失败，请稍后重试"));
         EXPECT_EQ(page->progressTipsLab()->text(), QStringLiteral("75%"));
         EXPECT_FALSE(page->isUploadingSuccessAllInfo());

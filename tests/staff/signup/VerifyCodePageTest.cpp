@@ -89,16 +89,17 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalGroupTheMobileAsItIsTyped)
     TestSurface::typeCharacter(field, QStringLiteral("9"));
     EXPECT_EQ(field->text(), QStringLiteral("139 1234 56789"));
     ASSERT_TRUE(test::waitUntil([&] { return !page->getVerifyCodeButton()->isEnabled(); }));
-    TestSurface::deleteBackward(field);
+    // Each key below has its update run at once: one left due would hide the strip shown at the end.
+    changeAndUpdate([&] { TestSurface::deleteBackward(field); });
 
     // Deleting the space puts it back and leaves the caret in front of it.
     field->setCaretPosition(4);
-    TestSurface::deleteBackward(field);
+    changeAndUpdate([&] { TestSurface::deleteBackward(field); });
     EXPECT_EQ(field->text(), kGrouped);
     EXPECT_EQ(field->caretPosition(), 3);
     // Deleting the first digit of a group leaves the caret in front of the space.
     field->setCaretPosition(5);
-    TestSurface::deleteBackward(field);
+    changeAndUpdate([&] { TestSurface::deleteBackward(field); });
     EXPECT_EQ(field->text(), QStringLiteral("139 2345 678"));
     EXPECT_EQ(field->caretPosition(), 3);
 

@@ -177,8 +177,9 @@ TEST(SignatureValidityTest, OneCharacterIsNotEnoughAWrittenNameIs)
             for (const QPointF &p : strokes.at(i))
                 pad.touchesMoved(p);
             pad.touchesEnded(strokes.at(i).last());
-            if (i == 3)
+            if (i == 3) {
                 EXPECT_EQ(delegate.valid, 0) << "one character on a pad " << width << " wide";
+            }
         }
         EXPECT_GT(delegate.valid, 0) << "three characters on a pad " << width << " wide";
         // The stored signature, read back, still counts.
