@@ -506,42 +506,72 @@ void TestSurface::typeText(TextView *view, const QString &text)
 
 // A pull needs a finger on the list: the list must be where a finger reaches it (a tip over it is
 // waited for as for a tap); an unreachable list fails the test and is not pulled.
+// where: in, the point of the list (its coordinates) the finger goes down on; out, that point in
+// the window.
 bool TestSurface::fingerOnList(ScrollView *sv, QPointF *where)
 {
-    if (::testing::AssertionResult reached = reach(sv, where); !reached) {
+    const QPointF point = *where;
+    if (::testing::AssertionResult reached = reachPoint(sv, point, where); !reached) {
         ADD_FAILURE() << "pulling a list: " << reached.message();
         return false;
     }
     return true;
 }
 
-// Down on the list's centre, moved by step until the list has gone far enough, lifted there: the
-// window's hit testing and the list's own drag handling do the rest.
+// Down near the list's edge where the pull starts (its top for a pull down, its bottom for a pull
+// up, as much of it as shows in the window), moved by step until the list has gone far enough or
+// the finger meets the window's edge, lifted there: the window's hit testing and the list's own
+// drag handling do the rest. A list longer than one stroke takes several, as a user's thumb does.
 void TestSurface::pull(ScrollView *sv, qreal step, const std::function<bool()> &farEnough)
 {
-    QPointF at;
-    if (!fingerOnList(sv, &at))
+    if (!sv)
         return;
-    QWindow *handle = sv->QWidget::window()->windowHandle();
     QPointer<ScrollView> alive(sv);
-    QTest::mousePress(handle, Qt::LeftButton, {}, at.toPoint());
-    for (int i = 0; i < 40 && alive && !farEnough(); ++i) {
-        at.ry() += step;
-        QTest::mouseMove(handle, at.toPoint());
+    for (int stroke = 0; stroke < 20; ++stroke) {
+        QWidget *top = sv->QWidget::window();
+        const QRectF inWindow = QRectF(QRectF(sv->mapTo(top, QPointF(0, 0)), QSizeF(sv->QWidget::size())) & QRectF(top->rect()));
+        const qreal edgeY = step > 0 ? inWindow.top() + 10 : inWindow.bottom() - 10;
+        const QPointF start(sv->QWidget::width() / 2.0, sv->mapFrom(top, QPointF(0, edgeY)).y());
+        QPointF at = start;
+        if (!fingerOnList(sv, &at))
+            return;
+        QWindow *handle = top->windowHandle();
+        bool far = false;
+        QTest::mousePress(handle, Qt::LeftButton, {}, at.toPoint());
+        for (int i = 0; i < 60 && alive && !(far = farEnough()); ++i) {
+            const qreal y = std::clamp(at.y() + step, 0.0, top->height() - 1.0);
+            if (y == at.y())
+                break;   // the finger is at the screen's edge
+            at.setY(y);
+            QTest::mouseMove(handle, at.toPoint());
+        }
+        if (!alive)
+            return;
+        far = far || farEnough();
+        // A stroke that has pulled the list past its edge is the pull, however far it got: the
+        // list acts on it when the finger lifts.
+        const qreal bottom = std::max(sv->contentSize().height(), qreal(sv->QWidget::height())) - sv->QWidget::height();
+        const bool pastEdge = step > 0 ? sv->contentOffset().y() < 0 : sv->contentOffset().y() > bottom;
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at.toPoint());
+        if (far || pastEdge || !alive)
+            return;
+        settle();   // the list comes to rest before the next stroke
+        if (!alive)
+            return;
     }
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, at.toPoint());
 }
 
 void TestSurface::pullDown(ScrollView *sv, qreal distance)
 {
-    // Past the top edge the content follows at half speed.
+    // Past the top edge the content follows at half speed: small steps, so that a pull fits on
+    // the screen.
     const qreal start = sv ? sv->contentOffset().y() : 0;
-    pull(sv, distance / 2, [sv, start, distance] { return sv->contentOffset().y() <= std::min(start, 0.0) - distance; });
+    pull(sv, 20, [sv, start, distance] { return sv->contentOffset().y() <= std::min(start, 0.0) - distance; });
 }
 
 void TestSurface::pullUp(ScrollView *sv, qreal distance)
 {
-    pull(sv, -std::max(distance / 2, 40.0), [sv, distance] {
+    pull(sv, -20, [sv, distance] {
         const qreal bottom = std::max(sv->contentSize().height(), sv->height()) - sv->height();
         return sv->contentOffset().y() >= bottom + distance;
     });

@@ -212,7 +212,7 @@ TEST_F(BranchSearchTest, AdministratorModeSearchesOnReturnAndSaysWhenNothingIsFo
     test::saveScreenshot(window.get(), QStringLiteral("branch_search_not_found"));
 
     // Return with an empty keyword sends nothing and leaves no loading view.
-    search->searchTextField()->setText(QString());
+    ASSERT_TRUE(TestSurface::deleteAll(search->searchTextField()));   // a tap on the field first
     ASSERT_TRUE(TestSurface::pressReturn(search->searchTextField()));
     settle();
     EXPECT_EQ(server.count(BranchPath), 1);
