@@ -65,12 +65,17 @@ MiravoLoginViewController *AppFixture::loginScreen() const
 }
 
 namespace {
-void replaceText(kit::TextField *field, kit::Button *clearButton, const QString &text)
+// A tap on the field through the window, then the keyboard: select all and type over it.
+void replaceText(kit::TextField *field, const QString &text)
 {
-    field->becomeFirstResponder();
-    if (!field->text().isEmpty())
-        kit::TestSurface::tap(clearButton);
-    kit::TestSurface::typeText(field, text);
+    if (!field->isFirstResponder())
+        ASSERT_TRUE(kit::TestSurface::tap(field));
+    ASSERT_TRUE(kit::TestSurface::pressKey(field, Qt::Key_A, Qt::ControlModifier));
+    if (text.isEmpty())
+        ASSERT_TRUE(kit::TestSurface::pressKey(field, Qt::Key_Backspace));
+    else
+        ASSERT_TRUE(kit::TestSurface::typeKeys(field, text));
+    EXPECT_EQ(field->text(), text);
 }
 } // namespace
 
@@ -78,10 +83,10 @@ void AppFixture::typeCredentials(const QString &name, const QString &password)
 {
     MiravoLoginViewController *login = loginScreen();
     ASSERT_TRUE(login);
-    replaceText(login->nameField(), login->userClearButton(), name);
-    kit::TestSurface::pressReturn(login->nameField());
-    replaceText(login->pwdField(), login->pwdClearButton(), password);
-    kit::TestSurface::pressReturn(login->pwdField());
+    replaceText(login->nameField(), name);
+    ASSERT_TRUE(kit::TestSurface::pressReturn(login->nameField()));
+    replaceText(login->pwdField(), password);
+    ASSERT_TRUE(kit::TestSurface::pressReturn(login->pwdField()));
 }
 
 void AppFixture::tapLogin()

@@ -53,16 +53,18 @@ TEST_F(LoginTest, LoginButtonFollowsTheTextsAsTheyWereBeforeTheKeystroke)
     MiravoLoginViewController *login = loginScreen();
     TestSurface::typeText(login->nameField(), QStringLiteral("abc"));
     TestSurface::typeText(login->pwdField(), QStringLiteral("12345"));
-    TestSurface::pressReturn(login->pwdField());
+    ASSERT_TRUE(TestSurface::pressReturn(login->pwdField()));
     EXPECT_FALSE(login->loginButton()->isEnabled()) << "a three-character name";
 
     TestSurface::typeText(login->nameField(), QStringLiteral("d"));
     EXPECT_FALSE(login->loginButton()->isEnabled()) << "the keystroke saw the name before it";
-    TestSurface::pressReturn(login->pwdField());
+    ASSERT_TRUE(TestSurface::pressReturn(login->nameField()));   // on to the password
+    EXPECT_FALSE(login->loginButton()->isEnabled());
+    ASSERT_TRUE(TestSurface::pressReturn(login->pwdField()));
     EXPECT_TRUE(login->loginButton()->isEnabled()) << "four and five characters, at the next update";
 
     // Clearing the name empties both fields and disables the button.
-    login->nameField()->becomeFirstResponder();
+    ASSERT_TRUE(TestSurface::tap(login->nameField()));
     ASSERT_TRUE(TestSurface::tap(login->userClearButton()));
     EXPECT_TRUE(login->nameField()->text().isEmpty());
     EXPECT_TRUE(login->pwdField()->text().isEmpty());
@@ -75,14 +77,14 @@ TEST_F(LoginTest, ClearButtonsShowOnlyForTheFieldBeingEdited)
     MiravoLoginViewController *login = loginScreen();
     EXPECT_TRUE(login->userClearButton()->isHidden());
     EXPECT_TRUE(login->pwdClearButton()->isHidden());
-    login->nameField()->becomeFirstResponder();
+    ASSERT_TRUE(TestSurface::tap(login->nameField()));
     EXPECT_FALSE(login->userClearButton()->isHidden());
     EXPECT_TRUE(login->pwdClearButton()->isHidden());
-    TestSurface::pressReturn(login->nameField());   // moves to the password
+    ASSERT_TRUE(TestSurface::pressReturn(login->nameField()));   // moves to the password
     EXPECT_TRUE(login->pwdField()->isFirstResponder());
     EXPECT_TRUE(login->userClearButton()->isHidden());
     EXPECT_FALSE(login->pwdClearButton()->isHidden());
-    TestSurface::pressReturn(login->pwdField());    // closes the keyboard, does not log in
+    ASSERT_TRUE(TestSurface::pressReturn(login->pwdField()));    // closes the keyboard, does not log in
     EXPECT_TRUE(login->pwdClearButton()->isHidden());
     EXPECT_EQ(server.count(LoginPath), 0);
 }
@@ -183,7 +185,7 @@ TEST_P(EditOverTheMaskTest, ReplacesTheMask)
     }
     TestSurface::typeText(login->pwdField(), QStringLiteral("newpass1"));
     EXPECT_EQ(login->pwdField()->text(), QStringLiteral("newpass1"));
-    TestSurface::pressReturn(login->pwdField());
+    ASSERT_TRUE(TestSurface::pressReturn(login->pwdField()));
     tapLogin();
     ASSERT_TRUE(test::waitUntil([&] { return !loginScreen(); }));
     EXPECT_EQ(server.last(LoginPath).field(QStringLiteral("systemPW")), MD5Hash::md5(QStringLiteral("newpass1")));

@@ -94,11 +94,11 @@ TEST_F(ReportFormTest, ConfirmIsEnabledOnlyWhileAllThreeFieldsHoldText)
 TEST_F(ReportFormTest, ReturnKeyWalksThroughTheFields)
 {
     kit::TestSurface::typeText(form->mobileBrandTextField(), QStringLiteral("a"));
-    kit::TestSurface::pressReturn(form->mobileBrandTextField());
+    ASSERT_TRUE(kit::TestSurface::pressReturn(form->mobileBrandTextField()));
     EXPECT_TRUE(form->mobileTypeTextField()->isFirstResponder());
-    kit::TestSurface::pressReturn(form->mobileTypeTextField());
+    ASSERT_TRUE(kit::TestSurface::pressReturn(form->mobileTypeTextField()));
     EXPECT_TRUE(form->mobileSystemTextField()->isFirstResponder());
-    kit::TestSurface::pressReturn(form->mobileSystemTextField());
+    ASSERT_TRUE(kit::TestSurface::pressReturn(form->mobileSystemTextField()));
     EXPECT_EQ(form->view()->findFirstResponder(), nullptr);
 }
 

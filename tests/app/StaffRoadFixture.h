@@ -132,7 +132,7 @@ protected:
         ASSERT_TRUE(search);
         // The staff member's own search runs on the return key.
         TestSurface::typeText(search->searchTextField(), QStringLiteral("东城"));
-        TestSurface::pressReturn(search->searchTextField());
+        ASSERT_TRUE(TestSurface::pressReturn(search->searchTextField()));
         ASSERT_TRUE(test::waitUntil([&] { return search->currentSearchResults().size() == 1; }));
         settle();
         const test::RecordedRequest query = server.last(staffAction(QStringLiteral("branch_bank_list")));

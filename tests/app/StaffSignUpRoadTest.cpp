@@ -129,7 +129,6 @@ TEST_F(StaffSignUpRoad, FromTheLoginScreenToTheNewMembersHome)
     // 5: the agency.
     auto *agency = waitForTop<RegisterChannelViewController>();
     ASSERT_NE(agency, nullptr);
-    agency->merchantsSNNumberTextField()->becomeFirstResponder();
     TestSurface::typeText(agency->merchantsSNNumberTextField(), QStringLiteral("8001"));
     ASSERT_TRUE(test::waitUntil([&] { return agency->continuBtn()->isEnabled(); }));
     shoot(QStringLiteral("staff_road_agency"));

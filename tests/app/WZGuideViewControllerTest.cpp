@@ -88,9 +88,9 @@ TEST_F(GuideTest, PagesFollowTheScrollAndOnlyTheLastHasTheEnterButton)
     EXPECT_FALSE(guide->enterButton()->isDescendantOfView(pages.first()));
 
     kit::ScrollView *scroll = guide->pageScroll();
-    scroll->beginDrag();
-    scroll->dragBy(QPointF(-scroll->width() * 0.7, 0));
-    scroll->endDrag(QPointF(800, 0));
+    const QPointF middle(scroll->width() / 2, scroll->height() / 2);
+    ASSERT_TRUE(kit::TestSurface::reachPoint(scroll, middle));
+    ASSERT_TRUE(kit::TestSurface::drag(scroll, middle, QPointF(-scroll->width() * 0.7, 0)));   // a swipe to the left
     kit::TestSurface::settle();
     ASSERT_TRUE(test::waitUntil([&] { return scroll->contentOffset().x() == scroll->width(); }));
     EXPECT_EQ(guide->pageControl()->currentPage(), 1);

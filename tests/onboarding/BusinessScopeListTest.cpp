@@ -296,13 +296,13 @@ TEST_F(ScopeListTest, SearchSendsTheTextAsItIsAndAPickReturnsToTheForm)
 
     // An empty search asks nothing.
     ASSERT_TRUE(TestSurface::tap(list->searchBar()->textField()));
-    TestSurface::pressReturn(list->searchBar()->textField());
+    ASSERT_TRUE(TestSurface::pressReturn(list->searchBar()->textField()));
     test::spin(50);
     EXPECT_EQ(server.count(SearchPath), 0);
 
     const QString text = QStringLiteral("兽医 & code=1");
     TestSurface::typeText(list->searchBar()->textField(), text);
-    TestSurface::pressReturn(list->searchBar()->textField());
+    ASSERT_TRUE(TestSurface::pressReturn(list->searchBar()->textField()));
     ASSERT_TRUE(test::waitUntil([&] { return server.count(SearchPath) == 1 && !list->runningRequest().isRunning(); }));
     const test::RecordedRequest sent = server.last(SearchPath);
     EXPECT_EQ(sent.method, QStringLiteral("POST"));
@@ -335,7 +335,7 @@ TEST_F(ScopeListTest, ARefusedSearchKeepsTheRows)
     const QStringList before = rowTexts(list->tableView());
     ASSERT_EQ(before.size(), 3);
     TestSurface::typeText(list->searchBar()->textField(), QStringLiteral("餐"));
-    TestSurface::pressReturn(list->searchBar()->textField());
+    ASSERT_TRUE(TestSurface::pressReturn(list->searchBar()->textField()));
     ASSERT_TRUE(test::waitUntil([] { return TestSurface::visibleAlert() != nullptr; }));
     EXPECT_EQ(TestSurface::visibleAlert()->title(), QStringLiteral("搜索失败"));
     EXPECT_EQ(TestSurface::visibleAlert()->message(), QStringLiteral("错误编码：4100"));

@@ -117,11 +117,13 @@ protected:
         EXPECT_TRUE(kit::TestSurface::tap(control));
         kit::TestSurface::settle();
     }
-    // Ends editing of the field (its checks run) and lets the strips settle.
-    static void endEditing(kit::TextField *field)
+    // Ends editing of the field (its checks run) as a user does, by a tap on the screen's
+    // background, and lets the strips settle.
+    void endEditing(kit::TextField *field)
     {
-        field->resignFirstResponder();
+        EXPECT_TRUE(kit::TestSurface::tapBackground(top()->view()));
         kit::TestSurface::settle();
+        EXPECT_FALSE(field->isFirstResponder());
     }
     // The text in the row's error strip while it is out, else empty.
     static QString stripText(RegisterFormRow *row)

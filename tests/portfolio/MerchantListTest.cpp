@@ -353,7 +353,7 @@ TEST_F(MerchantListTest, RowsReplacedByPageOneShowFromTheTop)
     });
     ASSERT_TRUE(TestSurface::tap(list->submitDataButton()));
     ASSERT_TRUE(waitForPage(1));
-    list->getNextPageView();
+    ASSERT_TRUE(wheelToNextPage());
     ASSERT_TRUE(waitForPage(2));
     kit::TableView *table = list->submitTabelView();
     table->scrollToRowAtIndexPath(kit::IndexPath(0, 19), kit::TableViewScrollPosition::Bottom, false);
@@ -431,7 +431,7 @@ TEST_F(MerchantListTest, FailuresOfTheFirstPageAndOfAPage)
     list->getMainFirstPageAllDataArrayWithCompletionBlock([&completed] { completed = true; });
     ASSERT_TRUE(test::waitUntil([&] { return completed; }));
     server.on(ListPath, Reply::refusal(QStringLiteral("拒绝"), QStringLiteral("42")));
-    list->getNextPageView();
+    ASSERT_TRUE(wheelToNextPage());
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertMessage(), QStringLiteral("错误编码：42"));
     TestSurface::tapAlertButton(0);
@@ -441,7 +441,7 @@ TEST_F(MerchantListTest, FailuresOfTheFirstPageAndOfAPage)
 
     // A page whose session expired: the login over the list, the home stack back to its root.
     server.on(ListPath, Reply::sessionExpired());
-    list->getNextPageView();
+    ASSERT_TRUE(wheelToNextPage());
     ASSERT_TRUE(test::waitUntil([&] { return shell->loginPresentedOver(list); }));
     EXPECT_TRUE(shell->poppedToRoot());
     EXPECT_EQ(names(list->notPassedAuditDatas()), QStringList{QStringLiteral("keep")});

@@ -202,8 +202,11 @@ TEST_F(OlderHomeErrorsTest, APageThatIsRefusedFailsOrExpiresEndsLoadingAndKeepsT
         server.on(ListPath, c.error.reply);
         const int sent = server.count(ListPath);
         if (c.tab == home->currentSelectStatus()) {
+            TestSurface::settle();   // the tabs have slid to rest, as a user's eye waits for
             TestSurface::pullDown(home->tableView(c.tab), 200);
-            EXPECT_TRUE(home->isReloading());
+            // The pull started a load: still running, or already sent (the lift lets a quick
+            // answer in).
+            EXPECT_TRUE(home->isReloading() || server.count(ListPath) > sent);
         } else {
             ASSERT_TRUE(TestSurface::tap(home->tabButton(c.tab)));
         }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QWindow>
 
 using namespace uikittest;
 
@@ -100,18 +101,27 @@ public:
     void touchesEnded(const QPointF &) override { events << QStringLiteral("ended"); }
 };
 
+// A finger at p of w (its coordinates), delivered into w's window as the system delivers it.
 void mouse(QWidget *w, QEvent::Type type, QPointF p)
 {
-    QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton,
+    QWidget *top = w->window();
+    const QPointF at = w->mapTo(top, p);
+    QMouseEvent e(type, at, at, top->mapToGlobal(at), Qt::LeftButton,
                   type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
+    QApplication::sendEvent(top->windowHandle(), &e);
 }
 
 class TapScrollViewTest : public ::testing::Test {
 protected:
-    TouchLog behind{QRectF(0, 0, 320, 480)};
+    kit::Window window;
+    TouchLog behind{QRectF(0, 0, 320, 480), &window};
     TapScrollView *scroll = new TapScrollView(QRectF(0, 40, 320, 400), &behind);
-    void SetUp() override { scroll->setContentSize(QSizeF(320, 1600)); }
+    void SetUp() override
+    {
+        scroll->setContentSize(QSizeF(320, 1600));
+        window.makeKeyAndVisible();
+        ASSERT_TRUE(test::waitUntil([&] { return window.isVisible() && window.windowHandle(); }));
+    }
 };
 
 } // namespace
@@ -138,10 +148,15 @@ TEST_F(TapScrollViewTest, DragIsPassedOnAndStillScrolls)
 TEST_F(TapScrollViewTest, TouchThatStopsAMovingScrollIsNotPassedOn)
 {
     kit::RunLoopClock::hold();   // the touches take their time in the steps given here
-    scroll->beginDrag();
-    scroll->dragBy(QPointF(0, -60));
-    scroll->endDrag(QPointF(0, 3000));
+    // A flick: a quick drag upwards, lifted while moving.
+    mouse(scroll, QEvent::MouseButtonPress, QPointF(100, 300));
+    for (int y = 280; y >= 200; y -= 20) {
+        kit::RunLoopClock::advance(16);
+        mouse(scroll, QEvent::MouseMove, QPointF(100, y));
+    }
+    mouse(scroll, QEvent::MouseButtonRelease, QPointF(100, 200));
     ASSERT_TRUE(scroll->isDecelerating());
+    behind.events.clear();   // the flick's own touches were passed on
     mouse(scroll, QEvent::MouseButtonPress, QPointF(100, 100));
     EXPECT_TRUE(behind.events.isEmpty());
     EXPECT_FALSE(scroll->isDecelerating());   // the scroll's own handling stopped it

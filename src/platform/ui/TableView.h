@@ -212,6 +212,8 @@ public:
     void setEditing(bool editing, bool animated = false);
     // Shows the delete confirmation of one row (what a swipe does); returns the button or null.
     Button *showDeleteConfirmation(const IndexPath &path);
+    // The delete button a swipe or the editing control has put up, or null.
+    Button *deleteConfirmationButton() const { return deleteButton_; }
     void hideDeleteConfirmation();
     // What the confirmation button does: the data source commits the deletion.
     void commitDeletion(const IndexPath &path);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTest>
 #include <QWheelEvent>
@@ -399,9 +400,43 @@ bool TestSurface::deleteBackward(TextField *field)
     return field->deleteBackward();
 }
 
-void TestSurface::pressReturn(TextField *field)
+::testing::AssertionResult TestSurface::pressKey(View *editor, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    field->returnKeyPressed();
+    return keyInto(editor, key, QString(), modifiers);
+}
+
+::testing::AssertionResult TestSurface::typeKeys(View *editor, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character outside the basic plane is one key, two UTF-16 units.
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        if (::testing::AssertionResult typed = keyInto(editor, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier); !typed)
+            return typed;
+        i += n - 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TestSurface::pressReturn(TextField *field)
+{
+    return pressKey(field, Qt::Key_Return);
+}
+
+::testing::AssertionResult TestSurface::keyInto(View *editor, Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers)
+{
+    if (!editor)
+        return ::testing::AssertionFailure() << "no field to type into";
+    QWidget *top = editor->QWidget::window();
+    QWindow *handle = top->windowHandle();
+    if (!top->isVisible() || !handle)
+        return ::testing::AssertionFailure() << describe(editor).toStdString() << ": it is in no shown window";
+    // The window hands a key to its focus widget; an editor that is not editing is not that one.
+    QWidget *focus = top->focusWidget();
+    if (!editor->isFirstResponder() || !focus || !(focus == editor || editor->isAncestorOf(focus)))
+        return ::testing::AssertionFailure() << describe(editor).toStdString() << ": it is not editing, the key would go to "
+                                             << (focus ? describe(focus) : QStringLiteral("nothing")).toStdString();
+    QTest::sendKeyEvent(QTest::Click, handle, key, text, modifiers);
+    return ::testing::AssertionSuccess();
 }
 
 void TestSurface::typeText(TextView *view, const QString &text)
@@ -414,7 +449,7 @@ void TestSurface::typeText(TextView *view, const QString &text)
         view->insertText(QString(c));
 }
 
-::testing::AssertionResult TestSurface::selectRow(TableView *table, const IndexPath &path)
+::testing::AssertionResult TestSurface::rowInSight(TableView *table, const IndexPath &path, TableViewCell **cell)
 {
     if (!table)
         return ::testing::AssertionFailure() << "no table";
@@ -427,9 +462,17 @@ void TestSurface::typeText(TextView *view, const QString &text)
         table->scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     table->layoutIfNeeded();
-    TableViewCell *cell = table->cellForRowAtIndexPath(path);
-    if (!cell)
+    *cell = table->cellForRowAtIndexPath(path);
+    if (!*cell)
         return ::testing::AssertionFailure() << "row " << path.section << "/" << path.row << " has no cell on screen";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TestSurface::selectRow(TableView *table, const IndexPath &path)
+{
+    TableViewCell *cell = nullptr;
+    if (::testing::AssertionResult shown = rowInSight(table, path, &cell); !shown)
+        return shown;
     QPointF at;
     ::testing::AssertionResult reached = reach(cell, &at);
     if (!reached)
@@ -438,48 +481,100 @@ void TestSurface::typeText(TextView *view, const QString &text)
     return ::testing::AssertionSuccess();
 }
 
-bool TestSurface::deleteRow(TableView *table, const IndexPath &path)
+::testing::AssertionResult TestSurface::deleteRow(TableView *table, const IndexPath &path)
 {
-    if (!table)
-        return false;
-    Button *b = table->showDeleteConfirmation(path);
-    if (!b)
-        return false;
-    return static_cast<bool>(tap(b));
+    TableViewCell *cell = nullptr;
+    if (::testing::AssertionResult shown = rowInSight(table, path, &cell); !shown)
+        return shown;
+    QPointF at;
+    if (::testing::AssertionResult reached = reach(cell, &at); !reached)
+        return reached;
+    // The swipe: down on the row's centre, to the left in small steps, lifted.
+    QWindow *handle = table->QWidget::window()->windowHandle();
+    constexpr int Steps = 8;
+    const QPointF across(-std::min(120.0, cell->width() / 2), 0);
+    QTest::mousePress(handle, Qt::LeftButton, {}, at.toPoint());
+    for (int i = 1; i <= Steps; ++i)
+        QTest::mouseMove(handle, (at + across * i / Steps).toPoint());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, (at + across).toPoint());
+    processEvents();
+    Button *confirm = table->deleteConfirmationButton();
+    if (!confirm)
+        return ::testing::AssertionFailure() << "a swipe across row " << path.section << "/" << path.row << " offered no deletion";
+    return tap(confirm);
 }
 
 // A pull needs a finger on the list: the list must be where a finger reaches it (a tip over it is
 // waited for as for a tap); an unreachable list fails the test and is not pulled.
-bool TestSurface::fingerOnList(ScrollView *sv)
+// where: in, the point of the list (its coordinates) the finger goes down on; out, that point in
+// the window.
+bool TestSurface::fingerOnList(ScrollView *sv, QPointF *where)
 {
-    if (::testing::AssertionResult reached = reach(sv); !reached) {
+    const QPointF point = *where;
+    if (::testing::AssertionResult reached = reachPoint(sv, point, where); !reached) {
         ADD_FAILURE() << "pulling a list: " << reached.message();
         return false;
     }
     return true;
 }
 
+// Down near the list's edge where the pull starts (its top for a pull down, its bottom for a pull
+// up, as much of it as shows in the window), moved by step until the list has gone far enough or
+// the finger meets the window's edge, lifted there: the window's hit testing and the list's own
+// drag handling do the rest. A list longer than one stroke takes several, as a user's thumb does.
+void TestSurface::pull(ScrollView *sv, qreal step, const std::function<bool()> &farEnough)
+{
+    if (!sv)
+        return;
+    QPointer<ScrollView> alive(sv);
+    for (int stroke = 0; stroke < 20; ++stroke) {
+        QWidget *top = sv->QWidget::window();
+        const QRectF inWindow = QRectF(QRectF(sv->mapTo(top, QPointF(0, 0)), QSizeF(sv->QWidget::size())) & QRectF(top->rect()));
+        const qreal edgeY = step > 0 ? inWindow.top() + 10 : inWindow.bottom() - 10;
+        const QPointF start(sv->QWidget::width() / 2.0, sv->mapFrom(top, QPointF(0, edgeY)).y());
+        QPointF at = start;
+        if (!fingerOnList(sv, &at))
+            return;
+        QWindow *handle = top->windowHandle();
+        bool far = false;
+        QTest::mousePress(handle, Qt::LeftButton, {}, at.toPoint());
+        for (int i = 0; i < 60 && alive && !(far = farEnough()); ++i) {
+            const qreal y = std::clamp(at.y() + step, 0.0, top->height() - 1.0);
+            if (y == at.y())
+                break;   // the finger is at the screen's edge
+            at.setY(y);
+            QTest::mouseMove(handle, at.toPoint());
+        }
+        if (!alive)
+            return;
+        far = far || farEnough();
+        // A stroke that has pulled the list past its edge is the pull, however far it got: the
+        // list acts on it when the finger lifts.
+        const qreal bottom = std::max(sv->contentSize().height(), qreal(sv->QWidget::height())) - sv->QWidget::height();
+        const bool pastEdge = step > 0 ? sv->contentOffset().y() < 0 : sv->contentOffset().y() > bottom;
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, at.toPoint());
+        if (far || pastEdge || !alive)
+            return;
+        settle();   // the list comes to rest before the next stroke
+        if (!alive)
+            return;
+    }
+}
+
 void TestSurface::pullDown(ScrollView *sv, qreal distance)
 {
-    if (!fingerOnList(sv))
-        return;
-    sv->beginDrag();
-    // Past the top edge the content follows at half speed: drag twice as far.
-    const qreal start = sv->contentOffset().y();
-    for (int i = 0; i < 8 && sv->contentOffset().y() > std::min(start, 0.0) - distance; ++i)
-        sv->dragBy(QPointF(0, distance / 2));
-    sv->endDrag();
+    // Past the top edge the content follows at half speed: small steps, so that a pull fits on
+    // the screen.
+    const qreal start = sv ? sv->contentOffset().y() : 0;
+    pull(sv, 20, [sv, start, distance] { return sv->contentOffset().y() <= std::min(start, 0.0) - distance; });
 }
 
 void TestSurface::pullUp(ScrollView *sv, qreal distance)
 {
-    if (!fingerOnList(sv))
-        return;
-    sv->beginDrag();
-    const qreal bottom = std::max(sv->contentSize().height(), sv->height()) - sv->height();
-    for (int i = 0; i < 40 && sv->contentOffset().y() < bottom + distance; ++i)
-        sv->dragBy(QPointF(0, -std::max(distance / 2, 40.0)));
-    sv->endDrag();
+    pull(sv, -20, [sv, distance] {
+        const qreal bottom = std::max(sv->contentSize().height(), sv->height()) - sv->height();
+        return sv->contentOffset().y() >= bottom + distance;
+    });
 }
 
 ::testing::AssertionResult TestSurface::turnWheel(View *view, int notches)

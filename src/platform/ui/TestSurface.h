@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kit {
 
 class ProgressHUD;
@@ -64,16 +66,26 @@ public:
     static bool deleteBackward(TextField *field);
     // The delete key pressed until the field is empty; fails when a press deletes nothing.
     static ::testing::AssertionResult deleteAll(TextField *field);
-    static void pressReturn(TextField *field);
+    // A key pressed on the keyboard: it goes into the window, which hands it to the widget that
+    // has the keyboard focus, as a hardware key does. Fails, pressing nothing, when the editor
+    // (a field or text view) is not the one editing, so that the key would go elsewhere.
+    static ::testing::AssertionResult pressKey(View *editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Characters typed on that keyboard, one key each, into the editing editor (as pressKey).
+    static ::testing::AssertionResult typeKeys(View *editor, const QString &text);
+    // The keyboard's return key, pressed while the field is editing.
+    static ::testing::AssertionResult pressReturn(TextField *field);
     static void typeText(TextView *view, const QString &text);
 
     // A user's tap on a row through the window: the row is scrolled into view, then its cell's
     // centre is tapped with tap()'s checks (selection then goes through the delegate).
     static ::testing::AssertionResult selectRow(TableView *table, const IndexPath &path);
-    // A swipe to delete a row and a tap on its confirmation button.
-    static bool deleteRow(TableView *table, const IndexPath &path);
-    // A drag that pulls the list down past the refresh trigger (or up past the load-more one).
-    // A list a finger cannot reach (covered, hidden, outside the window) fails the test instead.
+    // A finger's swipe to the left across the row through the window (the row is scrolled into
+    // view and must be reachable as for selectRow), then a tap on the delete button the swipe
+    // brings up. Fails when the row cannot be reached or the swipe offers no deletion.
+    static ::testing::AssertionResult deleteRow(TableView *table, const IndexPath &path);
+    // A finger's drag through the window that pulls the list down past the refresh trigger (or
+    // up past the load-more one), from the list's centre. A list a finger cannot reach there
+    // (covered, hidden, outside the window) fails the test instead and is not pulled.
     static void pullDown(ScrollView *scrollView, qreal distance = 80);
     static void pullUp(ScrollView *scrollView, qreal distance = 80);
     // A mouse wheel turned over the view's centre, through the window (the same checks as tap()):
@@ -101,7 +113,10 @@ private:
     static void pressAndLift(QWidget *widget, const QPointF &at);   // at: in its window
     static ::testing::AssertionResult focusByTap(View *editor, bool editing);
     static bool focusForTyping(TextField *field);
-    static bool fingerOnList(ScrollView *scrollView);
+    static ::testing::AssertionResult keyInto(View *editor, Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers);
+    static bool fingerOnList(ScrollView *scrollView, QPointF *where);
+    static void pull(ScrollView *scrollView, qreal step, const std::function<bool()> &farEnough);
+    static ::testing::AssertionResult rowInSight(TableView *table, const IndexPath &path, TableViewCell **cell);
 };
 
 } // namespace kit

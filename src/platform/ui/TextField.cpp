@@ -187,6 +187,9 @@ private:
 TextField::TextField(const QRectF &frame, View *parent) : Control(frame, parent)
 {
     editor_ = new FieldEditor(this);
+    // A child made inside a widget already on screen stays hidden unless shown: a field added to a
+    // shown view would draw no text and take no keys.
+    editor_->show();
     font_ = systemFont(17);
     editor_->setFont(font_);
     QPalette pal = editor_->palette();
@@ -664,6 +667,7 @@ private:
 TextView::TextView(const QRectF &frame, View *parent) : View(frame, parent)
 {
     editor_ = new TextViewEditor(this);
+    editor_->show();   // as the field's editor
     editor_->setFont(systemFont(17));
     setBackgroundColor(Qt::white);
     layoutSubviews();

@@ -525,7 +525,7 @@ TEST_F(SignInMapTest, LateRepliesFindNoScreen)
     map->setDate(QStringLiteral("2026-12-04"));
     push(map);
     ASSERT_TRUE(test::waitUntil([&] { return server.count(TrackPath) == 1; }));
-    map->backButtonClicked();
+    ASSERT_TRUE(TestSurface::tap(map->navigationBarView()->leftButton()));   // "返回"
     TestSurface::settle();
     EXPECT_TRUE(test::waitUntil([&] { return map.isNull(); }));
     server.releaseHeldReplies();
@@ -555,7 +555,7 @@ TEST_F(SignInMapTest, ASignInSentCountsAfterItsMapIsLeft)
         ASSERT_TRUE(waitForAddress(map));
         ASSERT_TRUE(TestSurface::tap(map->signInBtn()));
         ASSERT_TRUE(test::waitUntil([&] { return server.count(SignPath) == 1; }));
-        map->backButtonClicked();
+        ASSERT_TRUE(TestSurface::tap(map->navigationBarView()->leftButton()));   // "返回"
         TestSurface::settle();
         ASSERT_TRUE(test::waitUntil([&] { return map.isNull(); }));
         server.releaseHeldReplies();
@@ -575,7 +575,7 @@ TEST_F(SignInMapTest, ASignInSentCountsAfterItsMapIsLeft)
         EXPECT_EQ(alertMessage(), c.counts ? TooSoon : QStringLiteral("签到成功"));
         EXPECT_EQ(server.count(SignPath), c.counts ? 1 : 2);
         dismissAlert();
-        map->backButtonClicked();
+        ASSERT_TRUE(TestSurface::tap(map->navigationBarView()->leftButton()));   // "返回"
         TestSurface::settle();
         ASSERT_TRUE(test::waitUntil([&] { return map.isNull(); }));
     }

@@ -108,7 +108,7 @@ TEST_F(BranchSearchTest, AKeywordWithQueryCharactersArrivesWhole)
     server.on(BranchPath, test::Reply::ok(QJsonArray{}));
     present(true);
     search->searchTextField()->setText(QStringLiteral("高新 园&regionCode=1+2%"));
-    TestSurface::pressReturn(search->searchTextField());
+    ASSERT_TRUE(TestSurface::pressReturn(search->searchTextField()));
     waitForReplies();
     ASSERT_EQ(server.count(BranchPath), 1);
     const test::RecordedRequest sent = server.last(BranchPath);
@@ -199,7 +199,7 @@ TEST_F(BranchSearchTest, AdministratorModeSearchesOnReturnAndSaysWhenNothingIsFo
     EXPECT_EQ(server.count(BranchPath), 0);
     EXPECT_TRUE(rowTexts().isEmpty());   // no typed-by-hand row
 
-    TestSurface::pressReturn(search->searchTextField());
+    ASSERT_TRUE(TestSurface::pressReturn(search->searchTextField()));
     EXPECT_TRUE(shows(search->loadingDataWrapperView()));
     EXPECT_FALSE(search->searchTextField()->isFirstResponder());
     server.releaseHeldReplies();
@@ -212,8 +212,8 @@ TEST_F(BranchSearchTest, AdministratorModeSearchesOnReturnAndSaysWhenNothingIsFo
     test::saveScreenshot(window.get(), QStringLiteral("branch_search_not_found"));
 
     // Return with an empty keyword sends nothing and leaves no loading view.
-    search->searchTextField()->setText(QString());
-    TestSurface::pressReturn(search->searchTextField());
+    ASSERT_TRUE(TestSurface::deleteAll(search->searchTextField()));   // a tap on the field first
+    ASSERT_TRUE(TestSurface::pressReturn(search->searchTextField()));
     settle();
     EXPECT_EQ(server.count(BranchPath), 1);
     EXPECT_FALSE(shows(search->loadingDataWrapperView()));

@@ -166,8 +166,9 @@ TEST_F(AddSNNumberTest, ContinueNeedsTwelveCharacters)
     EXPECT_TRUE(field->isFirstResponder()) << "an empty field takes the keyboard";
     type(QStringLiteral("88000000000"));
     EXPECT_FALSE(step->continuBtn()->isEnabled());
-    field->resignFirstResponder();
+    ASSERT_TRUE(TestSurface::tapBackground(step->view()));
     settle();
+    EXPECT_FALSE(field->isFirstResponder());
     EXPECT_EQ(field->textColor(), QColor(178, 56, 56));
     EXPECT_TRUE(step->merchantsSNNumberRow()->showingErrorView());
     EXPECT_EQ(step->merchantsSNNumberRow()->errorReasonLabel()->text(), QStringLiteral("请输入POS机的SN号：12位数字"));

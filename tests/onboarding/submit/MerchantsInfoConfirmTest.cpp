@@ -262,7 +262,9 @@ TEST_F(ConfirmPageTest, EditingTheRemarkLiftsTheContentAndPutsItBack)
     const QPointF rest = content->center();
     TestSurface::typeText(page->notesTV(), QStringLiteral("x"));
     EXPECT_TRUE(test::waitUntil([content, rest] { return content->center() == rest - QPointF(0, 110); }));
-    page->notesTV()->resignFirstResponder();
+    ASSERT_TRUE(TestSurface::pressKey(page->notesTV(), Qt::Key_Return));   // the keyboard's 完成
+    EXPECT_FALSE(page->notesTV()->isFirstResponder());
+    EXPECT_EQ(page->notesTV()->text(), QStringLiteral("x"));
     EXPECT_TRUE(test::waitUntil([content, rest] { return content->center() == rest; }));
 }
 

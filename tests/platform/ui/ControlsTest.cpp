@@ -440,7 +440,7 @@ TEST_F(UiTest, SearchBarReportsTextAndTheSearchKey)
     bar->setDelegate(&rec);
     TestSurface::typeText(bar->textField(), QStringLiteral("餐饮"));
     EXPECT_EQ(rec.texts, (QStringList{"餐", "餐饮"}));
-    TestSurface::pressReturn(bar->textField());
+    ASSERT_TRUE(TestSurface::pressReturn(bar->textField()));
     EXPECT_EQ(rec.searches, 1);
     EXPECT_EQ(bar->text(), QStringLiteral("餐饮"));
 }

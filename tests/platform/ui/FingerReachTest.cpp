@@ -151,3 +151,91 @@ TEST_F(UiTest, AFingerCannotLandOnWhatHasNoPlaceOnScreen)
         EXPECT_FALSE(field->isFirstResponder());
     }
 }
+
+// Keys go into the window, which hands them to the field that is editing: a key aimed at another
+// field is refused and reaches neither, and Ctrl+A then typing replaces the editing field's text.
+TEST_F(UiTest, KeysReachOnlyTheFieldThatIsEditing)
+{
+    struct Returns : TextFieldDelegate {
+        QList<TextField *> returned;
+        bool textFieldShouldReturn(TextField *f) override
+        {
+            returned.append(f);
+            return true;
+        }
+    } returns;
+    window->show();
+    auto *editing = new TextField(QRectF(10, 10, 300, 30), window.get());
+    auto *other = new TextField(QRectF(10, 60, 300, 30), window.get());
+    editing->setDelegate(&returns);
+    other->setDelegate(&returns);
+    ASSERT_TRUE(TestSurface::tap(editing));
+    ASSERT_TRUE(TestSurface::typeKeys(editing, QStringLiteral("ab")));
+
+    EXPECT_FALSE(TestSurface::pressReturn(other));
+    EXPECT_FALSE(TestSurface::typeKeys(other, QStringLiteral("x")));
+    EXPECT_FALSE(TestSurface::pressKey(other, Qt::Key_Backspace));
+    EXPECT_TRUE(returns.returned.isEmpty()) << "a return key reached a field";
+    EXPECT_TRUE(other->text().isEmpty());
+    EXPECT_EQ(editing->text(), QStringLiteral("ab"));
+
+    ASSERT_TRUE(TestSurface::pressKey(editing, Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(TestSurface::typeKeys(editing, QStringLiteral("中c")));
+    EXPECT_EQ(editing->text(), QStringLiteral("中c"));
+    ASSERT_TRUE(TestSurface::pressReturn(editing));
+    EXPECT_EQ(returns.returned, QList<TextField *>{editing});
+}
+
+// A row is deleted by a finger's swipe across it and a tap on the button it brings up: a row a
+// finger cannot land on is not offered for deletion, even where its button's place is free.
+TEST_F(UiTest, OnlyARowAFingerReachesIsSwipedAway)
+{
+    struct Deletable : Rows {
+        QList<int> committed;
+        bool canEditRowAtIndexPath(TableView *, const IndexPath &) override { return true; }
+        void commitEditingStyle(TableView *t, TableViewCellEditingStyle, const IndexPath &p) override
+        {
+            committed.append(p.row);
+            --count;
+            t->deleteRowsAtIndexPaths({p});
+        }
+    } rows;
+    Picks picks;
+    window->show();
+    auto table = listIn(window.get(), 200, rows, picks, false);
+    const QRectF row0 = table->rectForRowAtIndexPath(IndexPath(0, 0));
+    // A panel over the row's left and middle, its right end (where "删除" comes) left free.
+    auto *panel = new View(QRectF(0, row0.top(), 220, row0.height()), window.get());
+    panel->setBackgroundColor(Qt::white);
+
+    EXPECT_FALSE(TestSurface::deleteRow(table.get(), IndexPath(0, 0))) << "a covered row";
+    EXPECT_FALSE(TestSurface::deleteRow(table.get(), IndexPath(0, 15))) << "a row below the edge of a list that does not scroll";
+    EXPECT_EQ(table->deleteConfirmationButton(), nullptr);
+    EXPECT_TRUE(rows.committed.isEmpty());
+
+    EXPECT_TRUE(TestSurface::deleteRow(table.get(), IndexPath(0, 2)));
+    EXPECT_EQ(rows.committed, QList<int>{2});
+    EXPECT_TRUE(picks.rows.isEmpty()) << "the swipe selected its row";
+}
+
+// A pull is a finger's drag: a list whose scrolling is off does not follow it, so it is neither
+// dragged nor pulled; a list that scrolls is.
+TEST_F(UiTest, APullMovesOnlyAListThatFollowsAFinger)
+{
+    Rows rows;
+    rows.count = 3;
+    window->show();
+    for (const bool scrolls : {false, true}) {
+        SCOPED_TRACE(scrolls ? "the list scrolls" : "the list's scrolling is off");
+        Picks picks;
+        auto table = listIn(window.get(), 300, rows, picks, scrolls);
+        table->setAlwaysBounceVertical(true);
+        TestSurface::pullDown(table.get());
+        TestSurface::settle();
+        EXPECT_EQ(picks.drags, scrolls ? 1 : 0);
+        TestSurface::pullUp(table.get());
+        TestSurface::settle();
+        EXPECT_EQ(picks.drags, scrolls ? 2 : 0);
+        EXPECT_DOUBLE_EQ(table->contentOffset().y(), 0);
+    }
+}

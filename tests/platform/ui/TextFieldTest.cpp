@@ -210,7 +210,7 @@ TEST_F(TextFieldTest, ReturnAndClearGoThroughTheDelegate)
     field->setText(QStringLiteral("abc"));
     field->setClearButtonMode(TextFieldViewMode::WhileEditing);
     field->becomeFirstResponder();
-    TestSurface::pressReturn(field);
+    ASSERT_TRUE(TestSurface::pressReturn(field));
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(field->clearFromButton());
     EXPECT_TRUE(field->text().isEmpty());

@@ -162,10 +162,10 @@ TEST_F(CorrectionTest, FieldsAreCheckedWhenEditingEnds)
         EXPECT_EQ(c.field->textColor(), Red);
         EXPECT_EQ(stripText(c.row), c.message);
         // Editing again greys the text and takes the strip in.
-        c.field->becomeFirstResponder();
+        EXPECT_TRUE(TestSurface::tap(c.field));
         test::waitUntil([&] { return !c.row->showingErrorView(); });
         EXPECT_EQ(c.field->textColor(), Grey);
-        c.field->resignFirstResponder();
+        EXPECT_TRUE(TestSurface::pressReturn(c.field));
         settle();
     }
     // A failing name is not taken; a good one reaches the record at once.
@@ -176,8 +176,9 @@ TEST_F(CorrectionTest, FieldsAreCheckedWhenEditingEnds)
     // The identity number is grouped as it is typed; "—" in the organisation code becomes "-".
     enter(form->idCardTextField(), QStringLiteral("11010519491231002X"));
     EXPECT_EQ(form->idCardTextField()->text(), QStringLiteral("110105 1949 1231 002X"));
-    form->organizationCodeTextField()->becomeFirstResponder();
-    form->organizationCodeTextField()->setText(QStringLiteral("12345678"));
+    ASSERT_TRUE(TestSurface::tap(form->organizationCodeTextField()));
+    ASSERT_TRUE(TestSurface::deleteAll(form->organizationCodeTextField()));
+    TestSurface::typeText(form->organizationCodeTextField(), QStringLiteral("12345678"));
     TestSurface::typeText(form->organizationCodeTextField(), QStringLiteral("—"));
     EXPECT_EQ(form->organizationCodeTextField()->text(), QStringLiteral("12345678-"));
 }
@@ -206,7 +207,7 @@ TEST_F(CorrectionTest, UnbindThenBindAnotherReader)
     EXPECT_FALSE(form->navigationBarView()->rightButton()->isEnabled());
 
     // Twelve digits enable the button and close the keyboard.
-    form->snNumberTextField()->becomeFirstResponder();
+    ASSERT_TRUE(TestSurface::tap(form->snNumberTextField()));
     TestSurface::typeText(form->snNumberTextField(), QStringLiteral("880000000001"));
     ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
     EXPECT_FALSE(form->snNumberTextField()->isFirstResponder());
@@ -294,7 +295,7 @@ TEST_P(ReaderOutcomes, LeaveTheRecordAndRedTheSerial)
     server.on(snStatusPath(serial), c.atCheck ? c.reply : Reply::ok());
     server.on(BindPath, c.atCheck ? Reply::ok() : c.reply);
     Form *form = openForm();
-    form->snNumberTextField()->becomeFirstResponder();
+    ASSERT_TRUE(TestSurface::tap(form->snNumberTextField()));
     TestSurface::typeText(form->snNumberTextField(), serial);
     ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
     test::TipRecorder tips;
@@ -348,7 +349,7 @@ TEST_F(CorrectionTest, TheSerialBoundIsTheOneChecked)
     const QString checked = QStringLiteral("880000000003");
     server.on(snStatusPath(checked), Reply::ok().heldBack());
     Form *form = openForm();
-    form->snNumberTextField()->becomeFirstResponder();
+    ASSERT_TRUE(TestSurface::tap(form->snNumberTextField()));
     TestSurface::typeText(form->snNumberTextField(), checked);
     ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
     tap(form->addOrModifyBankNumberButton());
@@ -888,7 +889,7 @@ TEST_F(CorrectionTest, SettlementMccAndTypeSteps)
 
     // No MCC group: the row says so and opens nothing.
     r->setCodeid(QString());
-    form->MCCOfBusinessButtonClicked();
+    tap(form->mccRow()->findChildren<kit::Button *>().last());   // the button over the row
     ASSERT_TRUE(waitForAlertText(QStringLiteral("请先选择商户类型")));
     EXPECT_EQ(TestSurface::alertButtonTitles(), QStringList{QStringLiteral("确认")});
     TestSurface::tapAlertButton(0);

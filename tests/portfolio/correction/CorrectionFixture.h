@@ -160,6 +160,8 @@ protected:
             return nullptr;
         EXPECT_TRUE(test::waitUntil([form] { return form->supportedBanks().supportedBankArray().has_value(); }));
         EXPECT_TRUE(test::waitUntil([] { return kit::TestSurface::visibleHUD() == nullptr; }));
+        // The tip strip under the bar covers the first row until it slides back up; a user waits.
+        EXPECT_TRUE(test::waitUntil([form] { return !form->showTipsView() || form->showTipsView()->y() <= 0; }));
         settle();
         return form;
     }
@@ -175,16 +177,18 @@ protected:
     // Types into the field as a user does, then ends its editing.
     static void enter(kit::TextField *field, const QString &text)
     {
-        field->becomeFirstResponder();
+        if (!field->isFirstResponder())
+            EXPECT_TRUE(kit::TestSurface::tap(field));
         // The strip of an earlier check goes a moment after editing begins.
         for (kit::View *v = field->superview(); v; v = v->superview())
             if (auto *row = qobject_cast<RegisterFormRow *>(v)) {
                 EXPECT_TRUE(test::waitUntil([row] { return !row->showingErrorView(); }));
                 break;
             }
-        field->setText(QString());
+        EXPECT_TRUE(kit::TestSurface::deleteAll(field));
         kit::TestSurface::typeText(field, text);
-        field->resignFirstResponder();
+        EXPECT_TRUE(kit::TestSurface::pressReturn(field));   // the form's return key ends editing
+        EXPECT_FALSE(field->isFirstResponder());
         test::spin(20);
         kit::TestSurface::settle();
     }

@@ -72,7 +72,7 @@ TEST_F(AddProspectTest, TheMobileIsGroupedWhileTypedAndTheCaretSkipsTheBlanks)
 {
     AddMyBusinessViewController *form = openForm();
     kit::TextField *mobile = form->merchantsMobileTextField();
-    mobile->becomeFirstResponder();
+    ASSERT_TRUE(TestSurface::tap(mobile));
     // The form applies every key itself (the field's own edit is refused), so only the text tells.
     for (const QChar digit : QStringLiteral("13800138000"))
         TestSurface::typeCharacter(mobile, QString(digit));

@@ -312,7 +312,7 @@ TEST_F(BankCardPageTest, BranchFollowsItsBankAndRegion)
 {
     auto *page = open(ModifyBankInfoViewController::PageAdd);
     // Without bank and region there is nothing to search in.
-    page->searchBranchBankButtonClicked();
+    ASSERT_TRUE(kit::TestSurface::tap(page->searchBranchBankButton()));
     settle();
     EXPECT_EQ(page->presentedViewController(), nullptr);
 

@@ -69,10 +69,10 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
         fill(page->passwordTextField(), c.password);
         // The strips of earlier values go 0.1 s after the last change.
         EXPECT_EQ(enabledSoon(page->nextStepButton()), !c.nameStrip && !c.passwordStrip);
-        page->view()->endEditing(true);
+        tapBackground(page);
         settle();
-        page->systemTextField()->becomeFirstResponder();
-        page->view()->endEditing(true);
+        ASSERT_TRUE(TestSurface::tap(page->systemTextField()));
+        tapBackground(page);
         settle();
         EXPECT_EQ(page->systemRow()->showingErrorView(), c.nameStrip);
         EXPECT_EQ(page->systemTextField()->textColor().name() == ErrorRed, c.nameStrip);
@@ -103,8 +103,8 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
     EXPECT_EQ(page->systemTextField()->text(), QStringLiteral("abcd"));
     page->systemTextField()->setText(QString());
     page->passwordTextField()->setText(QString());
-    page->passwordTextField()->becomeFirstResponder();
-    page->view()->endEditing(true);
+    ASSERT_TRUE(TestSurface::tap(page->passwordTextField()));
+    tapBackground(page);
     settle();
     EXPECT_FALSE(page->systemRow()->showingErrorView());
     EXPECT_FALSE(page->passwordRow()->showingErrorView());
@@ -176,9 +176,9 @@ TEST_F(LoginInfoAndPassword, NewPasswordMustBeValidAndTypedTwice)
 
     // Too short in both: each row shows its strip, no alert.
     fill(page->systemTextField(), QStringLiteral("abc12"));
-    page->view()->endEditing(true);
+    tapBackground(page);
     fill(page->passwordTextField(), QStringLiteral("abc12"));
-    page->view()->endEditing(true);
+    tapBackground(page);
     settle();
     EXPECT_TRUE(page->systemRow()->showingErrorView());
     EXPECT_TRUE(page->passwordRow()->showingErrorView());
@@ -192,7 +192,7 @@ TEST_F(LoginInfoAndPassword, NewPasswordMustBeValidAndTypedTwice)
     fill(page->passwordTextField(), QStringLiteral("abc123"));
     EXPECT_EQ(page->systemTextField()->text(), QStringLiteral("abc123"));
     EXPECT_TRUE(enabledSoon(page->nextStepButton()));
-    page->view()->endEditing(true);
+    tapBackground(page);
     settle();
     EXPECT_TRUE(page->nextStepButton()->isEnabled());
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);

@@ -34,7 +34,7 @@ protected:
     {
         changeAndUpdate([&] {
             page->merchantsSNNumberTextField()->setText(QString());
-            page->merchantsSNNumberTextField()->becomeFirstResponder();
+            EXPECT_TRUE(TestSurface::tap(page->merchantsSNNumberTextField()));
             TestSurface::paste(page->merchantsSNNumberTextField(), text);
         });
     }
@@ -64,7 +64,7 @@ TEST_F(RegisterChannel, EntryRuleShowsTheStripButOnlyBlanksKeepTheButtonOff)
         SCOPED_TRACE(c.name);
         enter(page, c.text);
         EXPECT_EQ(page->continuBtn()->isEnabled(), c.enabled);
-        page->view()->endEditing(true);
+        tapBackground(page);
         settle();
         EXPECT_EQ(page->merchantsSNNumberRow()->showingErrorView(), c.strip);
         EXPECT_EQ(page->merchantsSNNumberTextField()->textColor().name() == ErrorRed, c.strip);

@@ -11,6 +11,7 @@
 #include "support/ScreenTest.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 namespace signuptest {
@@ -55,6 +56,35 @@ public:
         kit::TimeScale::setFactor(0);
         change();
         kit::TimeScale::setFactor(pace);
+        settle();
+    }
+
+    // Ends editing as a user does: a finger on the page's background, which the page's form
+    // takes to close the keyboard. The background is the innermost view with a tap recogniser
+    // that spans most of the page (not a small view that does something of its own on a tap).
+    static void tapBackground(kit::ViewController *page)
+    {
+        QList<kit::View *> backgrounds;
+        QList<kit::View *> level{page->view()};
+        const qreal pageArea = page->view()->width() * page->view()->height();
+        while (!level.isEmpty()) {
+            QList<kit::View *> next;
+            for (kit::View *v : level) {
+                const QList<kit::GestureRecognizer *> rs = v->gestureRecognizers();
+                if (v->width() * v->height() >= pageArea / 2
+                    && std::any_of(rs.begin(), rs.end(), [](kit::GestureRecognizer *g) {
+                           return g->kind() == kit::GestureRecognizer::Kind::Tap && g->isEnabled();
+                       }))
+                    backgrounds.prepend(v);
+                next += v->subviews();
+            }
+            level = next;
+        }
+        if (backgrounds.isEmpty()) {
+            ADD_FAILURE() << "the page has no background that ends editing";
+            return;
+        }
+        EXPECT_TRUE(kit::TestSurface::tapBackground(backgrounds.first()));
         settle();
     }
 

@@ -110,7 +110,7 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalGroupTheMobileAsItIsTyped)
 
     // Ending the editing with a malformed number shows the strip and red text.
     changeAndUpdate([&] { TestSurface::typeText(field, QStringLiteral("2391")); });
-    page->view()->endEditing(true);
+    tapBackground(page);
     settle();
     EXPECT_TRUE(page->mobileRow()->showingErrorView());
     EXPECT_EQ(page->mobileRow()->errorReasonLabel()->text(), QStringLiteral("手机号格式不正确"));
@@ -139,8 +139,8 @@ TEST_F(VerifyCodePage, SignUpGoesOnOnlyWithTheTokenOfAnAcceptedCodeRequest)
 
     // The check is sent once however often "下一步" is tapped while it runs.
     server.on(CheckCode, Reply::ok().heldBack());
-    page->nextStepButtonClicked();
-    page->nextStepButtonClicked();
+    ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
+    ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
     ASSERT_TRUE(test::waitUntil([&] { return server.count(CheckCode) == 1; }));
     const auto record = Registerinfo::existingRegisterinfo();
     ASSERT_NE(record, nullptr) << "the page is stored before the check";

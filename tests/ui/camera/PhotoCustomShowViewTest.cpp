@@ -131,10 +131,11 @@ TEST_F(ShowViewTest, OnlyAUserFlickTellsTheDelegateThePage)
     kit::TimeScale::setFactor(0.01);
     auto view = makeView();
     view->setPhotoOperationType(1);
+    view->show();   // on screen, for a finger
     auto *pager = view->imageScrollView();
-    pager->beginDrag();
-    pager->dragBy(QPointF(-200, 0));
-    pager->endDrag(QPointF(800, 0));
+    const QPointF middle(pager->width() / 2, pager->height() / 2);
+    ASSERT_TRUE(kit::TestSurface::reachPoint(pager, middle));
+    ASSERT_TRUE(kit::TestSurface::drag(pager, middle, QPointF(-200, 0)));   // a flick to the left
     ASSERT_TRUE(test::waitUntil([&] { return !delegate_.pages.isEmpty(); }));
     EXPECT_EQ(delegate_.pages, QList<int>{2});
     EXPECT_EQ(pager->contentOffset().x(), 320);
