@@ -68,8 +68,9 @@ namespace {
 // A tap on the field through the window, then the keyboard: select all and type over it.
 void replaceText(kit::TextField *field, const QString &text)
 {
-    if (!field->isFirstResponder())
+    if (!field->isFirstResponder()) {
         ASSERT_TRUE(kit::TestSurface::tap(field));
+    }
     ASSERT_TRUE(kit::TestSurface::pressKey(field, Qt::Key_A, Qt::ControlModifier));
     if (text.isEmpty())
         ASSERT_TRUE(kit::TestSurface::pressKey(field, Qt::Key_Backspace));

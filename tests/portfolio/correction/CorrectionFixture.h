@@ -177,8 +177,9 @@ protected:
     // Types into the field as a user does, then ends its editing.
     static void enter(kit::TextField *field, const QString &text)
     {
-        if (!field->isFirstResponder())
+        if (!field->isFirstResponder()) {
             EXPECT_TRUE(kit::TestSurface::tap(field));
+        }
         // The strip of an earlier check goes a moment after editing begins.
         for (kit::View *v = field->superview(); v; v = v->superview())
             if (auto *row = qobject_cast<RegisterFormRow *>(v)) {
