@@ -204,9 +204,9 @@ TEST_F(OlderHomeErrorsTest, APageThatIsRefusedFailsOrExpiresEndsLoadingAndKeepsT
         if (c.tab == home->currentSelectStatus()) {
             TestSurface::settle();   // the tabs have slid to rest, as a user's eye waits for
             TestSurface::pullDown(home->tableView(c.tab), 200);
-            // The pull started a load: still running, or already sent (the lift lets a quick
-            // answer in).
-            EXPECT_TRUE(home->isReloading() || server.count(ListPath) > sent);
+            // The pull starts a load once the lift has been handled: running, or already sent (a
+            // quick answer may have come in).
+            EXPECT_TRUE(test::waitUntil([&] { return home->isReloading() || server.count(ListPath) > sent; }));
         } else {
             ASSERT_TRUE(TestSurface::tap(home->tabButton(c.tab)));
         }

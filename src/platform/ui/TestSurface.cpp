@@ -535,6 +535,10 @@ void TestSurface::pull(ScrollView *sv, qreal step, const std::function<bool()> &
         QPointF at = start;
         if (!fingerOnList(sv, &at))
             return;
+        const auto bottomOffset = [sv] {
+            return std::max(sv->contentSize().height(), qreal(sv->QWidget::height())) - sv->QWidget::height();
+        };
+        const bool fromEdge = step > 0 ? sv->contentOffset().y() <= 0.5 : sv->contentOffset().y() >= bottomOffset() - 0.5;
         QWindow *handle = top->windowHandle();
         bool far = false;
         QTest::mousePress(handle, Qt::LeftButton, {}, at.toPoint());
@@ -548,12 +552,13 @@ void TestSurface::pull(ScrollView *sv, qreal step, const std::function<bool()> &
         if (!alive)
             return;
         far = far || farEnough();
-        // A stroke that has pulled the list past its edge is the pull, however far it got: the
-        // list acts on it when the finger lifts.
-        const qreal bottom = std::max(sv->contentSize().height(), qreal(sv->QWidget::height())) - sv->QWidget::height();
-        const bool pastEdge = step > 0 ? sv->contentOffset().y() < 0 : sv->contentOffset().y() > bottom;
+        // A stroke that began at the list's edge and pulled it past is the pull, however far the
+        // screen let it get: the list acts on it when the finger lifts. One that only reached the
+        // edge on its way (the list scrolled first) has pulled too little: the list settles back
+        // and the next stroke pulls from the edge, as a thumb does.
+        const bool pastEdge = step > 0 ? sv->contentOffset().y() < 0 : sv->contentOffset().y() > bottomOffset();
         QTest::mouseRelease(handle, Qt::LeftButton, {}, at.toPoint());
-        if (far || pastEdge || !alive)
+        if (far || (pastEdge && fromEdge) || !alive)
             return;
         settle();   // the list comes to rest before the next stroke
         if (!alive)

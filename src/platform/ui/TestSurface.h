@@ -84,8 +84,9 @@ public:
     // brings up. Fails when the row cannot be reached or the swipe offers no deletion.
     static ::testing::AssertionResult deleteRow(TableView *table, const IndexPath &path);
     // A finger's drag through the window that pulls the list down past the refresh trigger (or
-    // up past the load-more one), from the list's centre. A list a finger cannot reach there
-    // (covered, hidden, outside the window) fails the test instead and is not pulled.
+    // up past the load-more one), from near the list's top (or bottom) edge; a list that first
+    // has to scroll to its edge takes more strokes. A list a finger cannot reach there (covered,
+    // hidden, outside the window) fails the test instead and is not pulled.
     static void pullDown(ScrollView *scrollView, qreal distance = 80);
     static void pullUp(ScrollView *scrollView, qreal distance = 80);
     // A mouse wheel turned over the view's centre, through the window (the same checks as tap()):
