@@ -936,6 +936,7 @@ void TableView::mousePressEvent(QMouseEvent *event)
 {
     pressPoint_ = event->position();
     pressMoved_ = false;
+    confirmingAtPress_ = deleteButton_ != nullptr;
     if (!deleteButton_)
         if (TableViewCell *c = visible_.value(indexPathForRowAtPoint(pressPoint_ + contentOffset())))
             c->setHighlighted(true);
@@ -970,9 +971,12 @@ void TableView::mouseReleaseEvent(QMouseEvent *event)
     for (TableViewCell *c : std::as_const(visible_))
         c->setHighlighted(false);
     // The swipe that brought up the delete button, and a leftward move too short to be a swipe,
-    // are no tap; the touch ends all the same.
+    // are no tap; the touch ends all the same. A drag that began while the button was already up
+    // is kept from the list as well, and closes the button as a tap elsewhere does.
     if (pressMoved_ && deleteButton_) {
         pressMoved_ = false;
+        if (confirmingAtPress_)
+            hideDeleteConfirmation();
         endTouchWithoutTap(event->position());
         return;
     }

@@ -276,6 +276,7 @@ private:
     QStringList indexTitles_;
     QPointF pressPoint_;
     bool pressMoved_ = false;
+    bool confirmingAtPress_ = false;   // a delete button was up when the finger went down
 };
 
 class RefreshTableHeaderView;

@@ -49,8 +49,9 @@ protected:
         const int before = server.count(DatesPath);
         TestSurface::pullUp(list->mapsDateTabelView());
         TestSurface::settle();   // the lift has been handled: a page it asks for is on its way
-        if (list->isLoading() || server.count(DatesPath) > before)
+        if (list->isLoading() || server.count(DatesPath) > before) {
             EXPECT_TRUE(waitAnswered(list, DatesPath, before + 1));
+        }
         TestSurface::settle();
     }
     QList<int> pagesAsked() const

@@ -281,6 +281,25 @@ TEST_F(TableTest, ASidewaysMoveTheTableKeepsEndsTheTouchAtTheLift)
     }
 }
 
+// With "删除" up, a drag over the list moves nothing and closes it at the lift, as a tap does; the
+// next swipe offers it again.
+TEST_F(TableTest, ADragWhileTheDeleteButtonIsUpClosesIt)
+{
+    window->show();
+    const qreal y = table->rectForRowAtIndexPath(IndexPath(0, 0)).center().y();
+    ASSERT_TRUE(TestSurface::drag(table, QPointF(250, y), QPointF(-100, 0)));
+    ASSERT_NE(TestSurface::findButton(table, QStringLiteral("删除")), nullptr);
+    const qreal below = table->rectForRowAtIndexPath(IndexPath(0, 2)).center().y();
+    ASSERT_TRUE(TestSurface::drag(table, QPointF(160, below), QPointF(0, -60)));
+    TestSurface::settle();
+    EXPECT_EQ(TestSurface::findButton(table, QStringLiteral("删除")), nullptr) << "the delete button stayed up";
+    EXPECT_TRUE(data.committed.isEmpty());
+    EXPECT_TRUE(data.selected.isEmpty());
+    EXPECT_FALSE(table->isTracking());
+    ASSERT_TRUE(TestSurface::drag(table, QPointF(250, y), QPointF(-100, 0)));
+    EXPECT_NE(TestSurface::findButton(table, QStringLiteral("删除")), nullptr);
+}
+
 TEST_F(TableTest, GroupedStyleAndCustomHeaderViews)
 {
     struct Custom : Regions {
