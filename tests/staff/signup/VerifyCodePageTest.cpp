@@ -78,18 +78,20 @@ TEST_F(VerifyCodePage, SignUpAndRetrievalGroupTheMobileAsItIsTyped)
     EXPECT_FALSE(page->nextStepButton()->isEnabled());
     kit::TextField *field = page->mobileTextField();
 
-    TestSurface::typeText(field, QStringLiteral("1391"));
+    // Every key has its update run at once. A button that has turned does not show that the
+    // updates are done: the first of them already sees the whole text, and one still due after
+    // the editing ends would hide the strip shown at the end.
+    changeAndUpdate([&] { TestSurface::typeText(field, QStringLiteral("1391")); });
     EXPECT_EQ(field->text(), QStringLiteral("139 1"));
     EXPECT_EQ(field->caretPosition(), 5);   // behind the new space and digit
-    TestSurface::typeText(field, QStringLiteral("2345678"));
+    changeAndUpdate([&] { TestSurface::typeText(field, QStringLiteral("2345678")); });
     EXPECT_EQ(field->text(), kGrouped);
-    ASSERT_TRUE(test::waitUntil([&] { return page->getVerifyCodeButton()->isEnabled(); }));
+    ASSERT_TRUE(page->getVerifyCodeButton()->isEnabled());
 
     // A twelfth digit lengthens the last group and makes the number invalid.
-    TestSurface::typeCharacter(field, QStringLiteral("9"));
+    changeAndUpdate([&] { TestSurface::typeCharacter(field, QStringLiteral("9")); });
     EXPECT_EQ(field->text(), QStringLiteral("139 1234 56789"));
-    ASSERT_TRUE(test::waitUntil([&] { return !page->getVerifyCodeButton()->isEnabled(); }));
-    // Each key below has its update run at once: one left due would hide the strip shown at the end.
+    ASSERT_FALSE(page->getVerifyCodeButton()->isEnabled());
     changeAndUpdate([&] { TestSurface::deleteBackward(field); });
 
     // Deleting the space puts it back and leaves the caret in front of it.
