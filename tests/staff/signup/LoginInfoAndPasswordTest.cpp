@@ -149,7 +149,9 @@ TEST_F(LoginInfoAndPassword, LoginNameCheckStoresFirstAndKeepsTheStepOnAnyFailur
     EXPECT_EQ(sent.method, QStringLiteral("GET"));
     EXPECT_TRUE(sent.rawQuery.isEmpty());
 
-    server.on(path, Reply::ok());
+    // Answered like the cases, which gives back the full time-out the last case shortened: a
+    // loaded machine can take longer than the short one for the yes.
+    answer(path, {"accepted", Reply::ok()});
     ASSERT_TRUE(TestSurface::tap(page->nextStepButton()));
     ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
     // The identity photos are the next step.
