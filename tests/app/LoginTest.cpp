@@ -282,6 +282,9 @@ struct TransportCase {
     const char *name;
     std::function<void(test::FakeServer &)> arrange;
     QString tip;
+    // Only the case about the time-out shortens it: a shortened time-out can end any slow
+    // exchange on a loaded machine first, which gives the time-out's tip in place of the case's.
+    bool timeOut = false;
 };
 
 class LoginTransportTest : public AppFixture, public ::testing::WithParamInterface<TransportCase> {};
@@ -291,7 +294,8 @@ TEST_P(LoginTransportTest, ShowsItsTipAndStays)
     GetParam().arrange(server);
     launch();
     typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
-    kit::HttpClient::setTimeoutScale(0.02);
+    if (GetParam().timeOut)
+        kit::HttpClient::setTimeoutScale(0.02);   // 20 s become 0.4 s
     test::TipRecorder tips;
     tapLogin();
     ASSERT_TRUE(tips.waitFor(GetParam().tip)) << qPrintable(tips.texts().join(QLatin1Char('|')));
@@ -306,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TransportCase{"TimedOut",
                       [](test::FakeServer &s) { s.on(LoginPath, test::Reply::ok(loginResult()).heldBack()); },
-                      QStringLiteral("网络连接超时,请稍后重试!")},
+                      QStringLiteral("网络连接超时,请稍后重试!"), true},
         TransportCase{"ConnectionRefused",
                       [](test::FakeServer &) {
                           kit::Config::setOverride(QStringLiteral("server/baseUrl"), QStringLiteral("http://127.0.0.1:1"));
