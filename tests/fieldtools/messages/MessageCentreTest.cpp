@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <string>
 
 using namespace messagestest;
 using test::Reply;
@@ -333,7 +334,6 @@ TEST_F(MessageCentreTest, FailedRepliesKeepTheListAndTellTheUser)
 {
     const QDateTime now = wholeSecondsNow();
     messages()->addMessagesToMessageList(LMMessageModel::parseMessagesFromRawArray(pagesOf(2, now).first()));
-    kit::HttpClient::setTimeoutScale(0.05);   // the 20 s time-out becomes 1 s
 
     struct Case {
         const char *name;
@@ -352,6 +352,9 @@ TEST_F(MessageCentreTest, FailedRepliesKeepTheListAndTellTheUser)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Only the time-out's case shortens it (20 s become 1 s): a loaded machine can take longer
+        // than the short one for another case's answer, and the time-out would stand in for it.
+        kit::HttpClient::setTimeoutScale(std::string(c.name) == "time-out" ? 0.05 : 1.0);
         server.on(MessagePath, c.reply);
         shell->clear();
         test::TipRecorder tips;

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <atomic>
 #include <memory>
+#include <string>
 
 using namespace onboardingtest;
 using kit::TestSurface;
@@ -346,13 +347,15 @@ TEST_F(SubmissionPageTest, AFailedPhotoIsRetriedWithoutResendingThoseSent)
         {"ServerError", Reply::raw("Internal Server Error", QStringLiteral("text/plain"), 500)},
         {"WithoutImagePath", Reply::ok(QJsonObject())},
         {"NullImagePath", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QJsonValue()}})},
-        {"TimedOut", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/late.jpg")}}).withDelay(3000)},
+        {"TimedOut", Reply::ok(QJsonObject{{QStringLiteral("imagePath"), QStringLiteral("/late.jpg")}}).withDelay(6000)},
     };
     for (const PhotoFailureCase &c : cases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
-        // The upload's 60 s time-out ends after half a second.
-        kit::HttpClient::setTimeoutScale(1.0 / 120.0);
+        // In the time-out's case the upload's 60 s end after 2 s, which the photos answered at once
+        // still need on a loaded machine. The other cases keep the full time-out: a time-out would
+        // stand in for the case.
+        kit::HttpClient::setTimeoutScale(std::string(c.name) == "TimedOut" ? 1.0 / 30.0 : 1.0);
         makeRecord(1, {0, 1, 2, 3});
         answerUploads(QStringLiteral("userAndIdentify"), c.reply);
         auto *page = openPage();
