@@ -297,7 +297,12 @@ TEST_F(SmsSignUpTest, AccountPageChecksTheMobileThenRequestsTheCode)
             test::saveScreenshot(window.get(), QStringLiteral("sms_account"));
         ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));
         ASSERT_TRUE(test::waitUntil([&] { return server.count(accPath) == 1; }));
-        ASSERT_TRUE(test::waitUntil([&] { return !page->isRequestRunning(); }));
+        // A yes to the account check starts the code request on the next turn of the loop, so the
+        // page runs no request for a moment between the two: the case ends with the code request
+        // answered, or with the account check's alert.
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !page->isRequestRunning() && (server.count(SendPath) == 1 || TestSurface::visibleAlert());
+        }));
         settle();
         expectAlert(c.alertTitle, c.alertMessage);
         EXPECT_EQ(shell->loginPresentedOver(page), c.login);
