@@ -19,6 +19,7 @@ void PinchGestureRecognizer::attachTo(View *view)
     if (view_)
         view_->removeEventFilter(this);
     view_ = view;
+    watched_ = view;
     setParent(view);
     if (view) {
         view->setAttribute(Qt::WA_AcceptTouchEvents);
@@ -73,7 +74,7 @@ void PinchGestureRecognizer::end(State state)
 
 bool PinchGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != view_)
+    if (watched != watched_ || view_.isNull())
         return false;
     switch (event->type()) {
     case QEvent::TouchBegin:

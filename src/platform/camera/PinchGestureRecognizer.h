@@ -47,6 +47,9 @@ private:
 
     std::function<void(PinchGestureRecognizer *)> action_;
     QPointer<View> view_;
+    // The watched view as a plain object: the filter still sees events while the view is being
+    // destroyed, when it is no longer a View and the typed pointer must not be read.
+    QObject *watched_ = nullptr;
     State state_ = State::Possible;
     qreal scale_ = 1;
     QList<QPointF> touches_;
