@@ -489,14 +489,8 @@ void TestSurface::typeText(TextView *view, const QString &text)
     QPointF at;
     if (::testing::AssertionResult reached = reach(cell, &at); !reached)
         return reached;
-    // The swipe: down on the row's centre, to the left in small steps, lifted.
-    QWindow *handle = table->QWidget::window()->windowHandle();
-    constexpr int Steps = 8;
-    const QPointF across(-std::min(120.0, cell->width() / 2), 0);
-    QTest::mousePress(handle, Qt::LeftButton, {}, at.toPoint());
-    for (int i = 1; i <= Steps; ++i)
-        QTest::mouseMove(handle, (at + across * i / Steps).toPoint());
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, (at + across).toPoint());
+    // The swipe: down on the row's centre (a point of the window), to the left, lifted.
+    drag(table->QWidget::window(), at, QPointF(-std::min(120.0, cell->width() / 2), 0));
     processEvents();
     Button *confirm = table->deleteConfirmationButton();
     if (!confirm)
