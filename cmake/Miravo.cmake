@@ -36,36 +36,40 @@ function(miravo_autogen_watch target)
   endif()
 endfunction()
 
-# miravo_first_include_of_own_source(HEADER FILES OUT): OUT is true when FILES hold the header's own
-# source (the same name, .cpp, in the same folder) and the first preprocessor line of that source
-# includes this very header.
-function(miravo_first_include_of_own_source header files out)
-  set(${out} FALSE PARENT_SCOPE)
-  string(REGEX REPLACE "\\.h$" ".cpp" source "${header}")
-  if(NOT source IN_LIST files OR NOT EXISTS "${source}")
-    return()
-  endif()
-  file(STRINGS "${source}" directives REGEX "^[ \t]*#" LIMIT_COUNT 1)
-  if(NOT directives MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
-    return()
-  endif()
-  set(included "${CMAKE_MATCH_1}")
-  get_filename_component(source_dir "${source}" DIRECTORY)
-  foreach(base IN ITEMS "${source_dir}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}")
-    get_filename_component(candidate "${included}" ABSOLUTE BASE_DIR "${base}")
-    if(candidate STREQUAL header)
-      set(${out} TRUE PARENT_SCOPE)
-      return()
+# miravo_first_includes(OUT FILE...): the headers (absolute paths) that the sources among FILE
+# include first, each resolved as the compiler would: next to the source, then under src/, tests/
+# and the tree's root.
+function(miravo_first_includes out)
+  set(firsts)
+  foreach(source IN LISTS ARGN)
+    if(NOT source MATCHES "\\.cpp$" OR NOT EXISTS "${source}")
+      continue()
     endif()
+    file(STRINGS "${source}" directives REGEX "^[ \t]*#" LIMIT_COUNT 1)
+    if(NOT directives MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(included "${CMAKE_MATCH_1}")
+    get_filename_component(source_dir "${source}" DIRECTORY)
+    foreach(base IN ITEMS "${source_dir}" "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}")
+      get_filename_component(candidate "${included}" ABSOLUTE BASE_DIR "${base}")
+      if(EXISTS "${candidate}")
+        list(APPEND firsts "${candidate}")
+        break()
+      endif()
+    endforeach()
   endforeach()
+  list(REMOVE_DUPLICATES firsts)
+  set(${out} "${firsts}" PARENT_SCOPE)
 endfunction()
 
-# miravo_check_headers(NAME LINK LIB... FILES FILE...): every header among FILE compiles on its own.
-# Each gets a source of its own that includes it and nothing else, built with the flags the LIBs
-# give their users but without precompiled headers or unity batches, both of which would supply
-# what the header forgot to include; a header that its own source includes first is left to that
-# source where sources are built alone. The sources are rewritten only when their text changes, so
-# the check is incremental.
+# miravo_check_headers(NAME LINK LIB... FILES FILE...): every header among FILE compiles on its
+# own. Each gets a source of its own that includes it and nothing else, built with the flags the
+# LIBs give their users but without precompiled headers or unity batches, both of which would supply
+# what the header forgot to include. Where sources are built alone (as CI builds them), a header
+# that a source of the same build (among FILE, or a test's source when the tests are built) includes
+# first is already compiled on its own there and gets no second source. The sources are rewritten
+# only when their text changes, so the check is incremental.
 function(miravo_check_headers target)
   if(NOT MIRAVO_CHECK_HEADERS)
     return()
@@ -77,20 +81,30 @@ function(miravo_check_headers target)
     return()
   endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_headers")
-  # A header whose own source starts by including it is already compiled on its own by that
-  # source, as long as sources are built one at a time without precompiled headers (as CI builds
-  # them); a second source for it would only parse the same headers again.
-  set(proven_by_source OFF)
+  # A header that a source starts by including is compiled on its own by that source, as long as
+  # sources are built one at a time without precompiled headers; a second source for it would only
+  # parse the same headers again.
+  set(proven)
   if(NOT CMAKE_UNITY_BUILD AND CMAKE_DISABLE_PRECOMPILE_HEADERS)
-    set(proven_by_source ON)
+    miravo_first_includes(proven ${MH_FILES})
+    if(MIRAVO_TESTS)
+      # The tests' sources, scanned once: every one below tests/ is built with the tests, but the
+      # fuzz targets, which have a build of their own.
+      get_property(test_firsts GLOBAL PROPERTY MIRAVO_TEST_FIRST_INCLUDES)
+      get_property(scanned GLOBAL PROPERTY MIRAVO_TEST_FIRST_INCLUDES SET)
+      if(NOT scanned)
+        file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
+        list(FILTER test_sources EXCLUDE REGEX "/tests/fuzz/[^/]*$")
+        miravo_first_includes(test_firsts ${test_sources})
+        set_property(GLOBAL PROPERTY MIRAVO_TEST_FIRST_INCLUDES "${test_firsts}")
+      endif()
+      list(APPEND proven ${test_firsts})
+    endif()
   endif()
   set(srcs)
   foreach(header IN LISTS headers)
-    if(proven_by_source)
-      miravo_first_include_of_own_source("${header}" "${MH_FILES}" included_first)
-      if(included_first)
-        continue()
-      endif()
+    if(header IN_LIST proven)
+      continue()
     endif()
     file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${header}")
     string(MAKE_C_IDENTIFIER "${rel}" id)
