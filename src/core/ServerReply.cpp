@@ -7,8 +7,12 @@
 
 namespace {
 
-const QString CodeKey = QStringLiteral("returnCode");
-const QString ErrorNoKey = QStringLiteral("errorNo");
+// Reply keys are ASCII and the JSON reader stores them as Latin-1: Latin-1 keys compare without
+// a conversion (the envelope is read on every reply).
+constexpr QLatin1StringView CodeKey("returnCode");
+constexpr QLatin1StringView ErrorNoKey("errorNo");
+constexpr QLatin1StringView ErrorInfoKey("errorInfo");
+constexpr QLatin1StringView ResultKey("result");
 
 std::optional<int> integerOfText(const QString &text)
 {
@@ -63,9 +67,9 @@ bool isSessionExpired(const kit::Error &error)
 ServerReply readServerReply(const QJsonObject &reply, const kit::Error &error)
 {
     ServerReply out;
-    out.errorInfo = stringValueForKey(reply, u"errorInfo");
-    out.errorNo = stringValueForKey(reply, u"errorNo");
-    out.result = reply.value(QStringLiteral("result"));
+    out.errorInfo = stringValueForKey(reply, ErrorInfoKey);
+    out.errorNo = stringValueForKey(reply, ErrorNoKey);
+    out.result = reply.value(ResultKey);
     out.error = error;
     if (isSessionExpired(error)) {
         out.outcome = ReplyOutcome::Expired;
