@@ -128,6 +128,15 @@ void prepareWebEngineProcess()
                                                         "default.info=false\n"
                                                         "kit.webpage.debug=false"));
     }
+    // The engine's view is a Qt Quick scene inside a widget. Drawn by the scene graph's default
+    // GL backend, the view turns the window it joins into a GL window, and on X11 a shown window
+    // becomes one only by being made anew: the window the user looks at leaves the screen and
+    // comes back black at the first page of a session. Drawn by the software backend, the view
+    // paints into the window's own raster backing store like every other widget. A backend named
+    // in QT_QUICK_BACKEND still wins. The engine still looks for the shared GL context below when
+    // it starts (without it, it warns and finds no graphics back end), so it is made either way.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 #if QT_CONFIG(opengl)
     makeShareContext();
 #endif

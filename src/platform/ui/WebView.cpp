@@ -184,10 +184,10 @@ void WebView::warmUpEngineWhenIdle(View *host, double seconds, std::function<boo
         timer->deleteLater();
         if (!guard || webViewMade || (stillIdle && !stillIdle()))
             return;
-        // The engine's view draws through GL, and a window that takes one in switches to GL drawing
-        // by being made anew: on X11 the shown window vanishes and comes back black for a moment.
-        // So the warm-up happens in a window of its own that never reaches the screen; the app's
-        // window keeps drawing as it did.
+        // The warm-up happens in a window of its own that never reaches the screen, so that the
+        // app's window keeps drawing as it did whatever draws the engine's view: a window that
+        // takes in a view drawn through GL switches to GL drawing by being made anew, and on X11
+        // the shown window vanishes and comes back black for a moment.
         auto *stage = new View(QRectF(QPointF(), guard->frame().size()));
         stage->setAttribute(Qt::WA_DontShowOnScreen);
         QPointer<View> stageGuard(stage);
@@ -200,7 +200,8 @@ void WebView::warmUpEngineWhenIdle(View *host, double seconds, std::function<boo
         auto *view = new WebView(QRectF(QPointF(), stage->frame().size()), stage);
         view->setOnFinish(dropStage);
         view->setOnFail([dropStage](const Error &) { dropStage(); });
-        // Shown with the engine's view in it, so that its native window is made for GL at once.
+        // Shown with the engine's view in it, so that its native window is made once, for the
+        // drawing the view needs.
         stage->show();
         view->loadRequest(QUrl(QStringLiteral("about:blank")), 30);
     });
