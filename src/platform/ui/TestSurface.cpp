@@ -482,7 +482,9 @@ bool TestSurface::deleteBackward(TextField *field)
     // The window hands a key to its focus widget; an editor that is not editing is not that one.
     QWidget *focus = top->focusWidget();
     if (!editor->isFirstResponder() || !focus || !(focus == editor || editor->isAncestorOf(focus)))
-        return ::testing::AssertionFailure() << describe(editor).toStdString() << ": it is not editing, the key would go to "
+        return ::testing::AssertionFailure() << describe(editor).toStdString()
+                                             << (editor->isFirstResponder() ? ": it is editing, but" : ": it is not editing,")
+                                             << " the key would go to "
                                              << (focus ? describe(focus) : QStringLiteral("nothing")).toStdString();
     QTest::sendKeyEvent(QTest::Click, handle, key, text, modifiers);
     return ::testing::AssertionSuccess();

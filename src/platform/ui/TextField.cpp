@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -74,6 +75,15 @@ bool typesText(QKeyEvent *e)
         return false;
     const char32_t first = characterLength(t, 0) == 2 ? QChar::surrogateToUcs4(t.at(0), t.at(1)) : char32_t(t.at(0).unicode());
     return QChar::isPrint(first);
+}
+
+// An editor whose field or text view is first responder takes the window's keyboard focus when it
+// shows: one made first responder before it was in its window (a screen's first field, while the
+// screen is built) or while hidden (under a screen pushed over it) would leave the keys to no one.
+void takeKeysWhenShown(QWidget *editor, bool firstResponder)
+{
+    if (firstResponder && editor->window()->focusWidget() != editor)
+        editor->setFocus(Qt::OtherFocusReason);
 }
 
 int backwardLength(const QString &text, int caret)
@@ -197,6 +207,11 @@ protected:
     {
         // The caret and selection stay: the field stays first responder until resigned.
         QLineEdit::focusOutEvent(e);
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        QLineEdit::showEvent(e);
+        takeKeysWhenShown(this, field_->isFirstResponder());
     }
 
 private:
@@ -678,6 +693,11 @@ protected:
         if (view_->isEditable() && !view_->isFirstResponder())
             view_->becomeFirstResponder();
         QPlainTextEdit::mousePressEvent(e);
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        QPlainTextEdit::showEvent(e);
+        takeKeysWhenShown(this, view_->isFirstResponder());
     }
 
 private:

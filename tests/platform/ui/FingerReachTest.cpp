@@ -203,6 +203,30 @@ TEST_F(UiTest, TypedTextReachesOnlyAnEditorThatIsEditingInAShownWindow)
     EXPECT_EQ(unshown->text(), QStringLiteral("abc"));
 }
 
+// A field or text view made first responder before its page is in the window (a screen's first
+// field, made so while the screen is built) takes the keys once it shows.
+TEST_F(UiTest, AnEditorMadeFirstResponderBeforeItShowsTakesTheKeysWhenItDoes)
+{
+    window->show();
+    const auto takesKeys = [this](auto *editor, View *page) {
+        ASSERT_TRUE(editor->becomeFirstResponder());
+        window->addSubview(page);
+        EXPECT_TRUE(TestSurface::typeKeys(editor, QStringLiteral("ab")));
+        EXPECT_EQ(editor->text(), QStringLiteral("ab"));
+        page->removeFromSuperview();
+    };
+    {
+        SCOPED_TRACE("a field");
+        auto page = std::make_unique<View>(QRectF(0, 0, 320, 400));
+        takesKeys(new TextField(QRectF(10, 10, 300, 30), page.get()), page.get());
+    }
+    {
+        SCOPED_TRACE("a text view");
+        auto page = std::make_unique<View>(QRectF(0, 0, 320, 400));
+        takesKeys(new TextView(QRectF(10, 10, 300, 80), page.get()), page.get());
+    }
+}
+
 // Keys go into the window, which hands them to the field that is editing: a key aimed at another
 // field is refused and reaches neither, and Ctrl+A then typing replaces the editing field's text.
 TEST_F(UiTest, KeysReachOnlyTheFieldThatIsEditing)
