@@ -26,6 +26,16 @@ protected:
     RegisterFormTextField *idField() const { return screen->merchantsIdTextField(); }
     RegisterFormTextField *snField() const { return screen->SNNumberTextField(); }
     void tapBack() { tap(screen->navigationBarView()->leftButton()); }
+    // Twelve digits close the keyboard a moment later: a user types a longer number on after
+    // another tap on the field.
+    void typeSerial(const QString &serial)
+    {
+        TestSurface::typeText(snField(), serial.left(12));
+        if (serial.size() <= 12)
+            return;
+        ASSERT_TRUE(test::waitUntil([this] { return !snField()->isEditing(); }));
+        TestSurface::typeText(snField(), serial.mid(12));
+    }
 
     QPointer<CreateMerchantsJudicialInfoViewController> screen;
 };
@@ -124,7 +134,7 @@ TEST_F(JudicialStepTest, TypedValuesAreNormalisedWhenStored)
         open();
         TestSurface::typeText(idField(), c.identity);
         snField()->setText({});
-        TestSurface::typeText(snField(), c.serial);
+        typeSerial(c.serial);
         tapBack();
         EXPECT_EQ(record()->identifyID(), c.storedIdentity);
         EXPECT_EQ(record()->snNumber(), c.storedSerial);
@@ -215,7 +225,10 @@ TEST_F(JudicialStepTest, ChecksWhenEditingEndsShowRedTextAndTheReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.field->setText({});
-        TestSurface::typeText(c.field, c.typed);
+        if (c.field == snField())
+            typeSerial(c.typed);
+        else
+            TestSurface::typeText(c.field, c.typed);
         EXPECT_TRUE(test::waitUntil([&c] { return !c.row->showingErrorView(); }));
         endEditing(c.field);
         EXPECT_EQ(stripText(c.row), c.reason);

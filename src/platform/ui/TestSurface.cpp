@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QThread>
@@ -15,6 +16,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace kit {
 
@@ -326,16 +328,18 @@ QStringList TestSurface::visibleTexts(View *root)
     if (field->text().isEmpty())
         return ::testing::AssertionSuccess();
     // The finger's tap put the caret where it landed; the user moves it to the end first.
-    if (!focusForTyping(field))
-        return ::testing::AssertionFailure() << "the field cannot be reached";
-    field->setCaretPosition(int(field->text().size()));
+    if (::testing::AssertionResult focused = focusByTap(field, field->isFirstResponder()); !focused)
+        return focused;
+    if (::testing::AssertionResult moved = pressKey(field, Qt::Key_End); !moved)
+        return moved;
     while (!field->text().isEmpty()) {
         const QString before = field->text();
-        const int caret = field->caretPosition();
+        bool changed = false;
         // A field that formats its text may refuse the edit and set the shorter text itself, or
         // keep a separator and only move the caret in front of it.
-        deleteBackward(field);
-        if (field->text() == before && field->caretPosition() == caret)
+        if (::testing::AssertionResult pressed = keyIntoField(field, Qt::Key_Backspace, QString(), Qt::NoModifier, &changed); !pressed)
+            return pressed;
+        if (!changed)
             return ::testing::AssertionFailure() << "the delete key left \"" << before.toStdString() << "\" as it was";
     }
     return ::testing::AssertionSuccess();
@@ -353,51 +357,98 @@ QStringList TestSurface::visibleTexts(View *root)
     return ::testing::AssertionSuccess();
 }
 
-bool TestSurface::focusForTyping(TextField *field)
+namespace {
+
+// A text as a keyboard types it, one key for each character: a character outside the basic plane
+// is one key, two UTF-16 units.
+QStringList keyStrokes(const QString &text)
 {
-    if (!field)
-        return false;
-    if (::testing::AssertionResult focused = focusByTap(field, field->isFirstResponder()); !focused) {
-        ADD_FAILURE() << "typing into a field: " << focused.message();
-        return false;
+    QStringList strokes;
+    for (qsizetype i = 0, n = 0; i < text.size(); i += n) {
+        n = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        strokes.append(text.mid(i, n));
     }
-    return field->isFirstResponder();
+    return strokes;
+}
+
+// The key that types a character and the text the key carries, as a keyboard sends them: a line
+// break is the return key, printable ASCII has a key of its own (a letter its capital's), anything
+// else comes as its text alone.
+std::pair<Qt::Key, QString> keyFor(const QString &character)
+{
+    if (character == QStringLiteral("\n"))
+        return {Qt::Key_Return, QStringLiteral("\r")};
+    if (character.size() == 1 && character.at(0).unicode() >= 0x20 && character.at(0).unicode() < 0x7f)
+        return {Qt::Key(character.at(0).toUpper().unicode()), character};
+    return {Qt::Key_unknown, character};
+}
+
+} // namespace
+
+::testing::AssertionResult TestSurface::typeInto(View *editor, const QString &text)
+{
+    if (::testing::AssertionResult focused = focusByTap(editor, editor && editor->isFirstResponder()); !focused)
+        return focused;
+    return typeKeys(editor, text);
 }
 
 void TestSurface::typeText(TextField *field, const QString &text)
 {
-    if (::testing::AssertionResult focused = focusByTap(field, field && field->isFirstResponder()); !focused) {
-        ADD_FAILURE() << "typing into a field: " << focused.message();
-        return;
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // A character outside the basic plane is one key, two UTF-16 units.
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        field->insertTextFromKeyboard(text.mid(i, n));
-        i += n - 1;
-    }
+    if (::testing::AssertionResult typed = typeInto(field, text); !typed)
+        ADD_FAILURE() << "typing into a field: " << typed.message();
+}
+
+void TestSurface::typeText(TextView *view, const QString &text)
+{
+    if (::testing::AssertionResult typed = typeInto(view, text); !typed)
+        ADD_FAILURE() << "typing into a text view: " << typed.message();
+}
+
+::testing::AssertionResult TestSurface::keyIntoField(TextField *field, Qt::Key key, const QString &text,
+                                                     Qt::KeyboardModifiers modifiers, bool *changed)
+{
+    *changed = false;
+    if (::testing::AssertionResult focused = focusByTap(field, field && field->isFirstResponder()); !focused)
+        return focused;
+    const QPointer<TextField> alive(field);
+    const QString before = field->text();
+    const Range selection = field->selectedRange();
+    ::testing::AssertionResult pressed = keyInto(field, key, text, modifiers);
+    *changed = pressed && (!alive || field->text() != before || field->selectedRange() != selection);
+    return pressed;
 }
 
 bool TestSurface::typeCharacter(TextField *field, const QString &ch)
 {
-    if (!focusForTyping(field))
+    if (keyStrokes(ch).size() != 1) {
+        ADD_FAILURE() << "typing into a field: \"" << ch.toStdString() << "\" is not one character";
         return false;
-    return field->insertTextFromKeyboard(ch);
+    }
+    const auto [key, text] = keyFor(ch);
+    bool changed = false;
+    if (::testing::AssertionResult typed = keyIntoField(field, key, text, Qt::NoModifier, &changed); !typed)
+        ADD_FAILURE() << "typing into a field: " << typed.message();
+    return changed;
 }
 
 bool TestSurface::paste(TextField *field, const QString &text)
 {
-    if (!focusForTyping(field))
-        return false;
     QApplication::clipboard()->setText(text);
-    return field->paste();
+    // The platform's own paste keys (Ctrl+V here), as the field's menu would paste.
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::Paste);
+    const QKeyCombination keys = bindings.isEmpty() ? QKeyCombination(Qt::ControlModifier, Qt::Key_V) : bindings.first()[0];
+    bool changed = false;
+    if (::testing::AssertionResult pasted = keyIntoField(field, keys.key(), QString(), keys.keyboardModifiers(), &changed); !pasted)
+        ADD_FAILURE() << "pasting into a field: " << pasted.message();
+    return changed;
 }
 
 bool TestSurface::deleteBackward(TextField *field)
 {
-    if (!focusForTyping(field))
-        return false;
-    return field->deleteBackward();
+    bool changed = false;
+    if (::testing::AssertionResult deleted = keyIntoField(field, Qt::Key_Backspace, QString(), Qt::NoModifier, &changed); !deleted)
+        ADD_FAILURE() << "deleting in a field: " << deleted.message();
+    return changed;
 }
 
 ::testing::AssertionResult TestSurface::pressKey(View *editor, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -407,12 +458,10 @@ bool TestSurface::deleteBackward(TextField *field)
 
 ::testing::AssertionResult TestSurface::typeKeys(View *editor, const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        // A character outside the basic plane is one key, two UTF-16 units.
-        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        if (::testing::AssertionResult typed = keyInto(editor, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier); !typed)
-            return typed;
-        i += n - 1;
+    for (const QString &character : keyStrokes(text)) {
+        const auto [key, typed] = keyFor(character);
+        if (::testing::AssertionResult pressed = keyInto(editor, key, typed, Qt::NoModifier); !pressed)
+            return pressed;
     }
     return ::testing::AssertionSuccess();
 }
@@ -433,20 +482,12 @@ bool TestSurface::deleteBackward(TextField *field)
     // The window hands a key to its focus widget; an editor that is not editing is not that one.
     QWidget *focus = top->focusWidget();
     if (!editor->isFirstResponder() || !focus || !(focus == editor || editor->isAncestorOf(focus)))
-        return ::testing::AssertionFailure() << describe(editor).toStdString() << ": it is not editing, the key would go to "
+        return ::testing::AssertionFailure() << describe(editor).toStdString()
+                                             << (editor->isFirstResponder() ? ": it is editing, but" : ": it is not editing,")
+                                             << " the key would go to "
                                              << (focus ? describe(focus) : QStringLiteral("nothing")).toStdString();
     QTest::sendKeyEvent(QTest::Click, handle, key, text, modifiers);
     return ::testing::AssertionSuccess();
-}
-
-void TestSurface::typeText(TextView *view, const QString &text)
-{
-    if (::testing::AssertionResult focused = focusByTap(view, view && view->isFirstResponder()); !focused) {
-        ADD_FAILURE() << "typing into a text view: " << focused.message();
-        return;
-    }
-    for (const QChar c : text)
-        view->insertText(QString(c));
 }
 
 ::testing::AssertionResult TestSurface::rowInSight(TableView *table, const IndexPath &path, TableViewCell **cell)

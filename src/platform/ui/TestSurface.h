@@ -1,7 +1,7 @@
 #pragma once
 // What tests use to act as a user on screens made with kit, from any test executable:
-// find and answer alerts and action sheets, tap buttons, type into fields through the delegate
-// path, select table rows, pull lists, and read the navigation stack and presentations.
+// find and answer alerts and action sheets, tap buttons, type into fields with keys through the
+// window, select table rows, pull lists, and read the navigation stack and presentations.
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -57,14 +57,23 @@ public:
     // taps itself lies over it (a control, a row, a view with its own recognisers).
     static ::testing::AssertionResult tapBackground(View *view);
 
-    // Typing: a field that is not editing is first tapped through the window as tap() does (a
-    // failure to reach it fails the test), then each character goes in at the caret through the
-    // delegate path, as from the keyboard.
+    // Typing as a user types: a field (or text view) that is not editing is first tapped through
+    // the window as tap() does, then each character is a key pressed on the keyboard (as
+    // typeKeys), which the window hands to the widget that has the keyboard focus; the field then
+    // decides what the key types (its keyboard's characters, its delegate's say). A line break is
+    // the return key. Fails the test when the field cannot be reached, or is not editing after the
+    // tap so that the keys would go elsewhere; no key is pressed then.
     static void typeText(TextField *field, const QString &text);
+    static void typeText(TextView *view, const QString &text);
+    // One character's key, the paste keys (Ctrl+V) once the text is on the clipboard, the
+    // Backspace key: each as typeText, failing the test as it does. True when the key changed the
+    // field (its text, caret or selection); false when the field kept all as it was (refused,
+    // nothing to delete) or when no key could be pressed.
     static bool typeCharacter(TextField *field, const QString &ch);
     static bool paste(TextField *field, const QString &text);
     static bool deleteBackward(TextField *field);
-    // The delete key pressed until the field is empty; fails when a press deletes nothing.
+    // The end key, then the delete key pressed until the field is empty; fails when a press
+    // deletes nothing.
     static ::testing::AssertionResult deleteAll(TextField *field);
     // A key pressed on the keyboard: it goes into the window, which hands it to the widget that
     // has the keyboard focus, as a hardware key does. Fails, pressing nothing, when the editor
@@ -74,7 +83,6 @@ public:
     static ::testing::AssertionResult typeKeys(View *editor, const QString &text);
     // The keyboard's return key, pressed while the field is editing.
     static ::testing::AssertionResult pressReturn(TextField *field);
-    static void typeText(TextView *view, const QString &text);
 
     // A user's tap on a row through the window: the row is scrolled into view, then its cell's
     // centre is tapped with tap()'s checks (selection then goes through the delegate).
@@ -113,7 +121,11 @@ private:
     static ::testing::AssertionResult reachAt(View *view, const QPointF &local, QPointF *where, bool onlyPassingContent);
     static void pressAndLift(QWidget *widget, const QPointF &at);   // at: in its window
     static ::testing::AssertionResult focusByTap(View *editor, bool editing);
-    static bool focusForTyping(TextField *field);
+    static ::testing::AssertionResult typeInto(View *editor, const QString &text);
+    // One key into the field, tapped first when it is not editing; changed: whether the key
+    // changed its text, caret or selection.
+    static ::testing::AssertionResult keyIntoField(TextField *field, Qt::Key key, const QString &text,
+                                                   Qt::KeyboardModifiers modifiers, bool *changed);
     static ::testing::AssertionResult keyInto(View *editor, Qt::Key key, const QString &text, Qt::KeyboardModifiers modifiers);
     static bool fingerOnList(ScrollView *scrollView, QPointF *where);
     static void pull(ScrollView *scrollView, qreal step, const std::function<bool()> &farEnough);

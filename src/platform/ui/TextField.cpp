@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -57,6 +58,33 @@ void clearIcon(QImage &img)
 }
 
 Range rangeOf(int a, int b) { return Range{std::min(a, b), std::abs(b - a)}; }
+
+// The UTF-16 units of the character that starts at i: two for a surrogate pair, else one.
+qsizetype characterLength(const QString &text, qsizetype i)
+{
+    return i + 1 < text.size() && text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
+
+// Whether a key types text: its first character is printable (a character outside the basic
+// plane is read whole, its first UTF-16 unit alone is no printable character) and no control or
+// command modifier makes it a shortcut.
+bool typesText(QKeyEvent *e)
+{
+    const QString t = e->text();
+    if (t.isEmpty() || (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    const char32_t first = characterLength(t, 0) == 2 ? QChar::surrogateToUcs4(t.at(0), t.at(1)) : char32_t(t.at(0).unicode());
+    return QChar::isPrint(first);
+}
+
+// An editor whose field or text view is first responder takes the window's keyboard focus when it
+// shows: one made first responder before it was in its window (a screen's first field, while the
+// screen is built) or while hidden (under a screen pushed over it) would leave the keys to no one.
+void takeKeysWhenShown(QWidget *editor, bool firstResponder)
+{
+    if (firstResponder && editor->window()->focusWidget() != editor)
+        editor->setFocus(Qt::OtherFocusReason);
+}
 
 int backwardLength(const QString &text, int caret)
 {
@@ -147,10 +175,13 @@ protected:
             field_->deleteBackward();
         } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             field_->returnKeyPressed();
-        } else if (!e->text().isEmpty() && e->text().at(0).isPrint() &&
-                   !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
-            for (const QChar c : e->text())
-                field_->insertTextFromKeyboard(QString(c));
+        } else if (typesText(e)) {
+            // Character by character, as keys come, a pair of UTF-16 units being one character.
+            const QString t = e->text();
+            for (qsizetype i = 0, n = 0; i < t.size(); i += n) {
+                n = characterLength(t, i);
+                field_->insertTextFromKeyboard(t.mid(i, n));
+            }
         }
         e->accept();
     }
@@ -176,6 +207,11 @@ protected:
     {
         // The caret and selection stay: the field stays first responder until resigned.
         QLineEdit::focusOutEvent(e);
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        QLineEdit::showEvent(e);
+        takeKeysWhenShown(this, field_->isFirstResponder());
     }
 
 private:
@@ -641,8 +677,7 @@ protected:
             view_->deleteBackward();
         } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             view_->insertText(QStringLiteral("\n"));
-        } else if (!e->text().isEmpty() && e->text().at(0).isPrint() &&
-                   !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        } else if (typesText(e)) {
             view_->insertText(e->text());
         }
         e->accept();
@@ -658,6 +693,11 @@ protected:
         if (view_->isEditable() && !view_->isFirstResponder())
             view_->becomeFirstResponder();
         QPlainTextEdit::mousePressEvent(e);
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        QPlainTextEdit::showEvent(e);
+        takeKeysWhenShown(this, view_->isFirstResponder());
     }
 
 private:

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest-spi.h>
 #include <memory>
 
@@ -149,6 +150,80 @@ TEST_F(UiTest, AFingerCannotLandOnWhatHasNoPlaceOnScreen)
         EXPECT_NONFATAL_FAILURE(TestSurface::typeCharacter(unreachable, QStringLiteral("x")), "typing into a field");
         EXPECT_TRUE(field->text().isEmpty());
         EXPECT_FALSE(field->isFirstResponder());
+    }
+}
+
+// Typing is keys into the window, which hands them to the field the tap put into editing: text
+// reaches no field or text view that a tap leaves not editing, nor one that is editing where no
+// keyboard reaches it (its window not shown).
+TEST_F(UiTest, TypedTextReachesOnlyAnEditorThatIsEditingInAShownWindow)
+{
+    struct NeverBegins : TextFieldDelegate {
+        bool textFieldShouldBeginEditing(TextField *) override { return false; }
+    } neverBegins;
+    window->show();
+    auto *refusing = new TextField(QRectF(10, 10, 300, 30), window.get());
+    refusing->setDelegate(&neverBegins);
+    auto *readOnly = new TextView(QRectF(10, 60, 300, 80), window.get());
+    readOnly->setEditable(false);
+    Window hidden;
+    auto *unshown = new TextField(QRectF(10, 10, 300, 30), &hidden);
+    ASSERT_TRUE(unshown->becomeFirstResponder());
+
+    static std::function<void()> type;
+    struct Case {
+        const char *name;
+        std::function<void()> type;
+        std::function<QString()> text;
+        const char *why;
+    } cases[] = {
+        {"a field whose delegate refuses to begin editing", [=] { TestSurface::typeText(refusing, QStringLiteral("abc")); },
+         [=] { return refusing->text(); }, "it is not editing"},
+        {"a text view that cannot be edited", [=] { TestSurface::typeText(readOnly, QStringLiteral("abc")); },
+         [=] { return readOnly->text(); }, "it is not editing"},
+        {"a field editing in a window that is not shown", [=] { TestSurface::typeText(unshown, QStringLiteral("abc")); },
+         [=] { return unshown->text(); }, "it is in no shown window"},
+        {"a character into that field", [=] { TestSurface::typeCharacter(unshown, QStringLiteral("a")); },
+         [=] { return unshown->text(); }, "it is in no shown window"},
+        {"a paste into that field", [=] { TestSurface::paste(unshown, QStringLiteral("abc")); },
+         [=] { return unshown->text(); }, "it is in no shown window"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        type = c.type;
+        EXPECT_NONFATAL_FAILURE(type(), c.why);
+        EXPECT_EQ(c.text(), QString());
+    }
+    type = nullptr;
+    // Nothing is deleted from that field either.
+    unshown->setText(QStringLiteral("abc"));
+    static TextField *kept;
+    kept = unshown;
+    EXPECT_NONFATAL_FAILURE(TestSurface::deleteBackward(kept), "it is in no shown window");
+    EXPECT_EQ(unshown->text(), QStringLiteral("abc"));
+}
+
+// A field or text view made first responder before its page is in the window (a screen's first
+// field, made so while the screen is built) takes the keys once it shows.
+TEST_F(UiTest, AnEditorMadeFirstResponderBeforeItShowsTakesTheKeysWhenItDoes)
+{
+    window->show();
+    const auto takesKeys = [this](auto *editor, View *page) {
+        ASSERT_TRUE(editor->becomeFirstResponder());
+        window->addSubview(page);
+        EXPECT_TRUE(TestSurface::typeKeys(editor, QStringLiteral("ab")));
+        EXPECT_EQ(editor->text(), QStringLiteral("ab"));
+        page->removeFromSuperview();
+    };
+    {
+        SCOPED_TRACE("a field");
+        auto page = std::make_unique<View>(QRectF(0, 0, 320, 400));
+        takesKeys(new TextField(QRectF(10, 10, 300, 30), page.get()), page.get());
+    }
+    {
+        SCOPED_TRACE("a text view");
+        auto page = std::make_unique<View>(QRectF(0, 0, 320, 400));
+        takesKeys(new TextView(QRectF(10, 10, 300, 80), page.get()), page.get());
     }
 }
 

@@ -1,9 +1,10 @@
-// Text entry through the delegate path: every user edit is offered to the delegate first.
+// Text entry by keys through the window: every user edit is offered to the delegate first.
 #include "UiFixture.h"
 
 #include "platform/ui/TextField.h"
 
 #include <QLineEdit>
+#include <gtest/gtest-spi.h>
 
 using namespace kit;
 
@@ -177,6 +178,34 @@ TEST_F(TextFieldTest, KeyboardTypeDecidesWhatCanBeTyped)
     EXPECT_TRUE(TestSurface::paste(field, QStringLiteral("ab")));
 }
 
+// A character outside the basic plane (an emoji) comes on one key as two UTF-16 units: the field
+// and the text view take it whole, and offer it whole to their delegates, which may refuse it.
+TEST_F(TextFieldTest, ACharacterOutsideTheBasicPlaneIsOneKeyAndOneEdit)
+{
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    TestSurface::typeText(field, QStringLiteral("a") + smile + QStringLiteral("b"));
+    EXPECT_EQ(field->text(), QStringLiteral("a") + smile + QStringLiteral("b"));
+    EXPECT_EQ(rec.edits, (QList<Edit>{{Range{0, 0}, QStringLiteral("a")}, {Range{1, 0}, smile}, {Range{3, 0}, QStringLiteral("b")}}));
+    EXPECT_TRUE(TestSurface::deleteBackward(field));
+    EXPECT_TRUE(TestSurface::deleteBackward(field));
+    EXPECT_EQ(rec.edits.last(), (Edit{Range{1, 2}, QString()}));
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+
+    struct NoEmoji : TextViewDelegate {
+        QStringList offered;
+        bool shouldChangeTextInRange(TextView *, Range, const QString &s) override
+        {
+            offered << s;
+            return s.size() == 1;
+        }
+    } noEmoji;
+    auto *tv = new TextView(QRectF(20, 140, 280, 100), window.get());
+    tv->setDelegate(&noEmoji);
+    TestSurface::typeText(tv, QStringLiteral("a") + smile + QStringLiteral("b"));
+    EXPECT_EQ(noEmoji.offered, (QStringList{QStringLiteral("a"), smile, QStringLiteral("b")}));
+    EXPECT_EQ(tv->text(), QStringLiteral("ab"));
+}
+
 TEST_F(TextFieldTest, FirstResponderBeginsAndEndsWithItsCalls)
 {
     auto *other = new TextField(QRectF(20, 140, 280, 44), window.get());
@@ -199,7 +228,9 @@ TEST_F(TextFieldTest, FirstResponderBeginsAndEndsWithItsCalls)
     } refuse;
     other->setDelegate(&refuse);
     EXPECT_FALSE(other->becomeFirstResponder());
-    EXPECT_FALSE(TestSurface::typeCharacter(other, QStringLiteral("1")));
+    static TextField *refusing;
+    refusing = other;
+    EXPECT_NONFATAL_FAILURE(TestSurface::typeCharacter(refusing, QStringLiteral("1")), "it is not editing");
     EXPECT_TRUE(other->text().isEmpty());
 }
 

@@ -84,17 +84,20 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
         if (c.passwordStrip) {
             EXPECT_EQ(page->passwordRow()->errorReasonLabel()->text(), QStringLiteral("密码至少六位数字或字母"));
         }
-        // The next change hides the strips again. Every update these keys schedule runs here, so
+        // The next change of a field hides its strip again, while it is edited; leaving it with
+        // the same text shows the strip again. Every update these keys schedule runs here, so
         // that none is left to hide the strips of the next case.
         changeAndUpdate([&] {
             TestSurface::typeCharacter(page->systemTextField(), QStringLiteral("x"));
             TestSurface::deleteBackward(page->systemTextField());
+        });
+        EXPECT_FALSE(page->systemRow()->showingErrorView());
+        changeAndUpdate([&] {
             TestSurface::typeCharacter(page->passwordTextField(), QStringLiteral("x"));
             TestSurface::deleteBackward(page->passwordTextField());
         });
-        ASSERT_TRUE(test::waitUntil([&] {
-            return !page->systemRow()->showingErrorView() && !page->passwordRow()->showingErrorView();
-        }));
+        EXPECT_FALSE(page->passwordRow()->showingErrorView());
+        EXPECT_EQ(page->systemRow()->showingErrorView(), c.nameStrip);
     }
 
     // A blank or a line break is never typed; empty fields show no strip.

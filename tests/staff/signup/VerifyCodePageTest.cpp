@@ -305,12 +305,10 @@ TEST_F(VerifyCodePage, CertificationCheckUsesTheAccessTokenAndHandsOverTheNumber
     server.on(SendCertification, Reply::ok());
     auto *page = push(new CertifyValidationMSGViewController);
     EXPECT_EQ(page->mobileTextField()->text(), QString());
-    // Typed as is, grouped by the page's update a moment later. Every update a key schedules has
-    // run before the test goes on: a late one would hide the strip of the check's refusal.
-    changeAndUpdate([&] {
-        TestSurface::typeText(page->mobileTextField(), kMobile);
-        EXPECT_EQ(page->mobileTextField()->text(), kMobile);
-    });
+    // Grouped by the page's update after a key (due at once here, run before the next key as
+    // between a user's keys). Every update a key schedules has run before the test goes on: a
+    // late one would hide the strip of the check's refusal.
+    changeAndUpdate([&] { TestSurface::typeText(page->mobileTextField(), kMobile); });
     EXPECT_EQ(page->mobileTextField()->text(), kGrouped);
     requestCode(page, SendCertification);
     typeCode(page, QStringLiteral("111111"));
