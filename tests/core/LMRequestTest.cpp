@@ -332,6 +332,9 @@ TEST_F(LMRequestServer, TimeOutAndConnectionFailureAreTold)
     EXPECT_EQ(timedOut.failures, 1);
     EXPECT_TRUE(timedOut.error.is(kit::HttpErrorDomain, kit::HttpTimedOut));
 
+    // The refusal gets the full time-out again: on a loaded machine 100 ms can pass before the
+    // refused connection is seen, and the request would be told as timed out instead.
+    kit::HttpClient::setTimeoutScale(1.0);
     auto refused = LMRequest::requestWithURL(QStringLiteral("http://127.0.0.1:1/Corvella-Miravo/x"), QVariant(),
                                              QStringLiteral("GET"));
     const Outcome failed = run(refused);

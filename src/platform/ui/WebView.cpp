@@ -124,14 +124,14 @@ EngineModule loadEngineModule()
             reasons << QStringLiteral("%1: not found").arg(path);
             continue;
         }
-        auto *library = new QLibrary(path);   // deliberately leaked: the module stays mapped
-        if (!library->load()) {
-            reasons << QStringLiteral("%1: %2").arg(path, library->errorString());
-            delete library;
+        // The module stays mapped after the handle goes: only unload() would drop it.
+        QLibrary library(path);
+        if (!library.load()) {
+            reasons << QStringLiteral("%1: %2").arg(path, library.errorString());
             continue;
         }
-        auto version = reinterpret_cast<WebEngineInterfaceVersionFn>(library->resolve(KIT_WEBENGINE_VERSION_SYMBOL));
-        auto create = reinterpret_cast<CreateWebEngineBackendFn>(library->resolve(KIT_WEBENGINE_CREATE_SYMBOL));
+        auto version = reinterpret_cast<WebEngineInterfaceVersionFn>(library.resolve(KIT_WEBENGINE_VERSION_SYMBOL));
+        auto create = reinterpret_cast<CreateWebEngineBackendFn>(library.resolve(KIT_WEBENGINE_CREATE_SYMBOL));
         if (!version || !create || version() != kWebEngineInterfaceVersion) {
             // Left mapped: unloading would also drop the engine libraries it pulled in, whose
             // start-up hooks are already registered with the application.

@@ -32,7 +32,13 @@ FollowUpViewController::FollowUpViewController(QObject *parent)
     setObjectName(QStringLiteral("FollowUpViewController"));
 }
 
-FollowUpViewController::~FollowUpViewController() = default;
+FollowUpViewController::~FollowUpViewController()
+{
+    // The status overlay belongs to the page's view only while it is shown; off the page it has
+    // no parent, and nothing else would free it.
+    if (modalPopView_ && !modalPopView_->superview())
+        delete modalPopView_;
+}
 
 // --- page ---
 
