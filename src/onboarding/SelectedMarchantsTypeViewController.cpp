@@ -194,7 +194,7 @@ bool SelectedMarchantsTypeViewController::shouldChangeCharactersInRange(kit::Tex
     accountRequest_.cancel();
     cancelChangeUpdate();
     changeTimer_ = kit::after(0.1, [this] {
-        mobileRow_->hideErrorView();
+        mobileRow_->hideErrorViewForEditOf(mobileTextField());
         updateNextStepButtonState();
     }, this);
     return false;

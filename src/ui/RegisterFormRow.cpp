@@ -175,6 +175,12 @@ void RegisterFormRow::hideErrorViewWithBlock(const std::function<void()> &block)
     moveStrip(-kRowHeight, block);
 }
 
+void RegisterFormRow::hideErrorViewForEditOf(const kit::TextField *field)
+{
+    if (field && field->isFirstResponder())
+        hideErrorView();
+}
+
 // --- RegisterFormRowDefault ----------------------------------------------------------------------
 
 RegisterFormRowDefault::RegisterFormRowDefault(const QRectF &frame, kit::View *parent) : RegisterFormRow(frame, parent)

@@ -76,6 +76,11 @@ public:
     // Slides it back (nothing when it is in).
     void hideErrorViewWithBlock(const std::function<void()> &block);
     void hideErrorView() { hideErrorViewWithBlock({}); }
+    // For the follow-up of an edit of field, which a screen runs a moment after each change: the
+    // strip goes while the user is still editing the input it explains. Once the editing has
+    // ended, the check made at its end has the last word, even when the last key's follow-up
+    // comes after it.
+    void hideErrorViewForEditOf(const kit::TextField *field);
 
 protected:
     // Builds the row; subclasses extend it after the base has run.

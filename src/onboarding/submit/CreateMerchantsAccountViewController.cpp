@@ -39,8 +39,7 @@ void CreateMerchantsAccountViewController::viewDidLoad()
         kit::after(0.1, [this] {
             if (kit::Button *next = navigationBarView_->rightButton())
                 next->setEnabled(isMobileNumber(SignUpForm::mobileOf(accountTextField_)));
-            if (accountRowView_->showingErrorView())
-                accountRowView_->hideErrorView();
+            accountRowView_->hideErrorViewForEditOf(accountTextField_);
             accountTextField_->setTextColor(Qt::black);
         }, this);
     }, kit::ControlEvent::EditingChanged);

@@ -142,9 +142,10 @@ bool CertificationInfoViewController::shouldChangeCharactersInRange(kit::TextFie
     scheduleUpdate();
     RegisterFormRow *row = field == nameTextField_ ? nameRowView_.data() : idCardRowView_.data();
     QPointer<RegisterFormRow> rowGuard(row);
-    kit::after(0.1, [rowGuard] {
+    QPointer<kit::TextField> fieldGuard(field);
+    kit::after(0.1, [rowGuard, fieldGuard] {
         if (rowGuard)
-            rowGuard->hideErrorView();
+            rowGuard->hideErrorViewForEditOf(fieldGuard);
     }, this);
     if (field == nameTextField_) {
         static const QStringList dots{u","_s, u"，"_s, u"."_s, u"。"_s, u"、"_s, u"•"_s};

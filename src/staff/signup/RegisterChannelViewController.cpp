@@ -39,10 +39,9 @@ void RegisterChannelViewController::viewDidLoad()
     field->setReturnKeyType(kit::ReturnKeyType::Done);
     field->setAutocapitalizationEnabled(false);
     field->setAutocorrectionEnabled(false);
-    field->addTarget(this, [this] {
-        kit::after(0.1, [this] {
-            if (merchantsSNNumberRow_->showingErrorView())
-                merchantsSNNumberRow_->hideErrorView();
+    field->addTarget(this, [this, field] {
+        kit::after(0.1, [this, field] {
+            merchantsSNNumberRow_->hideErrorViewForEditOf(field);
             updateNextButtonStatus();
         }, this);
     }, kit::ControlEvent::EditingChanged);

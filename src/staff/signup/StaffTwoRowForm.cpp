@@ -65,9 +65,9 @@ void StaffTwoRowForm::fieldChanged(kit::TextField *field)
 {
     changedNow();
     QPointer<RegisterFormRow> row = field == systemTextField() ? systemRow_.data() : passwordRow_.data();
-    kit::after(0.1, [this, row] {
-        if (row && row->showingErrorView())
-            row->hideErrorView();
+    kit::after(0.1, [this, row, field] {
+        if (row)
+            row->hideErrorViewForEditOf(field);
         updateNextStepButtonState();
     }, this);
 }

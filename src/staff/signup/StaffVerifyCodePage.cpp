@@ -147,11 +147,11 @@ void StaffVerifyCodePage::fieldChanged(kit::TextField *field)
     QPointer<RegisterFormRow> row = field == mobileTextField_ ? static_cast<RegisterFormRow *>(mobileRow_)
                                                                : verifyCodeRow_.data();
     const bool reformat = field == mobileTextField_ && mode() == Mode::Certification;
-    kit::after(0.1, [this, row, reformat] {
+    kit::after(0.1, [this, row, reformat, field] {
         if (reformat)
             formatMobileField();
-        if (row && row->showingErrorView())
-            row->hideErrorView();
+        if (row)
+            row->hideErrorViewForEditOf(field);
         updateNextStepButtonState();
     }, this);
 }
