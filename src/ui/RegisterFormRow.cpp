@@ -161,6 +161,7 @@ void RegisterFormRow::moveStrip(qreal dy, const std::function<void()> &block)
 
 void RegisterFormRow::showErrorViewWithBlock(const std::function<void()> &block)
 {
+    ++showRequests_;
     if (showingErrorView_)
         return;
     showingErrorView_ = true;
@@ -175,9 +176,9 @@ void RegisterFormRow::hideErrorViewWithBlock(const std::function<void()> &block)
     moveStrip(-kRowHeight, block);
 }
 
-void RegisterFormRow::hideErrorViewForEditOf(const kit::TextField *field)
+void RegisterFormRow::hideErrorViewUnlessShownSince(quint64 stamp)
 {
-    if (field && field->isFirstResponder())
+    if (showRequests_ == stamp)
         hideErrorView();
 }
 

@@ -76,11 +76,12 @@ public:
     // Slides it back (nothing when it is in).
     void hideErrorViewWithBlock(const std::function<void()> &block);
     void hideErrorView() { hideErrorViewWithBlock({}); }
-    // For the follow-up of an edit of field, which a screen runs a moment after each change: the
-    // strip goes while the user is still editing the input it explains. Once the editing has
-    // ended, the check made at its end has the last word, even when the last key's follow-up
-    // comes after it.
-    void hideErrorViewForEditOf(const kit::TextField *field);
+    // For the follow-up of an edit, which a screen runs a moment after each change: the stamp is
+    // taken at the change, and the follow-up hides the strip unless it was shown again since (the
+    // check made when the editing ends has the last word, even when the last key's follow-up comes
+    // after it).
+    quint64 errorViewStamp() const { return showRequests_; }
+    void hideErrorViewUnlessShownSince(quint64 stamp);
 
 protected:
     // Builds the row; subclasses extend it after the base has run.
@@ -100,6 +101,7 @@ private:
     bool isLastRow_ = false;
     bool isSingleRow_ = false;
     bool showingErrorView_ = false;
+    quint64 showRequests_ = 0;   // every request to show, also while the strip is already out
 };
 
 // A row with one text field.

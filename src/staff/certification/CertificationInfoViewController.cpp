@@ -142,10 +142,9 @@ bool CertificationInfoViewController::shouldChangeCharactersInRange(kit::TextFie
     scheduleUpdate();
     RegisterFormRow *row = field == nameTextField_ ? nameRowView_.data() : idCardRowView_.data();
     QPointer<RegisterFormRow> rowGuard(row);
-    QPointer<kit::TextField> fieldGuard(field);
-    kit::after(0.1, [rowGuard, fieldGuard] {
+    kit::after(0.1, [rowGuard, stamp = row->errorViewStamp()] {
         if (rowGuard)
-            rowGuard->hideErrorViewForEditOf(fieldGuard);
+            rowGuard->hideErrorViewUnlessShownSince(stamp);
     }, this);
     if (field == nameTextField_) {
         static const QStringList dots{u","_s, u"，"_s, u"."_s, u"。"_s, u"、"_s, u"•"_s};

@@ -39,9 +39,9 @@ void RegisterChannelViewController::viewDidLoad()
     field->setReturnKeyType(kit::ReturnKeyType::Done);
     field->setAutocapitalizationEnabled(false);
     field->setAutocorrectionEnabled(false);
-    field->addTarget(this, [this, field] {
-        kit::after(0.1, [this, field] {
-            merchantsSNNumberRow_->hideErrorViewForEditOf(field);
+    field->addTarget(this, [this] {
+        kit::after(0.1, [this, stamp = merchantsSNNumberRow_->errorViewStamp()] {
+            merchantsSNNumberRow_->hideErrorViewUnlessShownSince(stamp);
             updateNextButtonStatus();
         }, this);
     }, kit::ControlEvent::EditingChanged);

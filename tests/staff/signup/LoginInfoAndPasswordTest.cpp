@@ -9,6 +9,9 @@
 #include "staff/signup/RetrievePasswordViewController.h"
 #include "staff/signup/SettingLoginInfoVC.h"
 #include "support/TipRecorder.h"
+#include "ui/RegisterFormRow.h"
+
+#include <utility>
 
 using kit::TestSurface;
 using signuptest::action;
@@ -84,17 +87,18 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
         if (c.passwordStrip) {
             EXPECT_EQ(page->passwordRow()->errorReasonLabel()->text(), QStringLiteral("密码至少六位数字或字母"));
         }
-        // The next change hides the strips again. Every update these keys schedule runs here, so
-        // that none is left to hide the strips of the next case.
-        changeAndUpdate([&] {
-            TestSurface::typeCharacter(page->systemTextField(), QStringLiteral("x"));
-            TestSurface::deleteBackward(page->systemTextField());
-            TestSurface::typeCharacter(page->passwordTextField(), QStringLiteral("x"));
-            TestSurface::deleteBackward(page->passwordTextField());
-        });
-        ASSERT_TRUE(test::waitUntil([&] {
-            return !page->systemRow()->showingErrorView() && !page->passwordRow()->showingErrorView();
-        }));
+        // A change while the field is being edited hides its strip again. Every update these keys
+        // schedule runs here, so that none is left to hide the strips of the next case.
+        const std::pair<kit::TextField *, RegisterFormRow *> edited[] = {{page->systemTextField(), page->systemRow()},
+                                                                        {page->passwordTextField(), page->passwordRow()}};
+        for (const auto &[field, row] : edited) {
+            ASSERT_TRUE(TestSurface::tap(field));
+            changeAndUpdate([&] {
+                TestSurface::typeCharacter(field, QStringLiteral("x"));
+                TestSurface::deleteBackward(field);
+            });
+            ASSERT_TRUE(test::waitUntil([&] { return !row->showingErrorView(); }));
+        }
     }
 
     // A blank or a line break is never typed; empty fields show no strip.
