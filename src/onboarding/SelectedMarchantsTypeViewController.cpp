@@ -193,8 +193,8 @@ bool SelectedMarchantsTypeViewController::shouldChangeCharactersInRange(kit::Tex
     // record of a mobile that is no longer in the field.
     accountRequest_.cancel();
     cancelChangeUpdate();
-    changeTimer_ = kit::after(0.1, [this] {
-        mobileRow_->hideErrorView();
+    changeTimer_ = kit::after(0.1, [this, stamp = mobileRow_->errorViewStamp()] {
+        mobileRow_->hideErrorViewUnlessShownSince(stamp);
         updateNextStepButtonState();
     }, this);
     return false;

@@ -161,6 +161,7 @@ void RegisterFormRow::moveStrip(qreal dy, const std::function<void()> &block)
 
 void RegisterFormRow::showErrorViewWithBlock(const std::function<void()> &block)
 {
+    ++showRequests_;
     if (showingErrorView_)
         return;
     showingErrorView_ = true;
@@ -173,6 +174,12 @@ void RegisterFormRow::hideErrorViewWithBlock(const std::function<void()> &block)
         return;
     showingErrorView_ = false;
     moveStrip(-kRowHeight, block);
+}
+
+void RegisterFormRow::hideErrorViewUnlessShownSince(quint64 stamp)
+{
+    if (showRequests_ == stamp)
+        hideErrorView();
 }
 
 // --- RegisterFormRowDefault ----------------------------------------------------------------------

@@ -76,6 +76,12 @@ public:
     // Slides it back (nothing when it is in).
     void hideErrorViewWithBlock(const std::function<void()> &block);
     void hideErrorView() { hideErrorViewWithBlock({}); }
+    // For the follow-up of an edit, which a screen runs a moment after each change: the stamp is
+    // taken at the change, and the follow-up hides the strip unless it was shown again since (the
+    // check made when the editing ends has the last word, even when the last key's follow-up comes
+    // after it).
+    quint64 errorViewStamp() const { return showRequests_; }
+    void hideErrorViewUnlessShownSince(quint64 stamp);
 
 protected:
     // Builds the row; subclasses extend it after the base has run.
@@ -95,6 +101,7 @@ private:
     bool isLastRow_ = false;
     bool isSingleRow_ = false;
     bool showingErrorView_ = false;
+    quint64 showRequests_ = 0;   // every request to show, also while the strip is already out
 };
 
 // A row with one text field.

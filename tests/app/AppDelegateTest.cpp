@@ -32,6 +32,7 @@
 #include "ui/Shell.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -337,15 +338,20 @@ TEST_F(AppDelegateTest, BusyTipKeptUntilHiddenIsReplacedByTheNextOne)
 TEST_F(AppDelegateTest, TimedTipSurvivesHideShowingTipAndEndsByItself)
 {
     launch();
-    kit::TimeScale::setFactor(0.05);
+    kit::TimeScale::setFactor(0.2);
     AppDelegate *delegate = app();
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     QPointer<kit::ProgressHUD> tip = delegate->showTipWithImage(QImage(4, 4, QImage::Format_ARGB32), QStringLiteral("好"), 1.5);
     ASSERT_TRUE(tip);
     EXPECT_TRUE(qobject_cast<kit::ImageView *>(tip->customView()));
     EXPECT_EQ(delegate->internal(), nullptr);
     delegate->hideShowingTip();
-    test::spin(20);
-    EXPECT_TRUE(tip && tip->isShowing());
+    EXPECT_TRUE(tip->isShowing());
+    // It keeps its own time: a hide meant for the kept tip would end it after 0.2 s, not 1.5 s.
+    // A busy machine only makes timers late, so the lower bound holds under any load.
+    ASSERT_TRUE(test::waitUntil([&] { return !tip || !tip->isShowing(); }));
+    EXPECT_GE(sinceShown.elapsed(), qint64(0.9 * kit::TimeScale::toMilliseconds(1.5)));
     ASSERT_TRUE(test::waitUntil([&] { return !tip; }));
 }
 

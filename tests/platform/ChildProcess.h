@@ -20,8 +20,10 @@ struct ChildResult {
 
 inline QString childMode() { return qEnvironmentVariable("MIRAVO_TEST_CHILD"); }
 
+// The child's own waits (a web page's load and first frame among them) run up to a minute on a
+// busy machine before it reports; it is given well over that, within the test's own time-out.
 inline ChildResult runChildTest(const QString &testName, const QString &mode,
-                                const QProcessEnvironment &extra = {}, int timeoutMs = 60000)
+                                const QProcessEnvironment &extra = {}, int timeoutMs = 150000)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

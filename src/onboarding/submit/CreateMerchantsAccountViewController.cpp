@@ -36,11 +36,10 @@ void CreateMerchantsAccountViewController::viewDidLoad()
     accountTextField_->setReturnKeyType(kit::ReturnKeyType::Done);
     accountTextField_->addTarget(this, [this] {
         SignUpForm::reformatMobile(accountTextField_);
-        kit::after(0.1, [this] {
+        kit::after(0.1, [this, stamp = accountRowView_->errorViewStamp()] {
             if (kit::Button *next = navigationBarView_->rightButton())
                 next->setEnabled(isMobileNumber(SignUpForm::mobileOf(accountTextField_)));
-            if (accountRowView_->showingErrorView())
-                accountRowView_->hideErrorView();
+            accountRowView_->hideErrorViewUnlessShownSince(stamp);
             accountTextField_->setTextColor(Qt::black);
         }, this);
     }, kit::ControlEvent::EditingChanged);

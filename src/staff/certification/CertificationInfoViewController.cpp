@@ -142,9 +142,9 @@ bool CertificationInfoViewController::shouldChangeCharactersInRange(kit::TextFie
     scheduleUpdate();
     RegisterFormRow *row = field == nameTextField_ ? nameRowView_.data() : idCardRowView_.data();
     QPointer<RegisterFormRow> rowGuard(row);
-    kit::after(0.1, [rowGuard] {
+    kit::after(0.1, [rowGuard, stamp = row->errorViewStamp()] {
         if (rowGuard)
-            rowGuard->hideErrorView();
+            rowGuard->hideErrorViewUnlessShownSince(stamp);
     }, this);
     if (field == nameTextField_) {
         static const QStringList dots{u","_s, u"，"_s, u"."_s, u"。"_s, u"、"_s, u"•"_s};

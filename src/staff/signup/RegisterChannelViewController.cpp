@@ -40,9 +40,8 @@ void RegisterChannelViewController::viewDidLoad()
     field->setAutocapitalizationEnabled(false);
     field->setAutocorrectionEnabled(false);
     field->addTarget(this, [this] {
-        kit::after(0.1, [this] {
-            if (merchantsSNNumberRow_->showingErrorView())
-                merchantsSNNumberRow_->hideErrorView();
+        kit::after(0.1, [this, stamp = merchantsSNNumberRow_->errorViewStamp()] {
+            merchantsSNNumberRow_->hideErrorViewUnlessShownSince(stamp);
             updateNextButtonStatus();
         }, this);
     }, kit::ControlEvent::EditingChanged);

@@ -65,9 +65,10 @@ void StaffTwoRowForm::fieldChanged(kit::TextField *field)
 {
     changedNow();
     QPointer<RegisterFormRow> row = field == systemTextField() ? systemRow_.data() : passwordRow_.data();
-    kit::after(0.1, [this, row] {
-        if (row && row->showingErrorView())
-            row->hideErrorView();
+    const quint64 stamp = row ? row->errorViewStamp() : 0;
+    kit::after(0.1, [this, row, stamp] {
+        if (row)
+            row->hideErrorViewUnlessShownSince(stamp);
         updateNextStepButtonState();
     }, this);
 }

@@ -147,11 +147,12 @@ void StaffVerifyCodePage::fieldChanged(kit::TextField *field)
     QPointer<RegisterFormRow> row = field == mobileTextField_ ? static_cast<RegisterFormRow *>(mobileRow_)
                                                                : verifyCodeRow_.data();
     const bool reformat = field == mobileTextField_ && mode() == Mode::Certification;
-    kit::after(0.1, [this, row, reformat] {
+    const quint64 stamp = row ? row->errorViewStamp() : 0;
+    kit::after(0.1, [this, row, reformat, stamp] {
         if (reformat)
             formatMobileField();
-        if (row && row->showingErrorView())
-            row->hideErrorView();
+        if (row)
+            row->hideErrorViewUnlessShownSince(stamp);
         updateNextStepButtonState();
     }, this);
 }

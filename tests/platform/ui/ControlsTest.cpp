@@ -7,6 +7,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "support/Harness.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -136,15 +137,22 @@ TEST_F(UiTest, TapMissesWhatAFingerCannotReach)
 TEST_F(UiTest, TapWaitsForATipToGoButNotForever)
 {
     auto *b = new Button(QRectF(0, 100, 320, 44), window.get());
+    QPointer<ProgressHUD> tip = ProgressHUD::showHUDAddedTo(window.get(), false);
     int taps = 0;
-    b->addTarget(nullptr, [&] { ++taps; });
+    bool tipUpAtTap = false;
+    b->addTarget(nullptr, [&] {
+        ++taps;
+        tipUpAtTap = tip && tip->isShowing();
+    });
 
     // A tip that goes after a while is waited for, as a user waits for it; then the tap lands.
-    QPointer<ProgressHUD> tip = ProgressHUD::showHUDAddedTo(window.get(), false);
+    // The tap may land once the tip has turned clear and lets touches through, a loop turn before
+    // it leaves the window: what counts is that it no longer showed when the finger came down.
     QTimer::singleShot(300, tip, [tip] { tip->hide(false); });
     EXPECT_TRUE(TestSurface::tap(b));
     EXPECT_EQ(taps, 1);
-    EXPECT_TRUE(!tip || tip->isHidden());
+    EXPECT_FALSE(tipUpAtTap);
+    EXPECT_TRUE(test::waitUntil([&] { return !tip || tip->isHidden(); }));
 
     // One that stays (the work behind it never ends) covers the control: nothing is pressed.
     ProgressHUD::showHUDAddedTo(window.get(), false)->setLabelText(QStringLiteral("正在获取数据"));

@@ -8,6 +8,7 @@
 #include "staff/signup/SettingLoginInfoVC.h"
 #include "staff/signup/StaffTwoRowForm.h"
 #include "staff/signup/StaffVerifyCodePage.h"
+#include "support/Harness.h"
 #include "ui/RegisterFormRow.h"
 
 #include <QTest>
@@ -74,10 +75,13 @@ TEST_P(BackgroundTap, EndsEditingAndLaterKeysGoNowhere)
     ASSERT_EQ(qobject_cast<kit::Control *>(hit), nullptr) << "nothing that takes taps itself lies there";
     QTest::mouseClick(windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     settle();
+    // The page follows each change up a moment later; the follow-up of the last key may come
+    // after the click (a quick user, a busy phone) and must leave the check's verdict standing.
+    test::spin(250);
 
     EXPECT_FALSE(last->isFirstResponder());
     if (c.stripRow) {
-        ASSERT_TRUE(test::waitUntil([&] { return c.stripRow(page)->showingErrorView(); }));
+        EXPECT_TRUE(c.stripRow(page)->showingErrorView());
         EXPECT_EQ(c.stripRow(page)->errorReasonLabel()->text(), c.reason);
         EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
     } else {

@@ -222,10 +222,11 @@ TEST_F(ShowViewTest, TouchingTheSliderKeepsItUntilAfterTheTouchEnds)
     EXPECT_FLOAT_EQ(view->captureManager()->scaleNum(), 2);
     test::spin(150);   // well past the pinch's wait
     EXPECT_EQ(slider->alpha(), 1);
-    slider->touchesEnded(QPointF(165, 20));
-    EXPECT_FLOAT_EQ(view->captureManager()->scaleNum(), 2.5);
+    // Started before the touch ends, so that the bound holds however late this thread runs on.
     QElapsedTimer since;
     since.start();
+    slider->touchesEnded(QPointF(165, 20));
+    EXPECT_FLOAT_EQ(view->captureManager()->scaleNum(), 2.5);
     ASSERT_TRUE(test::waitUntil([&] { return slider->alpha() == 0; }));
     EXPECT_GE(since.elapsed(), 70) << "the wait starts again when the touch ends";
 }
