@@ -222,11 +222,13 @@ TEST_F(LoginTest, ChildRemembersWithoutAKeychain)
         GTEST_SKIP() << "runs only as the child of LoginTest.RememberingWithoutAKeychainSaysSo";
     defaults().setBool(true, UserDefaultsKeyRemberPassWord);
     launch();
-    // The tip keeps its real three seconds, so that a busy machine cannot miss it.
+    // The tip keeps its real three seconds; the recorder sees it however briefly a busy machine
+    // leaves it up (the login screen it stands on may go first).
     kit::TimeScale::setFactor(1.0);
+    test::TipRecorder tips;
     typeCredentials(QStringLiteral("demo"), QStringLiteral("secret12"));
     tapLogin();
-    const bool tipShown = test::waitUntil([] { return hudText() == MiravoLoginViewController::PasswordNotRememberedTip; }, 10000);
+    const bool tipShown = tips.waitFor(MiravoLoginViewController::PasswordNotRememberedTip);
     const bool loggedIn = test::waitUntil([&] { return !loginScreen() && app()->isLogin(); });
     std::printf("tip=%d\nloggedIn=%d\nhud=%s\n", tipShown ? 1 : 0, loggedIn ? 1 : 0, qPrintable(hudText()));
     std::fflush(stdout);

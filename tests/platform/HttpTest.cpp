@@ -184,7 +184,9 @@ TEST(Http, TimeoutAndConnectionFailureAreToldApart)
         FakeServer server;
         server.on(QStringLiteral("/slow"), Reply::ok().heldBack());
         auto slow = request(method, server.url(QStringLiteral("/slow")));
-        slow->setTimeOutSeconds(0.3);
+        // Long enough for the request to reach the server on a busy machine, so that what ends
+        // it is the unanswered wait and not a connection that was never made.
+        slow->setTimeOutSeconds(2);
         EXPECT_EQ(run(slow).failures, 1);
         EXPECT_TRUE(slow->error().is(HttpErrorDomain, HttpTimedOut));
         EXPECT_EQ(server.count(QStringLiteral("/slow")), 1);
