@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
+#include <QtGlobal>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -205,7 +206,10 @@ TEST_F(HomeWindowChild, OpensTheFirstWebPageInTheShownWindow)
     test::spin(200);   // a window made anew late would show here
     test::saveScreenshot(window, QStringLiteral("home-first-web-page"));
 
-    std::printf("rendered=%d\ncolour=%06x\n", rendered ? 1 : 0, colourShown());
+    // What the app's environment holds is what every program it opens inherits (the dialer for
+    // the hotline, a browser for a link): the engine's drawing choice must not reach them.
+    std::printf("rendered=%d\ncolour=%06x\nquickBackendInEnvironment=%d\n", rendered ? 1 : 0, colourShown(),
+                qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ? 1 : 0);
     watch.print();
     std::fflush(stdout);
 }
@@ -213,5 +217,5 @@ TEST_F(HomeWindowChild, OpensTheFirstWebPageInTheShownWindow)
 TEST(HomeWindowOnX11, FirstWebPageKeepsTheShownWindow)
 {
     expectShownWindowKept(QStringLiteral("HomeWindowChild.OpensTheFirstWebPageInTheShownWindow"),
-                          QStringLiteral("x11-first-page"), {{"rendered", "1"}});
+                          QStringLiteral("x11-first-page"), {{"rendered", "1"}, {"quickBackendInEnvironment", "0"}});
 }

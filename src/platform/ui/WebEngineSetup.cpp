@@ -128,15 +128,10 @@ void prepareWebEngineProcess()
                                                         "default.info=false\n"
                                                         "kit.webpage.debug=false"));
     }
-    // The engine's view is a Qt Quick scene inside a widget. Drawn by the scene graph's default
-    // GL backend, the view turns the window it joins into a GL window, and on X11 a shown window
-    // becomes one only by being made anew: the window the user looks at leaves the screen and
-    // comes back black at the first page of a session. Drawn by the software backend, the view
-    // paints into the window's own raster backing store like every other widget. A backend named
-    // in QT_QUICK_BACKEND still wins. The engine still looks for the shared GL context below when
-    // it starts (without it, it warns and finds no graphics back end), so it is made either way.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    // The engine's view draws with Qt Quick's software scene graph (chosen by the engine module
+    // when it makes its first view, see kit_webengine_create), not through GL. The engine still
+    // looks for the shared GL context below when it starts (without it, it warns and finds no
+    // graphics back end), so it is made either way.
 #if QT_CONFIG(opengl)
     makeShareContext();
 #endif

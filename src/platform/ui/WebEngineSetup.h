@@ -11,9 +11,6 @@ namespace kit {
 //  - the GL context the engine's compositor shares its textures with, which Qt would otherwise
 //    make at start-up for Qt::AA_ShareOpenGLContexts. Where the platform has no GL the context
 //    stays invalid and the engine composes in software;
-//  - the software back end of Qt Quick's scene graph (QT_QUICK_BACKEND, unless it is set), so that
-//    the engine's view draws into the window's raster backing store and a shown window that takes
-//    it in is not made anew for GL;
 //  - the engine's switches (QTWEBENGINE_CHROMIUM_FLAGS, see webEngineSwitches);
 //  - its console output: the engine's set-up report, notices and page console messages only
 //    when the log level is debug or verbose.

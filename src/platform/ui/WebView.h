@@ -85,7 +85,7 @@ public:
     // asked then), a web view of host's size loads an empty page and goes. It does so in a window of
     // its own that is never shown, so that host's window is left as it is (where the engine's view
     // draws with GL, a window that takes it in is made anew, which shows as a black flash; see
-    // prepareWebEngineProcess). A later call or cancelEngineWarmUp drops the wait. Nothing happens
+    // the engine module). A later call or cancelEngineWarmUp drops the wait. Nothing happens
     // unless the program turned warming up on (the app's entry does; tests do not) or once any web
     // view has been made.
     static void setEngineWarmUpEnabled(bool on);

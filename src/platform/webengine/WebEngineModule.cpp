@@ -5,6 +5,8 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -13,6 +15,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QtGlobal>
 
 namespace {
 
@@ -167,5 +170,20 @@ extern "C" Q_DECL_EXPORT int kit_webengine_interface_version()
 
 extern "C" Q_DECL_EXPORT kit::WebEngineBackend *kit_webengine_create(QWidget *parent, kit::WebEngineEvents *events)
 {
+    // The engine's view is a Qt Quick scene inside a widget. Drawn by the scene graph's default GL
+    // back end, the view turns the window it joins into a GL window, and on X11 a shown window
+    // becomes one only by being made anew: the window the user looks at leaves the screen and comes
+    // back black at the first page of a session. Drawn by the software back end, the view paints
+    // into the window's own raster backing store like every other widget. The choice is made here,
+    // before the first view and the engine's start, and not through QT_QUICK_BACKEND in the
+    // process environment: the programs the app opens (the dialer for a hotline, a browser for a
+    // link) inherit that environment, and a Qt Quick program among them would lose its GL drawing.
+    // A back end named in QT_QUICK_BACKEND still wins.
+    static const bool backendChosen = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    (void)backendChosen;
     return new Backend(parent, events);
 }
