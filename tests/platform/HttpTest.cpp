@@ -537,9 +537,12 @@ TEST(Http, APostSentWholeAndNeverAnsweredHasAnUnknownOutcome)
         FakeServer gone;
         closedPort = gone.port();
     }
-    // Takes connections and never reads them: a large body stalls once the buffers are full.
+    // Takes connections and never reads them: a large body stalls once the buffers are full. The
+    // connections stay in the system's backlog, never accepted: an accepted socket would read the
+    // whole body into memory as the loop runs, and on a quiet machine it would be sent whole.
     QTcpServer deaf;
     ASSERT_TRUE(deaf.listen(QHostAddress::LocalHost));
+    deaf.pauseAccepting();
     const QString deafUrl = QStringLiteral("http://127.0.0.1:%1/x").arg(deaf.serverPort());
 
     FakeServer plain;
