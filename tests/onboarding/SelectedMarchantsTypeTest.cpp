@@ -347,7 +347,13 @@ TEST_F(WizardStartTest, AnInvalidMobileShowsTheStripAndKeepsTheTilesGrey)
     for (const QString &digits : {QStringLiteral("1380013800"), QStringLiteral("23800138000"), QStringLiteral("138001380001")}) {
         SCOPED_TRACE(digits.toStdString());
         field()->setText(QString());
-        typeMobile(digits);
+        // Twelve digits come in one paste: typed, the eleventh makes a valid number whose update
+        // closes the keyboard, and whether the twelfth key still finds the field editing would
+        // depend on how soon that update runs.
+        if (digits.size() > 11)
+            EXPECT_TRUE(TestSurface::paste(field(), digits));
+        else
+            typeMobile(digits);
         test::spin(30);
         EXPECT_FALSE(tiles()->tilesEnabled());
         EXPECT_EQ(tiles()->personalImageView()->image(), kit::Image::imageNamed(QStringLiteral("IndividualTypeLogo_gray")));
