@@ -554,8 +554,13 @@ QString stringValueForKeyImpl(const QJsonObject &d, Key key, const QString &def)
     const QJsonValueConstRef v = it.value();
     // The common case read in place: a non-empty text (anything else answers a null string).
     QString text = v.toString();
-    if (!text.isNull())
-        return text == QLatin1String("null") ? def : text;
+    if (!text.isNull()) {
+        // Two returns, not a conditional: `cond ? def : text` is a const lvalue and copies the text
+        // (a reference count up and down per value read); a plain `return text` moves it.
+        if (text == QLatin1String("null"))
+            return def;
+        return text;
+    }
     return toText(readJson(v), def);
 }
 template <class Key>
