@@ -20,6 +20,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -27,6 +28,10 @@ QString userAgentText;
 std::atomic<double> timeoutFactor{1.0};
 QPointer<QNetworkAccessManager> sharedManager;
 bool caLoaded = false;
+// The requests that hold themselves alive, and whether the routine that drops them as the
+// application object ends is registered with it (Qt forgets its routines with each object).
+QList<HttpRequest *> runningRequests;
+bool abandonRoutineAdded = false;
 
 constexpr int MaxRedirects = 50;   // as the network manager
 
@@ -82,6 +87,7 @@ HttpRequest::HttpRequest(const HttpRequest &other)
 
 HttpRequest::~HttpRequest()
 {
+    runningRequests.removeOne(this);
     if (reply_) {
         reply_->disconnect();
         reply_->abort();
@@ -150,6 +156,11 @@ void HttpRequest::startAsynchronous()
         return;
     self_ = shared_from_this();
     executing_ = true;
+    runningRequests.append(this);
+    if (!abandonRoutineAdded) {
+        abandonRoutineAdded = true;
+        qAddPostRoutine(&HttpRequest::abandonRunning);
+    }
 
     if (!url_.isValid() || url_.scheme().isEmpty()) {
         QTimer::singleShot(0, [self = self_] {
@@ -448,7 +459,7 @@ void HttpRequest::requestFinished()
 void HttpRequest::reportFinished()
 {
     auto cb = std::move(completion_);
-    auto keep = std::move(self_);
+    auto keep = release();
     executing_ = false;
     finished_ = true;
     clearCallbacks();
@@ -460,12 +471,47 @@ void HttpRequest::failWithError(const Error &error)
 {
     error_ = error;
     auto cb = std::move(failed_);
-    auto keep = std::move(self_);
+    auto keep = release();
     executing_ = false;
     finished_ = true;
     clearCallbacks();
     if (cb)
         cb();
+}
+
+HttpRequest::Ptr HttpRequest::release()
+{
+    runningRequests.removeOne(this);
+    return std::move(self_);
+}
+
+void HttpRequest::abandonRunning()
+{
+    // Inside the application object's destructor, while the network manager still exists. The
+    // event loop is over: a reply or a time-out can no longer come, and deleteLater would never
+    // run. Every request is held here until all are taken apart, as dropping one's callbacks may
+    // let go of another.
+    abandonRoutineAdded = false;
+    std::vector<Ptr> held;
+    while (!runningRequests.isEmpty()) {
+        HttpRequest *r = runningRequests.takeFirst();
+        held.push_back(std::move(r->self_));
+        r->clearCallbacks();
+        if (QNetworkReply *reply = r->reply_) {
+            r->reply_ = nullptr;
+            reply->disconnect();   // nothing of it runs any more
+            reply->abort();
+            delete reply;
+        }
+        if (HttpExchange *exchange = r->exchange_) {
+            r->exchange_ = nullptr;
+            delete exchange;   // closes its connection without calling back
+        }
+        delete r->watchdog_;
+        r->watchdog_ = nullptr;
+        r->executing_ = false;
+        r->cancelled_ = true;
+    }
 }
 
 void HttpRequest::cancel()

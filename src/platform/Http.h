@@ -13,7 +13,8 @@
 //
 // A started request keeps itself alive until it has finished; exactly one of its two callbacks
 // runs, unless its callbacks were cleared first. Callbacks are dropped once they have run, so a
-// callback may capture the request's shared pointer without making a cycle.
+// callback may capture the request's shared pointer without making a cycle. A request still running
+// when the application object ends is dropped then, without a callback: its reply could never come.
 #include "platform/Error.h"
 
 #include <QByteArray>
@@ -138,6 +139,10 @@ private:
     // Starts the next leg of a 307 or 308; a 301, 302 or 303 sets the failure.
     bool followRedirect(int status, const QByteArray &location, Error *failure);
     void conclude(const Error &transportFailure);
+    // Lets go of the request's hold on itself once it has finished.
+    Ptr release();
+    // Runs as the application object ends: drops every running request without calling back.
+    static void abandonRunning();
 
     QUrl url_;
     QString method_ = QStringLiteral("GET");

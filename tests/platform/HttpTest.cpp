@@ -1,8 +1,10 @@
 #include "platform/Http.h"
+#include "ChildProcess.h"
 #include "support/FakeServer.h"
 #include "support/ForwardingProxy.h"
 #include "support/Harness.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkCookie>
 #include <QNetworkAccessManager>
@@ -10,10 +12,14 @@
 #include <QNetworkReply>
 #include <QSslError>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace kit;
 using test::FakeServer;
@@ -581,4 +587,81 @@ TEST(Http, APostSentWholeAndNeverAnsweredHasAnUnknownOutcome)
     }
     plain.releaseHeldReplies();
     tls.releaseHeldReplies();
+}
+
+namespace {
+// What the child leaves for the routine that looks at it as its application object ends.
+struct LeftRunning {
+    std::vector<std::weak_ptr<HttpRequest>> requests;
+    int calls = 0;
+    QPointer<QNetworkAccessManager> manager;
+};
+LeftRunning leftRunning;
+
+// Runs inside the application object's destructor after the HTTP client's own routine (Qt runs
+// them in the reverse order of their adding), while the network manager still exists.
+void reportLeftRunning()
+{
+    bool gone = true;
+    for (const auto &r : leftRunning.requests)
+        gone = gone && r.expired();
+    const qsizetype replies = leftRunning.manager ? leftRunning.manager->findChildren<QNetworkReply *>().size() : -1;
+    std::printf("gone=%d\ncalls=%d\nreplies=%lld\n", gone ? 1 : 0, leftRunning.calls, static_cast<long long>(replies));
+    std::fflush(stdout);
+}
+} // namespace
+
+// Runs in a child process: the requests its mode names ("get", "post") are still running when
+// the test, and then the process's application object, ends.
+TEST(HttpChild, RequestsRunningWhenTheApplicationEnds)
+{
+    const QString mode = test::childMode();
+    if (mode != QLatin1String("get") && mode != QLatin1String("post"))
+        GTEST_SKIP() << "runs only as the child of Http.ARequestRunningWhenTheApplicationEndsGoesWithoutACallback";
+    qAddPostRoutine(reportLeftRunning);   // before the requests add theirs, so it runs after it
+    // Connections wait in the backlog of a server that never accepts them; it lives as long as
+    // the application object.
+    auto *deaf = new QTcpServer(QCoreApplication::instance());
+    ASSERT_TRUE(deaf->listen(QHostAddress::LocalHost));
+    deaf->pauseAccepting();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(deaf->serverPort());
+    leftRunning.manager = HttpClient::manager();
+    // Two requests: each callback holds its request, as callers' callbacks do, and the first's
+    // also holds the second.
+    const QString method = mode.toUpper();
+    auto first = request(method, url);
+    auto second = request(method, url);
+    for (const auto &req : {first, second}) {
+        req->setTimeOutSeconds(3600);
+        req->setCompletionBlock([req] { ++leftRunning.calls; });
+        req->setFailedBlock([req] { ++leftRunning.calls; });
+        leftRunning.requests.push_back(req);
+    }
+    first->setFailedBlock([first, second] { ++leftRunning.calls; });
+    first->startAsynchronous();
+    second->startAsynchronous();
+    test::spin(50);
+    ASSERT_TRUE(first->isExecuting() && second->isExecuting());
+    std::printf("started=1\n");
+    std::fflush(stdout);
+}
+
+// A request whose reply can no longer come (the application is ending) holds nothing: it lets go
+// of itself, its reply or connection, its time-out and its callbacks, and calls nothing back.
+TEST(Http, ARequestRunningWhenTheApplicationEndsGoesWithoutACallback)
+{
+    for (const char *mode : {"get", "post"}) {
+        SCOPED_TRACE(mode);
+        QProcessEnvironment env;
+        // In the sanitizer build: the network manager's own thread leaks the objects of a read it
+        // was still running when it is destroyed, which is the manager's, not this client's, to
+        // free; the leak check stays on for the requests sent once (their connections are ours).
+        if (QLatin1String(mode) == QLatin1String("get") && qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0"));
+        const auto r = test::runChildTest(QStringLiteral("HttpChild.RequestsRunningWhenTheApplicationEnds"),
+                                          QString::fromLatin1(mode), env, 60000);
+        ASSERT_TRUE(r.finished) << r.out.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+        test::expectChildValues(r, {{"started", "1"}, {"gone", "1"}, {"calls", "0"}, {"replies", "0"}});
+    }
 }
