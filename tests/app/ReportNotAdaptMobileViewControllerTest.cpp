@@ -75,12 +75,22 @@ TEST_F(ReportFormTest, ConfirmIsEnabledOnlyWhileAllThreeFieldsHoldText)
 {
     kit::TestSurface::typeText(form->mobileBrandTextField(), QStringLiteral("小米"));
     kit::TestSurface::typeText(form->mobileTypeTextField(), QStringLiteral("MI 4"));
-    test::spin(200);
+    // Each key updates the button a moment later; a delay twice as long, set after the keys,
+    // runs once all of those updates have.
+    bool updated = false;
+    kit::after(0.2, [&updated] { updated = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return updated; }));
     EXPECT_FALSE(form->confirmButton()->isEnabled());
 
-    // The button follows 0.1 s after the change that completes the form.
+    // The button follows a moment (0.1 s) after the change that completes the form, not at once.
+    // The moment is drawn out here to 10 s, which no busy machine spends on a key (the test runs
+    // the loop while it presses one) ...
+    kit::TimeScale::setFactor(100);
     kit::TestSurface::typeText(form->mobileSystemTextField(), QStringLiteral("4"));
     EXPECT_FALSE(form->confirmButton()->isEnabled());
+    // ... and at its own length the next change is followed.
+    kit::TimeScale::setFactor(1.0);
+    kit::TestSurface::typeText(form->mobileSystemTextField(), QStringLiteral(".4"));
     EXPECT_TRUE(confirmEnabledSoon());
 
     ASSERT_TRUE(kit::TestSurface::deleteBackward(form->mobileTypeTextField()));

@@ -380,8 +380,12 @@ TEST_F(BusinessStepTest, RegionIsAskedForOnlyWhenNothingIsKnown)
         record()->merchantShopAddress()->setCountyCode(c.county);
         record()->merchantShopAddress()->setDetailAddress(c.address);
         open();
-        test::spin(100);
-        EXPECT_EQ(server.count(LocatePath), c.asks ? 1 : 0);
+        if (c.asks) {
+            EXPECT_TRUE(test::waitUntil([&] { return server.count(LocatePath) == 1; }));
+        } else {
+            test::spin(100);   // a request would reach the server here
+            EXPECT_EQ(server.count(LocatePath), 0);
+        }
         if (!c.county.isEmpty()) {
             EXPECT_EQ(regionTitle(), QStringLiteral("广东省广州市天河区"));
         }

@@ -109,12 +109,14 @@ TEST(RunLoop, RepeatingTimerFiresUntilInvalidated)
     EXPECT_EQ(second, 1);
     EXPECT_FALSE(timer.isValid());
 
-    // A repeating timer under factor 0 still yields to the loop instead of spinning.
+    // A repeating timer under factor 0 still fires, and yields to the loop instead of spinning:
+    // a few ticks in 20 ms at most, however little of them a busy machine gives the test.
     TimeScale::setFactor(0);
     int fast = 0;
     timer.schedule(1.0, true, [&] { ++fast; });
+    ASSERT_TRUE(test::waitUntil([&] { return fast > 0; }));
+    const int fired = fast;
     test::spin(20);
     timer.invalidate();
-    EXPECT_GT(fast, 0);
-    EXPECT_LT(fast, 1000);
+    EXPECT_LT(fast - fired, 1000);
 }

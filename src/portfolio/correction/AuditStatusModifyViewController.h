@@ -84,6 +84,8 @@ public:
     const SupportedBankLists &supportedBanks() const { return banks_; }
     bool namePickerViewIsShowing() const { return namePickerViewIsShowing_; }
     bool accountNumberPanelShowing() const { return entry_.isShowing(); }
+    // Whether the bank is still to be found for the number just typed.
+    bool isFindingBank() const { return entry_.isFindingBank(); }
     // The reader request in flight (the check, the bind or the unbind), or null.
     LMRequest::Ptr runningRequest() const;
 

@@ -410,11 +410,9 @@ TEST_F(CorrectionTest, CardNumberBankAndBranch)
     // An ABC card: the bank follows its BIN, the branch of the old bank goes, the bank is decided.
     tap(form->editAccountNumberButton());
     ASSERT_TRUE(form->accountNumberPanelShowing());
-    kit::TextField *number = form->accountNumberTextField();
-    number->setText(QString());
-    TestSurface::typeText(number, QStringLiteral("6228480012345678"));
-    ASSERT_TRUE(test::waitUntil([&] { return form->currentSelectedBankID() == QStringLiteral("ABC"); }));
-    EXPECT_EQ(number->text(), QStringLiteral("6228 4800 1234 5678 "));
+    typeCardNumber(form, QStringLiteral("6228480012345678"));
+    EXPECT_EQ(form->currentSelectedBankID(), QStringLiteral("ABC"));
+    EXPECT_EQ(form->accountNumberTextField()->text(), QStringLiteral("6228 4800 1234 5678 "));
     EXPECT_EQ(form->accountNumberInputViewBankNameLabel()->text(), QStringLiteral("中国农业银行"));
     EXPECT_TRUE(form->currentSelectedBranchBankName().isEmpty());
     EXPECT_FALSE(form->selectBankButton()->isEnabled());
@@ -430,9 +428,8 @@ TEST_F(CorrectionTest, CardNumberBankAndBranch)
 
     // A card whose BIN no supported bank has: bank and branch cleared, and never sent as before.
     tap(form->editAccountNumberButton());
-    number->setText(QString());
-    TestSurface::typeText(number, QStringLiteral("1000000000000000"));
-    ASSERT_TRUE(test::waitUntil([&] { return form->currentSelectedBankID().isEmpty(); }));
+    typeCardNumber(form, QStringLiteral("1000000000000000"));
+    EXPECT_TRUE(form->currentSelectedBankID().isEmpty());
     EXPECT_TRUE(form->accountNumberTextFieldConfirmInputButton()->isEnabled());
     tap(form->accountNumberTextFieldConfirmInputButton());
     EXPECT_TRUE(form->selectBankButton()->isEnabled());

@@ -193,6 +193,16 @@ protected:
         test::spin(20);
         kit::TestSurface::settle();
     }
+    // Types a new card number into the open panel, as a user does, and waits until the bank has
+    // been found for the whole number: a look-up also runs whenever typing pauses, and one made
+    // for the first digits may already have dropped the old bank and disabled "确定".
+    static void typeCardNumber(AuditStatusModifyViewController *form, const QString &digits)
+    {
+        kit::TextField *number = form->accountNumberTextField();
+        EXPECT_TRUE(kit::TestSurface::deleteAll(number));
+        kit::TestSurface::typeText(number, digits);
+        EXPECT_TRUE(test::waitUntil([form] { return !form->isFindingBank(); }));
+    }
     // The text of the row's error strip while it is out, else empty.
     static QString stripText(RegisterFormRow *row)
     {

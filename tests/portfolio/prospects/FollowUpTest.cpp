@@ -7,6 +7,7 @@
 #include "core/merchants/BusinessScope.h"
 #include "platform/RunLoop.h"
 #include "platform/UrlOpener.h"
+#include "platform/ui/TextField.h"
 #include "portfolio/prospects/AddMerchantsBusinessScopeViewController.h"
 #include "portfolio/prospects/AddRemarkViewController.h"
 #include "portfolio/prospects/FollowUpViewController.h"
@@ -387,14 +388,26 @@ TEST_F(FollowUpTest, TheRemarkFormSendsTwoCharactersOrMoreAsTypedAndThePageShows
     EXPECT_EQ(form->latentMerchantID(), 31);
     kit::Button *done = form->navigationBarView()->rightButton();
     EXPECT_FALSE(done->isEnabled());
-    TestSurface::typeText(form->remarkTextView(), QStringLiteral("好"));
+    kit::TextView *text = form->remarkTextView();
+    // The button follows the text a moment after each key, as it is when typing pauses: a user
+    // sees it change before tapping it.
+    auto clearRemark = [text] {
+        while (!text->text().isEmpty()) {
+            const QString before = text->text();
+            ASSERT_TRUE(TestSurface::pressKey(text, Qt::Key_Backspace));
+            ASSERT_NE(text->text(), before);
+        }
+    };
+    TestSurface::typeText(text, QStringLiteral("好"));
     test::spin(30);
     EXPECT_FALSE(done->isEnabled());
-    form->remarkTextView()->setText(QString());
-    TestSurface::typeText(form->remarkTextView(), QStringLiteral("  "));
+    clearRemark();
+    TestSurface::typeText(text, QStringLiteral("  "));
     ASSERT_TRUE(test::waitUntil([&] { return done->isEnabled(); }));
-    form->remarkTextView()->setText(QString());
-    TestSurface::typeText(form->remarkTextView(), QStringLiteral("第一行\n第二行"));
+    clearRemark();
+    ASSERT_TRUE(test::waitUntil([&] { return !done->isEnabled(); }));
+    TestSurface::typeText(text, QStringLiteral("第一行\n第二行"));
+    ASSERT_TRUE(test::waitUntil([&] { return done->isEnabled(); }));
 
     server.on(AddRemarkPath, Reply::refusal(QStringLiteral("备注太长"), QStringLiteral("3012")));
     ASSERT_TRUE(TestSurface::tap(done));
