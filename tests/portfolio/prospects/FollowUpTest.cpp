@@ -237,7 +237,7 @@ TEST_F(FollowUpTest, APhoneThatIsNoMobileDisablesEditAfterATapOutside)
     EXPECT_TRUE(page->navigationBarView()->rightButton()->isEnabled());
     ASSERT_TRUE(TestSurface::tapBackground(page->view()));
     EXPECT_FALSE(page->navigationBarView()->rightButton()->isEnabled());
-    page->takeMessageAction();
+    ASSERT_TRUE(TestSurface::tap(page->messageButton()));
     EXPECT_TRUE(kit::UrlOpener::openedUrls().isEmpty());
 }
 
