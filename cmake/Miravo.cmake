@@ -175,7 +175,11 @@ function(miravo_test name dir)
   if(TARGET kit_webengine)
     add_dependencies(${name} kit_webengine)
   endif()
-  gtest_discover_tests(${name}
+  # NO_PRETTY_VALUES: a case named by its suite keeps that name alone. Otherwise CMake appends the
+  # printed parameter to it, and a parameter without a printer prints as its bytes (addresses
+  # among them), so that the test's name changed with every build and a rerun of the failed tests
+  # or a -R with a copied name found nothing.
+  gtest_discover_tests(${name} NO_PRETTY_VALUES
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     # One value a property: the discovered tests' properties are written out as a flat list, so
     # a list value (two variables in ENVIRONMENT) would swallow the properties after it.

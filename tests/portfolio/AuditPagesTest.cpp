@@ -137,8 +137,8 @@ TEST_F(AuditPagesTest, ApprovedPageToleratesNullAndMissingValues)
     EXPECT_EQ(page->merchantsNameLabel()->text(), QString());
     // A mobile that is not eleven digits opens nothing.
     kit::UrlOpener::clearOpenedUrls();
-    page->takeMessageAction();
-    page->callMerchantAction();
+    ASSERT_TRUE(TestSurface::tap(page->messageButton()));
+    ASSERT_TRUE(TestSurface::tap(page->callButton()));
     EXPECT_TRUE(kit::UrlOpener::openedUrls().isEmpty());
     EXPECT_EQ(kit::Analytics::events().mid(kit::Analytics::events().size() - 2),
               (QStringList{QStringLiteral("AuditStatusMessage"), QStringLiteral("AuditStatusPhone")}));

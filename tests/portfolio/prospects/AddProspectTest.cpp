@@ -27,7 +27,8 @@ protected:
     {
         TestSurface::typeText(form->merchantsNameTextField(), name);
         TestSurface::typeText(form->merchantsMobileTextField(), mobile);
-        form->hideKeyboard();
+        // A tap on the form's background ends the editing, as a user closes the keyboard.
+        EXPECT_TRUE(TestSurface::tapBackground(form->view()));
         TestSurface::settle();
     }
     // A saved form pops itself and is deleted: the wait looks at it only while it is there.
@@ -35,7 +36,8 @@ protected:
     {
         const int before = server.count(EnterPath);
         const QPointer<AddMyBusinessViewController> guard(form);
-        form->completeAddMerchants();
+        if (!TestSurface::tap(form->navigationBarView()->rightButton()))
+            return false;
         return test::waitUntil(
             [&] { return server.count(EnterPath) == before + 1 && (!guard || !guard->runningRequest().isRunning()); });
     }
@@ -49,21 +51,21 @@ TEST_F(AddProspectTest, DoneNeedsAChineseNameAndAMobileAndTheChecksMarkTheFields
     struct Case { const char *name; const char *mobile; bool enabled; };
     for (const Case &c : {Case{"张", "13800138000", false}, Case{"张a", "13800138000", false},
                           Case{"张三", "1380013800", false}, Case{"张三", "13800138000", true}}) {
-        form->merchantsNameTextField()->setText(QString());
-        form->merchantsMobileTextField()->setText(QString());
+        ASSERT_TRUE(TestSurface::deleteAll(form->merchantsNameTextField()));
+        ASSERT_TRUE(TestSurface::deleteAll(form->merchantsMobileTextField()));
         fill(form, QString::fromUtf8(c.name), QString::fromUtf8(c.mobile));
         ASSERT_TRUE(test::waitUntil([&] { return doneEnabled(form) == c.enabled; })) << c.name << " " << c.mobile;
     }
 
-    form->merchantsNameTextField()->setText(QString());
+    ASSERT_TRUE(TestSurface::deleteAll(form->merchantsNameTextField()));
     TestSurface::typeText(form->merchantsNameTextField(), QStringLiteral("张a"));
-    form->hideKeyboard();
+    ASSERT_TRUE(TestSurface::tapBackground(form->view()));
     TestSurface::settle();
     EXPECT_TRUE(form->merchantsNameRow()->showingErrorView());
     EXPECT_EQ(form->merchantsNameTextField()->textColor(), QColor(178, 56, 56));
     EXPECT_TRUE(TestSurface::visibleTexts(form->view()).contains(QStringLiteral("请输入中文")));
     TestSurface::typeText(form->merchantsRemarkTextField(), QStringLiteral("好"));
-    form->hideKeyboard();
+    ASSERT_TRUE(TestSurface::tapBackground(form->view()));
     TestSurface::settle();
     EXPECT_TRUE(form->merchantsRemarkRow()->showingErrorView());
 }
@@ -128,19 +130,19 @@ TEST_F(AddProspectTest, ThePhotoIsUploadedFirstAndTheSaveSendsTheLastPath)
     AddMyBusinessViewController *form = openForm();
 
     // Before name and mobile, and with a mobile of ten digits, the camera says why not.
-    form->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(form->takePictureButton()));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertMessage(), QStringLiteral("您好，请确保你的姓名和手机号不为空，再继续！"));
     dismissAlert();
     fill(form, QStringLiteral("张三"), QStringLiteral("1380013800"));
-    form->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(form->takePictureButton()));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertMessage(), QStringLiteral("您好，您的姓名或手机号格式不正确，请重新输入！"));
     dismissAlert();
     EXPECT_EQ(server.count(UploadPath), 0);
 
     TestSurface::typeText(form->merchantsMobileTextField(), QStringLiteral("0"));
-    form->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(form->takePictureButton()));
     ASSERT_TRUE(pickAlbumPhoto());
     ASSERT_TRUE(test::waitUntil([&] { return form->callBackImagePath() == QStringLiteral("/upload/first.png"); }));
     EXPECT_EQ(form->pictureTipLabel()->text(), QStringLiteral("上传图片成功"));
@@ -154,20 +156,20 @@ TEST_F(AddProspectTest, ThePhotoIsUploadedFirstAndTheSaveSendsTheLastPath)
 
     // A second photo replaces the path once its upload is through; a refused third keeps it.
     server.on(UploadPath, Reply::ok(uploaded(QStringLiteral("/upload/second.png"))));
-    form->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(form->takePictureButton()));
     ASSERT_TRUE(pickAlbumPhoto());
     ASSERT_TRUE(test::waitUntil([&] { return form->callBackImagePath() == QStringLiteral("/upload/second.png"); }));
     // An accepted upload that names no stored photo keeps the path and blames the answer. The
     // tip is brief under the test time scale, so it is recorded rather than looked for.
     server.on(UploadPath, Reply::ok(QJsonObject()));
     test::TipRecorder incomplete;
-    form->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(form->takePictureButton()));
     ASSERT_TRUE(pickAlbumPhoto());
     ASSERT_TRUE(incomplete.waitFor(QStringLiteral("服务器返回的数据不完整,请稍后重试")));
     EXPECT_EQ(form->callBackImagePath(), QStringLiteral("/upload/second.png"));
     ASSERT_TRUE(waitForTipGone());
     server.on(UploadPath, Reply::refusal(QStringLiteral("图片太大"), QStringLiteral("2004")));
-    form->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(form->takePictureButton()));
     ASSERT_TRUE(pickAlbumPhoto());
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alertTitle(), QStringLiteral("图片太大"));
@@ -187,7 +189,7 @@ TEST_F(AddProspectTest, AFailedOrPathlessUploadKeepsTheLastGoodPath)
     server.on(EnterPath, Reply::ok());
     AddMyBusinessViewController *form = openForm();
     fill(form, QStringLiteral("张三"), QStringLiteral("13800138000"));
-    form->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(form->takePictureButton()));
     ASSERT_TRUE(pickAlbumPhoto());
     ASSERT_TRUE(test::waitUntil([&] { return form->callBackImagePath() == QStringLiteral("/upload/good.png"); }));
     ASSERT_TRUE(waitForTipGone());
@@ -212,7 +214,7 @@ TEST_F(AddProspectTest, AFailedOrPathlessUploadKeepsTheLastGoodPath)
         server.on(UploadPath, c.reply);
         const int before = server.count(UploadPath);
         test::TipRecorder tips;
-        form->takePictureAction();
+        ASSERT_TRUE(TestSurface::tap(form->takePictureButton()));
         ASSERT_TRUE(pickAlbumPhoto());
         ASSERT_TRUE(test::waitUntil([&] { return server.count(UploadPath) == before + 1; }));
         if (c.networkTip) {

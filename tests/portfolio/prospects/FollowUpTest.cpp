@@ -177,7 +177,7 @@ TEST_F(FollowUpTest, EditModeSavesTheLoadedValuesWithTheChangesAndNoRemark)
     FollowUpViewController *page = openPage();
     // Outside edit mode the pickers and the camera do nothing.
     page->selectedBusinessScopeAction();
-    page->takePictureAction();
+    EXPECT_FALSE(TestSurface::tap(page->takePictureButton()));
     TestSurface::settle();
     EXPECT_EQ(top(), page);
     EXPECT_EQ(TestSurface::visibleActionSheet(), nullptr);
@@ -189,9 +189,9 @@ TEST_F(FollowUpTest, EditModeSavesTheLoadedValuesWithTheChangesAndNoRemark)
     EXPECT_FALSE(page->takePictureButton()->isHidden());
     EXPECT_TRUE(page->remarkTabelView()->isEditing());
 
-    page->merchantsNameTextField()->setText(QString());
+    ASSERT_TRUE(TestSurface::deleteAll(page->merchantsNameTextField()));
     TestSurface::typeText(page->merchantsNameTextField(), QStringLiteral("王大明"));
-    page->hideKeyboard();
+    ASSERT_TRUE(TestSurface::tapBackground(page->view()));
     server.on(EnterPath, Reply::ok());
     ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));
     ASSERT_TRUE(test::waitUntil([&] { return server.count(EnterPath) == 1; }));
@@ -216,7 +216,7 @@ TEST_F(FollowUpTest, APhotoThatCannotBeWrittenIsNotUploadedInPlaceOfTheLastOne)
     // The staging file cannot be replaced (a folder stands in its place).
     ASSERT_TRUE(QDir().mkpath(Units::saveMyBusinessImageFolderPathWithImageBackString(QStringLiteral("temp")) + QStringLiteral("/x")));
     test::TipRecorder tips;
-    page->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(page->takePictureButton()));
     ASSERT_TRUE(pickAlbumPhoto());
     EXPECT_TRUE(tips.waitFor(QStringLiteral("照片保存失败，请重新选择")));
     test::spin(30);
@@ -225,7 +225,7 @@ TEST_F(FollowUpTest, APhotoThatCannotBeWrittenIsNotUploadedInPlaceOfTheLastOne)
     EXPECT_EQ(top(), page) << "a picked photo does not reload the page";
 
     ASSERT_TRUE(QDir(Units::saveMyBusinessImageFolderPathWithImageBackString(QStringLiteral("temp"))).removeRecursively());
-    page->takePictureAction();
+    ASSERT_TRUE(TestSurface::tap(page->takePictureButton()));
     ASSERT_TRUE(pickAlbumPhoto());
     ASSERT_TRUE(test::waitUntil([&] { return page->callBackImagePath() == QStringLiteral("/upload/new.png"); }));
     EXPECT_EQ(page->pictureTipLabel()->text(), QStringLiteral("上传图片成功"));
@@ -236,9 +236,9 @@ TEST_F(FollowUpTest, APhoneThatIsNoMobileDisablesEditAfterATapOutside)
 {
     FollowUpViewController *page = openPage(detail({{QStringLiteral("phone"), QStringLiteral("010-1234")}}));
     EXPECT_TRUE(page->navigationBarView()->rightButton()->isEnabled());
-    page->hideKeyboard();
+    ASSERT_TRUE(TestSurface::tapBackground(page->view()));
     EXPECT_FALSE(page->navigationBarView()->rightButton()->isEnabled());
-    page->takeMessageAction();
+    ASSERT_TRUE(TestSurface::tap(page->messageButton()));
     EXPECT_TRUE(kit::UrlOpener::openedUrls().isEmpty());
 }
 
