@@ -87,7 +87,7 @@ HttpRequest::HttpRequest(const HttpRequest &other)
 
 HttpRequest::~HttpRequest()
 {
-    runningRequests.removeOne(this);
+    // Never listed among the running: a running request holds itself until it is taken off.
     if (reply_) {
         reply_->disconnect();
         reply_->abort();
