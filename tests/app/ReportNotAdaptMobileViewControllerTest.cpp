@@ -75,11 +75,7 @@ TEST_F(ReportFormTest, ConfirmIsEnabledOnlyWhileAllThreeFieldsHoldText)
 {
     kit::TestSurface::typeText(form->mobileBrandTextField(), QStringLiteral("小米"));
     kit::TestSurface::typeText(form->mobileTypeTextField(), QStringLiteral("MI 4"));
-    // Each key updates the button a moment later; a delay twice as long, set after the keys,
-    // runs once all of those updates have.
-    bool updated = false;
-    kit::after(0.2, [&updated] { updated = true; });
-    ASSERT_TRUE(test::waitUntil([&] { return updated; }));
+    ASSERT_TRUE(test::waitForDelaysSetBefore(0.1));   // each key updates the button 0.1 s later
     EXPECT_FALSE(form->confirmButton()->isEnabled());
 
     // The button follows a moment (0.1 s) after the change that completes the form, not at once.

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -45,6 +46,14 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool waitForDelaysSetBefore(double seconds)
+{
+    bool ran = false;
+    QObject guard;
+    kit::after(2 * seconds, [&ran] { ran = true; }, &guard);
+    return waitUntil([&ran] { return ran; });
 }
 
 void spin(int ms)

@@ -15,6 +15,10 @@ namespace test {
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000);
 // Processes events for ms milliseconds.
 void spin(int ms);
+// Processes events until every delay of up to `seconds` (scaled, as the app's) set before the
+// call has run: a delay twice as long, set now, runs after them. For the delayed updates that
+// keys leave behind, which show nothing when they leave a state as it was.
+bool waitForDelaysSetBefore(double seconds);
 // The current test's sandbox home folder.
 QString sandboxHome();
 // (Tests of screens only.) Saves a PNG of the widget to $MIRAVO_SCREENSHOT_DIR/<name>.png when that variable is set.

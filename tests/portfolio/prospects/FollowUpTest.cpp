@@ -399,7 +399,7 @@ TEST_F(FollowUpTest, TheRemarkFormSendsTwoCharactersOrMoreAsTypedAndThePageShows
         }
     };
     TestSurface::typeText(text, QStringLiteral("好"));
-    test::spin(30);
+    ASSERT_TRUE(test::waitForDelaysSetBefore(0.1));
     EXPECT_FALSE(done->isEnabled());
     clearRemark();
     TestSurface::typeText(text, QStringLiteral("  "));
