@@ -52,7 +52,7 @@ protected:
     // Clears the field and types the text as the staff member would.
     static void retype(kit::TextField *field, const QString &text)
     {
-        field->setText({});
+        EXPECT_TRUE(TestSurface::deleteAll(field));
         TestSurface::typeText(field, text);
     }
     QString regionTitle() const { return screen->selectMerchantShopCityButton()->currentTitle(); }
@@ -212,7 +212,7 @@ TEST_F(BusinessStepTest, ChecksWhenEditingEndsShowRedTextAndTheReason)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        c.field->setText({});
+        ASSERT_TRUE(TestSurface::deleteAll(c.field));
         TestSurface::typeText(c.field, c.typed);
         endEditing(c.field);
         EXPECT_EQ(stripText(c.row), c.reason);

@@ -493,7 +493,11 @@ TEST_F(DataEntryTest, SpecialInstructionsAreKeptWithTheRecord)
     EXPECT_EQ(MerchantsInfo::loadMerchantsInfoWithMemberId(Key)->notes(), QStringLiteral("门店在二楼"));
     EXPECT_EQ(hub->exitStatusImageView()->image(), kit::Image::imageNamed(QStringLiteral("edit")));
 
-    hub->specialInstructionsTextView()->setText(QString());
+    // Text typed and then cancelled is not what the panel opens with next time.
+    TestSurface::tap(hub->specialInstructionsButton());
+    TestSurface::typeText(hub->specialInstructionsTextView(), QStringLiteral("后门"));
+    EXPECT_EQ(hub->specialInstructionsTextView()->text(), QStringLiteral("门店在二楼后门"));
+    TestSurface::tap(TestSurface::findButton(hub->specialInstructionsView(), QStringLiteral("取消")));
     TestSurface::tap(hub->specialInstructionsButton());
     EXPECT_EQ(hub->specialInstructionsTextView()->text(), QStringLiteral("门店在二楼")) << "the panel opens with the notes";
 }

@@ -133,7 +133,7 @@ TEST_F(JudicialStepTest, TypedValuesAreNormalisedWhenStored)
         record()->setSnNumber(QStringLiteral("880000000003"));
         open();
         TestSurface::typeText(idField(), c.identity);
-        snField()->setText({});
+        ASSERT_TRUE(TestSurface::deleteAll(snField()));
         typeSerial(c.serial);
         tapBack();
         EXPECT_EQ(record()->identifyID(), c.storedIdentity);
@@ -169,7 +169,9 @@ TEST_F(JudicialStepTest, IdentityFieldGroupsAndPlacesTheCaret)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        idField()->setText(c.before);
+        ASSERT_TRUE(TestSurface::deleteAll(idField()));
+        TestSurface::typeText(idField(), QString(c.before).remove(QLatin1Char(' ')));
+        ASSERT_EQ(idField()->text(), c.before);
         idField()->setCaretPosition(c.caret);
         if (c.typed.isEmpty())
             TestSurface::deleteBackward(idField());
@@ -187,12 +189,14 @@ TEST_F(JudicialStepTest, NameSeparatorsBecomeTheMiddleDotAtTheEnd)
     for (const QString &separator : {QStringLiteral("，"), QStringLiteral(","), QStringLiteral("。"), QStringLiteral("."),
                                     QStringLiteral("、"), QStringLiteral("•")}) {
         SCOPED_TRACE(separator.toStdString());
-        nameField()->setText(QStringLiteral("阿依"));
+        ASSERT_TRUE(TestSurface::deleteAll(nameField()));
+        TestSurface::typeText(nameField(), QStringLiteral("阿依"));
         nameField()->setCaretPosition(1);
         TestSurface::typeCharacter(nameField(), separator);
         EXPECT_EQ(nameField()->text(), QStringLiteral("阿依·"));
     }
-    nameField()->setText(QStringLiteral("张"));
+    ASSERT_TRUE(TestSurface::deleteAll(nameField()));
+    TestSurface::typeText(nameField(), QStringLiteral("张"));
     TestSurface::typeCharacter(nameField(), QStringLiteral("，"));
     EXPECT_EQ(nameField()->text(), QStringLiteral("张·"));
 }
@@ -224,7 +228,7 @@ TEST_F(JudicialStepTest, ChecksWhenEditingEndsShowRedTextAndTheReason)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        c.field->setText({});
+        ASSERT_TRUE(TestSurface::deleteAll(c.field));
         if (c.field == snField())
             typeSerial(c.typed);
         else
@@ -236,7 +240,7 @@ TEST_F(JudicialStepTest, ChecksWhenEditingEndsShowRedTextAndTheReason)
     }
 
     // The strips move what lies below them; typing closes the strip again.
-    nameField()->setText({});
+    ASSERT_TRUE(TestSurface::deleteAll(nameField()));
     TestSurface::typeText(nameField(), QStringLiteral("Zhang"));
     endEditing(nameField());
     ASSERT_TRUE(screen->merchantsNameRowView()->showingErrorView());
@@ -285,7 +289,7 @@ TEST_F(JudicialStepTest, SerialCheckRepliesAsTheStaffMemberSeesThem)
          QStringLiteral("验证SN号出错"), QStringLiteral("连接失败,请检查你的网络设置"), false},
     };
     open();
-    snField()->setText(QStringLiteral("880000000001"));
+    typeSerial(QStringLiteral("880000000001"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         shell->clear();
@@ -311,7 +315,9 @@ TEST_F(JudicialStepTest, SerialIsOnePercentEncodedPathSegment)
 {
     server.on(SnPathPrefix + QStringLiteral("12/../logout?x=1#a"), test::Reply::ok());
     open();
-    snField()->setText(QStringLiteral("12/../logout?x=1#a"));
+    // A text no number pad types: a user pastes it.
+    TestSurface::paste(snField(), QStringLiteral("12/../logout?x=1#a"));
+    ASSERT_EQ(snField()->text(), QStringLiteral("12/../logout?x=1#a"));
     screen->validationSNNumberAvailable();
     ASSERT_TRUE(test::waitUntil([this] { return server.count() == 1 && !screen->runningRequest().isRunning(); }));
     const test::RecordedRequest sent = server.last();
@@ -330,7 +336,8 @@ TEST_F(JudicialStepTest, LateReplyAfterLeavingTouchesNothing)
         shell->clear();
         server.on(SnPathPrefix + QStringLiteral("880000000001"), reply.heldBack());
         open();
-        snField()->setText(QStringLiteral("880000000001"));
+        ASSERT_TRUE(TestSurface::deleteAll(snField()));   // the serial the last round left in the record
+        typeSerial(QStringLiteral("880000000001"));
         screen->validationSNNumberAvailable();
         screen->validationSNNumberAvailable();
         ASSERT_TRUE(test::waitUntil([this] { return server.count() >= 1; }));

@@ -44,6 +44,21 @@ protected:
         TestSurface::typeText(field(), digits);
         test::spin(20);
     }
+    // Puts the shown mobile into an editing field as a user does: the old one deleted, the new one
+    // pasted at once; a valid mobile closes the keyboard, so the field is tapped again.
+    void enterMobile(const QString &shown)
+    {
+        ASSERT_TRUE(TestSurface::deleteAll(field()));
+        const QString digits = QString(shown).remove(QLatin1Char(' '));
+        if (!digits.isEmpty())
+            TestSurface::paste(field(), digits);
+        ASSERT_EQ(field()->text(), shown);
+        if (digits.size() == 11)
+            ASSERT_TRUE(test::waitUntil([this] { return !field()->isEditing(); }));
+        if (!field()->isEditing())
+            ASSERT_TRUE(TestSurface::tap(field()));
+        ASSERT_TRUE(field()->isEditing());
+    }
     // Waits until the tiles take taps, then taps one.
     void tapTile(bool personal)
     {
@@ -317,7 +332,7 @@ TEST_F(WizardStartTest, MobileFieldGroupsAndPlacesTheCaret)
     openWizard();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        field()->setText(c.before);
+        enterMobile(c.before);
         field()->setCaretPosition(c.caret);
         if (c.typed.isEmpty())
             TestSurface::deleteBackward(field());
@@ -332,7 +347,7 @@ TEST_F(WizardStartTest, APasteOfAnythingButDigitsEmptiesTheField)
 {
     openWizard();
     for (const QString &pasted : {QStringLiteral("abc"), QStringLiteral("138-0013"), QStringLiteral("13 8a")}) {
-        field()->setText(QStringLiteral("138 0013"));
+        enterMobile(QStringLiteral("138 0013"));
         field()->setCaretPosition(8);
         TestSurface::paste(field(), pasted);
         EXPECT_EQ(field()->text(), QString()) << pasted.toStdString();
@@ -346,7 +361,7 @@ TEST_F(WizardStartTest, AnInvalidMobileShowsTheStripAndKeepsTheTilesGrey)
     openWizard();
     for (const QString &digits : {QStringLiteral("1380013800"), QStringLiteral("23800138000"), QStringLiteral("138001380001")}) {
         SCOPED_TRACE(digits.toStdString());
-        field()->setText(QString());
+        ASSERT_TRUE(TestSurface::deleteAll(field()));
         // Twelve digits come in one paste: typed, the eleventh makes a valid number whose update
         // closes the keyboard, and whether the twelfth key still finds the field editing would
         // depend on how soon that update runs.

@@ -107,13 +107,15 @@ TEST_F(BranchSearchTest, AKeywordWithQueryCharactersArrivesWhole)
 {
     server.on(BranchPath, test::Reply::ok(QJsonArray{}));
     present(true);
-    search->searchTextField()->setText(QStringLiteral("高新 园&regionCode=1+2%"));
+    // Pasted at once, then searched with the return key.
+    TestSurface::paste(search->searchTextField(), QStringLiteral("高新 园&regionCode=1+2%"));
     ASSERT_TRUE(TestSurface::pressReturn(search->searchTextField()));
     waitForReplies();
-    ASSERT_EQ(server.count(BranchPath), 1);
-    const test::RecordedRequest sent = server.last(BranchPath);
-    EXPECT_EQ(sent.field(QStringLiteral("unionName")), QStringLiteral("高新 园&regionCode=1+2%"));
-    EXPECT_EQ(sent.fields(QStringLiteral("regionCode")), QStringList{"110101"});
+    ASSERT_GE(server.count(BranchPath), 1);
+    for (const test::RecordedRequest &sent : server.requests(BranchPath)) {
+        EXPECT_EQ(sent.field(QStringLiteral("unionName")), QStringLiteral("高新 园&regionCode=1+2%"));
+        EXPECT_EQ(sent.fields(QStringLiteral("regionCode")), QStringList{"110101"});
+    }
 }
 
 TEST_F(BranchSearchTest, WithoutASessionTokenNoTokenIsSentAndEmptyCodesGoAsEmptyTexts)

@@ -67,7 +67,7 @@ TEST_F(ScopePickerTest, TheChosenScopeIsMarkedAndBackHandsNothingBack)
     EXPECT_EQ(picker->currentSelectBussinessScopeName(), QStringLiteral("旧名称"));
     auto *cell = dynamic_cast<CreateMerchantsTableviewCell *>(picker->tableView()->cellForRowAtIndexPath(kit::IndexPath(0, 1)));
     EXPECT_EQ(cell->customLabel()->textColor(), QColor(30, 185, 243));
-    picker->navigationBack();
+    ASSERT_TRUE(TestSurface::tap(picker->navigationBar()->leftButton()));
     TestSurface::settle();
     EXPECT_EQ(top(), root);
     EXPECT_TRUE(picked.isEmpty());
@@ -119,7 +119,7 @@ TEST_F(ScopePickerTest, TheAddFormShowsThePickedScopeAndSendsItsId)
     server.on(ScopePath, Reply::ok(scopes()));
     server.on(EnterPath, Reply::ok());
     auto *form = show(new AddMyBusinessViewController);
-    form->selectedBusinessScopeAction();
+    ASSERT_TRUE(TestSurface::tap(form->businessScopeButton()));
     TestSurface::settle();
     auto *picker = dynamic_cast<AddMerchantsBusinessScopeViewController *>(top());
     ASSERT_NE(picker, nullptr);
@@ -131,7 +131,9 @@ TEST_F(ScopePickerTest, TheAddFormShowsThePickedScopeAndSendsItsId)
     EXPECT_EQ(form->businessTipLabel()->textColor(), QColor(Qt::black));
     TestSurface::typeText(form->merchantsNameTextField(), QStringLiteral("张三"));
     TestSurface::typeText(form->merchantsMobileTextField(), QStringLiteral("13800138000"));
-    form->completeAddMerchants();
+    kit::Button *done = form->navigationBarView()->rightButton();
+    ASSERT_TRUE(test::waitUntil([done] { return done->isEnabled(); })) << "a name and a valid mobile enable it";
+    ASSERT_TRUE(TestSurface::tap(done));
     ASSERT_TRUE(test::waitUntil([&] { return server.count(EnterPath) == 1; }));
     EXPECT_EQ(server.last(EnterPath).field(QStringLiteral("serviceType")), QStringLiteral("5"));
 }

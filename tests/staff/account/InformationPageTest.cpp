@@ -177,7 +177,7 @@ TEST_F(InformationPageTest, CardButtonWaitsForTheRefresh)
     auto *page = push(new DeviceAuthorizedViewController);
     ASSERT_TRUE(page->isRefreshing());
     EXPECT_TRUE(page->addOrModifyBankNumberButton()->isHidden());
-    page->addOrModifyBankNumberAction();
+    EXPECT_FALSE(kit::TestSurface::tap(page->addOrModifyBankNumberButton())) << "no finger reaches it while refreshing";
     settle();
     EXPECT_EQ(top(), page);
     server.releaseHeldReplies();

@@ -28,7 +28,7 @@ protected:
     static void fill(kit::TextField *field, const QString &text)
     {
         changeAndUpdate([&] {
-            field->setText(QString());
+            EXPECT_TRUE(TestSurface::deleteAll(field));
             TestSurface::typeText(field, text);
         });
     }
@@ -101,11 +101,13 @@ TEST_F(LoginInfoAndPassword, LoginNameAndPasswordRules)
     }
 
     // A blank or a line break is never typed; empty fields show no strip.
-    page->passwordTextField()->setText(QString());
+    changeAndUpdate([&] { EXPECT_TRUE(TestSurface::deleteAll(page->passwordTextField())); });
     fill(page->systemTextField(), QStringLiteral("ab cd\n"));
     EXPECT_EQ(page->systemTextField()->text(), QStringLiteral("abcd"));
-    page->systemTextField()->setText(QString());
-    page->passwordTextField()->setText(QString());
+    changeAndUpdate([&] {
+        EXPECT_TRUE(TestSurface::deleteAll(page->systemTextField()));
+        EXPECT_TRUE(TestSurface::deleteAll(page->passwordTextField()));
+    });
     ASSERT_TRUE(TestSurface::tap(page->passwordTextField()));
     tapBackground(page);
     settle();

@@ -33,7 +33,7 @@ protected:
     static void enter(RegisterChannelViewController *page, const QString &text)
     {
         changeAndUpdate([&] {
-            page->merchantsSNNumberTextField()->setText(QString());
+            EXPECT_TRUE(TestSurface::deleteAll(page->merchantsSNNumberTextField()));
             EXPECT_TRUE(TestSurface::tap(page->merchantsSNNumberTextField()));
             TestSurface::paste(page->merchantsSNNumberTextField(), text);
         });
@@ -157,7 +157,7 @@ TEST_F(RegisterChannel, LeavingWhileTheValidationRunsCancelsIt)
     ASSERT_TRUE(test::waitUntil([&] { return server.count(path) == 1; }));
     // A second tap while it runs sends nothing.
     ASSERT_TRUE(TestSurface::tap(page->continuBtn()));
-    page->navigationBack();
+    ASSERT_TRUE(TestSurface::tap(page->navigationBar()->leftButton()));
     settle();
     server.releaseHeldReplies();
     test::spin(300);
