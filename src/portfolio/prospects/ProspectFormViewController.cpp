@@ -121,8 +121,8 @@ void ProspectFormViewController::loadView()
     businessTipLabel_ = prospectRowTip(merchantsBusinessScopeRow_->formInputView(), QStringLiteral("选择经营范围"));
     auto *arrow = new kit::ImageView(QRectF(304, 15, 7, 13), merchantsBusinessScopeRow_->formInputView());
     arrow->setImage(kit::Image::imageNamed(QStringLiteral("cell_arr")));
-    auto *scopeButton = new kit::Button(QRectF(0, 0, 320, 44), merchantsBusinessScopeRow_->formInputView());
-    scopeButton->addTarget(this, [this] { selectedBusinessScopeAction(); });
+    businessScopeButton_ = new kit::Button(QRectF(0, 0, 320, 44), merchantsBusinessScopeRow_->formInputView());
+    businessScopeButton_->addTarget(this, [this] { selectedBusinessScopeAction(); });
     y += kRowHeight;
 
     merchantsCitySelectedRow_ = stepform::makeFormRow(QRectF(0, y, 320, kRowHeight), scroll);

@@ -44,6 +44,7 @@ public:
     kit::Label *pictureTipLabel() const { return pictureTipLabel_; }
     kit::Button *takePictureButton() const { return takePictureButton_; }
     kit::Label *businessTipLabel() const { return businessTipLabel_; }
+    kit::Button *businessScopeButton() const { return businessScopeButton_; }   // the whole scope row
     kit::Button *selectMerchantShopCityButton() const { return selectMerchantShopCityButton_; }
     kit::ImagePickerController *imagePickerController() const { return imagePickerController_; }
 
@@ -154,6 +155,7 @@ protected:
     QPointer<kit::Label> pictureTipLabel_;
     QPointer<kit::Button> takePictureButton_;
     QPointer<kit::Label> businessTipLabel_;
+    QPointer<kit::Button> businessScopeButton_;
     QPointer<kit::Button> selectMerchantShopCityButton_;
     QPointer<kit::ImagePickerController> imagePickerController_;
 
