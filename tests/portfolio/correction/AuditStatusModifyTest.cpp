@@ -7,6 +7,7 @@
 #include "core/merchants/MerchantsSubmitParam.h"
 #include "core/refdata/Region.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
+#include "onboarding/MerchantsTypeTilesView.h"
 #include "onboarding/RegionPicking.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
@@ -14,6 +15,7 @@
 #include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Controls.h"
 #include "support/FormDrag.h"
 #include "ui/camera/CameraTestScene.h"
 
@@ -495,9 +497,13 @@ TEST_F(CorrectionTest, AccountKindIsWrittenAtOnce)
     tap(form->selectAccountNameButton());
     ASSERT_TRUE(form->namePickerViewIsShowing());
     EXPECT_EQ(form->namePickerView()->selectedRowInComponent(0), 1);
-    form->namePickerView()->selectRow(0, 0);
-    form->confirmSelectedBankAccountName();
-    settle();
+    // The wheel turned back by one row with a finger's drag through the window.
+    kit::PickerView *picker = form->namePickerView();
+    ASSERT_TRUE(TestSurface::reach(picker));
+    const qreal rowHeight = picker->delegate()->rowHeightForComponent(picker, 0);
+    ASSERT_TRUE(TestSurface::drag(picker, QPointF(picker->width() / 2, picker->height() / 2), QPointF(0, rowHeight)));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+    tap(TestSurface::findButton(form->namePickerWrapperView(), QStringLiteral("确定")));
     EXPECT_EQ(record()->bankAccountNameSelectType(), 2);
     EXPECT_EQ(form->accountNameLabel()->text(), QStringLiteral("张三丰"));
     EXPECT_FALSE(form->namePickerViewIsShowing());
