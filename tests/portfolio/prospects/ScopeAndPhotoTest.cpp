@@ -119,7 +119,7 @@ TEST_F(ScopePickerTest, TheAddFormShowsThePickedScopeAndSendsItsId)
     server.on(ScopePath, Reply::ok(scopes()));
     server.on(EnterPath, Reply::ok());
     auto *form = show(new AddMyBusinessViewController);
-    form->selectedBusinessScopeAction();
+    ASSERT_TRUE(TestSurface::tap(form->businessScopeButton()));
     TestSurface::settle();
     auto *picker = dynamic_cast<AddMerchantsBusinessScopeViewController *>(top());
     ASSERT_NE(picker, nullptr);
@@ -131,7 +131,9 @@ TEST_F(ScopePickerTest, TheAddFormShowsThePickedScopeAndSendsItsId)
     EXPECT_EQ(form->businessTipLabel()->textColor(), QColor(Qt::black));
     TestSurface::typeText(form->merchantsNameTextField(), QStringLiteral("张三"));
     TestSurface::typeText(form->merchantsMobileTextField(), QStringLiteral("13800138000"));
-    form->completeAddMerchants();
+    // "完成" is weighed again a moment after the last key.
+    ASSERT_TRUE(test::waitUntil([form] { return form->navigationBarView()->rightButton()->isEnabled(); }));
+    ASSERT_TRUE(TestSurface::tap(form->navigationBarView()->rightButton()));
     ASSERT_TRUE(test::waitUntil([&] { return server.count(EnterPath) == 1; }));
     EXPECT_EQ(server.last(EnterPath).field(QStringLiteral("serviceType")), QStringLiteral("5"));
 }
