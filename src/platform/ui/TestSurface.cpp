@@ -345,6 +345,26 @@ QStringList TestSurface::visibleTexts(View *root)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult TestSurface::deleteAll(TextView *view)
+{
+    if (!view)
+        return ::testing::AssertionFailure() << "no text view";
+    if (view->text().isEmpty())
+        return ::testing::AssertionSuccess();
+    if (::testing::AssertionResult focused = focusByTap(view, view->isFirstResponder()); !focused)
+        return focused;
+    if (::testing::AssertionResult moved = pressKey(view, Qt::Key_End, Qt::ControlModifier); !moved)
+        return moved;
+    while (!view->text().isEmpty()) {
+        const QString before = view->text();
+        if (::testing::AssertionResult pressed = pressKey(view, Qt::Key_Backspace); !pressed)
+            return pressed;
+        if (view->text() == before)
+            return ::testing::AssertionFailure() << "the delete key left \"" << before.toStdString() << "\" as it was";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult TestSurface::focusByTap(View *editor, bool editing)
 {
     if (editing)

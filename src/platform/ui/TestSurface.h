@@ -75,6 +75,8 @@ public:
     // The end key, then the delete key pressed until the field is empty; fails when a press
     // deletes nothing.
     static ::testing::AssertionResult deleteAll(TextField *field);
+    // The same in a text view: the key to its last line's end, then the delete key.
+    static ::testing::AssertionResult deleteAll(TextView *view);
     // A key pressed on the keyboard: it goes into the window, which hands it to the widget that
     // has the keyboard focus, as a hardware key does. Fails, pressing nothing, when the editor
     // (a field or text view) is not the one editing, so that the key would go elsewhere.

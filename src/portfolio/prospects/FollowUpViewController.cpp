@@ -52,8 +52,8 @@ void FollowUpViewController::buildLastRow(qreal y)
     followUpStatusLabel_->setTextColor(Qt::black);
     auto *arrow = new kit::ImageView(QRectF(304, 15, 7, 13), input);
     arrow->setImage(kit::Image::imageNamed(QStringLiteral("cell_arr")));
-    auto *statusButton = new kit::Button(QRectF(0, 0, 320, 44), input);
-    statusButton->addTarget(this, [this] { changefollowStatusAction(); });
+    followUpStatusButton_ = new kit::Button(QRectF(0, 0, 320, 44), input);
+    followUpStatusButton_->addTarget(this, [this] { changefollowStatusAction(); });
 
     // The remarks: a title with the add control, then the list.
     remarkHeaderView_ = new kit::View(QRectF(0, kRemarkHeaderY, 320, 44), wrapContentScrollView_);

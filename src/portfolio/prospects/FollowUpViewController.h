@@ -31,6 +31,7 @@ public:
 
     RegisterFormRow *merchantsFollowUpRow() const { return merchantsFollowUpRow_; }
     kit::Label *followUpStatusLabel() const { return followUpStatusLabel_; }
+    kit::Button *followUpStatusButton() const { return followUpStatusButton_; }   // the whole status row
     kit::Button *checkPictureButton() const { return checkPictureButton_; }
     kit::Button *messageButton() const { return messageButton_; }
     kit::Button *phoneButton() const { return phoneButton_; }
@@ -107,6 +108,7 @@ private:
 
     QPointer<RegisterFormRow> merchantsFollowUpRow_;
     QPointer<kit::Label> followUpStatusLabel_;
+    QPointer<kit::Button> followUpStatusButton_;
     QPointer<kit::Button> checkPictureButton_;
     QPointer<kit::Button> messageButton_;
     QPointer<kit::Button> phoneButton_;

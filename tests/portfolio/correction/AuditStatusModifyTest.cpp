@@ -7,6 +7,7 @@
 #include "core/merchants/MerchantsSubmitParam.h"
 #include "core/refdata/Region.h"
 #include "onboarding/MerchantsTypeModifyViewController.h"
+#include "onboarding/MerchantsTypeTilesView.h"
 #include "onboarding/RegionPicking.h"
 #include "onboarding/bank/CreateMerchantsSettlementInfoViewController.h"
 #include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
@@ -14,6 +15,7 @@
 #include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Controls.h"
 #include "support/FormDrag.h"
 #include "ui/camera/CameraTestScene.h"
 
@@ -24,6 +26,12 @@ using kit::TestSurface;
 namespace {
 
 using Form = AuditStatusModifyViewController;
+
+// The button laid over the whole merchant type row.
+kit::Button *typeRowButton(Form *form)
+{
+    return form->merchantsTypeLabel()->superview()->findChildren<kit::Button *>().last();
+}
 
 const QString SubmitUploadPath = QStringLiteral("/Corvella-Miravo/upload_file");
 const QString SubmitPostPath = QStringLiteral("/Corvella-Miravo/enter_mch_material");
@@ -355,7 +363,8 @@ TEST_F(CorrectionTest, TheSerialBoundIsTheOneChecked)
     tap(form->addOrModifyBankNumberButton());
     ASSERT_TRUE(test::waitUntil([&] { return server.count(snStatusPath(checked)) == 1; }));
     // While the check runs the field changes.
-    form->snNumberTextField()->setText(QStringLiteral("99999999999/"));
+    ASSERT_TRUE(TestSurface::deleteAll(form->snNumberTextField()));
+    ASSERT_TRUE(TestSurface::paste(form->snNumberTextField(), QStringLiteral("99999999999/")));
     server.releaseHeldReplies();
     ASSERT_TRUE(test::waitUntil([&] { return notifications == 1; }));
     EXPECT_EQ(server.last(BindPath).field(QStringLiteral("lumioSN")), checked);
@@ -368,8 +377,9 @@ TEST_F(CorrectionTest, ASerialIsOneSegmentOfTheCheckPath)
     auto r = loadRejected(rejectedDetail({"terminalNo"}));
     r->setSnNumber(QString());
     Form *form = openForm();
-    form->snNumberTextField()->setText(QStringLiteral("88/../x?a=b#"));
-    form->ModifySNNumberAction();
+    ASSERT_TRUE(TestSurface::paste(form->snNumberTextField(), QStringLiteral("88/../x?a=b#")));
+    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    tap(form->addOrModifyBankNumberButton());
     ASSERT_TRUE(test::waitUntil([&] { return server.count() > server.count(BankListPath); }));
     const QList<test::RecordedRequest> sent = server.requests();
     // Arrived whole as the last segment (the server decodes it): no step up, no query, no fragment.
@@ -385,8 +395,9 @@ TEST_F(CorrectionTest, ABindAnsweringAfterTheFormLeftWritesNothing)
     server.on(snStatusPath(serial), Reply::ok());
     server.on(BindPath, Reply::ok().heldBack());
     QPointer<Form> form = openForm();
-    form->snNumberTextField()->setText(serial);
-    form->ModifySNNumberAction();
+    TestSurface::typeText(form->snNumberTextField(), serial);
+    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    tap(form->addOrModifyBankNumberButton());
     ASSERT_TRUE(test::waitUntil([&] { return server.count(BindPath) == 1; }));
     // Back with a typed serial asks first; the staff member leaves anyway.
     tap(form->navigationBarView()->leftButton());
@@ -486,9 +497,13 @@ TEST_F(CorrectionTest, AccountKindIsWrittenAtOnce)
     tap(form->selectAccountNameButton());
     ASSERT_TRUE(form->namePickerViewIsShowing());
     EXPECT_EQ(form->namePickerView()->selectedRowInComponent(0), 1);
-    form->namePickerView()->selectRow(0, 0);
-    form->confirmSelectedBankAccountName();
-    settle();
+    // The wheel turned back by one row with a finger's drag through the window.
+    kit::PickerView *picker = form->namePickerView();
+    ASSERT_TRUE(TestSurface::reach(picker));
+    const qreal rowHeight = picker->delegate()->rowHeightForComponent(picker, 0);
+    ASSERT_TRUE(TestSurface::drag(picker, QPointF(picker->width() / 2, picker->height() / 2), QPointF(0, rowHeight)));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+    tap(TestSurface::findButton(form->namePickerWrapperView(), QStringLiteral("确定")));
     EXPECT_EQ(record()->bankAccountNameSelectType(), 2);
     EXPECT_EQ(form->accountNameLabel()->text(), QStringLiteral("张三丰"));
     EXPECT_FALSE(form->namePickerViewIsShowing());
@@ -496,10 +511,16 @@ TEST_F(CorrectionTest, AccountKindIsWrittenAtOnce)
 
 // ---- "完成" ----
 
+// What the staff member types over a field's text (nothing: the field emptied).
+struct Typed {
+    kit::TextField *(Form::*field)() const;
+    QString text;
+};
+
 struct CheckCase {
     const char *name;
     std::function<void(MerchantsInfo &)> recordChange;
-    std::function<void(Form *)> formChange;
+    QList<Typed> typed;
     QString toast;
 };
 
@@ -512,8 +533,8 @@ TEST_P(CompleteChecks, StopAtTheFirstFailureWithACentredToast)
     if (c.recordChange)
         c.recordChange(*r);
     Form *form = openForm();
-    if (c.formChange)
-        c.formChange(form);
+    for (const Typed &t : c.typed)
+        enter((form->*t.field)(), t.text);
     test::TipRecorder tips;
     // The toast at its own length from here on, so that it is still up when looked at.
     kit::TimeScale::setFactor(1.0);
@@ -530,54 +551,48 @@ TEST_P(CompleteChecks, StopAtTheFirstFailureWithACentredToast)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompleteChecks,
     ::testing::Values(
-        CheckCase{"ShopNameBeforeName", nullptr, [](Form *f) {
-                      f->shopNameTextField()->setText(QString());
-                      f->nameTextField()->setText(QString());
-                  }, QStringLiteral("请先填写正确的商铺名称")},
+        CheckCase{"ShopNameBeforeName", nullptr, {{&Form::shopNameTextField, {}}, {&Form::nameTextField, {}}},
+                  QStringLiteral("请先填写正确的商铺名称")},
         // A licence number that fails its check is refused, with or without its photo here.
-        CheckCase{"TypedLicenceFailing", nullptr, [](Form *f) { f->licenceTextField()->setText(QStringLiteral("1101-05")); },
+        CheckCase{"TypedLicenceFailing", nullptr, {{&Form::licenceTextField, QStringLiteral("1101-05")}},
                   QStringLiteral("请先填写正确的营业执照号")},
         CheckCase{"TypedOrganisationCodeFailing", nullptr,
-                  [](Form *f) { f->organizationCodeTextField()->setText(QStringLiteral("1234")); },
+                  {{&Form::organizationCodeTextField, QStringLiteral("1234")}},
                   QStringLiteral("请先填写正确的组织机构代码")},
         CheckCase{"TypedTaxNumberFailing", nullptr,
-                  [](Form *f) { f->taxRegistrationTextField()->setText(QStringLiteral("税号")); },
+                  {{&Form::taxRegistrationTextField, QStringLiteral("税号")}},
                   QStringLiteral("请先填写正确的税务登记号")},
         CheckCase{"LicencePhotoHereNumberEmpty", [](MerchantsInfo &) { takePhoto(MerchantsImageBusinessLicence); },
-                  [](Form *f) { f->licenceTextField()->setText(QString()); }, QStringLiteral("请先填写正确的营业执照号")},
+                  {{&Form::licenceTextField, {}}}, QStringLiteral("请先填写正确的营业执照号")},
         // The audit rejected the number as the server holds it: checked though untouched.
         CheckCase{"RejectedNumberKeptAsSent", [](MerchantsInfo &m) {
                       m.setOrganizationCodeNumber(QStringLiteral("91110105MA01C2XK3F"));
                       m.setAuditStatusDic(QVariantMap{{QStringLiteral("34"), false}});
-                  }, nullptr, QStringLiteral("请先填写正确的组织机构代码")},
-        CheckCase{"ScopeMissing", [](MerchantsInfo &m) { m.setMCCTypeName(QString()); }, nullptr,
+                  }, {}, QStringLiteral("请先填写正确的组织机构代码")},
+        CheckCase{"ScopeMissing", [](MerchantsInfo &m) { m.setMCCTypeName(QString()); }, {},
                   QStringLiteral("请先选择经营范围")},
-        CheckCase{"NameTooShort", nullptr, [](Form *f) { f->nameTextField()->setText(QStringLiteral("张")); },
+        CheckCase{"NameTooShort", nullptr, {{&Form::nameTextField, QStringLiteral("张")}},
                   QStringLiteral("请先填写正确的法人姓名")},
-        // Only the reader bound may be sent, whatever the field came to hold.
-        CheckCase{"SerialNotTheOneBound", nullptr,
-                  [](Form *f) { f->snNumberTextField()->setText(QStringLiteral("880000000077")); },
-                  QStringLiteral("该LumioSN号未绑定,请先绑定")},
-        CheckCase{"IdentityIncomplete", nullptr, [](Form *f) { f->idCardTextField()->setText(QStringLiteral("110105 1949")); },
+        CheckCase{"IdentityIncomplete", nullptr, {{&Form::idCardTextField, QStringLiteral("1101051949")}},
                   QStringLiteral("请先填写正确的法人身份证号")},
-        CheckCase{"RegionMissing", [](MerchantsInfo &m) { m.merchantShopAddress()->setCountyCode(QString()); }, nullptr,
+        CheckCase{"RegionMissing", [](MerchantsInfo &m) { m.merchantShopAddress()->setCountyCode(QString()); }, {},
                   QStringLiteral("请先选择的经营所在城市")},
         CheckCase{"BothSettlementNamesMissing", [](MerchantsInfo &m) {
                       m.setSettlementRateName(QString());
                       m.setSettlementCycleName(QString());
-                  }, nullptr, QStringLiteral("请先选择结算类型")},
+                  }, {}, QStringLiteral("请先选择结算类型")},
         CheckCase{"BranchMissing", [](MerchantsInfo &m) {
                       m.setAccountBranchBankID(QString());
                       m.setAccountBranchBankName(QString());
-                  }, nullptr, QStringLiteral("请先填写正确的支行名称")},
+                  }, {}, QStringLiteral("请先填写正确的支行名称")},
         CheckCase{"LeaseRejectedLicenceWithoutPath", [](MerchantsInfo &m) {
                       m.setAuditStatusDic(QVariantMap{{QStringLiteral("21"), false}});
                       m.setBackBusinessLicenceImagePath(QString());
-                  }, nullptr, QStringLiteral("营业执照和租赁协议至少有一张")},
+                  }, {}, QStringLiteral("营业执照和租赁协议至少有一张")},
         CheckCase{"PhotosOfAChangedType", [](MerchantsInfo &m) {
                       m.setOriginalMerchantType(1);
                       m.setIsAddPic(true);
-                  }, [](Form *f) { f->shopNameTextField()->setText(QStringLiteral("三丰小吃店")); },
+                  }, {{&Form::shopNameTextField, QStringLiteral("三丰小吃店")}},
                   QStringLiteral("请先修改商户照片")}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -624,18 +639,18 @@ TEST_F(CorrectionTest, AFormAfterAChangeOfTypeStillChecksANumberTyped)
         {"merchantEachJQuota", 2000000}, {"merchantEachDQuota", "1000000"}}));
     loadRejected(rejectedDetail({}));
     Form *form = openForm();
-    form->licenceTextField()->setText(QStringLiteral("1101-05"));
+    enter(form->licenceTextField(), QStringLiteral("1101-05"));
     test::TipRecorder tips;
     tap(form->navigationBarView()->rightButton());
     ASSERT_TRUE(tips.waitFor(QStringLiteral("请先填写正确的营业执照号")));
     EXPECT_EQ(record()->businessLicenceCodeNumber(), QStringLiteral("1101-05"));
 
-    form->modifyMerchantsTypeAction();
+    tap(typeRowButton(form));
     ASSERT_TRUE(test::waitUntil([&] {
         auto *typePage = qobject_cast<MerchantsTypeModifyViewController *>(nav->topViewController());
         return typePage && typePage->isVisible() && !typePage->runningRequest();
     }));
-    static_cast<MerchantsTypeModifyViewController *>(nav->topViewController())->mercahntsSelectedAction();
+    tap(static_cast<MerchantsTypeModifyViewController *>(nav->topViewController())->tilesView()->mercahntsSelectedBtn());
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<Form *>(nav->topViewController()) && nav->topViewController() != form; }));
     Form *second = formOnTop();
     EXPECT_EQ(second->licenceTextField()->text(), QStringLiteral("1101-05"));
@@ -672,8 +687,7 @@ TEST_F(CorrectionTest, CorrectedApplicationIsMadeReadyForTheSubmission)
         return qobject_cast<CreateMerchantsUploadShopsPictureViewController *>(nav->topViewController()) != nullptr;
     }));
     auto *overview = static_cast<CreateMerchantsUploadShopsPictureViewController *>(nav->topViewController());
-    settle();
-    overview->navigationBack();
+    tap(overview->navigationBar()->leftButton());
     ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == form; }));
     EXPECT_TRUE(form->isModifyPictureSuccess());
     EXPECT_EQ(form->photoTipsLabel()->textColor(), Grey);
@@ -730,7 +744,7 @@ TEST_F(CorrectionTest, BackSavesNothingAndAsksBeforeDroppingTypedCorrections)
     EXPECT_EQ(TestSurface::visibleAlert(), nullptr);
 
     form = openForm();
-    form->idCardTextField()->setText(QStringLiteral("110105 1949 1231 0038"));
+    enter(form->idCardTextField(), QStringLiteral("110105194912310038"));
     tap(form->navigationBarView()->leftButton());
     ASSERT_TRUE(waitForAlertText(Form::LeaveAlertMessage));
     TestSurface::tapAlertButton(QStringLiteral("取消"));
@@ -846,7 +860,9 @@ TEST_F(CorrectionTest, WithoutACorrectionRecordNothingIsEdited)
     ASSERT_TRUE(waitForAlertText(Form::NoRecordMessage));
     TestSurface::tapAlertButton(0);
     EXPECT_FALSE(form->navigationBarView()->rightButton()->isEnabled());
-    form->nameTextField()->setText(QStringLiteral("赵六"));
+    // The tip strip under the bar covers the first row until it slides back up.
+    ASSERT_TRUE(test::waitUntil([form] { return !form->showTipsView() || form->showTipsView()->y() <= 0; }));
+    enter(form->nameTextField(), QStringLiteral("赵六"));
     form->savepageData();
     EXPECT_EQ(draft->encode(), before);
 }
@@ -894,13 +910,13 @@ TEST_F(CorrectionTest, SettlementMccAndTypeSteps)
     EXPECT_EQ(nav->topViewController(), form);
 
     // A change of type opens a fresh form on the record as the type screen saved it.
-    form->modifyMerchantsTypeAction();
+    tap(typeRowButton(form));
     ASSERT_TRUE(test::waitUntil([&] {
         auto *typePage = qobject_cast<MerchantsTypeModifyViewController *>(nav->topViewController());
         return typePage && typePage->isVisible() && !typePage->runningRequest();
     }));
     auto *typePage = static_cast<MerchantsTypeModifyViewController *>(nav->topViewController());
-    typePage->personalSelectedAction();
+    tap(typePage->tilesView()->personalSelectedBtn());
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<Form *>(nav->topViewController()) && nav->topViewController() != form; }));
     auto *second = static_cast<Form *>(nav->topViewController());
     settle();

@@ -66,6 +66,17 @@ TEST_F(CorrectionCheckTest, AnIndividualIsNotAskedForMerchantItems)
     EXPECT_EQ(checkCorrection(*r, false, [](int) { return false; }, server).failure, QStringLiteral("请先修改商户照片"));
 }
 
+// Only the reader bound may be sent, whatever the record came to hold: on the form a bound
+// serial's field is locked and "完成" waits for a bind, so the check is the last guard.
+TEST_F(CorrectionCheckTest, ASerialOtherThanTheOneBoundIsRefused)
+{
+    auto r = loadRejected(rejectedDetail({}));
+    const ServerCopy server = asLoaded(*r);
+    ASSERT_TRUE(checkCorrection(*r, true, [](int) { return false; }, server).failure.isEmpty());
+    r->setSnNumber(QStringLiteral("880000000077"));
+    EXPECT_EQ(checkCorrection(*r, true, [](int) { return false; }, server).failure, QStringLiteral("该LumioSN号未绑定,请先绑定"));
+}
+
 // An individual whose supplementary photo was rejected: incomplete at load, complete once the
 // photo overview (which needs only the ID and bank card photos) has been left, then the alert.
 TEST_F(CorrectionCheckTest, RejectedSupplementaryOfAnIndividualGoesThroughTheOverview)
@@ -75,12 +86,11 @@ TEST_F(CorrectionCheckTest, RejectedSupplementaryOfAnIndividualGoesThroughTheOve
     test::TipRecorder tips;
     tap(form->navigationBarView()->rightButton());
     ASSERT_TRUE(tips.waitFor(QStringLiteral("请先修改商户照片")));
-    form->modifyPictureAction();
+    tap(form->modifyPictureView()->findChildren<kit::Button *>().last());
     ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() != form && nav->topViewController()->isVisible(); }));
-    kit::ViewController *overview = nav->topViewController();
-    QMetaObject::invokeMethod(overview, [overview] {
-        static_cast<CreateMerchantsUploadShopsPictureViewController *>(overview)->navigationBack();
-    });
+    auto *overview = qobject_cast<CreateMerchantsUploadShopsPictureViewController *>(nav->topViewController());
+    ASSERT_NE(overview, nullptr);
+    tap(overview->navigationBar()->leftButton());
     ASSERT_TRUE(test::waitUntil([&] { return nav->topViewController() == form; }));
     EXPECT_TRUE(form->isModifyPictureSuccess());
     tap(form->navigationBarView()->rightButton());

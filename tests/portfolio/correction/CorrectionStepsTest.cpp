@@ -262,7 +262,7 @@ TEST_P(CorrectionStepsTest, SpecialInstructionsAreWrittenAndSavedOnConfirm)
 
     tap(rowButton(form->specialInstructionsButtonView()));
     ASSERT_FALSE(panel->isHidden());
-    text->setText(QString());
+    ASSERT_TRUE(TestSurface::deleteAll(text));
     TestSurface::typeText(text, QStringLiteral("周二店休"));
     tap(TestSurface::findButton(panel, QStringLiteral("确定")));
     EXPECT_TRUE(panel->isHidden());
@@ -273,7 +273,11 @@ TEST_P(CorrectionStepsTest, SpecialInstructionsAreWrittenAndSavedOnConfirm)
     EXPECT_EQ(cached->notes(), QStringLiteral("周二店休"));
     EXPECT_EQ(form->specialInstructionsImage()->image(), edit);
 
-    text->setText(QString());
+    // An edit cancelled is not what the panel shows next: the saved text is.
+    tap(rowButton(form->specialInstructionsButtonView()));
+    ASSERT_TRUE(TestSurface::deleteAll(text));
+    tap(TestSurface::findButton(panel, QStringLiteral("取消")));
+    EXPECT_EQ(r->notes(), QStringLiteral("周二店休"));
     tap(rowButton(form->specialInstructionsButtonView()));
     EXPECT_EQ(text->text(), QStringLiteral("周二店休"));
 }

@@ -70,7 +70,7 @@ protected:
     }
     static void chooseStatus(FollowUpViewController *page, int row)
     {
-        page->changefollowStatusAction();
+        ASSERT_TRUE(TestSurface::tap(page->followUpStatusButton()));
         TestSurface::settle();
         ASSERT_NE(page->modalPopView()->superview(), nullptr);
         ASSERT_TRUE(TestSurface::selectRow(page->statusTabelview(), kit::IndexPath(0, row)));
@@ -176,7 +176,7 @@ TEST_F(FollowUpTest, EditModeSavesTheLoadedValuesWithTheChangesAndNoRemark)
 {
     FollowUpViewController *page = openPage();
     // Outside edit mode the pickers and the camera do nothing.
-    page->selectedBusinessScopeAction();
+    ASSERT_TRUE(TestSurface::tap(page->businessScopeButton()));
     EXPECT_FALSE(TestSurface::tap(page->takePictureButton()));
     TestSurface::settle();
     EXPECT_EQ(top(), page);
