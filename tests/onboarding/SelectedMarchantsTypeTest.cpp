@@ -53,10 +53,12 @@ protected:
         if (!digits.isEmpty())
             TestSurface::paste(field(), digits);
         ASSERT_EQ(field()->text(), shown);
-        if (digits.size() == 11)
+        if (digits.size() == 11) {
             ASSERT_TRUE(test::waitUntil([this] { return !field()->isEditing(); }));
-        if (!field()->isEditing())
+        }
+        if (!field()->isEditing()) {
             ASSERT_TRUE(TestSurface::tap(field()));
+        }
         ASSERT_TRUE(field()->isEditing());
     }
     // Waits until the tiles take taps, then taps one.
