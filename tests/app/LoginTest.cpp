@@ -325,6 +325,27 @@ INSTANTIATE_TEST_SUITE_P(
         TransportCase{"NotAnEnvelope", [](test::FakeServer &s) { s.on(LoginPath, test::Reply::raw("[1,2,3,4,5,6]", "application/json")); },
                       QStringLiteral("网络连接异常,请稍后重试")},
         TransportCase{"SessionExpiredAnswer", [](test::FakeServer &s) { s.on(LoginPath, test::Reply::sessionExpired()); },
+                      QStringLiteral("网络连接异常,请稍后重试")},
+        // The member's data with no code that says yes is no login: nothing is saved or filled.
+        TransportCase{"NoCode",
+                      [](test::FakeServer &s) {
+                          s.on(LoginPath, test::Reply::json(QJsonObject{{QStringLiteral("errorInfo"), QString()},
+                                                                        {QStringLiteral("result"), loginResult()}}));
+                      },
+                      QStringLiteral("网络连接异常,请稍后重试")},
+        TransportCase{"NullCode",
+                      [](test::FakeServer &s) {
+                          s.on(LoginPath, test::Reply::json(QJsonObject{{QStringLiteral("returnCode"), QJsonValue()},
+                                                                        {QStringLiteral("result"), loginResult()}}));
+                      },
+                      QStringLiteral("网络连接异常,请稍后重试")},
+        TransportCase{"TextCode",
+                      [](test::FakeServer &s) {
+                          s.on(LoginPath, test::Reply::json(QJsonObject{{QStringLiteral("returnCode"), QStringLiteral("E500")},
+                                                                        {QStringLiteral("result"), loginResult()}}));
+                      },
+                      QStringLiteral("网络连接异常,请稍后重试")},
+        TransportCase{"YesWithoutTheMembersData", [](test::FakeServer &s) { s.on(LoginPath, test::Reply::ok()); },
                       QStringLiteral("网络连接异常,请稍后重试")}),
     [](const ::testing::TestParamInfo<TransportCase> &info) { return std::string(info.param.name); });
 
