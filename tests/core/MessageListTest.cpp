@@ -20,8 +20,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using test::FakeServer;
@@ -232,6 +236,16 @@ struct HeldSave {
 };
 HeldSave heldSave;
 
+// The message file as the first save left it, and where it is.
+std::string firstSaveBytes;
+std::string heldSavePath;
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void releaseHeldSave()
 {
     {
@@ -255,6 +269,15 @@ TEST(MessageListChild, QuitsWhileASaveIsHeldBack)
     list.setMemberId(21);
     list.addMessagesToMessageList({message(1, t), message(2, t.addSecs(-60))});   // both unread, saved
     messagecache::waitForPendingSaves();
+    heldSavePath = QFile::encodeName(kit::Paths::documents() + QStringLiteral("/21/messageList.plist")).toStdString();
+    firstSaveBytes = fileBytes(heldSavePath);
+    // Registered after the writer came to be, so it runs before the writer and anything made
+    // before it is destroyed: the save must be on disk by then, not written while statics go.
+    std::atexit([] {
+        const bool written = !firstSaveBytes.empty() && fileBytes(heldSavePath) != firstSaveBytes;
+        std::printf("written-before-exit-handlers=%d\n", written ? 1 : 0);
+        std::fflush(stdout);
+    });
 
     kit::setWriteFailureForTests([](const QString &path) {
         if (!path.endsWith(QLatin1String("/21/messageList.plist")))
@@ -290,7 +313,7 @@ TEST(MessageList, ASaveHeldBackWhenTheAppQuitsIsWrittenFirst)
                                       env, 60000);
     ASSERT_TRUE(r.finished) << r.out.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
-    test::expectChildValues(r, {{"held", "1"}});
+    test::expectChildValues(r, {{"held", "1"}, {"written-before-exit-handlers", "1"}});
 
     LMMessageList reloaded;
     reloaded.setMemberId(21);
