@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/BackgroundWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,11 +40,12 @@ public:
             wake_.wakeAll();
         }
         if (thread_.joinable())
-            thread_.join();   // runs what is still pending first
+            thread_.join();   // runs what is still pending first (a process without an application object)
     }
 
     void request(const QString &folder)
     {
+        finishBackgroundWritesAtApplicationEnd();   // the syncs asked for are run before the process ends
         QMutexLocker lock(&mutex_);
         if (!thread_.joinable())
             thread_ = std::thread([this] { run(); });
@@ -105,8 +107,13 @@ std::function<bool(const QString &)> &failureFilter()
 
 bool failsForTests(const QString &path)
 {
-    QMutexLocker lock(&failureMutex);
-    return failureFilter() && failureFilter()(path);
+    std::function<bool(const QString &)> filter;
+    {
+        QMutexLocker lock(&failureMutex);
+        filter = failureFilter();
+    }
+    // Called without the lock: a filter that takes its time (a slow disk) holds up no other write.
+    return filter && filter(path);
 }
 
 } // namespace

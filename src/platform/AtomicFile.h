@@ -7,8 +7,9 @@
 //
 // The folder sync runs beside the caller: writes that come while one runs share the next one (a
 // step of the wizard saves the record and the index together), and syncFolders() waits for every
-// sync asked for so far (the app calls it before it quits). Until its folder is synced a write can
-// only be lost whole to a power cut, leaving the file before it.
+// sync asked for so far (it runs when the application object ends and before a sandbox is left:
+// see BackgroundWriter.h). Until its folder is synced a write can only be lost whole to a power
+// cut, leaving the file before it.
 #include <QByteArray>
 #include <QString>
 #include <functional>

@@ -1,4 +1,5 @@
 #include "platform/Sandbox.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/Config.h"
 #include "platform/Http.h"
 #include "platform/Paths.h"
@@ -17,6 +18,8 @@ std::vector<std::function<void()>> &hooks()
 
 void Sandbox::reset(const QString &home)
 {
+    // What is still being written belongs to the old home: it is written before the home changes.
+    finishBackgroundWrites();
     Paths::setHome(home);
     Config::clearOverrides();
     if (QCoreApplication::instance())

@@ -8,7 +8,8 @@ namespace kit {
 
 class Sandbox {
 public:
-    // Points the app at a new home folder and runs every reset hook.
+    // Waits for the writes under way (see BackgroundWriter.h), points the app at a new home folder
+    // and runs every reset hook. The old home may be removed once it returns.
     static void reset(const QString &home);
     static void addResetHook(std::function<void()> hook);
 };

@@ -5,15 +5,28 @@
 #include "core/ServerReply.h"
 #include "support/FakeServer.h"
 #include "support/Harness.h"
+#include "platform/AtomicFile.h"
+#include "platform/ChildProcess.h"
 #include "platform/Http.h"
 #include "platform/Paths.h"
+#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QJsonDocument>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
 
 using test::FakeServer;
 using test::Reply;
@@ -212,6 +225,102 @@ TEST(MessageList, CacheFileSurvivesAndStaysPerMember)
     LMMessageList broken;
     broken.setMemberId(12);
     EXPECT_TRUE(broken.messages().isEmpty());
+}
+
+// A save of the message file that the disk holds back until the application is ending.
+struct HeldSave {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+};
+HeldSave heldSave;
+
+// The message file as the first save left it, and where it is.
+std::string firstSaveBytes;
+std::string heldSavePath;
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void releaseHeldSave()
+{
+    {
+        const std::lock_guard lock(heldSave.mutex);
+        heldSave.released = true;
+    }
+    heldSave.changed.notify_all();
+}
+
+// Runs only as the child of MessageList.ASaveHeldBackWhenTheAppQuitsIsWrittenFirst: a member
+// reads a message, its save is held back by the disk, and the test (then the process's
+// application object) ends at once.
+TEST(MessageListChild, QuitsWhileASaveIsHeldBack)
+{
+    if (test::childMode() != QLatin1String("quit"))
+        GTEST_SKIP() << "runs only as the child of MessageList.ASaveHeldBackWhenTheAppQuitsIsWrittenFirst";
+    kit::Sandbox::reset(qEnvironmentVariable("MIRAVO_TEST_CHILD_HOME"));
+    const QDateTime t = base();
+    setFirstAccess(21, t.addDays(-1));
+    LMMessageList list;
+    list.setMemberId(21);
+    list.addMessagesToMessageList({message(1, t), message(2, t.addSecs(-60))});   // both unread, saved
+    messagecache::waitForPendingSaves();
+    heldSavePath = QFile::encodeName(kit::Paths::documents() + QStringLiteral("/21/messageList.plist")).toStdString();
+    firstSaveBytes = fileBytes(heldSavePath);
+    // Registered after the writer came to be, so it runs before the writer and anything made
+    // before it is destroyed: the save must be on disk by then, not written while statics go.
+    std::atexit([] {
+        const bool written = !firstSaveBytes.empty() && fileBytes(heldSavePath) != firstSaveBytes;
+        std::printf("written-before-exit-handlers=%d\n", written ? 1 : 0);
+        std::fflush(stdout);
+    });
+
+    kit::setWriteFailureForTests([](const QString &path) {
+        if (!path.endsWith(QLatin1String("/21/messageList.plist")))
+            return false;
+        std::unique_lock lock(heldSave.mutex);
+        heldSave.held = true;
+        heldSave.changed.notify_all();
+        heldSave.changed.wait(lock, [] { return heldSave.released; });
+        // Released as the application ends, the write still takes a slow disk's while.
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return false;   // then it is written
+    });
+    list.messages()[0]->setHasBeenRead(true);
+    list.saveMessages();
+    {
+        std::unique_lock lock(heldSave.mutex);
+        ASSERT_TRUE(heldSave.changed.wait_for(lock, std::chrono::seconds(20), [] { return heldSave.held; }));
+    }
+    // Added after the writers' own routine (their first save added it), so it runs before it.
+    qAddPostRoutine(releaseHeldSave);
+    std::printf("held=1\n");
+    std::fflush(stdout);
+}
+
+// A member who reads a message and quits at once: the process waits for the save the disk holds
+// back, ends cleanly, and the file holds the read flag.
+TEST(MessageList, ASaveHeldBackWhenTheAppQuitsIsWrittenFirst)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("MIRAVO_TEST_CHILD_HOME"), test::sandboxHome());
+    const auto r = test::runChildTest(QStringLiteral("MessageListChild.QuitsWhileASaveIsHeldBack"), QStringLiteral("quit"),
+                                      env, 60000);
+    ASSERT_TRUE(r.finished) << r.out.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    test::expectChildValues(r, {{"held", "1"}, {"written-before-exit-handlers", "1"}});
+
+    LMMessageList reloaded;
+    reloaded.setMemberId(21);
+    const auto list = reloaded.messages();
+    ASSERT_EQ(ids(list), (QList<int>{1, 2}));
+    EXPECT_TRUE(list[0]->hasBeenRead()) << "the save made before quitting was lost";
+    EXPECT_FALSE(list[1]->hasBeenRead());
 }
 
 TEST(MessageList, AReadAheadAnswersRowsBeforeTheWholeFileIsRead)

@@ -19,11 +19,13 @@ std::unique_ptr<QTemporaryDir> currentHome;
 class SandboxListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override
     {
-        currentHome = std::make_unique<QTemporaryDir>();
+        auto home = std::make_unique<QTemporaryDir>();
         kit::TimeScale::setFactor(1.0);
         kit::RunLoopClock::release();
         kit::HttpClient::setTimeoutScale(1.0);
-        kit::Sandbox::reset(currentHome->path());
+        kit::Sandbox::reset(home->path());
+        // The old home is removed only now: the reset waited for the writes still going into it.
+        currentHome = std::move(home);
     }
     void OnTestEnd(const ::testing::TestInfo &) override
     {

@@ -1,37 +1,20 @@
 #include "core/messages/MemberMessageCache.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "platform/Sandbox.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 
 namespace messagecache {
 namespace {
 
-QThreadPool &writer();
-
-void registerResetHook()
+// The saves of every member's lists, in the order they were asked for.
+kit::BackgroundWriter &writer()
 {
-    static const bool once = [] {
-        // A new sandbox starts after the saves of the previous one have been written.
-        kit::Sandbox::addResetHook([] { writer().waitForDone(); });
-        return true;
-    }();
-    (void)once;
-}
-
-QThreadPool &writer()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);   // one job after another: the newest save is written last
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
+    static kit::BackgroundWriter w;
+    return w;
 }
 
 } // namespace
@@ -75,7 +58,6 @@ void save(const kit::ModelList &items, const QString &path)
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     // Copies, so that read flags changed on the main thread meanwhile are never read half-way.
-    registerResetHook();
     kit::ModelList copies;
     copies.reserve(items.size());
     for (const auto &m : items)

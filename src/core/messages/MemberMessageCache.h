@@ -5,6 +5,7 @@
 //
 // Items are merged on the main thread; the archive is written on one background writer thread,
 // one job after another, from a copy taken when the save was asked for, so the newest save wins.
+// The saves asked for are written before the application ends (kit::BackgroundWriter).
 #include "platform/KeyedArchive.h"
 
 #include <QDateTime>

@@ -85,7 +85,6 @@ MerchantsSubmitInfoViewController::MerchantsSubmitInfoViewController(Mode mode, 
     else
         titleTipsArray_ = QStringList{textRecordTitle()};
     progressTimer_ = new kit::Timer(this);
-    writer_.setMaxThreadCount(1);
 }
 
 MerchantsSubmitInfoViewController::~MerchantsSubmitInfoViewController()

@@ -24,6 +24,7 @@
 #include "core/LMRequest.h"
 #include "core/ServerReply.h"
 #include "core/merchants/MerchantsInfo.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -34,7 +35,6 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QThreadPool>
 
 // The tags of the page's alerts.
 enum MerchantsSubmitAlertTag {
@@ -169,7 +169,7 @@ private:
     QList<LMRequest::Ptr> requests_;
     LMRequest::Ptr runningRequest_;
     QPointer<kit::Timer> progressTimer_;
-    QThreadPool writer_;                    // one thread: the record's writes in order
+    kit::BackgroundWriter writer_;          // the record's writes in order
 
     QPointer<kit::View> wrapContentView_;
     QPointer<CreateMerchantsProgressView> progressView_;

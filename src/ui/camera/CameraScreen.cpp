@@ -1,5 +1,6 @@
 #include "ui/camera/CameraScreen.h"
 
+#include "platform/BackgroundWriter.h"
 #include "platform/Error.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/ViewController.h"
@@ -7,18 +8,14 @@
 #include "ui/camera/PhotoCaptureSessionManager.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 namespace {
 
-QThreadPool &shotWriter()
+// The shots' files, written in the order the shots were taken.
+kit::BackgroundWriter &shotWriter()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
+    static kit::BackgroundWriter w;
+    return w;
 }
 
 } // namespace
