@@ -38,6 +38,8 @@ QString maskDigitRuns(QString s)
 }
 
 // Keys that hold a person's name, compared whole (lower case): "name" inside "bankName" is no name.
+// A merchant's or a shop's name counts as one: an individual merchant is named by its legal
+// person, and a shop's name often holds its owner's ("王记面馆").
 bool isPersonNameKey(const QString &lower)
 {
     static const QStringList keys = {
@@ -45,7 +47,8 @@ bool isPersonNameKey(const QString &lower)
         QStringLiteral("appliername"),  QStringLiteral("accountname"), QStringLiteral("bankaccname"),
         QStringLiteral("proxyadminname"), QStringLiteral("legalname"), QStringLiteral("legalperson"),
         QStringLiteral("contactname"),  QStringLiteral("linkman"),     QStringLiteral("holdername"),
-        QStringLiteral("cardholder"),   QStringLiteral("merchantcontact"), QStringLiteral("mchname")};
+        QStringLiteral("cardholder"),   QStringLiteral("merchantcontact"), QStringLiteral("mchname"),
+        QStringLiteral("merchantname"), QStringLiteral("shopname")};
     return keys.contains(lower);
 }
 

@@ -8,7 +8,7 @@
 // number grouped by blanks or dashes, any mobile number (11 digits from 13 to 19, also written
 // 3-4-4 with blanks or dashes) and any run of 32 or more hex digits (a device identifier or push
 // token), wherever they stand: also inside a record key or a path. A real name is known only by
-// its key (realName, userName, name, ...).
+// its key (realName, userName, name, merchantName, shopName, ...).
 #include <QJsonValue>
 #include <QString>
 #include <QStringView>
@@ -19,7 +19,7 @@ namespace redact {
 inline const QString Mask = QStringLiteral("***");
 
 // True for keys whose values are secrets (access_token, systemPW, password, cardId, cardNo, ...)
-// or a person's name (realName, userName, applierName, accountName, name, ...).
+// or a person's name (realName, userName, applierName, accountName, name, merchantName, ...).
 bool isSensitiveKey(QStringView key);
 // The address with the values of sensitive query items (and any user info) masked.
 QString url(const QUrl &url);

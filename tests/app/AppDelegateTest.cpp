@@ -157,7 +157,9 @@ TEST_F(AppDelegateTest, PushIdsArriveAfterTheTokenAndTheLoginBindsTheDevice)
 // wrote the line: a walk through the lists, an application sent (its record key and photo folder
 // are named by the merchant's mobile), the staff member's identity photo saved under the staff
 // member's mobile, a merchant detail the page cannot show (logged whole, at error level) and a
-// detail request that fails (its address carries the device id). The push token is cut to its head.
+// detail request that fails (its address carries the device id). Merchants' and shops' names are
+// masked with the people's (an individual merchant goes by its legal person's name). The push
+// token is cut to its head.
 TEST_F(AppDelegateTest, AVerboseLogHoldsNoPersonalData)
 {
     const QString logPath = test::sandboxHome() + QStringLiteral("/verbose.log");
@@ -188,6 +190,13 @@ TEST_F(AppDelegateTest, AVerboseLogHoldsNoPersonalData)
               test::Reply::ok(QJsonArray{QJsonObject{{QStringLiteral("id"), 1001}, {QStringLiteral("mchName"), listNames[0]},
                                                      {QStringLiteral("shopName"), QStringLiteral("小明便利店")}},
                                          QJsonObject{{QStringLiteral("id"), 1002}, {QStringLiteral("mchName"), listNames[1]}}}));
+    // An individual merchant in the merchant list goes by its legal person's name.
+    const QString individualMerchant = QStringLiteral("钱晓红");
+    server.on(QStringLiteral("/Corvella-Miravo/merchant_list2"),
+              test::Reply::ok(QJsonObject{{QStringLiteral("content"),
+                                           QJsonArray{QJsonObject{{QStringLiteral("merchantId"), 6009},
+                                                                  {QStringLiteral("merchantName"), individualMerchant},
+                                                                  {QStringLiteral("status"), 1}}}}}));
     const QString detailPath = QStringLiteral("/Corvella-Miravo/mch_material");
     server.on(detailPath, test::Reply::ok(QJsonObject{{QStringLiteral("merchantContact"), listNames[2]},
                                                       {QStringLiteral("merchantName"), QStringLiteral("丽丽花店")}}));
@@ -202,7 +211,7 @@ TEST_F(AppDelegateTest, AVerboseLogHoldsNoPersonalData)
     ASSERT_EQ(pushToken.size(), 64);
     const QString deviceId = kit::DeviceInfo::deviceIdentifier();
     ASSERT_FALSE(deviceId.isEmpty());
-    for (const char *action : {"latent_merchant_list", "mch_material"}) {
+    for (const char *action : {"latent_merchant_list", "mch_material", "merchant_list2"}) {
         const LMRequest::Ptr request = LMRequest::requestWithURL(
             ServerAddress::action(QString::fromLatin1(action)),
             QVariantMap{{QStringLiteral("access_token"), AccountInfo::sharedAccountInfo()->accessToken()}}, QStringLiteral("POST"));
@@ -274,13 +283,17 @@ TEST_F(AppDelegateTest, AVerboseLogHoldsNoPersonalData)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(file.readAll());
     // The lines are there, with what is no one's personal data.
-    for (const QString &kept : {QStringLiteral("小明便利店"), QStringLiteral("丽丽花店"), QStringLiteral("娟娟花店"),
-                                QStringLiteral("请求商户信息详情失败"), QStringLiteral("Request Failed."),
-                                QStringLiteral("成功删除文件1001_"), QStringLiteral("deviceToken: ") + pushToken.left(8)})
+    for (const QString &kept : {QStringLiteral("merchant_list2"), QStringLiteral(R"("merchantName":"***")"),
+                                QStringLiteral(R"("shopName":"***")"), QStringLiteral("请求商户信息详情失败"),
+                                QStringLiteral("Request Failed."), QStringLiteral("成功删除文件1001_"),
+                                QStringLiteral("deviceToken: ") + pushToken.left(8)})
         EXPECT_TRUE(log.contains(kept)) << kept.toStdString();
+    // Shop names are masked too: one often holds its owner's name.
     QStringList secrets = listNames;
     secrets << staffName << staffMobile << token << merchantMobile << legalPerson << identity << card << detailMobile
-            << contact << detailIdentity << detailCard << pushToken << deviceId;
+            << contact << detailIdentity << detailCard << pushToken << deviceId << individualMerchant
+            << QStringLiteral("小明便利店") << QStringLiteral("丽丽花店") << QStringLiteral("娟娟花店")
+            << QStringLiteral("多多水果店");
     for (const QString &secret : secrets)
         EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
 }

@@ -47,8 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"bankName":"招商银行","branchName":"中关村支行","handlerName":"echo"})"},
         TextCase{"BrokenJsonNames", R"({"applierName":"王五","bankAccName":"赵六","status":)",
                  R"({"applierName":"***","bankAccName":"***","status":)"},
-        TextCase{"MerchantPeople", R"({"mchName":"王小明","merchantContact":"王丽","merchantName":"丽丽花店"})",
-                 R"({"mchName":"***","merchantContact":"***","merchantName":"丽丽花店"})"},
+        // A merchant's and a shop's name: an individual merchant goes by its legal person's name, and
+        // a shop's name often holds its owner's.
+        TextCase{"MerchantPeople", R"({"mchName":"王小明","merchantContact":"王丽","merchantName":"丽丽花店","shopName":"小明便利店"})",
+                 R"({"mchName":"***","merchantContact":"***","merchantName":"***","shopName":"***"})"},
+        TextCase{"IndividualMerchantInAList", R"({"content":[{"merchantId":6001,"merchantName":"王丽","status":1}]})",
+                 R"({"content":[{"merchantId":6001,"merchantName":"***","status":1}]})"},
+        TextCase{"MerchantNameInAForm", "merchantName=%E7%8E%8B%E4%B8%BD&level=7", "merchantName=***&level=7"},
         TextCase{"PushToken", "deviceId=5a5a5a5a5a5a5a5a&os=ios", "deviceId=***&os=ios"},
         TextCase{"FormNames", "accountName=%E5%BC%A0&linkMan=Li&shop=A", "accountName=***&linkMan=***&shop=A"},
         // Mobiles inside record keys and paths, as the draft and photo lines write them.
@@ -83,12 +88,12 @@ TEST(Redaction, AddressesLoseMobilesAndNamesInTheirQuery)
 TEST(Redaction, NestedRepliesAreMaskedAtAnyDepth)
 {
     const QJsonObject reply = QJsonDocument::fromJson(R"({"returnCode":0,"result":{"content":[
-        {"realName":"张三","mobile":"13800138000","shopName":"便利店"},
-        {"list":[{"contactName":"李四","tel":"021-12345678"}]}]}})").object();
+        {"realName":"张三","mobile":"13800138000","shopName":"张三便利店"},
+        {"list":[{"contactName":"李四","tel":"021-12345678","bankName":"招商银行"}]}]}})").object();
     const QString masked = QString::fromUtf8(QJsonDocument(redact::json(reply).toObject()).toJson(QJsonDocument::Compact));
     for (const char *gone : {"张三", "13800138000", "李四"})
         EXPECT_FALSE(masked.contains(QString::fromUtf8(gone))) << gone;
-    for (const char *kept : {"便利店", "021-12345678", "returnCode"})
+    for (const char *kept : {"招商银行", "021-12345678", "returnCode"})
         EXPECT_TRUE(masked.contains(QString::fromUtf8(kept))) << kept;
 }
 

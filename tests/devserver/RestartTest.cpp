@@ -1,6 +1,6 @@
 // The local business server with a state folder (--state): what it was told survives a restart,
 // even one without a clean stop; --fresh forgets it; a damaged state file is set aside and the
-// server starts from its demo data; one server at a time uses a folder.
+// server starts from its demo data, or from what of it reads; one server at a time uses a folder.
 #include "RunningServer.h"
 
 #include <QDir>
@@ -118,23 +118,23 @@ TEST(ServerRestart, WhatItWasToldSurvivesARestartUntilItStartsFresh)
 
 // A state file that cannot be read is set aside untouched, the server says so and starts from its
 // demo data, and writes a good state file again. Parts of a readable file that hold the wrong
-// kind of value are skipped without harm.
+// kind of value are skipped without harm, and the file is kept whole beside the new one.
 TEST(ServerRestart, ADamagedStateFileIsSetAsideAndTheServerStartsFromTheDemoData)
 {
     struct Case {
         const char *what;
         QByteArray content;
-        bool setAside;
+        bool readable;   // read, with parts skipped: copied aside rather than renamed
     } const cases[] = {
-        {"bytes that are not JSON", QByteArray("\x00\x01garbage{", 10), true},
-        {"a file cut short", QByteArray(R"({"kind":"miravo-devserver state","version":1,"parts":{"members":[{"systemId":1001,"login)"), true},
-        {"another program's JSON", QByteArray(R"({"hello":"world"})"), true},
-        {"a later version", QByteArray(R"({"kind":"miravo-devserver state","version":99,"parts":{}})"), true},
-        {"an empty file", QByteArray(), true},
+        {"bytes that are not JSON", QByteArray("\x00\x01garbage{", 10), false},
+        {"a file cut short", QByteArray(R"({"kind":"miravo-devserver state","version":1,"parts":{"members":[{"systemId":1001,"login)"), false},
+        {"another program's JSON", QByteArray(R"({"hello":"world"})"), false},
+        {"a later version", QByteArray(R"({"kind":"miravo-devserver state","version":99,"parts":{}})"), false},
+        {"an empty file", QByteArray(), false},
         {"parts of the wrong kind", QByteArray(R"({"kind":"miravo-devserver state","version":1,"parts":{"members":5,)"
-                                               R"("sessions":[1,2],"prospects":{"list":[7,{"id":"x"}],"nextProspectId":"a"},)"
+                                               R"("sessions":[1,2],"prospects":{"list":{"0":7},"nextProspectId":"a"},)"
                                                R"("data.applications":[1],"readers":{"readerBindings":"x","merchantReaders":{}}}})"),
-         false},
+         true},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
@@ -146,14 +146,14 @@ TEST(ServerRestart, ADamagedStateFileIsSetAsideAndTheServerStartsFromTheDemoData
         RunningServer server(stateSwitches(dir.path()));
         ASSERT_TRUE(server.waitUntilListening()) << c.what << ": " << server.log().toStdString();
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("state.json.damaged-*")}, QDir::Files);
-        if (c.setAside) {
+        ASSERT_EQ(aside.size(), 1) << c.what << ": " << server.log().toStdString();
+        QFile kept(dir.filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.content) << c.what << ": set aside as it was";
+        if (!c.readable) {
             EXPECT_TRUE(server.log().contains(QStringLiteral("was damaged"))) << c.what << ": " << server.log().toStdString();
-            ASSERT_EQ(aside.size(), 1) << c.what;
-            QFile kept(dir.filePath(aside.first()));
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), c.content) << c.what << ": set aside as it was";
         } else {
-            EXPECT_TRUE(aside.isEmpty()) << c.what;
+            EXPECT_TRUE(server.log().contains(QStringLiteral("copied aside as"))) << c.what << ": " << server.log().toStdString();
             for (const char *part : {"members", "sessions", "prospects", "readers", "data.applications"})
                 EXPECT_TRUE(QRegularExpression(QStringLiteral("left at the demo data: .*\\b%1\\b").arg(QLatin1String(part)))
                                 .match(server.log()).hasMatch())
@@ -176,6 +176,90 @@ TEST(ServerRestart, ADamagedStateFileIsSetAsideAndTheServerStartsFromTheDemoData
         EXPECT_EQ(error.error, QJsonParseError::NoError) << c.what;
         EXPECT_EQ(doc[QStringLiteral("version")].toInt(), 1) << c.what;
     }
+}
+
+// A state file that reads but holds entries of a list that this server cannot take: the entries
+// that read are kept, each one dropped is named in the log, and the file is copied aside whole, as
+// it was, before the server writes its state again. The state written then reads without loss.
+TEST(ServerRestart, TheEntriesThatReadAreKeptAndEachDroppedOneIsNamed)
+{
+    QTemporaryDir dir;
+    std::string session;
+    {
+        RunningServer first(stateSwitches(dir.path()));
+        ASSERT_TRUE(first.waitUntilListening()) << first.log().toStdString();
+        session = first.login();
+        ASSERT_EQ(RunningServer::code(first.post("enter_latent_merchant", {{"access_token", session}, {"mchName", "留存商户"},
+                                                                           {"phone", "13812340004"}, {"status", "1"}})), 0);
+        first.kill();
+    }
+
+    // Entries of the wrong shape among the good ones: three prospects and a member.
+    QFile file(dir.filePath(QStringLiteral("state.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject top = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject parts = top[QStringLiteral("parts")].toObject();
+    QJsonObject prospects = parts[QStringLiteral("prospects")].toObject();
+    QJsonArray list = prospects[QStringLiteral("list")].toArray();
+    ASSERT_GE(list.size(), 6);
+    list.insert(1, 7);
+    list.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("x")}, {QStringLiteral("remarks"), QJsonArray()}});
+    list.append(QJsonObject{{QStringLiteral("id"), 1999}, {QStringLiteral("mchName"), QStringLiteral("无备注")}});
+    prospects[QStringLiteral("list")] = list;
+    parts[QStringLiteral("prospects")] = prospects;
+    QJsonArray members = parts[QStringLiteral("members")].toArray();
+    QJsonObject added;   // with the demo member's password
+    for (const QJsonValue &m : std::as_const(members))
+        if (m[QStringLiteral("loginName")].toString() == QStringLiteral("demo"))
+            added = m.toObject();
+    ASSERT_FALSE(added.isEmpty());
+    added[QStringLiteral("systemId")] = 4242;
+    added[QStringLiteral("loginName")] = QStringLiteral("kept4242");
+    QJsonObject unreadable = added;
+    unreadable[QStringLiteral("systemId")] = QStringLiteral("4243");
+    unreadable[QStringLiteral("loginName")] = QStringLiteral("dropped4243");
+    members.insert(0, unreadable);
+    members.append(added);
+    parts[QStringLiteral("members")] = members;
+    top[QStringLiteral("parts")] = parts;
+    const QByteArray edited = QJsonDocument(top).toJson();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(edited);
+    file.close();
+
+    {
+        RunningServer second(stateSwitches(dir.path()));
+        ASSERT_TRUE(second.waitUntilListening()) << second.log().toStdString();
+        const QString log = second.log();
+        const int lastProspect = int(list.size()) - 1;
+        for (const QString &named : {QStringLiteral("prospects: list[1] "), QStringLiteral("prospects: list[%1] ").arg(lastProspect - 1),
+                                     QStringLiteral("prospects: list[%1] ").arg(lastProspect), QStringLiteral("members: [0] ")})
+            EXPECT_TRUE(log.contains(QStringLiteral("state entry dropped, ") + named)) << named.toStdString() << " in " << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("state entry dropped")), 4) << log.toStdString();
+
+        EXPECT_TRUE(hasProspect(second, session, QStringLiteral("留存商户"))) << "the list's other entries were kept";
+        EXPECT_TRUE(hasProspect(second, session, QStringLiteral("王小明")));
+        EXPECT_FALSE(hasProspect(second, session, QStringLiteral("无备注")));
+        EXPECT_FALSE(second.login("kept4242", "miravo123").empty()) << "the members' other entries were kept";
+        EXPECT_TRUE(second.login("dropped4243", "miravo123").empty());
+
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("state.json.damaged-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << log.toStdString();
+        QFile kept(dir.filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), edited) << "copied aside as it was";
+        EXPECT_EQ(second.stop(), 0);
+    }
+
+    // What was written then is whole: the next start drops nothing and sets nothing aside.
+    RunningServer third(stateSwitches(dir.path()));
+    ASSERT_TRUE(third.waitUntilListening()) << third.log().toStdString();
+    EXPECT_FALSE(third.log().contains(QStringLiteral("state entry dropped"))) << third.log().toStdString();
+    EXPECT_FALSE(third.log().contains(QStringLiteral("not of their shape"))) << third.log().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("state.json.damaged-*")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(hasProspect(third, session, QStringLiteral("留存商户")));
+    EXPECT_FALSE(third.login("kept4242", "miravo123").empty());
 }
 
 // A second server on a folder in use is refused and leaves the first one's state alone; once the

@@ -257,7 +257,9 @@ int FakeServer::port() const { return d->port; }
 
 QString FakeServer::baseUrl() const
 {
-    return QStringLiteral("%1://%2:%3").arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"), d->host).arg(d->port);
+    // An IPv6 address stands in brackets in an address.
+    const QString host = d->host.contains(QLatin1Char(':')) ? QLatin1Char('[') + d->host + QLatin1Char(']') : d->host;
+    return QStringLiteral("%1://%2:%3").arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"), host).arg(d->port);
 }
 
 QString FakeServer::url(const QString &path) const { return baseUrl() + path; }

@@ -83,7 +83,7 @@ public:
     enum class Connections { OnePerRequest, KeptAlive };
 
     // host: the loopback address it listens on (another than 127.0.0.1 is a host its certificate
-    // does not name).
+    // does not name; "::1" for IPv6).
     explicit FakeServer(Mode mode = Mode::Http, Connections connections = Connections::OnePerRequest,
                         const QString &host = QStringLiteral("127.0.0.1"));
     ~FakeServer();

@@ -22,7 +22,7 @@ namespace {
 struct KeptPart {
     QString name;
     std::function<QJsonValue()> save;
-    std::function<bool(const QJsonValue &)> restore;
+    KeptRestore restore;
 };
 
 std::vector<KeptPart> &keptParts()
@@ -59,9 +59,15 @@ std::optional<QJsonObject> readParts(const QByteArray &bytes, QString *why)
     return top.value(QLatin1String("parts")).toObject();
 }
 
+// Where a state file is set aside: beside it, named by the time, never read again.
+QString asideName(const QString &stateFile)
+{
+    return stateFile + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+}
+
 } // namespace
 
-void registerKept(const QString &name, std::function<QJsonValue()> save, std::function<bool(const QJsonValue &)> restore)
+void registerKept(const QString &name, std::function<QJsonValue()> save, KeptRestore restore)
 {
     keptParts().push_back({name, std::move(save), std::move(restore)});
 }
@@ -70,7 +76,7 @@ void keepDataKey(const QString &key, QJsonValue::Type type)
 {
     registerKept(QStringLiteral("data.") + key,
                  [key] { return State::instance().data.value(key); },
-                 [key, type](const QJsonValue &value) {
+                 [key, type](const QJsonValue &value, QStringList &) {
                      if (value.type() != type)
                          return false;
                      State::instance().data.insert(key, value);
@@ -121,20 +127,39 @@ bool KeptState::open(const QString &dir, bool fresh)
             parts = readParts(file.readAll(), &why);
         file.close();
         if (parts) {
-            std::lock_guard<std::mutex> guard(State::instance().mutex);
-            QStringList skipped;
-            for (const KeptPart &part : keptParts()) {
-                const QJsonValue value = parts->value(part.name);
-                if (!value.isUndefined() && !part.restore(value))
-                    skipped << part.name;
+            QStringList skipped, dropped;
+            {
+                std::lock_guard<std::mutex> guard(State::instance().mutex);
+                for (const KeptPart &part : keptParts()) {
+                    const QJsonValue value = parts->value(part.name);
+                    QStringList droppedHere;
+                    if (!value.isUndefined() && !part.restore(value, droppedHere))
+                        skipped << part.name;
+                    for (const QString &entry : std::as_const(droppedHere))
+                        dropped << part.name + QStringLiteral(": ") + entry;
+                }
             }
             std::printf("state restored from %s (--fresh starts from the demo data)\n", qPrintable(stateFile()));
             if (!skipped.isEmpty())
                 std::printf("state parts not of their shape, left at the demo data: %s\n", qPrintable(skipped.join(QStringLiteral(", "))));
+            for (const QString &entry : std::as_const(dropped))
+                std::printf("state entry dropped, %s\n", qPrintable(entry));
+            if (!skipped.isEmpty() || !dropped.isEmpty()) {
+                // The file is written again below without what was dropped: a copy keeps it whole.
+                // Copied rather than renamed, so that a stop before that write still finds it.
+                const QString aside = asideName(stateFile());
+                if (!QFile::copy(stateFile(), aside)) {
+                    std::fprintf(stderr, "miravo-devserver: the state file %s holds what this server cannot read, and no "
+                                         "copy of it could be made as %s; move it away or start with --fresh\n",
+                                 qPrintable(stateFile()), qPrintable(aside));
+                    return false;
+                }
+                std::printf("state file %s copied aside as %s before it is written again\n", qPrintable(stateFile()),
+                            qPrintable(aside));
+            }
         } else {
             // Kept for a look, never read again: the next save writes a new state file.
-            const QString aside = stateFile() + QStringLiteral(".damaged-")
-                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+            const QString aside = asideName(stateFile());
             if (!QFile::rename(stateFile(), aside)) {
                 std::fprintf(stderr, "miravo-devserver: the state file %s cannot be read (%s) nor set aside; "
                                      "move it away or start with --fresh\n", qPrintable(stateFile()), qPrintable(why));

@@ -72,7 +72,7 @@ DEV_ACTION("unbind_lumioSN", true)
                               return QJsonValue::Undefined;   // never changed: the demo's bindings
                           return QJsonObject{{bindings, data.value(bindings)}, {readers, data.value(readers)}};
                       },
-                      [=](const QJsonValue &value) {
+                      [=](const QJsonValue &value, QStringList &) {
                           if (!value[bindings].isObject() || !value[readers].isObject())
                               return false;
                           dev::State::instance().data.insert(bindings, value[bindings]);

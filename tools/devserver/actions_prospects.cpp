@@ -80,16 +80,29 @@ const bool kept = [] {
                                              {QStringLiteral("nextProspectId"), store().nextProspectId},
                                              {QStringLiteral("nextRemarkId"), store().nextRemarkId}};
                       },
-                      [](const QJsonValue &value) {
-                          // Every prospect an object with its id and remarks, or none taken.
-                          const QJsonArray list = value[QLatin1String("list")].toArray();
-                          for (const QJsonValue &p : list)
-                              if (!p.isObject() || p[QLatin1String("id")].toInt() <= 0 || !p[QLatin1String("remarks")].isArray())
-                                  return false;
+                      [](const QJsonValue &value, QStringList &dropped) {
                           if (!value[QLatin1String("list")].isArray())
                               return false;
+                          // The prospects that are objects with their id and remarks; each other
+                          // entry is dropped and named.
+                          const QJsonArray list = value[QLatin1String("list")].toArray();
+                          QJsonArray taken;
+                          for (qsizetype i = 0; i < list.size(); ++i) {
+                              const QJsonValue p = list.at(i);
+                              QString why;
+                              if (!p.isObject())
+                                  why = QStringLiteral("not an object");
+                              else if (p[QLatin1String("id")].toInt() <= 0)
+                                  why = QStringLiteral("its id is not a number above 0");
+                              else if (!p[QLatin1String("remarks")].isArray())
+                                  why = QStringLiteral("its remarks are not a list");
+                              if (why.isEmpty())
+                                  taken.append(p);
+                              else
+                                  dropped << QStringLiteral("list[%1] (%2)").arg(i).arg(why);
+                          }
                           Store &s = store();
-                          s.prospects = list;
+                          s.prospects = taken;
                           // Ids never go back, whatever the file says.
                           for (const QJsonValue &p : std::as_const(s.prospects)) {
                               s.nextProspectId = std::max(s.nextProspectId, p[QLatin1String("id")].toInt() + 1);

@@ -265,14 +265,18 @@ void State::keepMembersAndSessions()
                          list.append(memberToJson(m));
                      return QJsonValue(list);
                  },
-                 [this](const QJsonValue &value) {
+                 [this](const QJsonValue &value, QStringList &dropped) {
                      if (!value.isArray())
                          return false;
-                     // A kept member replaces the demo data's member with its systemId.
-                     for (const QJsonValue &v : value.toArray()) {
-                         const std::optional<Member> kept = memberFromJson(v);
-                         if (!kept)
+                     // A kept member replaces the demo data's member with its systemId; an entry
+                     // that is no member is dropped and named.
+                     const QJsonArray list = value.toArray();
+                     for (qsizetype i = 0; i < list.size(); ++i) {
+                         const std::optional<Member> kept = memberFromJson(list.at(i));
+                         if (!kept) {
+                             dropped << QStringLiteral("[%1] (no systemId above 0 or no loginName)").arg(i);
                              continue;
+                         }
                          auto same = std::find_if(members_.begin(), members_.end(),
                                                   [&](const Member &m) { return m.systemId == kept->systemId; });
                          if (same != members_.end())
@@ -290,13 +294,17 @@ void State::keepMembersAndSessions()
                          sessions.insert(token, systemId);
                      return QJsonValue(sessions);
                  },
-                 [this](const QJsonValue &value) {
+                 [this](const QJsonValue &value, QStringList &dropped) {
                      if (!value.isObject())
                          return false;
                      const QJsonObject sessions = value.toObject();
-                     for (auto it = sessions.begin(); it != sessions.end(); ++it)
+                     int place = 0;
+                     for (auto it = sessions.begin(); it != sessions.end(); ++it, ++place) {
                          if (it.value().toInt() > 0)
                              tokens_[it.key()] = it.value().toInt();
+                         else   // named by its place, not by its token
+                             dropped << QStringLiteral("[%1] (its systemId is not a number above 0)").arg(place);
+                     }
                      return true;
                  });
 }

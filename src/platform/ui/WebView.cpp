@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibrary>
@@ -475,7 +476,24 @@ QString originOf(const QUrl &url)
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};
     const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
-    return QStringLiteral("%1://%2:%3").arg(scheme, url.host().toLower()).arg(port);
+    const QString host = url.host().toLower();
+    // An IPv6 address is written in brackets, as in an address, so that its colons are not taken
+    // for the port's.
+    return QStringLiteral("%1://%2:%3").arg(scheme, host.contains(QLatin1Char(':')) ? u'[' + host + u']' : host).arg(port);
+}
+
+// The host an entry of web/bridgeHosts names when it is a host alone: a name, an IPv4 address, or
+// an IPv6 address written bare ("::1") or in brackets ("[::1]"); "" for an entry that is no host
+// alone (one with a port or a path).
+QString hostAlone(const QString &entry)
+{
+    if (entry.contains(QLatin1Char('/')))
+        return {};
+    if (!entry.contains(QLatin1Char(':')))
+        return entry;
+    const bool bracketed = entry.startsWith(QLatin1Char('[')) && entry.endsWith(QLatin1Char(']'));
+    const QString address = bracketed ? entry.mid(1, entry.size() - 2) : entry;
+    return QHostAddress(address).protocol() == QAbstractSocket::IPv6Protocol ? address : QString();
 }
 } // namespace
 
@@ -493,10 +511,10 @@ QStringList WebView::bridgeOrigins()
         QUrl url;
         if (e.contains(QLatin1String("://"))) {
             url = QUrl(e);
-        } else if (!e.contains(QLatin1Char(':')) && !e.contains(QLatin1Char('/'))) {
+        } else if (const QString host = hostAlone(e); !host.isEmpty()) {
             // A host alone: that host as the business server is reached (its scheme and port).
             url = server;
-            url.setHost(e);
+            url.setHost(host);
         }
         const QString origin = originOf(url);
         if (!origin.isEmpty())

@@ -14,8 +14,9 @@
 // Only pages whose origin (scheme, host and port) is listed in kit::Config "web/bridgeHosts" get
 // the bridge: others are given no channel at all, and each message's origin is checked again
 // before a handler runs. The setting is comma-separated; an entry is an origin
-// ("https://host:8443", the scheme's port when none is given) or a host alone, which stands for
-// that host with the scheme and port of kit::Config::serverBaseUrl(); by default the business
+// ("https://host:8443", the scheme's port when none is given) or a host alone (a name or an
+// address; an IPv6 one bare or in brackets: "::1", "[::1]"), which stands for that host with the
+// scheme and port of kit::Config::serverBaseUrl(); by default the business
 // server's own origin. A page of a listed host on another port or scheme is another site.
 #include "platform/Error.h"
 #include "platform/ui/View.h"

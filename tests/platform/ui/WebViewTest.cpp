@@ -166,6 +166,67 @@ TEST_F(WebViewTest, PageOfAnotherHostCannotReachTheBridge)
     EXPECT_TRUE(test::waitUntil([&] { return received.size() == 1; }, 15000));
 }
 
+// A business server given by an IPv6 address: its own pages get the bridge, whether the setting
+// names it bare or in brackets or is left to the default (the server's own origin); a page of the
+// same address on another port, or of the IPv4 loopback on the server's port, gets none.
+struct Ipv6Case {
+    const char *name;
+    const char *bridgeHosts;   // "" leaves the setting to its default
+    enum Page { TheServer, AnotherPort, Ipv4Loopback } page;
+    bool bridged;
+};
+
+class Ipv6BridgeHosts : public WebViewTest, public ::testing::WithParamInterface<Ipv6Case> {};
+
+TEST_P(Ipv6BridgeHosts, OnlyTheConfiguredOriginReachesTheBridge)
+{
+    const Ipv6Case c = GetParam();
+    FakeServer v6(FakeServer::Mode::Http, FakeServer::Connections::OnePerRequest, QStringLiteral("::1"));
+    FakeServer v6OtherPort(FakeServer::Mode::Http, FakeServer::Connections::OnePerRequest, QStringLiteral("::1"));
+    ASSERT_GT(v6.port(), 0) << "no IPv6 loopback";
+    ASSERT_GT(v6OtherPort.port(), 0);
+    v6.useAsBusinessServer();
+    ASSERT_EQ(Config::serverBaseUrl(), QStringLiteral("http://[::1]:%1").arg(v6.port()));
+    Config::setOverride(QStringLiteral("web/bridgeHosts"), QString::fromLatin1(c.bridgeHosts));
+    QString page;
+    switch (c.page) {
+    case Ipv6Case::TheServer:
+        v6.on(QStringLiteral("/page.html"), Reply::raw(QByteArray(kBridgePage), QStringLiteral("text/html; charset=utf-8")));
+        page = v6.url(QStringLiteral("/page.html"));
+        break;
+    case Ipv6Case::AnotherPort:
+        v6OtherPort.on(QStringLiteral("/page.html"), Reply::raw(QByteArray(kBridgePage), QStringLiteral("text/html; charset=utf-8")));
+        page = v6OtherPort.url(QStringLiteral("/page.html"));
+        break;
+    case Ipv6Case::Ipv4Loopback:   // the IPv4 loopback on the business server's port
+        page = server.url(QStringLiteral("/page.html"));
+        Config::setOverride(QStringLiteral("server/baseUrl"), QStringLiteral("http://[::1]:%1").arg(server.port()));
+        break;
+    }
+    ASSERT_TRUE(load(page)) << page.toStdString();
+    if (c.bridged) {
+        EXPECT_TRUE(test::waitUntil([&] { return received.size() == 1; }, 15000))
+            << "origins " << WebView::bridgeOrigins().join(QLatin1Char(' ')).toStdString();
+    } else {
+        test::spin(500);   // time for any bridge set-up the page might get
+        EXPECT_EQ(js(QStringLiteral("typeof window.MiravoBridge")).toString(), QStringLiteral("undefined"));
+        web->bridge()->postMessage(QStringLiteral(R"({"handlerName":"echo","data":{"n":5}})"));
+        EXPECT_TRUE(received.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, Ipv6BridgeHosts,
+    ::testing::Values(Ipv6Case{"Default", "", Ipv6Case::TheServer, true},
+                      Ipv6Case{"Bare", "::1", Ipv6Case::TheServer, true},
+                      Ipv6Case{"Bracketed", "[::1]", Ipv6Case::TheServer, true},
+                      Ipv6Case{"AmongOthers", "example.com, [::1] ,127.0.0.2", Ipv6Case::TheServer, true},
+                      Ipv6Case{"DefaultOnAnotherPort", "", Ipv6Case::AnotherPort, false},
+                      Ipv6Case{"BracketedOnAnotherPort", "[::1]", Ipv6Case::AnotherPort, false},
+                      Ipv6Case{"DefaultForTheIpv4Loopback", "", Ipv6Case::Ipv4Loopback, false},
+                      Ipv6Case{"BareForTheIpv4Loopback", "::1", Ipv6Case::Ipv4Loopback, false}),
+    [](const ::testing::TestParamInfo<Ipv6Case> &info) { return std::string(info.param.name); });
+
 TEST_F(WebViewTest, LoadFailsAfterItsTimeOut)
 {
     HttpClient::setTimeoutScale(0.01);   // 40 s become 0.4 s
