@@ -464,7 +464,7 @@ TEST_F(CorrectionTest, CardNumberBankAndBranch)
 // gave them back.
 TEST_F(CorrectionTest, ALateBankListAfterCancelLeavesWhatCancelGaveBack)
 {
-    // The form's own fetch fails, so the typing's look-ups wait for the list; the first of them is
+    // The form's first fetch fails, so the typing's look-ups wait for the list; the first of them is
     // held back until the test lets it go, the others are answered at once.
     auto asked = std::make_shared<std::atomic<int>>(0);
     server.on(BankListPath, [asked](const test::RecordedRequest &) {
@@ -480,6 +480,8 @@ TEST_F(CorrectionTest, ALateBankListAfterCancelLeavesWhatCancelGaveBack)
     detail.insert(QStringLiteral("bankName"), QStringLiteral("郑州银行"));
     detail.insert(QStringLiteral("oaaBankName"), QStringLiteral("郑州银行北京分行"));
     loadRejected(detail);
+    // The documents' bank list names no bank: the form asks the server when it needs the list.
+    ASSERT_TRUE(SupportedBankLists::saveBanklistDataToLocalWithArrary(Bank::List()));
     nav->pushViewController(new Form, false);
     settle();
     Form *form = nullptr;
