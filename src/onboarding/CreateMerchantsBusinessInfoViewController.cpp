@@ -576,28 +576,30 @@ void CreateMerchantsBusinessInfoViewController::savePageData()
     if (!record)
         return;
     const auto edited = [this](const kit::TextField *field) { return editedFields_.contains(field); };
-    // Only what the staff member edited replaces the record's values: a number that was never
-    // shown (no certificate photo here, an individual business) or never touched keeps what the
-    // record holds, such as the numbers of a rejected application whose photos are on the server.
+    // Name and address: what the staff member edited replaces the record's values.
+    // The numbers of a correction likewise: the rejected application's photos are on the server,
+    // not on this phone, so its number rows may not show, and the numbers the server holds must go
+    // back unchanged. A new application stores what its form says: the numbers shown, each
+    // checked, and none at all for a merchant without a certificate photo, so that the number of
+    // a photo since removed is not sent for a merchant declared without a licence.
+    const bool correction = !record->auditStatus();
     if (edited(merchantsShopNameTextField_))
         record->setMerchantShopName(merchantsShopNameTextField_->text());
-    if (hasBusinessLicense_) {
-        const struct {
-            RegisterFormTextField *field;
-            bool (*valid)(const QString &);
-            void (MerchantsInfo::*store)(const QString &);
-        } numbers[] = {
-            {businessLicenseNumTextField_, isValidBusinessLicenceNumber, &MerchantsInfo::setBusinessLicenceCodeNumber},
-            {organizationCodeTextField_, isValidOrganizationCode, &MerchantsInfo::setOrganizationCodeNumber},
-            {taxRegistrationCertificateTextField_, isValidTaxRegistrationNumber,
-             &MerchantsInfo::setTaxRegistrationCertificateNumber},
-        };
-        for (const auto &number : numbers) {
-            if (!edited(number.field))
-                continue;
-            const QString text = number.field->text();
-            ((*record).*number.store)(number.valid(text) ? text : QStringLiteral(""));
-        }
+    const struct {
+        RegisterFormTextField *field;
+        bool (*valid)(const QString &);
+        void (MerchantsInfo::*store)(const QString &);
+    } numbers[] = {
+        {businessLicenseNumTextField_, isValidBusinessLicenceNumber, &MerchantsInfo::setBusinessLicenceCodeNumber},
+        {organizationCodeTextField_, isValidOrganizationCode, &MerchantsInfo::setOrganizationCodeNumber},
+        {taxRegistrationCertificateTextField_, isValidTaxRegistrationNumber,
+         &MerchantsInfo::setTaxRegistrationCertificateNumber},
+    };
+    for (const auto &number : numbers) {
+        if (correction && (!hasBusinessLicense_ || !edited(number.field)))
+            continue;
+        const QString text = hasBusinessLicense_ ? number.field->text() : QString();
+        ((*record).*number.store)(number.valid(text) ? text : QStringLiteral(""));
     }
     record->setHasBusinessLicense(hasBusinessLicense_);
     const bool merchant = record->merchantType() != 1;

@@ -7,6 +7,8 @@
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 #include "onboarding/CreateMerchantsBusinessScopeViewController.h"
 #include "onboarding/CreateMerchantsMCCInfoViewController.h"
+#include "onboarding/photos/CreateMerchantsUploadPhotoViewController.h"
+#include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "onboarding/SelectCityViewController.h"
 #include "onboarding/SelectCountyViewController.h"
 #include "onboarding/SelectProvinceViewController.h"
@@ -521,31 +523,42 @@ TEST_F(BusinessStepTest, LateRegionReplyAfterLeavingTouchesNothing)
     }
 }
 
-// Fields the staff member did not touch keep what the record holds: numbers the step would not
-// accept, and numbers of a rejected application whose photos are on the server, not here.
-TEST_F(BusinessStepTest, UntouchedFieldsKeepTheRecordsValues)
+// Numbers the staff member did not touch. A correction keeps what the record holds (numbers the
+// step would not accept, numbers whose photos are on the server, not here); a new application
+// stores what its form says: the numbers shown, each checked, and none without a certificate
+// photo. Name and address stay as the record holds them.
+TEST_F(BusinessStepTest, UntouchedNumbersStayInACorrectionAndFollowTheFormOfANewApplication)
 {
+    const QString badLicence = QStringLiteral("1101-05");
+    const QString badTax = QStringLiteral("税号");
     struct Case {
         const char *name;
+        bool correction;
         int type;
         bool licencePhoto;
+        QString licence, orgCode, tax;   // stored once the step is left
     } cases[] = {
-        {"shown but untouched", 2, true},
-        {"not shown: no photos on this phone", 2, false},
-        {"not shown: individual business", 1, false},
+        {"correction, shown but untouched", true, 2, true, badLicence, GoodOrgCode, badTax},
+        {"correction, not shown: no photos on this phone", true, 2, false, badLicence, GoodOrgCode, badTax},
+        {"correction, individual business", true, 1, false, badLicence, GoodOrgCode, badTax},
+        {"new, shown but untouched", false, 2, true, "", GoodOrgCode, ""},
+        {"new, no certificate photo", false, 2, false, "", "", ""},
+        {"new, individual business", false, 1, false, "", "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString key = RecordKey + QString::number(c.type) + QString::number(c.licencePhoto);
+        const QString key = RecordKey + QString::number(c.correction) + QString::number(c.type)
+            + QString::number(c.licencePhoto);
         restart(key);
         record()->setMerchantType(c.type);
+        record()->setAuditStatus(!c.correction);
         if (c.licencePhoto) {
             ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
         }
         record()->setMerchantShopName(QStringLiteral("王"));
-        record()->setBusinessLicenceCodeNumber(QStringLiteral("1101-05"));
+        record()->setBusinessLicenceCodeNumber(badLicence);
         record()->setOrganizationCodeNumber(GoodOrgCode);
-        record()->setTaxRegistrationCertificateNumber(QStringLiteral("税号"));
+        record()->setTaxRegistrationCertificateNumber(badTax);
         record()->merchantShopAddress()->setDetailAddress(QStringLiteral("8号"));
         record()->merchantShopAddress()->setCountyCode(QStringLiteral("110101"));
         record()->saveToCache();
@@ -553,13 +566,89 @@ TEST_F(BusinessStepTest, UntouchedFieldsKeepTheRecordsValues)
         tapBack();
         const MerchantsInfo::Ptr again = restart(key);
         EXPECT_EQ(again->merchantShopName(), QStringLiteral("王"));
-        EXPECT_EQ(again->businessLicenceCodeNumber(), QStringLiteral("1101-05"));
-        EXPECT_EQ(again->organizationCodeNumber(), GoodOrgCode);
-        EXPECT_EQ(again->taxRegistrationCertificateNumber(), QStringLiteral("税号"));
+        EXPECT_EQ(again->businessLicenceCodeNumber(), c.licence);
+        EXPECT_EQ(again->organizationCodeNumber(), c.orgCode);
+        EXPECT_EQ(again->taxRegistrationCertificateNumber(), c.tax);
         EXPECT_EQ(again->merchantShopAddress()->detailAddress(), QStringLiteral("8号"));
         EXPECT_EQ(again->merchantShopAddress()->countyName(), DongchengFullName);
         EXPECT_EQ(again->hasBusinessLicense(), c.licencePhoto);
+        closeAll();
     }
+}
+
+// A new application whose licence photo is removed after its numbers were typed: the step, now
+// without number rows, stores no number, and the application is sent without any, as for a
+// merchant that has no licence.
+TEST_F(BusinessStepTest, ANewApplicationWhoseLicencePhotoWasRemovedSendsNoNumbers)
+{
+    const QString uploadPath = QStringLiteral("/Corvella-Miravo/upload_file");
+    const QString postPath = QStringLiteral("/Corvella-Miravo/enter_mch_material");
+    server.on(uploadPath, [](const test::RecordedRequest &r) {
+        return test::Reply::ok(QJsonObject{
+            {QStringLiteral("imagePath"), QStringLiteral("/upload/%1.jpg").arg(r.field(QStringLiteral("imageName")))}});
+    });
+    server.on(postPath, test::Reply::ok());
+    for (const int photo : {MerchantsImageIdentifyFace, MerchantsImageIdentifyReverse, MerchantsImageUserAndIdentify,
+                            MerchantsImageBankCard, MerchantsImageBusinessLicence, MerchantsImageLeaseAgreement,
+                            MerchantsImageShopsDoorHeader, MerchantsImageShopsOverallView, MerchantsImageProduct,
+                            MerchantsImageCheckoutCounter, MerchantsImagePartners}) {
+        ASSERT_TRUE(takePhoto(photo));
+    }
+    record()->setApplierName(QStringLiteral("李四"));
+    record()->setIdentifyID(validIdentityNumber(QStringLiteral("11010519491231002")));
+    record()->setSnNumber(QStringLiteral("880000000001"));
+    record()->setMerchantShopName(QStringLiteral("老王小吃"));
+    record()->setBusinessLicenceCodeNumber(GoodLicence);
+    record()->setOrganizationCodeNumber(GoodOrgCode);
+    record()->setTaxRegistrationCertificateNumber(GoodTax);
+    record()->setHasBusinessLicense(true);
+    record()->merchantShopAddress()->setCountyCode(QStringLiteral("110101"));
+    record()->merchantShopAddress()->setDetailAddress(QStringLiteral("东直门内大街8号"));
+    record()->setBankName(QStringLiteral("中国工商银行"));
+    record()->setAccountNumber(QStringLiteral("6222021234567890123"));
+    record()->setAccountBankCityCode(QStringLiteral("110101"));
+    record()->saveToCache();
+
+    // The photo step's re-shoot removes the licence photo.
+    auto *photos = new CreateMerchantsUploadPhotoViewController;
+    photos->setCurrentSelectedIndex(unsigned(MerchantsImageBusinessLicence + 1));
+    show(photos);
+    tap(photos->showView()->cameraButton());
+    ASSERT_FALSE(record()->photoPresent(MerchantsImageBusinessLicence));
+    nav->popToViewController(hub, false);
+    TestSurface::settle();
+
+    // The hub's business row: the step shows no number rows now; on to the bank step.
+    ASSERT_TRUE(TestSurface::selectRow(hub->dataEntryTabelView(), kit::IndexPath(0, DataEntryViewController::BusinessInfoRow)));
+    ASSERT_TRUE(test::waitUntil([&] {
+        TestSurface::settle();
+        screen = qobject_cast<CreateMerchantsBusinessInfoViewController *>(top());
+        return screen && screen->isVisible();
+    }));
+    EXPECT_TRUE(screen->IdNumberView()->isHidden());
+    tap(screen->nextButton());
+    ASSERT_NE(qobject_cast<CreateMerchantsBankInfoViewController *>(top()), nullptr);
+
+    const MerchantsInfo::Ptr again = restart();
+    EXPECT_FALSE(again->hasBusinessLicense());
+    EXPECT_EQ(again->businessLicenceCodeNumber(), QString());
+    EXPECT_EQ(again->organizationCodeNumber(), QString());
+    EXPECT_EQ(again->taxRegistrationCertificateNumber(), QString());
+    EXPECT_EQ(again->merchantShopName(), QStringLiteral("老王小吃"));
+
+    // Sent from the confirmation page: no number goes, each is cleared on the server.
+    nav->popToViewController(hub, false);
+    TestSurface::settle();
+    auto *confirm = show(new MerchantsInfoConfirmViewController);
+    ASSERT_TRUE(waitForAlert());
+    TestSurface::tapAlertButton(QStringLiteral("确认"));
+    TestSurface::settle();
+    ASSERT_TRUE(TestSurface::tap(confirm->submitBtn()));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(postPath) == 1; }));
+    const test::RecordedRequest post = server.last(postPath);
+    for (const char *number : {"businessLicenseNo", "organizationcode", "taxRegistrationNo"})
+        EXPECT_EQ(post.field(QString::fromLatin1(number)), QStringLiteral("clear")) << number;
+    EXPECT_EQ(post.field(QStringLiteral("businessLicense")), QStringLiteral("clear"));
 }
 
 // The MCC list needs a group first; the photo beside the form needs a licence or lease photo.

@@ -146,8 +146,15 @@ void BankCardNumberEntry::fade(bool in)
         });
 }
 
+void BankCardNumberEntry::dropPendingLookup()
+{
+    appliedEdits_ = ++edits_;
+    *openingDropped_ = true;
+}
+
 void BankCardNumberEntry::open()
 {
+    openingDropped_ = std::make_shared<bool>(false);
     fade(true);
     views_.field->becomeFirstResponder();
     remembered_ = {views_.numberLabel->text(), choice_, views_.logo->image(), views_.bankLabel->text()};
@@ -251,8 +258,11 @@ void BankCardNumberEntry::dropBankOfAnotherNumber()
 void BankCardNumberEntry::lookUpBank()
 {
     QPointer<BankCardNumberEntry> self(this);
-    withBanks([self] {
-        if (!self)
+    // The bank list may come long after the typing: the answer is for this number of this opening
+    // only. After "返回" the field holds the number the panel opened with again, whose bank may
+    // have been picked by hand; after another edit that edit's own look-up answers.
+    withBanks([self, number = digits(), dropped = openingDropped_] {
+        if (!self || *dropped || self->digits() != number)
             return;
         const Bank::Ptr bank = self->banks_.getBankWithInSupportedBanksByCardNumber(self->digits());
         self->choice_.setBank(bank ? bank->bankCode() : QString());

@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 // The settlement region, bank and branch a screen has chosen.
 struct BankChoice {
@@ -80,8 +81,9 @@ public:
     static kit::Label *makeBankNameLabel(const QRectF &frame, kit::View *parent);
 
     void setViews(const Views &views);
-    // A look-up still waiting for the typing to pause is dropped (the screen is leaving).
-    void dropPendingLookup() { appliedEdits_ = ++edits_; }
+    // The look-ups of the panel's present opening are dropped, those still waiting for the typing
+    // to pause and those waiting for the bank list alike: "返回" or "取消", or the screen leaving.
+    void dropPendingLookup();
     // Runs after the entry has changed or given back the bank or branch, and after the panel
     // closed: the screen refreshes what depends on them (branch row, field rules, next button).
     void setChoiceChanged(std::function<void()> changed) { changed_ = std::move(changed); }
@@ -143,6 +145,10 @@ private:
     // Edits typed and edits whose bank has been looked up.
     quint64 edits_ = 0;
     quint64 appliedEdits_ = 0;
+    // Set once the panel's present opening was given up: its look-ups answering later change
+    // nothing. Each opening has its own, so that the look-up of a number taken by "确定" still
+    // names its bank after the panel opened again.
+    std::shared_ptr<bool> openingDropped_ = std::make_shared<bool>(false);
     // What the panel's opening found, given back by cancel.
     struct Remembered {
         QString number;

@@ -21,6 +21,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <memory>
+
 using namespace banktest;
 using kit::TestSurface;
 
@@ -783,6 +786,71 @@ TEST_F(BankInfoStepTest, ReturnFromThePanelRestoresNumberBankAndTheBranchTypingC
     settle();
     EXPECT_EQ(record()->accountNumber(), AbcCard);
     EXPECT_EQ(record()->accountBankCode(), QStringLiteral("ABC"));
+    EXPECT_EQ(record()->accountBranchBankID(), QStringLiteral("102491000015"));
+}
+
+// A look-up that waits for a slow bank list answers for the number it was typed for. Here the
+// card's BIN names no bank, its bank was picked by hand and a branch chosen under it; a digit
+// typed, a pause, and "返回" before the list comes: the late answer leaves the number, the bank
+// and the branch "返回" gave back.
+TEST_F(BankInfoStepTest, ALateBankListAfterReturnLeavesWhatReturnGaveBack)
+{
+    // The step's own fetch fails, so the typing's look-ups wait for the list; the first of them is
+    // held back until the test lets it go, the others are answered at once.
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    server.on(BankListPath, [asked](const test::RecordedRequest &) {
+        const int n = ++*asked;
+        if (n == 1)
+            return test::Reply::raw("", "text/plain", 500);
+        const test::Reply list = test::Reply::ok(serverBanks());
+        return n == 2 ? list.heldBack() : list;
+    });
+    storeAccount(QStringLiteral("410105"), UnknownCard, QStringLiteral("ZZB"), QStringLiteral("郑州银行"));
+    step = new CreateMerchantsBankInfoViewController;
+    nav->pushViewController(step, true);
+    settle();
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 1 && step->lists().runningRequestCount() == 0; }));
+    ASSERT_TRUE(test::waitUntil([] { return !TestSurface::visibleHUD(); }));
+    settle();
+    ASSERT_FALSE(step->lists().supportedBankArray().has_value());
+
+    const auto expectStored = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(step->accountNumberLabel()->text(), QStringLiteral("1000 0000 0000 0000 "));
+        EXPECT_EQ(step->currentSelectedBankID(), QStringLiteral("ZZB"));
+        EXPECT_EQ(step->bankNameLabel()->text(), QStringLiteral("郑州银行"));
+        EXPECT_TRUE(step->selectBankButton()->isEnabled());
+        EXPECT_EQ(step->currentSelectedBranchBankName(), QStringLiteral("郑州金水支行"));
+        EXPECT_EQ(branchTitle(), QStringLiteral("郑州金水支行"));
+    };
+    expectStored("opened");
+
+    openPanel();
+    typeNumber(QStringLiteral("1"));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 2; }));
+    // The next digit's look-up is answered; its busy tip goes, the first look-up still waits.
+    typeNumber(QStringLiteral("2"));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 3 && step->lists().runningRequestCount() == 1; }));
+    ASSERT_TRUE(test::waitUntil([] { return !TestSurface::visibleHUD(); }));
+    settle();
+    ASSERT_TRUE(step->currentSelectedBankID().isEmpty());
+    ASSERT_TRUE(step->currentSelectedBranchBankName().isEmpty());
+
+    ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
+    settle();
+    ASSERT_FALSE(step->accountNumberPanelShowing());
+    expectStored("after 返回");
+
+    server.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return step->lists().runningRequestCount() == 0; }));
+    settle();
+    expectStored("after the late list");
+
+    ASSERT_TRUE(TestSurface::tap(step->navigationBar()->leftButton()));
+    settle();
+    EXPECT_EQ(record()->accountNumber(), UnknownCard);
+    EXPECT_EQ(record()->accountBankCode(), QStringLiteral("ZZB"));
+    EXPECT_EQ(record()->bankName(), QStringLiteral("郑州银行"));
     EXPECT_EQ(record()->accountBranchBankID(), QStringLiteral("102491000015"));
 }
 

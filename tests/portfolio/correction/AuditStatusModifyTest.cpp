@@ -19,6 +19,9 @@
 #include "support/FormDrag.h"
 #include "ui/camera/CameraTestScene.h"
 
+#include <atomic>
+#include <memory>
+
 using namespace correctiontest;
 using test::Reply;
 using kit::TestSurface;
@@ -453,6 +456,80 @@ TEST_F(CorrectionTest, CardNumberBankAndBranch)
     EXPECT_TRUE(record()->bankName().isEmpty());
     EXPECT_TRUE(record()->accountBranchBankID().isEmpty());
     EXPECT_TRUE(record()->accountBranchBankName().isEmpty());
+}
+
+// A look-up that waits for a slow bank list answers for the number it was typed for: with a card
+// whose BIN names no bank and whose bank was picked by hand, a digit typed, a pause and "取消"
+// before the list comes, the late answer leaves the number, the bank and the branch as "取消"
+// gave them back.
+TEST_F(CorrectionTest, ALateBankListAfterCancelLeavesWhatCancelGaveBack)
+{
+    // The form's first fetch fails, so the typing's look-ups wait for the list; the first of them is
+    // held back until the test lets it go, the others are answered at once.
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    server.on(BankListPath, [asked](const test::RecordedRequest &) {
+        const int n = ++*asked;
+        if (n == 1)
+            return Reply::raw("", "text/plain", 500);
+        const Reply list = Reply::ok(serverBanks());
+        return n == 2 ? list.heldBack() : list;
+    });
+    QJsonObject detail = rejectedDetail({});
+    detail.insert(QStringLiteral("bankAccout"), QStringLiteral("1000000000000000"));
+    detail.insert(QStringLiteral("collectBankCode"), QStringLiteral("ZZB"));
+    detail.insert(QStringLiteral("bankName"), QStringLiteral("郑州银行"));
+    detail.insert(QStringLiteral("oaaBankName"), QStringLiteral("郑州银行北京分行"));
+    loadRejected(detail);
+    // The documents' bank list names no bank: the form asks the server when it needs the list.
+    ASSERT_TRUE(SupportedBankLists::saveBanklistDataToLocalWithArrary(Bank::List()));
+    nav->pushViewController(new Form, false);
+    settle();
+    Form *form = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        form = qobject_cast<Form *>(nav->topViewController());
+        return form && form->isVisible() && server.count(BankListPath) == 1
+            && form->supportedBanks().runningRequestCount() == 0;
+    }));
+    ASSERT_TRUE(test::waitUntil([] { return !TestSurface::visibleHUD(); }));
+    ASSERT_TRUE(test::waitUntil([form] { return !form->showTipsView() || form->showTipsView()->y() <= 0; }));
+    settle();
+    ASSERT_FALSE(form->supportedBanks().supportedBankArray().has_value());
+
+    const auto expectStored = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(form->accountNumberLabel()->text(), QStringLiteral("1000 0000 0000 0000 "));
+        EXPECT_EQ(form->currentSelectedBankID(), QStringLiteral("ZZB"));
+        EXPECT_EQ(form->bankNameLabel()->text(), QStringLiteral("郑州银行"));
+        EXPECT_EQ(form->currentSelectedBranchBankName(), QStringLiteral("郑州银行北京分行"));
+        EXPECT_FALSE(form->hasUnsavedCorrections());
+    };
+    expectStored("opened");
+
+    tap(form->editAccountNumberButton());
+    ASSERT_TRUE(form->accountNumberPanelShowing());
+    const auto typeDigit = [form](const QString &digit) {
+        TestSurface::typeText(form->accountNumberTextField(), digit);
+        EXPECT_TRUE(test::waitUntil([form] { return !form->isFindingBank(); }));
+    };
+    typeDigit(QStringLiteral("1"));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 2; }));
+    // The next digit's look-up is answered; its busy tip goes, the first look-up still waits.
+    typeDigit(QStringLiteral("2"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server.count(BankListPath) == 3 && form->supportedBanks().runningRequestCount() == 1;
+    }));
+    ASSERT_TRUE(test::waitUntil([] { return !TestSurface::visibleHUD(); }));
+    settle();
+    ASSERT_TRUE(form->currentSelectedBankID().isEmpty());
+
+    tap(form->accountNumberTextFieldCancelInputButton());
+    ASSERT_FALSE(form->accountNumberPanelShowing());
+    expectStored("after 取消");
+
+    server.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([form] { return form->supportedBanks().runningRequestCount() == 0; }));
+    settle();
+    expectStored("after the late list");
 }
 
 TEST_F(CorrectionTest, AnUnknownBankIsKeptWhileTheAccountIsUntouched)
