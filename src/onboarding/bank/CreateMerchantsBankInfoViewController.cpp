@@ -13,6 +13,8 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Vendor.h"
+#include "platform/camera/PanGestureRecognizer.h"
+#include "platform/camera/PinchGestureRecognizer.h"
 #include "platform/ui/AlertView.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "ui/CreateMerchantsWidgets.h"
@@ -37,6 +39,7 @@ constexpr qreal RowHeight = 44;
 constexpr qreal PickerHeight = 240;
 constexpr qreal PanelBarHeight = 44;
 constexpr qreal CardPhotoHeight = 200;
+constexpr qreal NumberBlockHeight = 120;
 
 QString withoutBlanks(QString text)
 {
@@ -214,11 +217,15 @@ void CreateMerchantsBankInfoViewController::buildAccountNumberPanel()
     accountNumberInputWrapperView_->setAlpha(0);
     accountNumberInputWrapperView_->setHidden(true);
 
-    // The card photo to read the number from.
-    bankCardImageView_ = new kit::ImageView(QRectF(0, PanelBarHeight, ScreenWidth, CardPhotoHeight), accountNumberInputWrapperView_);
+    // The card photo to read the number from, in a well that keeps a zoomed photo off the rest.
+    bankCardWell_ = new kit::View(QRectF(0, PanelBarHeight, ScreenWidth, CardPhotoHeight), accountNumberInputWrapperView_);
+    bankCardWell_->setClipsToBounds(true);
+    bankCardImageView_ = new kit::ImageView(QRectF(0, 0, ScreenWidth, CardPhotoHeight), bankCardWell_);
     bankCardImageView_->setContentMode(kit::ContentMode::ScaleAspectFit);
     bankCardImageView_->setBackgroundColor(Palette::pageBackground());
     oldFrame_ = bankCardImageView_->frame();
+    (new kit::PinchGestureRecognizer([this](kit::PinchGestureRecognizer *r) { pinchView(r); }))->attachTo(bankCardImageView_);
+    (new kit::PanGestureRecognizer([this](kit::PanGestureRecognizer *r) { panView(r); }))->attachTo(bankCardImageView_);
 
     const qreal shift = h == 568 ? 88 : 0;
     rotateBtn_ = new kit::Button(QRectF(270, 200 + shift, 40, 36), accountNumberInputWrapperView_);
@@ -228,14 +235,18 @@ void CreateMerchantsBankInfoViewController::buildAccountNumberPanel()
     rotateBtn_->addTarget(this, &CreateMerchantsBankInfoViewController::rotateBtnAct);
     rotateBtn_->setHidden(true);
 
-    bankNumberBg_ = new kit::View(QRectF(0, 248 + shift, ScreenWidth, 100), accountNumberInputWrapperView_);
+    // The number block: the bank's name band on top, the number field below it. The turn button
+    // sits 40 points above the block's foot (both keep their distance to the number pad), so
+    // the block is tall enough for the band to end where the button begins, and the field leaves
+    // the button its place on the right.
+    bankNumberBg_ = new kit::View(QRectF(0, 248 + shift, ScreenWidth, NumberBlockHeight), accountNumberInputWrapperView_);
     bankNumberBg_->setBackgroundColor(Palette::pageBackground());
     bankNameBg_ = new kit::View(QRectF(0, 0, ScreenWidth, 44), bankNumberBg_);
     bankNameBg_->setBackgroundColor(Palette::rgb(226, 244, 252));
     bankNameBg_->setHidden(true);
     bankLogoTipsImageView_ = new kit::ImageView(QRectF(0, 4, 36, 36), bankNumberBg_);
     bankNameTipsLabel_ = BankCardNumberEntry::makeBankNameLabel(QRectF(0, 0, ScreenWidth, 44), bankNumberBg_);
-    accountNumberTextField_ = BankCardNumberEntry::makeNumberField(QRectF(10, 50, 300, 44), bankNumberBg_, this);
+    accountNumberTextField_ = BankCardNumberEntry::makeNumberField(QRectF(10, 60, 252, 44), bankNumberBg_, this);
 
     // The panel's own bar.
     auto *bar = new kit::View(QRectF(0, 0, ScreenWidth, 44), accountNumberInputWrapperView_);
@@ -743,7 +754,8 @@ void CreateMerchantsBankInfoViewController::keyboardShow(qreal keyboardHeight)
     // the photo, the photo's middle, where a card carries its number, shows in it, so that the
     // number can be read off the card while it is typed.
     const qreal space = bg.top() - PanelBarHeight;
-    oldFrame_ = QRectF(0, PanelBarHeight + std::min<qreal>(0, (space - CardPhotoHeight) / 2), ScreenWidth, CardPhotoHeight);
+    bankCardWell_->setFrame(QRectF(0, PanelBarHeight, ScreenWidth, std::max<qreal>(0, space)));
+    oldFrame_ = QRectF(0, std::min<qreal>(0, (space - CardPhotoHeight) / 2), ScreenWidth, CardPhotoHeight);
     bankCardImageView_->setFrame(oldFrame_);
     QRectF turn = rotateBtn_->frame();
     turn.moveTop(top - keyboardHeight - turn.height() - 70);
@@ -775,4 +787,42 @@ void CreateMerchantsBankInfoViewController::rotateBtnAct()
     turn.rotate(angle_ * 90);
     bankCardImageView_->setTransform(turn);
     bankCardImageView_->setFrame(oldFrame_);
+}
+
+namespace {
+// A zoomed photo always covers the place of the unzoomed one: no edge of it comes inside that
+// place, so the well never shows an empty corner and an unzoomed photo cannot move at all.
+QRectF heldOver(QRectF frame, const QRectF &place)
+{
+    frame.moveLeft(std::clamp(frame.left(), place.right() - frame.width(), place.left()));
+    frame.moveTop(std::clamp(frame.top(), place.bottom() - frame.height(), place.top()));
+    return frame;
+}
+} // namespace
+
+void CreateMerchantsBankInfoViewController::pinchView(kit::PinchGestureRecognizer *recognizer)
+{
+    using State = kit::PinchGestureRecognizer::State;
+    if (recognizer->state() != State::Began && recognizer->state() != State::Changed)
+        return;
+    // The photo grows about its centre, no smaller than its place and no wider than twice it.
+    const QRectF frame = bankCardImageView_->frame();
+    const qreal width = std::clamp(frame.width() * recognizer->scale(), oldFrame_.width(), 2 * oldFrame_.width());
+    QRectF zoomed(0, 0, width, width * oldFrame_.height() / oldFrame_.width());
+    zoomed.moveCenter(frame.center());
+    bankCardImageView_->setFrame(heldOver(zoomed, oldFrame_));
+    recognizer->setScale(1);
+}
+
+void CreateMerchantsBankInfoViewController::panView(kit::PanGestureRecognizer *recognizer)
+{
+    using State = kit::PanGestureRecognizer::State;
+    if (recognizer->state() != State::Began && recognizer->state() != State::Changed)
+        return;
+    // Only a zoomed photo moves: one at its own size has nowhere to go.
+    const QRectF frame = bankCardImageView_->frame();
+    if (frame.width() <= oldFrame_.width())
+        return;
+    bankCardImageView_->setFrame(heldOver(frame.translated(recognizer->translation()), oldFrame_));
+    recognizer->setTranslation(QPointF());
 }

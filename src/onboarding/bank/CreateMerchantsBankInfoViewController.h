@@ -32,6 +32,10 @@
 #include <optional>
 
 class County;
+namespace kit {
+class PanGestureRecognizer;
+class PinchGestureRecognizer;
+} // namespace kit
 
 class CreateMerchantsBankInfoViewController : public kit::ViewController,
                                               public kit::TextFieldDelegate,
@@ -124,6 +128,11 @@ public:
     void accountNumberTextFieldDidCancelInput();
     void accountNumberTextFieldDidConfirmInput();
     void rotateBtnAct();
+    // The card photo's gestures: a pinch zooms it (between its own size and twice that), a pan
+    // moves a zoomed photo, always over the photo's own place. The sample card shown without a
+    // photo takes no touches, so neither reaches it.
+    void pinchView(kit::PinchGestureRecognizer *recognizer);
+    void panView(kit::PanGestureRecognizer *recognizer);
     // Places the number field and the turn button just above a keyboard of that height.
     void keyboardShow(qreal keyboardHeight);
     bool accountNumberPanelShowing() const { return entry_.isShowing(); }
@@ -171,6 +180,7 @@ private:
     std::optional<SettlementChoice> settlement_;
     bool namePickerViewIsShowing_ = false;
     int angle_ = 0;
+    // The photo's unzoomed frame, in the well that shows it.
     QRectF oldFrame_;
 
     SupportedBankLists lists_{this};
@@ -211,6 +221,8 @@ private:
     QPointer<kit::Label> bankNameTipsLabel_;
     QPointer<kit::View> bankNameBg_;
     QPointer<kit::View> bankNumberBg_;
+    // The space between the panel's bar and the number block; a zoomed photo shows only there.
+    QPointer<kit::View> bankCardWell_;
     QPointer<kit::ImageView> bankCardImageView_;
     QPointer<kit::Button> rotateBtn_;
     QPointer<kit::Button> cancelInputButton_;

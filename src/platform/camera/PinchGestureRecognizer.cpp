@@ -37,6 +37,13 @@ QPointF PinchGestureRecognizer::locationOfTouch(int index, const View *view) con
     return view_->convertPoint(p, view);
 }
 
+void PinchGestureRecognizer::setScale(qreal scale)
+{
+    if (scale > 0 && scale_ > 0 && startDistance_ > 0)
+        startDistance_ = startDistance_ * scale_ / scale;
+    scale_ = scale;
+}
+
 void PinchGestureRecognizer::fire()
 {
     if (action_)
@@ -86,14 +93,21 @@ bool PinchGestureRecognizer::eventFilter(QObject *watched, QEvent *event)
         for (const auto &p : te->points())
             points.append(p.position());
         const bool active = state_ == State::Began || state_ == State::Changed;
+        // Whether the running pinch is the fingers' (a wheel's or touchpad's has no distance).
+        const bool fingers = active && startDistance_ > 0;
         if (event->type() == QEvent::TouchCancel) {
             end(State::Cancelled);
-        } else if (points.size() >= 2 && !active && event->type() != QEvent::TouchEnd) {
+        } else if (points.size() >= 2 && !fingers && event->type() != QEvent::TouchEnd) {
+            // Two fingers take over from a wheel's pinch that is still waiting to end.
+            if (wheelEnd_)
+                wheelEnd_->stop();
+            if (active)
+                end(State::Ended);
             begin(points.mid(0, 2));
-        } else if (points.size() >= 2 && active && event->type() == QEvent::TouchUpdate) {
+        } else if (points.size() >= 2 && fingers && event->type() == QEvent::TouchUpdate) {
             const qreal d = QLineF(points.at(0), points.at(1)).length();
-            change(startDistance_ > 0 ? d / startDistance_ : 1, points.mid(0, 2));
-        } else if (active && (points.size() < 2 || event->type() == QEvent::TouchEnd)) {
+            change(d / startDistance_, points.mid(0, 2));
+        } else if (fingers && (points.size() < 2 || event->type() == QEvent::TouchEnd)) {
             end(State::Ended);
         }
         event->accept();

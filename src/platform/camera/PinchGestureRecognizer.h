@@ -28,7 +28,9 @@ public:
     State state() const { return state_; }
     // The distance of the fingers relative to where the pinch began (1 at the start).
     qreal scale() const { return scale_; }
-    void setScale(qreal scale) { scale_ = scale; }
+    // Later changes count from the fingers' present distance as this scale: a handler that sets 1
+    // after each change gets each step's own factor.
+    void setScale(qreal scale);
     int numberOfTouches() const { return int(touches_.size()); }
     // Where touch i is, in the coordinates of view (null: the recogniser's view).
     QPointF locationOfTouch(int index, const View *view = nullptr) const;

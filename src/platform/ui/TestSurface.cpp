@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPointer>
 #include <QThread>
 #include <QTest>
@@ -637,13 +639,22 @@ void TestSurface::pullUp(ScrollView *sv, qreal distance)
     });
 }
 
-::testing::AssertionResult TestSurface::turnWheel(View *view, int notches)
+::testing::AssertionResult TestSurface::turnWheel(View *view, int notches, Qt::KeyboardModifiers modifiers)
 {
     QPointF at;
     ::testing::AssertionResult reached = reach(view, &at);
     if (!reached)
         return reached;
-    QWidget *top = view->QWidget::window();
+    turnWheel(view->QWidget::window(), at, notches, modifiers);
+    return ::testing::AssertionSuccess();
+}
+
+bool TestSurface::turnWheel(QWidget *widget, const QPointF &point, int notches, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *top = widget ? widget->window() : nullptr;
+    if (!top || !top->isVisible())
+        return false;
+    const QPointF at = widget->mapTo(top, point);
     const QPointF global = top->mapToGlobal(at);
     for (int i = 0; i < std::abs(notches); ++i) {
         // As the application delivers a wheel from the system: to what lies under the pointer,
@@ -652,7 +663,7 @@ void TestSurface::pullUp(ScrollView *sv, qreal distance)
         QWidget *hit = top->childAt(at.toPoint());
         for (QWidget *w = hit ? hit : top; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
             const QPointF local = w->mapFrom(top, at);
-            QWheelEvent e(local, global, QPoint(), QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+            QWheelEvent e(local, global, QPoint(), QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
             e.ignore();
             QCoreApplication::sendEvent(w, &e);
@@ -661,7 +672,49 @@ void TestSurface::pullUp(ScrollView *sv, qreal distance)
         }
         processEvents();
     }
-    return ::testing::AssertionSuccess();
+    return true;
+}
+
+bool TestSurface::pinch(QWidget *widget, const QPointF &centre, qreal scale)
+{
+    QWidget *top = widget ? widget->window() : nullptr;
+    QWindow *window = top && top->isVisible() ? top->windowHandle() : nullptr;
+    if (!window)
+        return false;
+    static QPointingDevice *const screen = QTest::createTouchDevice();
+    const QPointF c = widget->mapTo(top, centre);
+    constexpr qreal Half = 40;
+    constexpr int Steps = 8;
+    auto finger = [&](int id, qreal half) { return (c + QPointF(id == 0 ? -half : half, 0)).toPoint(); };
+    QTest::touchEvent(window, screen).press(0, finger(0, Half), window).press(1, finger(1, Half), window);
+    for (int i = 1; i <= Steps; ++i) {
+        const qreal half = Half * (1 + (scale - 1) * i / Steps);
+        QTest::touchEvent(window, screen).move(0, finger(0, half), window).move(1, finger(1, half), window);
+    }
+    QTest::touchEvent(window, screen).release(0, finger(0, Half * scale), window).release(1, finger(1, Half * scale), window);
+    processEvents();
+    return true;
+}
+
+bool TestSurface::touchpadZoom(QWidget *widget, const QPointF &point, qreal value)
+{
+    QWidget *top = widget ? widget->window() : nullptr;
+    if (!top || !top->isVisible())
+        return false;
+    static QPointingDevice *const touchpad = QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad);
+    const QPointF at = widget->mapTo(top, point);
+    const QPointF global = top->mapToGlobal(at);
+    // As the application delivers a native gesture: to the widget under the pointer, or the
+    // window where there is none; it is not passed on.
+    for (const auto &[type, v] : {std::pair{Qt::BeginNativeGesture, 0.0}, std::pair{Qt::ZoomNativeGesture, value},
+                                  std::pair{Qt::EndNativeGesture, 0.0}}) {
+        QWidget *hit = top->childAt(at.toPoint());
+        QWidget *to = hit ? hit : top;
+        QNativeGestureEvent e(type, touchpad, 2, to->mapFrom(top, at), at, global, v, QPointF());
+        QCoreApplication::sendEvent(to, &e);
+        processEvents();
+    }
+    return true;
 }
 
 NavigationController *TestSurface::navigationController()

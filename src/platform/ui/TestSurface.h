@@ -101,7 +101,8 @@ public:
     static void pullUp(ScrollView *scrollView, qreal distance = 80);
     // A mouse wheel turned over the view's centre, through the window (the same checks as tap()):
     // notches > 0 turn it towards the user (on down the content), < 0 back up.
-    static ::testing::AssertionResult turnWheel(View *view, int notches);
+    // With modifiers held (Ctrl: the zoom of a view that zooms).
+    static ::testing::AssertionResult turnWheel(View *view, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // The key window's screens.
     static NavigationController *navigationController();   // the root's, when it is one
@@ -118,6 +119,18 @@ public:
     // coordinates), moved along delta in steps, lifted at the end. False when widget is not in
     // a shown window.
     static bool drag(QWidget *widget, const QPointF &from, const QPointF &delta);
+    // Two fingers through the window (its touch delivery decides who gets them): put down 40
+    // points either side of centre (in widget's coordinates), moved apart (scale > 1) or together
+    // in steps until they are scale times as far apart, lifted. False when widget is not in a
+    // shown window.
+    static bool pinch(QWidget *widget, const QPointF &centre, qreal scale);
+    // A touchpad's zoom gesture at a point (in widget's coordinates), as the system hands it to
+    // what lies there in the window: a begin, one zoom step of value (0.5: half as large again),
+    // an end. False as for pinch.
+    static bool touchpadZoom(QWidget *widget, const QPointF &at, qreal value);
+    // The mouse wheel turned at a point (in widget's coordinates), through the window as
+    // turnWheel(view) turns it, but without its checks: whatever lies there gets it.
+    static bool turnWheel(QWidget *widget, const QPointF &at, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 private:
     static ::testing::AssertionResult reachAt(View *view, const QPointF &local, QPointF *where, bool onlyPassingContent);

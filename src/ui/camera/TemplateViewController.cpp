@@ -7,11 +7,14 @@
 #include "ui/camera/XHVisibleCenterScroll.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 const QString FirstTemplateViewKey = QStringLiteral("firstTemplateView");
 constexpr qreal StatusBarHeight = 20;
+// How much of a sample's plain bottom margin the subtitle's band covers.
+constexpr qreal SubtitleMarginCovered = 48;
 } // namespace
 
 TemplateViewController::TemplateViewController(QObject *parent) : kit::ViewController(parent) {}
@@ -70,6 +73,7 @@ void TemplateViewController::viewDidLoad() { _initUI(); }
 void TemplateViewController::_initUI()
 {
     const bool tall = CameraLayout::isTallScreen();
+    const qreal contentHeight = wrapContentView_->height();
     view()->setBackgroundColor(Qt::black);
     wrapContentView_->setBackgroundColor(QColor(239, 239, 244));
 
@@ -97,6 +101,15 @@ void TemplateViewController::_initUI()
         pages_.append(page);
     }
 
+    // The samples end in a plain dark margin, and on the shorter screen they are narrower than
+    // the pager: the subtitle would lie half on a sample and half on the light page around it.
+    // A band of the page's own colour over the pager's foot, from the samples' margin down,
+    // gives it one background on either screen; swipes on it still reach the pager.
+    const qreal imageBottom = 85 + (pages_.isEmpty() ? pagerHeight : pages_.first()->imageView()->frame().bottom());
+    const qreal footTop = std::min(imageBottom - SubtitleMarginCovered, subTitleLab_->frame().top());
+    subTitleFoot_ = new kit::View(QRectF(0, footTop, 320, contentHeight - footTop), wrapContentView_);
+    subTitleFoot_->setBackgroundColor(wrapContentView_->backgroundColor());
+    subTitleFoot_->setUserInteractionEnabled(false);
     wrapContentView_->addSubview(subTitleLab_);
     const qreal arrowY = 85 + pagerHeight / 2;
     leftImg_->setCenter(QPointF(4 + leftImg_->width() / 2, arrowY));

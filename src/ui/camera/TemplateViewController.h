@@ -31,6 +31,8 @@ public:
     PhotoCustomHeadView *headView() const { return headView_; }
     kit::ImageView *showImageView() const { return showImageView_; }
     kit::Label *subTitleLab() const { return subTitleLab_; }
+    // The band of the page's colour that the subtitle stands on.
+    kit::View *subTitleFoot() const { return subTitleFoot_; }
     kit::Button *backButton() const { return backButton_; }
     kit::ScrollView *imageScrollView() const { return imageScrollView_; }
     kit::View *GuideView() const { return guideView_; }
@@ -65,6 +67,7 @@ private:
     PhotoCustomHeadView *headView_ = nullptr;
     kit::ImageView *showImageView_ = nullptr;
     kit::Label *subTitleLab_ = nullptr;
+    kit::View *subTitleFoot_ = nullptr;
     kit::Button *backButton_ = nullptr;
     kit::ScrollView *imageScrollView_ = nullptr;
     kit::View *guideView_ = nullptr;

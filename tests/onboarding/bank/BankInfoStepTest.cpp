@@ -620,8 +620,9 @@ TEST_F(BankInfoStepTest, TheCardPhotosNumberShowsAboveTheNumberBeingTyped)
     openPanel();
     kit::ImageView *card = step->bankCardImageView();
     QWidget *top = card->QWidget::window();
-    // The number block stays where the pad leaves room for it.
-    EXPECT_EQ(step->bankNumberBg()->mapTo(top, QPointF(0, 0)).y(), top->height() - kit::NumberPadHeight - 130);
+    // The number block stays where the pad leaves room for it: its foot 30 points above the pad.
+    EXPECT_EQ(step->bankNumberBg()->mapTo(top, QPointF(0, 0)).y() + step->bankNumberBg()->height(),
+              top->height() - kit::NumberPadHeight - 30);
     // A card's number runs across its middle: from a third to two thirds of its height.
     for (const qreal part : {0.33, 0.5, 0.67}) {
         for (const qreal x : {20.0, 160.0, 300.0}) {

@@ -7,7 +7,10 @@
 #include "ui/camera/MRZoomScrollView.h"
 #include "ui/camera/TemplateViewController.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPointer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +131,62 @@ TEST_F(TemplateTest, GuideShowsUntilClosedOnce)
 
     screen = present(1);
     EXPECT_FALSE(screen->GuideView()->superview());
+}
+
+// The subtitle must read as one line of text on one background: not half on a sample and half on
+// the light page beside or below it. What lies behind it is looked at as drawn, with the text
+// itself hidden, for the first page and for a page reached by a swipe (which also shows the
+// sample behind the pager), on either screen.
+TEST_F(TemplateTest, TheSubtitleStandsOnOneBackground)
+{
+    const QStringList samples{QStringLiteral("templePartanersHolder"), QStringLiteral("templeOrganizationCodeImageHolder")};
+    const QStringList subtitles{QStringLiteral("（可选）上传与商户的合照更容易通过审核哦！"),
+                                QStringLiteral("有组织机构代码证的，请务必上传组织机构代码证，需要在经营信息界面填写组织机构代码")};
+    QPointer<TemplateViewController> screen = new TemplateViewController;
+    screen->setTemplateImageArray(samples);
+    screen->setTemplateTitleArray({QStringLiteral("商户合影照（可选）"), QStringLiteral("组织机构代码照（可选）")});
+    screen->setTemplateSubTitleArray(subtitles);
+    root_->presentViewController(screen, true);
+    kit::TestSurface::settle();
+    kit::Label *label = screen->subTitleLab();
+    const QString height = QString::number(int(kit::Window::screenBounds().height()));
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(subtitles.at(page).toStdString());
+        if (page > 0) {
+            swipeToPage(screen->imageScrollView(), page);
+            ASSERT_TRUE(test::waitUntil([&] { return screen->currentSelectedIndex() == unsigned(page + 1); }));
+            kit::TestSurface::settle();
+        }
+        ASSERT_EQ(label->text(), subtitles.at(page));
+        ASSERT_FALSE(label->isHidden());
+        // All of the text fits its line.
+        const QRectF text = QFontMetricsF(label->font()).boundingRect(QRectF(0, 0, label->width(), 1000),
+                                                                       Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+        EXPECT_LE(text.height(), label->height());
+        test::saveScreenshot(&window_, QStringLiteral("template_subtitle_%1_%2").arg(height).arg(page + 1));
+
+        label->setHidden(true);
+        const QImage behind = window_.grab().toImage();
+        label->setHidden(false);
+        const qreal ratio = behind.devicePixelRatio();
+        const QRect area = QRectF(QRectF(label->mapTo(&window_, QPointF(0, 0)), label->size()).topLeft() * ratio,
+                                  label->size() * ratio).toAlignedRect().adjusted(1, 1, -1, -1);
+        ASSERT_TRUE(behind.rect().contains(area));
+        const QColor first = behind.pixelColor(area.topLeft());
+        int odd = 0;
+        QPoint firstOdd;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = behind.pixelColor(x, y);
+                if (std::abs(c.red() - first.red()) + std::abs(c.green() - first.green()) + std::abs(c.blue() - first.blue()) > 12) {
+                    if (odd++ == 0)
+                        firstOdd = QPoint(x, y);
+                }
+            }
+        EXPECT_EQ(odd, 0) << "behind the subtitle: " << first.name().toStdString() << " at the top left, "
+                          << behind.pixelColor(firstOdd).name().toStdString() << " at " << firstOdd.x() << ","
+                          << firstOdd.y();
+    }
 }
 
 TEST_F(TemplateTest, BackButtonClosesTheScreen)
