@@ -118,6 +118,23 @@ bool failsForTests(const QString &path)
 
 } // namespace
 
+bool removeFile(const QString &path, QString *why)
+{
+    if (failsForTests(path)) {
+        if (why)
+            *why = QStringLiteral("cannot remove %1 (failure set by a test)").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.remove() && QFileInfo::exists(path)) {
+        if (why)
+            *why = QStringLiteral("cannot remove %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    syncer().request(QFileInfo(path).absolutePath());
+    return true;
+}
+
 void syncFolderOf(const QString &filePath)
 {
     syncer().request(QFileInfo(filePath).absolutePath());

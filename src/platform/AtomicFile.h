@@ -31,6 +31,10 @@ bool copyFileAtomically(const QString &source, const QString &path, QString *why
 // Creates the folder with its missing parents, each created private (0700) and made durable in
 // its parent. True when it exists.
 bool makePrivateFolder(const QString &path);
+// Removes the file at path and has its folder synced, so that a removal lasts as a write does.
+// True when no file is left at path (also when there was none); false (and the reason in why)
+// when the file is still there.
+bool removeFile(const QString &path, QString *why = nullptr);
 // Syncs the folder that holds a file just made or renamed by other means (QSaveFile).
 void syncFolderOf(const QString &filePath);
 // Waits until every folder sync asked for so far has run.
@@ -48,7 +52,8 @@ void removeLeftoverSaves(const QString &path);
 // The same for every file of the folder whose name ends with suffix.
 void removeLeftoverSavesIn(const QString &folder, const QString &suffix);
 
-// A write of a path that passes the filter fails (as a full disk would); tests only. Null clears it.
+// A write or a removal (removeFile) of a path that passes the filter fails, as a full disk or a
+// busy file would; tests only. Null clears it.
 void setWriteFailureForTests(std::function<bool(const QString &path)> filter);
 
 } // namespace kit

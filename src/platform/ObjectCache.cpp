@@ -268,10 +268,15 @@ QStringList ObjectCache::keys() const
     return out;
 }
 
-void ObjectCache::removeCacheForKey(const QString &key)
+bool ObjectCache::removeCacheForKey(const QString &key, Error *error)
 {
     QMutexLocker lock(&mutex_);
-    QFile::remove(fileForKey(key));
+    QString why;
+    if (removeFile(fileForKey(key), &why))
+        return true;
+    if (error)
+        *error = Error(ArchiveErrorDomain, ArchiveWriteFailure, why);
+    return false;
 }
 
 void ObjectCache::clearCache()

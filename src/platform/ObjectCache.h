@@ -81,7 +81,9 @@ public:
     QStringList keys() const;
     // When the entry expires; invalid when there is none.
     QDateTime expiryForKey(const QString &key) const;
-    void removeCacheForKey(const QString &key);
+    // Removes the key's entry file (removeFile); true when none is left, false (logged by the
+    // caller) when the file could not be removed and the entry is still there.
+    bool removeCacheForKey(const QString &key, Error *error = nullptr);
     void clearCache();
 
     // The clock used for lifetimes (QDateTime::currentDateTimeUtc by default); null restores it.

@@ -5,9 +5,11 @@
 #include "core/merchants/DraftModel.h"
 #include "onboarding/DataEntryViewController.h"
 #include "onboarding/FirstDraft.h"
+#include "onboarding/drafts/DraftBoxViewController.h"
 #include "onboarding/MerchantsTypeTilesView.h"
 #include "onboarding/SelectedMarchantsTypeViewController.h"
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
+#include "platform/AtomicFile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ObjectCache.h"
 #include "platform/RunLoop.h"
@@ -18,7 +20,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <utility>
 
 using namespace onboardingtest;
 using kit::TestSurface;
@@ -232,6 +236,130 @@ TEST_F(WizardStartTest, StartingTheMobileOfADamagedRecordAgainTellsTheStaffMembe
         ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << i;
         EXPECT_EQ(aside.readAll(), damaged.at(i)) << i;
     }
+}
+
+// A write of the draft index that fails at the wizard start is logged and the application goes on.
+// Its record and photos are then kept, and the draft box lists it, once the wizard has let go of it
+// as well, whether an index existed before or this was to be the first one.
+TEST_F(WizardStartTest, AnIndexWriteThatFailsCostsNeitherTheDraftNorItsPhotos)
+{
+    const QString key = QStringLiteral("1001_13800138000");
+    const QString indexPath = Units::saveDraftDataToLocalPlistPath();
+    server.on(accStatusPath(kMobile), Reply::ok());
+    for (const bool indexExists : {true, false}) {
+        SCOPED_TRACE(indexExists ? "an index exists" : "no index yet");
+        if (indexExists) {
+            ASSERT_TRUE(DraftModel::saveDraftIndex({}));
+        }
+        bool failNext = true;
+        kit::setWriteFailureForTests([&](const QString &path) { return path == indexPath && std::exchange(failNext, false); });
+        openWizard();
+        typeMobile(kMobile);
+        tapTile(true);
+        ASSERT_TRUE(waitForHub());
+        kit::setWriteFailureForTests(nullptr);
+        EXPECT_FALSE(failNext);
+        EXPECT_TRUE(draftIndex().isEmpty());
+        EXPECT_EQ(QFileInfo::exists(indexPath), indexExists);
+
+        // A photo is taken; the hub is left and the record is no longer the open one.
+        const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(savePhoto(*record, MerchantsImageIdentifyFace));
+        const QString photo = record->localImagePath(MerchantsImageIdentifyFace);
+        const QString createTime = record->createTime();
+        nav->popViewController(false);
+        TestSurface::settle();
+        MerchantsInfo::deleteFromMemory();
+
+        for (int visit = 0; visit < 2; ++visit) {
+            ASSERT_TRUE(test::waitUntil([this] { return top() == wizard && wizard->isVisible(); }));
+            ASSERT_TRUE(TestSurface::tap(wizard->navigationBarView()->rightButton()));
+            ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<DraftBoxViewController *>(top()) != nullptr; }));
+            TestSurface::settle();
+            auto *box = qobject_cast<DraftBoxViewController *>(top());
+            ASSERT_EQ(box->draftTabelView()->numberOfSections(), 1) << visit;
+            ASSERT_EQ(box->draftTabelView()->numberOfRowsInSection(0), 1) << visit;
+            EXPECT_TRUE(MerchantsInfo::loadMerchantsInfoWithMemberId(key)) << visit;
+            EXPECT_TRUE(QFile::exists(photo)) << visit;
+            const QList<DraftModel::Ptr> index = draftIndex();
+            ASSERT_EQ(index.size(), 1);
+            EXPECT_EQ(index.first()->account(), key);
+            EXPECT_EQ(index.first()->status(), uint(DraftModel::WaitingToBeModified));
+            EXPECT_EQ(index.first()->operatorAccount(), kStaffAccount);
+            EXPECT_FALSE(createTime.isEmpty());
+            nav->popViewController(false);
+            TestSurface::settle();
+        }
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+        kit::ObjectCache::sharedCache().clearCache();
+        QFile::remove(indexPath);
+        QDir(QFileInfo(photo).path()).removeRecursively();
+    }
+}
+
+// Starting the mobile of a damaged record again keeps its photos with it, aside, and the new
+// application starts without them; the draft box clears none of them, even when the new draft
+// is deleted.
+TEST_F(WizardStartTest, ARecordSetAsideKeepsItsPhotosAndTheNewOneStartsWithout)
+{
+    const QString key = QStringLiteral("1001_13800138000");
+    const QString file = QDir(kit::ObjectCache::sharedCache().folder())
+                             .filePath(QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex())
+                                       + QStringLiteral(".cache"));
+    MerchantsInfo earlier;
+    earlier.setMemberId(key);
+    earlier.setAccount(kMobile);
+    ASSERT_TRUE(earlier.saveToCache());
+    ASSERT_TRUE(savePhoto(earlier, MerchantsImageIdentifyFace));
+    QFile photo(earlier.localImagePath(MerchantsImageIdentifyFace));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray photoBytes = photo.readAll();
+    photo.close();
+    ASSERT_TRUE(DraftModel::saveDraftIndex({DraftModel::entry(DraftModel::WaitingToBeModified, kStaffAccount, key)}));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+
+    server.on(accStatusPath(kMobile), Reply::ok());
+    openWizard();
+    typeMobile(kMobile);
+    tapTile(true);
+    ASSERT_TRUE(waitForAlert());
+    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    ASSERT_TRUE(waitForHub());
+    const MerchantsInfo::Ptr fresh = MerchantsInfo::sharedMerchantsInfo();
+    ASSERT_TRUE(fresh);
+    for (int index = 0; index < MerchantsPhotoCount; ++index)
+        EXPECT_FALSE(fresh->photoPresent(index)) << index;
+    const QString asidePhoto = file + QStringLiteral(".damaged.photos/") + QFileInfo(photo.fileName()).fileName();
+    const auto keptAside = [&] {
+        QFile f(asidePhoto);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == photoBytes;
+    };
+    EXPECT_TRUE(keptAside());
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".damaged")));
+
+    // The draft box: the new draft is listed; deleting it leaves the old photos where they are.
+    nav->popViewController(false);
+    TestSurface::settle();
+    MerchantsInfo::deleteFromMemory();
+    ASSERT_TRUE(test::waitUntil([this] { return top() == wizard && wizard->isVisible(); }));
+    ASSERT_TRUE(TestSurface::tap(wizard->navigationBarView()->rightButton()));
+    ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<DraftBoxViewController *>(top()) != nullptr; }));
+    TestSurface::settle();
+    auto *box = qobject_cast<DraftBoxViewController *>(top());
+    ASSERT_EQ(box->draftTabelView()->numberOfSections(), 1);
+    ASSERT_EQ(box->draftTabelView()->numberOfRowsInSection(0), 1);
+    EXPECT_TRUE(keptAside());
+    ASSERT_TRUE(TestSurface::deleteRow(box->draftTabelView(), kit::IndexPath(0, 0)));
+    TestSurface::settle();
+    EXPECT_FALSE(MerchantsInfo::loadMerchantsInfoWithMemberId(key));
+    EXPECT_TRUE(keptAside());
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".damaged")));
 }
 
 // --- limits ---

@@ -63,6 +63,25 @@ QList<int> normalizedUploadStates(QList<int> states)
     return states;
 }
 
+// Moves the photo folder of key beside the damaged record that was set aside as recordCopy (the
+// copy's name with ".photos"), where nothing that lists or clears photo folders looks.
+void setPhotoFolderAside(const QString &key, const QString &recordCopy)
+{
+    MerchantsInfo probe;
+    probe.setMemberId(key);
+    const QString folder = probe.merchantsImageFileFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const QString aside = recordCopy + QStringLiteral(".photos");
+    if (QDir().rename(folder, aside)) {
+        kit::syncFolderOf(folder);
+        kit::syncFolderOf(aside);
+        KIT_LOG_ERROR("资料已损坏,图片已另存%1", key);
+    } else {
+        KIT_LOG_ERROR("资料已损坏,图片另存失败%1", key);
+    }
+}
+
 } // namespace
 
 MerchantsInfo::MerchantsInfo()
@@ -106,12 +125,16 @@ bool MerchantsInfo::setupSharedMerchantsInfoWithMemberId(const QString &key)
         shared = loadMerchantsInfoWithMemberId(key);
         if (!shared && isDamagedInCache(key)) {
             // The new record's first save would overwrite what is left of the damaged one: it is
-            // kept beside the cache entry instead.
-            setAside = kit::ObjectCache::sharedCache().setAsideDamagedForKey(key).has_value();
-            if (setAside)
+            // kept beside the cache entry instead, and its photos with it, so that the new record
+            // starts without them and no retake or deletion of it touches them.
+            const std::optional<QString> aside = kit::ObjectCache::sharedCache().setAsideDamagedForKey(key);
+            setAside = aside.has_value();
+            if (setAside) {
                 KIT_LOG_ERROR("资料已损坏,已另存%1", key);
-            else
+                setPhotoFolderAside(key, *aside);
+            } else {
                 KIT_LOG_ERROR("资料已损坏,另存失败%1", key);
+            }
         }
         if (!shared)
             shared = std::make_shared<MerchantsInfo>();
@@ -193,10 +216,17 @@ bool MerchantsInfo::saveToCache() const
     return true;
 }
 
-void MerchantsInfo::deleteFromCache() const
+bool MerchantsInfo::deleteFromCache() const
 {
+    // The record goes first: once it is gone the application is gone, and a folder left by a
+    // removal cut short is only photos without a record, which the draft box clears.
+    kit::Error error;
+    if (!kit::ObjectCache::sharedCache().removeCacheForKey(memberId_, &error)) {
+        KIT_LOG_ERROR("删除商户资料失败%1 %2", memberId_, error.description());
+        return false;
+    }
     deleteImageFolder();
-    kit::ObjectCache::sharedCache().removeCacheForKey(memberId_);
+    return true;
 }
 
 // ---- the photo folder and files ----

@@ -191,8 +191,9 @@ public:
     // there is none (or it cannot be read). Then sets memberId to key, brings the upload states to
     // sixteen (missing ones not sent), forgets the opened marks and creates the photo folder. The
     // record is not saved; fields of a cached record keep their values. A cached record that is
-    // damaged is first kept aside (numbered, never replaced; see ObjectCache), so that the new
-    // record's first save destroys nothing: true then, and the caller tells the staff member.
+    // damaged is first kept aside (numbered, never replaced; see ObjectCache) with its photo folder
+    // beside it (the copy's name + ".photos"), so that the new record's first save destroys
+    // nothing and it starts without photos: true then, and the caller tells the staff member.
     static bool setupSharedMerchantsInfoWithMemberId(const QString &key);
     // The shared record, or null (at launch, after deleteFromMemory). Logout does not clear it.
     static Ptr sharedMerchantsInfo();
@@ -216,8 +217,9 @@ public:
     // lifetime again. False (logged) when the record has no key or the entry cannot be written;
     // the earlier entry is then kept.
     bool saveToCache() const;
-    // Removes the photo folder, then the cache entry (also when the folder is already gone).
-    void deleteFromCache() const;
+    // Removes the cache entry, then the photo folder. False (logged) when the entry could not be
+    // removed: the record and its photos are then left as they were.
+    bool deleteFromCache() const;
 
     // ---- the photo folder and files ----
     // Documents/<login name>/<record key>. Empty when the key (or the login name) is not a single

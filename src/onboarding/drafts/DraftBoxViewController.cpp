@@ -101,13 +101,12 @@ void DraftBoxViewController::getDraftData()
 
     // An index that cannot be read is rebuilt from the cached records; only when even that fails
     // is the list empty.
-    const QList<DraftModel::Ptr> index = draftindex::loadRemovingUnlisted().value_or(QList<DraftModel::Ptr>());
+    const QList<DraftModel::Ptr> index = draftindex::loadForDraftBox().value_or(QList<DraftModel::Ptr>());
     if (draftindex::takeRebuildNotice())
         kit::AlertView::show(QStringLiteral("温馨提示"), QStringLiteral("资料柜的索引已损坏，已按本机保存的资料重新整理"),
                              QStringLiteral("确定"));
-    const QString staffAccount = AccountInfo::sharedAccountInfo()->account();
     for (const DraftModel::Ptr &entry : index) {
-        if (!entry || entry->operatorAccount() != staffAccount)
+        if (!entry || !draftindex::isOwnEntry(*entry))
             continue;
         MerchantsInfo::Ptr record = MerchantsInfo::searchMerchantsInfoWithMemberId(entry->account());
         if (!record && MerchantsInfo::isDamagedInCache(entry->account())) {
@@ -266,8 +265,11 @@ void DraftBoxViewController::commitEditingStyle(kit::TableView *table, kit::Tabl
     sectionedMerchantsArray_[path.section].removeAt(path.row);
     editorDataArray_.removeOne(record);
     submitDataArray_.removeOne(record);
-    deleteDraftMerchantsData(record);
-    deleteMerchantsInfoCacheData(record);
+    // The record goes before its entry: a deletion cut short between the two leaves an entry
+    // without a record, which is not listed, never a record that would be listed again. A record
+    // that cannot be removed keeps its entry.
+    if (deleteMerchantsInfoCacheData(record))
+        deleteDraftMerchantsData(record);
     if (sectionedMerchantsArray_.at(path.section).isEmpty()) {
         sectionedMerchantsArray_.removeAt(path.section);
         sectionIndexTitles_.removeAt(path.section);
@@ -288,12 +290,14 @@ void DraftBoxViewController::deleteDraftMerchantsData(const MerchantsInfo::Ptr &
     draftindex::removeEntry(MerchantsInfo::newApplicationKey(record->account()));
 }
 
-void DraftBoxViewController::deleteMerchantsInfoCacheData(const MerchantsInfo::Ptr &record)
+bool DraftBoxViewController::deleteMerchantsInfoCacheData(const MerchantsInfo::Ptr &record)
 {
-    record->deleteFromCache();
+    if (!record->deleteFromCache())
+        return false;
     // The shared record may belong to another application (one open in the hub below the box):
     // only this draft's own record is released.
     const MerchantsInfo::Ptr shared = MerchantsInfo::sharedMerchantsInfo();
     if (shared && shared->memberId() == record->memberId())
         MerchantsInfo::deleteFromMemory();
+    return true;
 }

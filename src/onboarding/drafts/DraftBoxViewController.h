@@ -43,10 +43,11 @@ public:
     void getDraftData();
     void editorButtonClicked();
     void backButtonClicked();
-    // Removes the draft of a record copy: its index entry, photo folder and cache entry; the
-    // shared record is released only when it is this draft's record.
+    // Removes the draft of a record copy: its cache entry and photo folder (false, and nothing
+    // else done, when the entry could not be removed), then its index entry; the shared record is
+    // released only when it is this draft's record.
     void deleteDraftMerchantsData(const MerchantsInfo::Ptr &record);
-    void deleteMerchantsInfoCacheData(const MerchantsInfo::Ptr &record);
+    bool deleteMerchantsInfoCacheData(const MerchantsInfo::Ptr &record);
     // Opens the data-entry hub for the shared record: back to one in the stack, else a new one.
     void pushContractVC();
 

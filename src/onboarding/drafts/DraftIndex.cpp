@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/ObjectCache.h"
+#include "platform/Paths.h"
 #include "platform/Sandbox.h"
 #include "platform/ui/AlertView.h"
 
@@ -83,40 +84,94 @@ QDir photoFoldersParent()
     return anyFolder.isEmpty() ? QDir() : QFileInfo(anyFolder).dir();
 }
 
-void removeUnlisted(const QList<DraftModel::Ptr> &index)
+bool isUsable(const QDir &dir)
+{
+    return !dir.path().isEmpty() && dir.path() != QLatin1String(".");
+}
+
+// A record found for the index, with its start time ("" when it cannot be read).
+struct FoundRecord {
+    QString key;
+    QString createTime;
+};
+
+// Newest first, as the wizard start orders the index; the key settles ties.
+void sortNewestFirst(QList<FoundRecord> &found)
+{
+    std::stable_sort(found.begin(), found.end(), [](const FoundRecord &a, const FoundRecord &b) {
+        return a.createTime != b.createTime ? a.createTime > b.createTime : a.key < b.key;
+    });
+}
+
+// The logged-in staff member's readable records that no entry names become drafts waiting to be
+// modified again, at the end of the index: an entry can go missing without its record (a write of
+// the index that failed at the wizard start or the sign-up, both of which go on), and a record is
+// never deleted for it. Deletions take the record first, so a draft deleted or an application
+// sent never comes back this way. True when entries were added.
+bool relistUnlisted(QList<DraftModel::Ptr> &index)
 {
     const QString prefix = memberPrefix();
-    QSet<QString> kept;
-    for (const DraftModel::Ptr &entry : index)
+    QSet<QString> listed;
+    for (const DraftModel::Ptr &entry : std::as_const(index))
         if (entry)
-            kept.insert(entry->account());
-    if (const MerchantsInfo::Ptr shared = MerchantsInfo::sharedMerchantsInfo())
-        kept.insert(shared->memberId());
-    const auto unlisted = [&](const QString &key) {
-        return key.startsWith(prefix) && key.size() > prefix.size() && !kept.contains(key);
-    };
-    kit::ObjectCache &cache = kit::ObjectCache::sharedCache();
-    for (const QString &key : cache.keys()) {
-        // A damaged record stays: it is listed as damaged once an entry names it, and what is left
-        // of it may still be read by hand.
-        if (!unlisted(key) || MerchantsInfo::isDamagedInCache(key))
+            listed.insert(entry->account());
+    QList<FoundRecord> found;
+    for (const QString &key : kit::ObjectCache::sharedCache().keys()) {
+        if (!key.startsWith(prefix) || !isApplicationKey(key) || listed.contains(key))
             continue;
-        cache.removeCacheForKey(key);
-        KIT_LOG_VERBOSE("删除资料柜外的资料%1", key);
+        // A damaged record is listed only by an entry that names it (or a rebuild): what is left
+        // of it cannot tell whether it was a draft at all.
+        if (const MerchantsInfo::Ptr record = MerchantsInfo::searchMerchantsInfoWithMemberId(key))
+            found.append({key, record->createTime()});
     }
-    // Photo folders outlive their records (a record expires, a removal is cut short): each folder
-    // of this member's keys goes with its entry, unless its record file is still there.
+    sortNewestFirst(found);
+    for (const FoundRecord &f : std::as_const(found)) {
+        index.append(DraftModel::entry(DraftModel::WaitingToBeModified, operatorAccount(), f.key));
+        KIT_LOG_VERBOSE("资料柜外的资料重新列入资料柜%1", f.key);
+    }
+    return !found.isEmpty();
+}
+
+// Photo folders outlive their records (a record expires, a removal is cut short after its record):
+// each folder of this member's keys whose record file is gone is removed. The shared record's
+// folder stays (its record may not be saved yet), and so does every folder with a record file,
+// readable or not.
+void removeOrphanPhotoFolders()
+{
+    const QString prefix = memberPrefix();
+    const MerchantsInfo::Ptr shared = MerchantsInfo::sharedMerchantsInfo();
+    const QString sharedKey = shared ? shared->memberId() : QString();
     const QDir parent = photoFoldersParent();
-    if (parent.path().isEmpty() || parent.path() == QLatin1String("."))
+    if (!isUsable(parent))
         return;
+    kit::ObjectCache &cache = kit::ObjectCache::sharedCache();
     for (const QString &name : parent.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!unlisted(name) || photoFolderOf(name) != parent.filePath(name) || cache.hasFileForKey(name))
+        if (name == sharedKey || !isApplicationKey(name) || photoFolderOf(name) != parent.filePath(name)
+            || cache.hasFileForKey(name))
             continue;
         if (QDir(parent.filePath(name)).removeRecursively())
             KIT_LOG_VERBOSE("删除资料柜外的图片文件夹%1", name);
         else
             KIT_LOG_ERROR("删除创建商户时保存图片的文件夹失败,%1", parent.filePath(name));
     }
+}
+
+// The record keys named by photo folders of every login on the device (Documents/<login>/<key>,
+// or Documents/<key> without a login name) whose record file exists: a record whose key can no
+// longer be read from its file is found this way, since the file is named after its key.
+QStringList keysOfPhotoFoldersWithRecordFiles()
+{
+    kit::ObjectCache &cache = kit::ObjectCache::sharedCache();
+    const QDir documents(kit::Paths::documents());
+    QList<QDir> parents{documents};
+    for (const QString &login : documents.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        parents.append(QDir(documents.filePath(login)));
+    QStringList keys;
+    for (const QDir &parent : std::as_const(parents))
+        for (const QString &name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (isApplicationKey(name) && !keys.contains(name) && cache.hasFileForKey(name))
+                keys.append(name);
+    return keys;
 }
 
 // One entry per cached application record of any staff member, readable or not, newest first.
@@ -126,30 +181,22 @@ void removeUnlisted(const QList<DraftModel::Ptr> &index)
 QList<DraftModel::Ptr> rebuiltFromRecords()
 {
     const QString prefix = memberPrefix();
-    struct Found {
-        QString key;
-        QString createTime;
-    };
-    kit::ObjectCache &cache = kit::ObjectCache::sharedCache();
-    QStringList keys = cache.keys();
-    // A record whose key cannot be read from its file is found by its photo folder.
-    const QDir parent = photoFoldersParent();
-    if (!parent.path().isEmpty() && parent.path() != QLatin1String("."))
-        for (const QString &name : parent.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot))
-            if (!keys.contains(name) && cache.hasFileForKey(name))
-                keys.append(name);
-    QList<Found> found;
+    QStringList keys = kit::ObjectCache::sharedCache().keys();
+    // A record whose key cannot be read from its file is found by its photo folder, whichever
+    // staff member's it is.
+    for (const QString &key : keysOfPhotoFoldersWithRecordFiles())
+        if (!keys.contains(key))
+            keys.append(key);
+    QList<FoundRecord> found;
     for (const QString &key : std::as_const(keys)) {
         if (!isApplicationKey(key))
             continue;
         const MerchantsInfo::Ptr record = MerchantsInfo::searchMerchantsInfoWithMemberId(key);
         found.append({key, record ? record->createTime() : QString()});
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-        return a.createTime != b.createTime ? a.createTime > b.createTime : a.key < b.key;
-    });
+    sortNewestFirst(found);
     QList<DraftModel::Ptr> index;
-    for (const Found &f : found)
+    for (const FoundRecord &f : std::as_const(found))
         index.append(DraftModel::entry(DraftModel::WaitingToBeModified,
                                        f.key.startsWith(prefix) ? operatorAccount() : QString(), f.key));
     return index;
@@ -226,20 +273,34 @@ std::optional<QList<DraftModel::Ptr>> load()
     return loadOrRebuild(&how);
 }
 
-std::optional<QList<DraftModel::Ptr>> loadRemovingUnlisted()
+std::optional<QList<DraftModel::Ptr>> loadForDraftBox()
 {
     Read how = Read::Whole;
     auto index = loadOrRebuild(&how);
     if (!index)
         return index;
-    if (takeOverUnclaimed(*index) && !write(*index))
-        return index;   // taken over for this visit; the next one tries again
+    // Taken over and listed again for this visit even when the index cannot be written: the next
+    // visit tries again.
+    const bool takenOver = takeOverUnclaimed(*index);
+    const bool relisted = relistUnlisted(*index);
+    if ((takenOver || relisted) && !write(*index))
+        return index;
     // A rebuilt index lists every record it found; a missing one (cut short while it was being
     // replaced, or never written) says nothing of what the records are: nothing goes until an
     // index file that exists has been read whole.
     if (how == Read::Whole)
-        removeUnlisted(*index);
+        removeOrphanPhotoFolders();
     return index;
+}
+
+bool isOwnEntry(const DraftModel &entry)
+{
+    const QString account = operatorAccount();
+    if (!account.isEmpty() && entry.operatorAccount() == account)
+        return true;
+    // Without an operator (a rebuild wrote it, or its member has no name) only the key tells
+    // whose it is.
+    return entry.operatorAccount().isEmpty() && entry.account().startsWith(memberPrefix());
 }
 
 bool takeRebuildNotice()

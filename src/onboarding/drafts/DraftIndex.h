@@ -4,8 +4,9 @@
 // writes it back in one atomic write, logged "成功保存文件<path>" or "保存文件失败<path>".
 //
 // An index that exists but cannot be read is rebuilt from the cached application records of every
-// staff member (keys "<memberId>_<mobile>", readable or not; a correction's record, cached under
-// the bare mobile, is no draft). The damaged index is first kept under a second name,
+// staff member (keys "<memberId>_<mobile>", readable or not; a record whose key can no longer be
+// read from its file is found by its photo folder, under whichever login it lies; a correction's
+// record, cached under the bare mobile, is no draft). The damaged index is first kept under a second name,
 // draft.plist.damaged (numbered when earlier copies exist, none ever replaced), then replaced by
 // the rebuilt one in one atomic write: at no moment is there no index. Every rebuilt
 // entry waits to be modified; the logged-in staff member's entries name that member as operator,
@@ -24,15 +25,19 @@ enum class Position { First, Last };
 // The index, rebuilt as above when it could not be read; nullopt only when even the rebuilt
 // index could not be written (the caller then changes nothing).
 std::optional<QList<DraftModel::Ptr>> load();
-// The index as load() gives it, for the draft box, with the logged-in staff member's entries that
-// a rebuild left without operator taken over. When an index file that exists reads whole, the
-// staff member's readable records ("<memberId>_<mobile>") and photo folders that no entry names
-// are removed: a draft whose entry is gone would otherwise lie on the device unseen until its
-// record expires. The shared record (an application open in the wizard), damaged records and the
-// photo folders of record files that exist are kept; correction records and other members'
-// records are none of these. Nothing is removed while the index is missing or cannot be read, nor
-// on the visit that rebuilt it.
-std::optional<QList<DraftModel::Ptr>> loadRemovingUnlisted();
+// The index as load() gives it, for the draft box: the logged-in staff member's entries that a
+// rebuild left without operator are taken over, and the member's readable records
+// ("<memberId>_<mobile>") that no entry names are listed again as drafts waiting to be modified,
+// at the end (an entry lost to a failed write of the index must not cost the draft). Nothing is
+// deleted for want of an entry: deletions remove the record before its entry. Once an index file
+// that exists reads whole, the member's photo folders whose record file is gone are removed; the
+// shared record's folder and every other member's stay.
+std::optional<QList<DraftModel::Ptr>> loadForDraftBox();
+// True when the draft box lists the entry for the logged-in staff member: its operator is the
+// member's account, or it has no operator (written by a rebuild, or by a member without a name)
+// and its key starts with the member's id. An empty account never matches another member's
+// entry.
+bool isOwnEntry(const DraftModel &entry);
 // True once after an index was rebuilt, until the staff member has been told.
 bool takeRebuildNotice();
 

@@ -487,8 +487,11 @@ void MerchantsSubmitInfoViewController::jumpNextVCWithCurrentUploadIndex(int pos
     if (position != titleTipsArray_.size())
         return;
     if (allSent) {
-        deleteDraftMerchantsData();
-        deleteMerchantsInfoCacheData();
+        // The record goes before its entry: a clean-up cut short between the two leaves an entry
+        // without a record, which the draft box does not list, so a sent application never comes
+        // back as a draft.
+        if (deleteMerchantsInfoCacheData())
+            deleteDraftMerchantsData();
         pushCreateMerchantsSubmitSuccessVC();
     } else {
         pushCreateMerchantsSubmitFailureVC();
@@ -509,12 +512,13 @@ void MerchantsSubmitInfoViewController::deleteDraftMerchantsData()
         KIT_LOG_ERROR("删除文件失败%1", draftKey());
 }
 
-void MerchantsSubmitInfoViewController::deleteMerchantsInfoCacheData()
+bool MerchantsSubmitInfoViewController::deleteMerchantsInfoCacheData()
 {
     writer_.waitForDone();   // no write still on its way may bring the entry back
-    record_->deleteFromCache();
+    const bool removed = record_->deleteFromCache();
     if (MerchantsInfo::sharedMerchantsInfo() == record_)
         MerchantsInfo::deleteFromMemory();
+    return removed;
 }
 
 void MerchantsSubmitInfoViewController::pushCreateMerchantsSubmitSuccessVC()

@@ -139,7 +139,9 @@ private:
     // "重试" and "继续": from the first item not sent (at once, or when the page is back in view).
     void resumeFromFirstUnsent();
     void deleteDraftMerchantsData();
-    void deleteMerchantsInfoCacheData();
+    // Removes the record and its photo folder and releases it; false when the record could not
+    // be removed (its entry must then stay, or the record would come back as a draft).
+    bool deleteMerchantsInfoCacheData();
     void pushCreateMerchantsSubmitSuccessVC();
     void pushCreateMerchantsSubmitFailureVC();
     void pushDraftBoxVC();

@@ -18,6 +18,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QPointer>
 #include <functional>
 
@@ -115,6 +116,16 @@ protected:
             titles << (header ? header->sectionTitle() : QString());
         }
         return titles;
+    }
+    // The logged-in member's visit finds the index damaged and rebuilds it; the notice is closed.
+    void rebuildOnAVisit();
+    // Logs in the member of the id and login, named as the real-name reply names them.
+    static void logInAs(int id, const QString &realName, const QString &login)
+    {
+        const auto session = AccountInfo::sharedAccountInfo();
+        session->setMemberId(id);
+        session->applyRealNameAuthInfo(QJsonObject{{QStringLiteral("realName"), realName}});
+        session->setAccountName(login);
     }
     static bool photoFolderExists(const QString &mobile)
     {
@@ -229,6 +240,16 @@ QByteArray damageFile(const QString &path, const Damage &damage)
     file.write(damaged);
     return damaged;
 }
+void DraftBoxTest::rebuildOnAVisit()
+{
+    damageFile(Units::saveDraftDataToLocalPlistPath(), damages().first());
+    ASSERT_TRUE(openBoxFromWizard());
+    ASSERT_TRUE(waitForAlert());
+    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+    nav->popToRootViewController(false);
+    TestSurface::settle();
+}
+
 // The file of a cache entry: the only one in the cache that holds its key.
 QString cacheFileOf(const QString &key)
 {
@@ -388,15 +409,18 @@ TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeW
             TestSurface::settle();
         }
         kit::setWriteFailureForTests(nullptr);
-        // The damaged index is kept under one name or the other, whatever became of the other name.
+        // The damaged index is kept under one name or the other, whatever became of the other name
+        // (a visit that found no index may have written a new one listing the draft).
+        const auto holdsDamaged = [&](const QString &p) {
+            QFile f(p);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == damaged;
+        };
         if (c.damageIndex) {
-            QFile kept(QFile::exists(path) ? path : path + QStringLiteral(".damaged"));
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), damaged);
+            EXPECT_TRUE(holdsDamaged(path) || holdsDamaged(path + QStringLiteral(".damaged")));
         }
 
         // Once the index can be written again, a damaged one still in place is rebuilt and told.
-        const bool rebuilds = c.damageIndex && QFile::exists(path);
+        const bool rebuilds = c.damageIndex && holdsDamaged(path);
         DraftBoxViewController *box = openBoxFromWizard();
         ASSERT_TRUE(box);
         EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(draft));
@@ -416,12 +440,6 @@ TEST_F(DraftBoxTest, NothingIsRemovedWhileTheIndexIsMissingOrItsRebuildCannotBeW
 // the second one's next visit takes them over and finds everything there.
 TEST_F(DraftBoxTest, ARebuildKeepsTheOtherStaffMembersDraftsAndPhotos)
 {
-    const auto session = AccountInfo::sharedAccountInfo();
-    const auto logInAs = [&](int id, const QString &account, const QString &login) {
-        session->setMemberId(id);
-        session->setAccount(account);
-        session->setAccountName(login);
-    };
     // Member B's drafts, written while B was logged in.
     logInAs(2002, QStringLiteral("李雷"), QStringLiteral("lilei"));
     const QStringList bKeys{QStringLiteral("2002_13700000001"), QStringLiteral("2002_13700000002")};
@@ -436,6 +454,23 @@ TEST_F(DraftBoxTest, ARebuildKeepsTheOtherStaffMembersDraftsAndPhotos)
         ASSERT_TRUE(savePhoto(record, MerchantsImageIdentifyFace));
         index.append(DraftModel::entry(DraftModel::WaitingToBeModified, QStringLiteral("李雷"), key));
     }
+    // B's third draft: the key in its record file is damaged, so only its photo folder (under B's
+    // login) names it.
+    const QString damagedKey = QStringLiteral("2002_13700000003");
+    {
+        MerchantsInfo record;
+        record.setMemberId(damagedKey);
+        record.setAccount(damagedKey.section(QLatin1Char('_'), 1));
+        ASSERT_TRUE(record.saveToCache());
+        ASSERT_TRUE(savePhoto(record, MerchantsImageIdentifyFace));
+        index.append(DraftModel::entry(DraftModel::WaitingToBeModified, QStringLiteral("李雷"), damagedKey));
+        const QString file = cacheFileOf(damagedKey);
+        ASSERT_FALSE(file.isEmpty());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(4 + 2 + 4 + 2 * damagedKey.size() - 1));   // the key's last character
+        f.write("x");
+    }
     ASSERT_TRUE(DraftModel::saveDraftIndex(index));
     // Member A's draft, then a damaged index, then A's visit.
     logInAs(kStaffId, kStaffAccount, kStaffLogin);
@@ -443,19 +478,18 @@ TEST_F(DraftBoxTest, ARebuildKeepsTheOtherStaffMembersDraftsAndPhotos)
     mine.setMemberId(keyOf(QStringLiteral("13800000001")));
     mine.setAccount(QStringLiteral("13800000001"));
     ASSERT_TRUE(mine.saveToCache());
-    damageFile(Units::saveDraftDataToLocalPlistPath(), damages().first());
-    ASSERT_TRUE(openBoxFromWizard());
-    ASSERT_TRUE(waitForAlert());
-    ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
-    nav->popToRootViewController(false);
-    TestSurface::settle();
+    rebuildOnAVisit();
 
     // B's visit: both drafts are listed, with their records and photos, and their entries are B's.
     logInAs(2002, QStringLiteral("李雷"), QStringLiteral("lilei"));
     DraftBoxViewController *box = openBoxFromWizard();
     ASSERT_TRUE(box);
     ASSERT_EQ(box->draftTabelView()->numberOfSections(), 1);
-    EXPECT_EQ(box->draftTabelView()->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(box->draftTabelView()->numberOfRowsInSection(0), 3);
+    EXPECT_TRUE(shownRows(box).value(0).contains(QStringLiteral("13700000003|资料已损坏")));
+    MerchantsInfo damagedProbe;
+    damagedProbe.setMemberId(damagedKey);
+    EXPECT_TRUE(QFile::exists(damagedProbe.localImagePath(MerchantsImageIdentifyFace)));
     for (const QString &key : bKeys) {
         EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(key)) << key.toStdString();
         MerchantsInfo probe;
@@ -466,6 +500,53 @@ TEST_F(DraftBoxTest, ARebuildKeepsTheOtherStaffMembersDraftsAndPhotos)
         EXPECT_EQ(entry->operatorAccount(), entry->account().startsWith(QStringLiteral("2002_")) ? QStringLiteral("李雷") : kStaffAccount);
     // A's draft is none of B's business: it stays.
     EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(keyOf(QStringLiteral("13800000001"))));
+    logInAs(kStaffId, kStaffAccount, kStaffLogin);
+}
+
+// A member whose real-name reply carries an empty name has an empty account. That member's box
+// lists the member's own drafts, and never the entries of other members that a rebuild left
+// without an operator.
+TEST_F(DraftBoxTest, AMemberWithoutANameSeesTheirOwnDraftsAndNoOneElses)
+{
+    const auto session = AccountInfo::sharedAccountInfo();
+    // Each member starts a draft as the wizard start does: an entry, then the record and a photo.
+    const auto startDraft = [](const QString &key) {
+        ASSERT_TRUE(draftindex::addIfMissing(key, DraftModel::WaitingToBeModified, draftindex::Position::First));
+        MerchantsInfo record;
+        record.setMemberId(key);
+        record.setAccount(key.section(QLatin1Char('_'), 1));
+        record.setCreateTime(QStringLiteral("2026-12-05 10:00"));
+        ASSERT_TRUE(record.saveToCache());
+        ASSERT_TRUE(savePhoto(record, MerchantsImageIdentifyFace));
+    };
+    const auto rowsFor = [&](int id, const QString &realName, const QString &login) {
+        logInAs(id, realName, login);
+        DraftBoxViewController *box = openBoxFromWizard();
+        const QList<QStringList> rows = box ? shownRows(box) : QList<QStringList>();
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+        return rows;
+    };
+    const QList<QStringList> bRows{{QStringLiteral("13700000001|2026-12-05 10:00")}};
+    const QList<QStringList> cRows{{QStringLiteral("13600000001|2026-12-05 10:00")}};
+
+    logInAs(2002, QStringLiteral("李雷"), QStringLiteral("lilei"));
+    startDraft(QStringLiteral("2002_13700000001"));
+    logInAs(3003, QString(), QStringLiteral("wangfang"));
+    ASSERT_TRUE(session->account().isEmpty());
+    startDraft(QStringLiteral("3003_13600000001"));
+    EXPECT_EQ(rowsFor(3003, QString(), QStringLiteral("wangfang")), cRows);
+
+    // A's visit finds the index damaged and rebuilds it: B's and C's entries have no operator.
+    logInAs(kStaffId, kStaffAccount, kStaffLogin);
+    rebuildOnAVisit();
+
+    // Twice each, in turn: a visit of one takes nothing of the other's.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(rowsFor(3003, QString(), QStringLiteral("wangfang")), cRows);
+        EXPECT_EQ(rowsFor(2002, QStringLiteral("李雷"), QStringLiteral("lilei")), bRows);
+    }
     logInAs(kStaffId, kStaffAccount, kStaffLogin);
 }
 
@@ -535,7 +616,10 @@ TEST_F(DraftBoxTest, ARecordWithADamagedHeaderStaysListedWithItsPhotos)
 
 // --- what the index no longer names ---
 
-TEST_F(DraftBoxTest, TheStaffMembersRecordsAndPhotoFoldersNoEntryNamesAreRemovedOnceTheIndexReadsWhole)
+// An entry can go missing while its record is saved (a write of the index that failed at the wizard
+// start or the sign-up, which go on): the record is listed again, never deleted. Only photo folders
+// whose record file is gone are cleared.
+TEST_F(DraftBoxTest, RecordsNoEntryNamesAreListedAgainAndOnlyFoldersWithoutARecordGo)
 {
     const QString listed = keyOf(QStringLiteral("13800000001"));
     const QString stray = keyOf(QStringLiteral("13800000007"));         // its entry was lost
@@ -551,11 +635,12 @@ TEST_F(DraftBoxTest, TheStaffMembersRecordsAndPhotoFoldersNoEntryNamesAreRemoved
     };
     struct Case {
         const char *name;
-        const Damage *damage;   // of the index; null: it reads whole
+        const Damage *damage;   // of the index; null: it reads whole or is missing
+        bool indexMissing;
     };
-    QList<Case> cases = {{"the index reads whole", nullptr}};
+    QList<Case> cases = {{"the index reads whole", nullptr, false}, {"the index is missing", nullptr, true}};
     for (const Damage &damage : damages())
-        cases.append({damage.name, &damage});
+        cases.append({damage.name, &damage, false});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         seed({{QStringLiteral("13800000001"), 1}});
@@ -572,27 +657,44 @@ TEST_F(DraftBoxTest, TheStaffMembersRecordsAndPhotoFoldersNoEntryNamesAreRemoved
         MerchantsInfo::setupSharedMerchantsInfoWithMemberId(open);
         if (c.damage)
             damageFile(Units::saveDraftDataToLocalPlistPath(), *c.damage);
-
-        DraftBoxViewController *box = openBoxFromWizard();
-        ASSERT_TRUE(box);
-        const bool removed = c.damage == nullptr;
-        for (const QString &key : {stray, folderOnly}) {
-            EXPECT_EQ(hasFolder(key), !removed) << key.toStdString();
-            EXPECT_EQ(hasRecord(key), !removed && key != folderOnly) << key.toStdString();
-        }
-        for (const QString &key : {listed, open, correction, otherMember}) {
-            EXPECT_TRUE(hasRecord(key)) << key.toStdString();
-            EXPECT_TRUE(hasFolder(key)) << key.toStdString();
-        }
-        if (c.damage) {
-            ASSERT_TRUE(waitForAlert());
-            ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+        if (c.indexMissing) {
+            ASSERT_TRUE(QFile::remove(Units::saveDraftDataToLocalPlistPath()));
         }
 
-        nav->popToRootViewController(false);
-        TestSurface::settle();
+        for (int visit = 0; visit < 2; ++visit) {
+            DraftBoxViewController *box = openBoxFromWizard();
+            ASSERT_TRUE(box);
+            if (c.damage && visit == 0) {
+                ASSERT_TRUE(waitForAlert());
+                ASSERT_TRUE(TestSurface::tapAlertButton(QStringLiteral("确定")));
+            }
+            // The staff member's drafts, the one open in the wizard among them, newest first after
+            // those listed; a correction and another member's record are none of them.
+            EXPECT_EQ(shownRows(box), (QList<QStringList>{{QStringLiteral("13800000001|2026-12-01 09:30"),
+                                                           QStringLiteral("13800000006|2026-11-01 08:00"),
+                                                           QStringLiteral("13800000007|2026-11-01 08:00")}}))
+                << visit;
+            EXPECT_EQ(keysInIndex().mid(0, 3), (QStringList{listed, open, stray})) << visit;
+            for (const DraftModel::Ptr &entry : draftIndex()) {
+                if (entry->account() != otherMember) {
+                    EXPECT_EQ(entry->status(), uint(DraftModel::WaitingToBeModified)) << entry->account().toStdString();
+                    EXPECT_EQ(entry->operatorAccount(), kStaffAccount) << entry->account().toStdString();
+                }
+            }
+            for (const QString &key : {listed, stray, open, correction, otherMember}) {
+                EXPECT_TRUE(hasRecord(key)) << key.toStdString();
+                EXPECT_TRUE(hasFolder(key)) << key.toStdString();
+            }
+            // The folder of a record gone goes once an index file that exists reads whole.
+            EXPECT_EQ(hasFolder(folderOnly), (c.damage || c.indexMissing) && visit == 0) << visit;
+            nav->popToRootViewController(false);
+            TestSurface::settle();
+        }
+
         MerchantsInfo::deleteFromMemory();
         kit::ObjectCache::sharedCache().clearCache();
+        QFile::remove(Units::saveDraftDataToLocalPlistPath() + QStringLiteral(".damaged"));
+        draftindex::takeRebuildNotice();
         for (const QString &key : {listed, stray, folderOnly, open, correction, otherMember}) {
             MerchantsInfo probe;
             probe.setMemberId(key);
@@ -720,6 +822,67 @@ TEST_F(DraftBoxTest, DeletingADraftRemovesItsEntryFolderAndRecordAndOnlyItsShare
         nav->popToRootViewController(false);
         TestSurface::settle();
         MerchantsInfo::deleteFromMemory();
+    }
+}
+
+// A deletion takes two steps, the record and the index entry. Whichever step fails, and a kill
+// between them leaves what a failed second step leaves, the draft is either still there whole or
+// gone for good: a deleted draft never comes back listed again.
+TEST_F(DraftBoxTest, ADeletionCutShortLeavesTheDraftWholeOrGoneForGood)
+{
+    const QString a = QStringLiteral("13800000001"), b = QStringLiteral("13800000002");
+    const QString indexPath = Units::saveDraftDataToLocalPlistPath();
+    const struct {
+        const char *name;
+        int failingStep;   // of the two file changes, in the order the deletion makes them
+        bool draftStays;
+    } cases[] = {
+        {"the first step fails", 1, true},
+        {"cut short before the second step", 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed({{a, 1}, {b, 2}});
+        const QString recordFile = cacheFileOf(keyOf(b));
+        ASSERT_FALSE(recordFile.isEmpty());
+        DraftBoxViewController *box = openBoxFromWizard();
+        ASSERT_TRUE(box);
+        int steps = 0;
+        kit::setWriteFailureForTests([&](const QString &path) {
+            return (path == recordFile || path == indexPath) && ++steps == c.failingStep;
+        });
+        ASSERT_TRUE(TestSurface::deleteRow(box->draftTabelView(), IndexPath(0, 0)));   // b, waiting to be submitted
+        TestSurface::settle();
+        kit::setWriteFailureForTests(nullptr);
+        EXPECT_GE(steps, c.failingStep);
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+
+        for (int visit = 0; visit < 2; ++visit) {
+            box = openBoxFromWizard();
+            ASSERT_TRUE(box);
+            if (c.draftStays) {
+                // Nothing of it went: it is listed where it was, with its photo.
+                EXPECT_EQ(shownRows(box), (QList<QStringList>{{QStringLiteral("13800000002|2026-12-02 09:30")},
+                                                              {QStringLiteral("13800000001|2026-12-01 09:30")}}))
+                    << visit;
+                EXPECT_TRUE(QFile::exists(recordFile));
+                EXPECT_TRUE(photoFolderExists(b));
+            } else {
+                EXPECT_EQ(shownRows(box), QList<QStringList>{{QStringLiteral("13800000001|2026-12-01 09:30")}}) << visit;
+                EXPECT_FALSE(QFile::exists(recordFile));
+                EXPECT_FALSE(photoFolderExists(b));
+            }
+            EXPECT_TRUE(photoFolderExists(a));
+            nav->popToRootViewController(false);
+            TestSurface::settle();
+        }
+        kit::ObjectCache::sharedCache().clearCache();
+        for (const QString &mobile : {a, b}) {
+            MerchantsInfo probe;
+            probe.setMemberId(keyOf(mobile));
+            QDir(probe.merchantsImageFileFolder()).removeRecursively();
+        }
     }
 }
 

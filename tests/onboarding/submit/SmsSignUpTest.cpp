@@ -6,10 +6,12 @@
 #include "core/merchants/DraftModel.h"
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/CreateMerchantsJudicialInfoViewController.h"
+#include "onboarding/drafts/DraftBoxViewController.h"
 #include "onboarding/submit/CertificationValidationMessageViewController.h"
 #include "onboarding/submit/ContractViewController.h"
 #include "onboarding/submit/CreateMerchantsAccountViewController.h"
 #include "onboarding/submit/RegisterMerchantsViewController.h"
+#include "platform/AtomicFile.h"
 #include "platform/Config.h"
 #include "platform/Http.h"
 #include "platform/RunLoop.h"
@@ -23,6 +25,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <utility>
 
@@ -87,6 +90,16 @@ protected:
         nav->pushViewController(page, false);
         settle();
         return page;
+    }
+    // Signs kMobile up with a code, as the staff member does, and waits for the agreement page.
+    void signUp()
+    {
+        auto *page = push(new RegisterMerchantsViewController);
+        TestSurface::typeText(page->mobileTextField(), kMobile);
+        TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("123456"));
+        ASSERT_TRUE(test::waitUntil([&] { return page->submitButton()->isEnabled(); }));
+        ASSERT_TRUE(TestSurface::tap(page->submitButton()));
+        ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ContractViewController *>(nav->topViewController()) != nullptr; }));
     }
 
     test::FakeServer server;
@@ -185,16 +198,64 @@ TEST_F(SmsSignUpTest, ARegistrationKeepsAnExistingDraftEntry)
     const QString key = QStringLiteral("1001_") + kMobile;
     ASSERT_TRUE(DraftModel::saveDraftIndex({DraftModel::entry(DraftModel::WaitingToBeSubmitted, QStringLiteral("张三"), key)}));
     server.on(RegisterPath, sms(1));
-    auto *page = push(new RegisterMerchantsViewController);
-    TestSurface::typeText(page->mobileTextField(), kMobile);
-    TestSurface::typeText(page->verifyCodeTextField(), QStringLiteral("123456"));
-    ASSERT_TRUE(test::waitUntil([&] { return page->submitButton()->isEnabled(); }));
-    ASSERT_TRUE(TestSurface::tap(page->submitButton()));
-    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ContractViewController *>(nav->topViewController()) != nullptr; }));
+    signUp();
     const QList<DraftModel::Ptr> index = DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>());
     ASSERT_EQ(index.size(), 1);
     EXPECT_EQ(index.first()->account(), key);
     EXPECT_EQ(index.first()->status(), uint(DraftModel::WaitingToBeSubmitted));
+}
+
+// A write of the draft index that fails at the sign-up is logged and the sign-up goes on: the
+// record and its photos are kept, and the draft box lists the draft once the record is no longer
+// the open one, whether an index existed before or this was to be the first one.
+TEST_F(SmsSignUpTest, AnIndexWriteThatFailsCostsNeitherTheDraftNorItsPhotos)
+{
+    const QString key = QStringLiteral("1001_") + kMobile;
+    const QString indexPath = Units::saveDraftDataToLocalPlistPath();
+    server.on(RegisterPath, sms(1));
+    for (const bool indexExists : {true, false}) {
+        SCOPED_TRACE(indexExists ? "an index exists" : "no index yet");
+        if (indexExists) {
+            ASSERT_TRUE(DraftModel::saveDraftIndex({}));
+        }
+        bool failNext = true;
+        kit::setWriteFailureForTests([&](const QString &path) { return path == indexPath && std::exchange(failNext, false); });
+        signUp();
+        kit::setWriteFailureForTests(nullptr);
+        EXPECT_FALSE(failNext);
+        EXPECT_TRUE(DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>()).isEmpty());
+
+        // A photo is taken, then the application is left.
+        const MerchantsInfo::Ptr record = MerchantsInfo::sharedMerchantsInfo();
+        ASSERT_TRUE(record);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString photo = record->localImagePath(MerchantsImageBankCard);
+        ASSERT_TRUE(MerchantsInfo::saveImage(image, photo));
+        nav->popToRootViewController(false);
+        settle();
+        MerchantsInfo::deleteFromMemory();
+
+        for (int visit = 0; visit < 2; ++visit) {
+            auto *box = push(new DraftBoxViewController);
+            ASSERT_TRUE(test::waitUntil([&] { return box->isVisible(); }));
+            ASSERT_EQ(box->draftTabelView()->numberOfSections(), 1) << visit;
+            EXPECT_EQ(box->draftTabelView()->numberOfRowsInSection(0), 1) << visit;
+            EXPECT_TRUE(MerchantsInfo::loadMerchantsInfoWithMemberId(key)) << visit;
+            EXPECT_TRUE(QFile::exists(photo)) << visit;
+            const QList<DraftModel::Ptr> index = DraftModel::loadDraftIndex().value_or(QList<DraftModel::Ptr>());
+            ASSERT_EQ(index.size(), 1);
+            EXPECT_EQ(index.first()->account(), key);
+            EXPECT_EQ(index.first()->status(), uint(DraftModel::WaitingToBeModified));
+            EXPECT_EQ(index.first()->operatorAccount(), QStringLiteral("张三"));
+            nav->popToRootViewController(false);
+            settle();
+        }
+        MerchantsInfo probe;
+        probe.setMemberId(key);
+        ASSERT_TRUE(probe.deleteFromCache());
+        QFile::remove(indexPath);
+    }
 }
 
 TEST_F(SmsSignUpTest, RegisterPageCodeRequestOutcomes)

@@ -4,6 +4,7 @@
 // and the correction of a rejected application.
 #include "../OnboardingFixture.h"
 #include "../DamagedPhoto.h"
+#include "core/Units.h"
 #include "core/merchants/DraftModel.h"
 #include "core/merchants/MerchantAuditKey.h"
 #include "onboarding/drafts/DraftBoxViewController.h"
@@ -11,11 +12,14 @@
 #include "onboarding/submit/CreateMerchantsSubmitResultViewControllers.h"
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
+#include "platform/AtomicFile.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ObjectCache.h"
 #include "platform/Paths.h"
 #include "support/ReplyCodes.h"
 #include "ui/CreateMerchantsWidgets.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +99,18 @@ protected:
         EXPECT_TRUE(record->saveToCache());
         EXPECT_TRUE(draftindex::addIfMissing(Key, DraftModel::WaitingToBeModified, draftindex::Position::Last));
         return record;
+    }
+
+    // An individual's application whose four photos and record are all on the server already.
+    MerchantsInfo::Ptr makeSentRecord()
+    {
+        auto record = makeRecord(1, {0, 1, 2, 3});
+        for (int index : {0, 1, 2, 3}) {
+            record->setImageUploadStatus(MerchantsUploadSent, index);
+            record->setBackImagePath(index, serverPathOf(MerchantsSubmitInfoViewController::uploadImageName(index)));
+        }
+        record->setImageUploadStatus(MerchantsUploadSent, MerchantsImageTextRecord);
+        return record->saveToCache() ? record : nullptr;
     }
 
     // Pushes the page and waits until it is in sight, or already covered by the page it went on
@@ -617,19 +633,47 @@ TEST_F(SubmissionPageTest, AListedPhotoGoneFromTheDeviceIsNamedAndNothingMoreIsS
 
 TEST_F(SubmissionPageTest, EverythingSentBeforeThePageOpensEndsOnTheSuccessPage)
 {
-    auto record = makeRecord(1, {0, 1, 2, 3});
-    for (int index : {0, 1, 2, 3}) {
-        record->setImageUploadStatus(MerchantsUploadSent, index);
-        record->setBackImagePath(index, serverPathOf(MerchantsSubmitInfoViewController::uploadImageName(index)));
-    }
-    record->setImageUploadStatus(MerchantsUploadSent, MerchantsImageTextRecord);
-    ASSERT_TRUE(record->saveToCache());
+    const auto record = makeSentRecord();
+    ASSERT_TRUE(record);
     openPage();
     ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
     EXPECT_EQ(server.count(UploadPath) + server.count(PostPath), 0);
     EXPECT_FALSE(cached());
     for (const auto &entry : draftIndex())
         EXPECT_NE(entry->account(), Key);
+}
+
+// The clean-up after a sent application takes two steps, the record and the draft entry. Cut short
+// between them (the second one fails, as a kill there would leave it), the draft box never lists
+// the sent application again.
+TEST_F(SubmissionPageTest, ACleanUpCutShortNeverBringsTheSentApplicationBack)
+{
+    const auto record = makeSentRecord();
+    ASSERT_TRUE(record);
+    const QString photoFolder = record->merchantsImageFileFolder();
+    const QString recordFile =
+        QDir(kit::ObjectCache::sharedCache().folder())
+            .filePath(QString::fromLatin1(QCryptographicHash::hash(Key.toUtf8(), QCryptographicHash::Sha1).toHex())
+                      + QStringLiteral(".cache"));
+    ASSERT_TRUE(QFile::exists(recordFile));
+    const QString indexPath = Units::saveDraftDataToLocalPlistPath();
+    std::atomic<int> steps = 0;
+    kit::setWriteFailureForTests([&](const QString &path) { return (path == recordFile || path == indexPath) && ++steps == 2; });
+    openPage();
+    ASSERT_TRUE(waitForPage<CreateMerchantsSubmitSuccessViewController>());
+    kit::setWriteFailureForTests(nullptr);
+    EXPECT_EQ(steps.load(), 2);
+
+    nav->popToRootViewController(false);
+    TestSurface::settle();
+    for (int visit = 0; visit < 2; ++visit) {
+        auto *box = show(new DraftBoxViewController);
+        EXPECT_EQ(box->draftTabelView()->numberOfSections(), 0) << visit;
+        EXPECT_FALSE(QFile::exists(recordFile)) << visit;
+        EXPECT_FALSE(QFileInfo::exists(photoFolder)) << visit;
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+    }
 }
 
 // The record failed and the page was left idle; when it comes back into view the failure page
