@@ -131,7 +131,10 @@ bool removeFile(const QString &path, QString *why)
             *why = QStringLiteral("cannot remove %1: %2").arg(path, file.errorString());
         return false;
     }
-    syncer().request(QFileInfo(path).absolutePath());
+    // Synced before returning, not beside the caller: a removal is made first because what is
+    // written after it relies on it (a record goes before the index entry that names it), and a
+    // power cut must not keep the later write while the removal is lost.
+    syncFolderNow(QFileInfo(path).absolutePath());
     return true;
 }
 

@@ -31,7 +31,8 @@ bool copyFileAtomically(const QString &source, const QString &path, QString *why
 // Creates the folder with its missing parents, each created private (0700) and made durable in
 // its parent. True when it exists.
 bool makePrivateFolder(const QString &path);
-// Removes the file at path and has its folder synced, so that a removal lasts as a write does.
+// Removes the file at path and syncs its folder before it returns, so that the removal is on disk
+// before anything written after it.
 // True when no file is left at path (also when there was none); false (and the reason in why)
 // when the file is still there.
 bool removeFile(const QString &path, QString *why = nullptr);
