@@ -27,13 +27,16 @@ protected:
     RegisterFormTextField *snField() const { return screen->SNNumberTextField(); }
     void tapBack() { tap(screen->navigationBarView()->leftButton()); }
     // Twelve digits close the keyboard a moment later: a user types a longer number on after
-    // another tap on the field.
+    // another tap on the field. Each key leaves that check 0.1 s after it, and the first to see
+    // twelve digits closes the keyboard; on a busy machine those of the last keys can still be
+    // due then, and would close it again under the next tap, so they are waited for too.
     void typeSerial(const QString &serial)
     {
         TestSurface::typeText(snField(), serial.left(12));
         if (serial.size() <= 12)
             return;
         ASSERT_TRUE(test::waitUntil([this] { return !snField()->isEditing(); }));
+        ASSERT_TRUE(test::waitForDelaysSetBefore(0.1));
         TestSurface::typeText(snField(), serial.mid(12));
     }
 

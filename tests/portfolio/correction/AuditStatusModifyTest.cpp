@@ -219,8 +219,7 @@ TEST_F(CorrectionTest, UnbindThenBindAnotherReader)
 
     // Twelve digits enable the button and close the keyboard.
     ASSERT_TRUE(TestSurface::tap(form->snNumberTextField()));
-    TestSurface::typeText(form->snNumberTextField(), QStringLiteral("880000000001"));
-    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    typeSerial(form, QStringLiteral("880000000001"));
     EXPECT_FALSE(form->snNumberTextField()->isFirstResponder());
     tap(form->addOrModifyBankNumberButton());
     ASSERT_TRUE(test::waitUntil([&] { return notifications == 2; }));
@@ -307,8 +306,7 @@ TEST_P(ReaderOutcomes, LeaveTheRecordAndRedTheSerial)
     server.on(BindPath, c.atCheck ? Reply::ok() : c.reply);
     Form *form = openForm();
     ASSERT_TRUE(TestSurface::tap(form->snNumberTextField()));
-    TestSurface::typeText(form->snNumberTextField(), serial);
-    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    typeSerial(form, serial);
     test::TipRecorder tips;
     tap(form->addOrModifyBankNumberButton());
     ASSERT_TRUE(test::waitUntil([&] { return form->snNumberTextField()->textColor() == Red; }));
@@ -361,8 +359,7 @@ TEST_F(CorrectionTest, TheSerialBoundIsTheOneChecked)
     server.on(snStatusPath(checked), Reply::ok().heldBack());
     Form *form = openForm();
     ASSERT_TRUE(TestSurface::tap(form->snNumberTextField()));
-    TestSurface::typeText(form->snNumberTextField(), checked);
-    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    typeSerial(form, checked);
     tap(form->addOrModifyBankNumberButton());
     ASSERT_TRUE(test::waitUntil([&] { return server.count(snStatusPath(checked)) == 1; }));
     // While the check runs the field changes.
@@ -398,8 +395,7 @@ TEST_F(CorrectionTest, ABindAnsweringAfterTheFormLeftWritesNothing)
     server.on(snStatusPath(serial), Reply::ok());
     server.on(BindPath, Reply::ok().heldBack());
     QPointer<Form> form = openForm();
-    TestSurface::typeText(form->snNumberTextField(), serial);
-    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    typeSerial(form, serial);
     tap(form->addOrModifyBankNumberButton());
     ASSERT_TRUE(test::waitUntil([&] { return server.count(BindPath) == 1; }));
     // Back with a typed serial asks first; the staff member leaves anyway.

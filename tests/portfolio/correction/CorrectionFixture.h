@@ -196,6 +196,17 @@ protected:
     // Types a new card number into the open panel, as a user does, and waits until the bank has
     // been found for the whole number: a look-up also runs whenever typing pauses, and one made
     // for the first digits may already have dropped the old bank and disabled "确定".
+    // Types a serial into the form's serial field and waits until the button it enables is
+    // enabled and every update its keys left has run. Each key leaves an update 0.1 s later,
+    // and each update that sees twelve digits closes the keyboard: the first enables the button,
+    // and on a busy machine those of the last keys can still be due, so that one of them would
+    // close the keyboard again under the next tap on the field.
+    static void typeSerial(AuditStatusModifyViewController *form, const QString &serial)
+    {
+        kit::TestSurface::typeText(form->snNumberTextField(), serial);
+        EXPECT_TRUE(test::waitUntil([form] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+        EXPECT_TRUE(test::waitForDelaysSetBefore(0.1));
+    }
     static void typeCardNumber(AuditStatusModifyViewController *form, const QString &digits)
     {
         kit::TextField *number = form->accountNumberTextField();

@@ -307,8 +307,7 @@ TEST_P(CorrectionStepsTest, TheRejectedPageShowsTheSerialBoundOrUnbound)
     ASSERT_TRUE(test::waitUntil([&] { return notifications == 1; }));
     EXPECT_EQ(page->snNumberLabel()->text(), QString());
 
-    TestSurface::typeText(form->snNumberTextField(), replacement);
-    ASSERT_TRUE(test::waitUntil([&] { return form->addOrModifyBankNumberButton()->isEnabled(); }));
+    typeSerial(form, replacement);
     tap(form->addOrModifyBankNumberButton());
     ASSERT_TRUE(test::waitUntil([&] { return notifications == 2; }));
     EXPECT_EQ(page->snNumberLabel()->text(), replacement);
