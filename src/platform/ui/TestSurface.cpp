@@ -334,7 +334,19 @@ QStringList TestSurface::visibleTexts(View *root)
         return focused;
     if (::testing::AssertionResult moved = pressKey(field, Qt::Key_End); !moved)
         return moved;
+    // Each key must find the field as the last one left it: a field that stopped editing in
+    // between (something the keys set off ended it) is said so, not tapped again, as a second tap
+    // would put the caret elsewhere and hide what ended the editing.
+    auto state = [field] {
+        return QStringLiteral("\"%1\", caret at %2").arg(field->text()).arg(field->caretPosition()).toStdString();
+    };
+    if (!field->isFirstResponder())
+        return ::testing::AssertionFailure() << "the field stopped editing at the end key: " << state();
+    if (field->caretPosition() != field->text().size())
+        return ::testing::AssertionFailure() << "the end key left the caret before the end: " << state();
     while (!field->text().isEmpty()) {
+        if (!field->isFirstResponder())
+            return ::testing::AssertionFailure() << "the field stopped editing while it was being emptied: " << state();
         const QString before = field->text();
         bool changed = false;
         // A field that formats its text may refuse the edit and set the shorter text itself, or
@@ -342,7 +354,7 @@ QStringList TestSurface::visibleTexts(View *root)
         if (::testing::AssertionResult pressed = keyIntoField(field, Qt::Key_Backspace, QString(), Qt::NoModifier, &changed); !pressed)
             return pressed;
         if (!changed)
-            return ::testing::AssertionFailure() << "the delete key left \"" << before.toStdString() << "\" as it was";
+            return ::testing::AssertionFailure() << "the delete key left " << state() << " as it was";
     }
     return ::testing::AssertionSuccess();
 }
@@ -357,6 +369,9 @@ QStringList TestSurface::visibleTexts(View *root)
         return focused;
     if (::testing::AssertionResult moved = pressKey(view, Qt::Key_End, Qt::ControlModifier); !moved)
         return moved;
+    if (view->caretPosition() != view->text().size())
+        return ::testing::AssertionFailure() << "the end key left the caret at " << view->caretPosition() << " of "
+                                             << view->text().size();
     while (!view->text().isEmpty()) {
         const QString before = view->text();
         if (::testing::AssertionResult pressed = pressKey(view, Qt::Key_Backspace); !pressed)

@@ -73,7 +73,8 @@ public:
     static bool paste(TextField *field, const QString &text);
     static bool deleteBackward(TextField *field);
     // The end key, then the delete key pressed until the field is empty; fails when a press
-    // deletes nothing.
+    // deletes nothing, when the end key leaves the caret short of the end, or when the field stops
+    // editing on the way (it is not tapped again, which would put the caret elsewhere).
     static ::testing::AssertionResult deleteAll(TextField *field);
     // The same in a text view: the key to its last line's end, then the delete key.
     static ::testing::AssertionResult deleteAll(TextView *view);
