@@ -716,6 +716,48 @@ void deepenModelCopy(Model &m)
 
 // ---- KeyedArchiver ----
 
+namespace {
+
+// Decodes the bytes of an archive whose digest, if it has one, is not part of them.
+std::optional<QVariant> decodeArchive(const QByteArray &data, Error *error, const KeyedArchiver::ModelListProgress *progress)
+{
+    // Read in place: the bytes are all in memory, a read buffer would only copy them again.
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QDataStream in(&buffer);
+    in.setVersion(StreamVersion);
+    quint32 magic = 0;
+    quint16 version = 0;
+    in >> magic;
+    if (in.status() != QDataStream::Ok || magic != KeyedArchiver::Magic) {
+        setError(error, ArchiveNotAnArchive, QStringLiteral("not an archive"));
+        return std::nullopt;
+    }
+    in >> version;
+    if (in.status() != QDataStream::Ok) {
+        setError(error, ArchiveCorrupt, QStringLiteral("the archive is truncated"));
+        return std::nullopt;
+    }
+    if (version > KeyedArchiver::FormatVersion || version == 0) {
+        setError(error, ArchiveVersionTooNew,
+                 QStringLiteral("archive format %1 is not supported").arg(version));
+        return std::nullopt;
+    }
+    Reader r{in, data, buffer.pos(), error};
+    r.progress = progress;
+    QVariant root = r.node(0);
+    if (!r.ok)
+        return std::nullopt;
+    if (r.pos != data.size()) {
+        setError(error, ArchiveCorrupt, QStringLiteral("unexpected data after the archive"));
+        return std::nullopt;
+    }
+    return root;
+}
+
+} // namespace
+
 std::optional<QByteArray> KeyedArchiver::archivedData(const QVariant &root, Error *error)
 {
     QByteArray data;
@@ -762,47 +804,32 @@ bool KeyedArchiver::archiveRootObject(const ModelList &root, const QString &path
 
 std::optional<QVariant> KeyedArchiver::unarchiveData(const QByteArray &stored, Error *error, const ModelListProgress *progress)
 {
+    const auto damaged = [error] {
+        setError(error, ArchiveCorrupt, QStringLiteral("the archive is damaged"));
+        return std::nullopt;
+    };
     QByteArray data = stored;
+    // A reader told of the models as they are read checks the digest once they are read: its
+    // first models come before the whole file has been digested, and a list that then proves
+    // damaged is no list, as for damage the decoder finds (see ModelListProgress). Any other
+    // reader checks the digest before it decodes anything.
+    bool digestAfter = false;
     if (const std::optional<quint16> version = fileheader::versionOf(stored, Magic); version && *version >= 2 && *version <= FormatVersion) {
-        const std::optional<QByteArrayView> body = fileheader::withoutDigest(stored);
-        if (!body) {
-            setError(error, ArchiveCorrupt, QStringLiteral("the archive is damaged"));
-            return std::nullopt;
+        if (progress) {
+            if (stored.size() < fileheader::HeaderSize + fileheader::DigestSize)
+                return damaged();
+            data = QByteArray::fromRawData(stored.constData(), stored.size() - fileheader::DigestSize);
+            digestAfter = true;
+        } else {
+            const std::optional<QByteArrayView> body = fileheader::withoutDigest(stored);
+            if (!body)
+                return damaged();
+            data = QByteArray::fromRawData(body->constData(), body->size());
         }
-        data = QByteArray::fromRawData(body->constData(), body->size());
     }
-    // Read in place: the bytes are all in memory, a read buffer would only copy them again.
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QDataStream in(&buffer);
-    in.setVersion(StreamVersion);
-    quint32 magic = 0;
-    quint16 version = 0;
-    in >> magic;
-    if (in.status() != QDataStream::Ok || magic != Magic) {
-        setError(error, ArchiveNotAnArchive, QStringLiteral("not an archive"));
-        return std::nullopt;
-    }
-    in >> version;
-    if (in.status() != QDataStream::Ok) {
-        setError(error, ArchiveCorrupt, QStringLiteral("the archive is truncated"));
-        return std::nullopt;
-    }
-    if (version > FormatVersion || version == 0) {
-        setError(error, ArchiveVersionTooNew,
-                 QStringLiteral("archive format %1 is not supported").arg(version));
-        return std::nullopt;
-    }
-    Reader r{in, data, buffer.pos(), error};
-    r.progress = progress;
-    QVariant root = r.node(0);
-    if (!r.ok)
-        return std::nullopt;
-    if (r.pos != data.size()) {
-        setError(error, ArchiveCorrupt, QStringLiteral("unexpected data after the archive"));
-        return std::nullopt;
-    }
+    auto root = decodeArchive(data, error, progress);
+    if (digestAfter && !fileheader::withoutDigest(stored))
+        return damaged();
     return root;
 }
 

@@ -372,6 +372,25 @@ TEST(MessageList, AReadAheadAnswersRowsBeforeTheWholeFileIsRead)
     EXPECT_EQ(cut.messageAt(1999), nullptr) << "the last message lies past the cut";
     EXPECT_EQ(cut.messageCount(), 0);
     EXPECT_TRUE(cut.messages().isEmpty());
+
+    // A title changed in place, which still decodes: the rows may be answered while the file is
+    // read, its digest then empties the list.
+    QByteArray lastTitle;
+    for (QChar c : QStringLiteral("m2000"))
+        lastTitle.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    const qsizetype at = bytes.lastIndexOf(lastTitle);
+    ASSERT_GE(at, 0);
+    QByteArray changed = bytes;
+    changed[at + lastTitle.size() - 1] = '1';
+    QSaveFile retitled(writer.cacheFilePath());
+    ASSERT_TRUE(retitled.open(QIODevice::WriteOnly));
+    retitled.write(changed);
+    ASSERT_TRUE(retitled.commit());
+    LMMessageList damaged;
+    damaged.setMemberId(14);
+    damaged.prefetch();
+    EXPECT_TRUE(damaged.messages().isEmpty());
+    EXPECT_EQ(damaged.messageCount(), 0);
 }
 
 TEST(MessageList, FolderPathOfTheSessionMember)

@@ -167,11 +167,11 @@ TEST(KeyedArchive, ARootListTellsItsCountAndEachModelAsItIsRead)
         QList<qsizetype> counts;
         ModelList models;
     };
-    const auto readWithProgress = [](const QByteArray &data, Told &told) {
+    const auto readWithProgress = [](const QByteArray &data, Told &told, Error *error = nullptr) {
         KeyedArchiver::ModelListProgress progress;
         progress.counted = [&told](qsizetype n) { told.counts << n; };
         progress.read = [&told](const ModelPtr &m) { told.models << m; };
-        return KeyedArchiver::unarchiveData(data, nullptr, &progress);
+        return KeyedArchiver::unarchiveData(data, error, &progress);
     };
 
     // The root list: its count first, then its models in order, the very objects of the result
@@ -187,13 +187,25 @@ TEST(KeyedArchive, ARootListTellsItsCountAndEachModelAsItIsRead)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(told.models[i], back[i]) << i;
 
-    // A list cut short: the models before the cut are told, the read still fails. (An archive
-    // with a digest is refused before it is read; one without is read up to the damage.)
+    // A list cut short: the models before the cut are told, the read still fails.
     Told cut;
     const QByteArray undigested = asFormat1(data);
     EXPECT_FALSE(readWithProgress(undigested.left(undigested.size() - 10), cut));
     EXPECT_EQ(cut.counts, QList<qsizetype>{3});
     EXPECT_EQ(cut.models.size(), 2);
+
+    // Damage only the digest finds, the models being told before the whole archive is digested:
+    // the last byte before the digest (the last model's number) changed in place still decodes,
+    // yet the read fails; so does an archive whose digest is cut short.
+    QByteArray changed = data;
+    changed[changed.size() - 17] = char(changed.at(changed.size() - 17) ^ 0x01);
+    ASSERT_TRUE(KeyedArchiver::unarchiveData(asFormat1(changed))) << "the change is one the decoder cannot see";
+    for (const QByteArray &damaged : {changed, data.left(data.size() - 10)}) {
+        Told told;
+        Error error;
+        EXPECT_FALSE(readWithProgress(damaged, told, &error)) << damaged.size();
+        EXPECT_TRUE(error.is(ArchiveErrorDomain, ArchiveCorrupt)) << damaged.size() << ": " << error.code;
+    }
 
     // A root that is no list of models tells nothing.
     Told single;
