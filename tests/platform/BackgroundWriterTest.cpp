@@ -48,6 +48,37 @@ TEST(BackgroundWriter, TheSandboxIsLeftOnlyOnceItsWritesAreOver)
     }
 }
 
+// A sandbox left while its disk fails (a test that stopped half-way, before it made the disk
+// writable again): the failing save still ends before the reset returns, and the next sandbox
+// starts on a disk that writes.
+TEST(BackgroundWriter, ASandboxLeftWhileItsWritesFailStartsTheNextOneOnADiskThatWrites)
+{
+    const QString oldHome = test::sandboxHome();
+    const QString failing = kit::Paths::documents() + QStringLiteral("/saves/state.bin");
+    kit::setWriteFailureForTests([](const QString &) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));   // a slow disk that then fails
+        return true;
+    });
+    std::atomic<int> tried{0};
+    std::atomic<bool> failed{false};
+    kit::BackgroundWriter writer;
+    writer.start([&] {
+        failed = !kit::writeFileAtomically(failing, QByteArray("lost"));
+        ++tried;
+    });
+    QTemporaryDir next;
+    kit::Sandbox::reset(next.path());
+    EXPECT_EQ(tried.load(), 1) << "the sandbox was left with a save still on its way";
+    EXPECT_TRUE(failed.load());
+    const QString path = kit::Paths::documents() + QStringLiteral("/saves/state.bin");
+    ASSERT_NE(path, failing);
+    QString why;
+    EXPECT_TRUE(kit::writeFileAtomically(path, QByteArray("kept"), &why)) << why.toStdString();
+    EXPECT_EQ(contentsOf(path), QByteArray("kept"));
+    kit::setWriteFailureForTests(nullptr);
+    kit::Sandbox::reset(oldHome);
+}
+
 // Two writers of the app, made as the app makes its own: once, on first use, alive until the
 // statics go.
 kit::BackgroundWriter &firstWriter()
