@@ -1,4 +1,5 @@
 #include "platform/Sandbox.h"
+#include "platform/AtomicFile.h"
 #include "platform/BackgroundWriter.h"
 #include "platform/Config.h"
 #include "platform/Http.h"
@@ -20,6 +21,8 @@ void Sandbox::reset(const QString &home)
 {
     // What is still being written belongs to the old home: it is written before the home changes.
     finishBackgroundWrites();
+    // A disk made to fail belongs to the old home too: the new one starts on a disk that writes.
+    setWriteFailureForTests(nullptr);
     Paths::setHome(home);
     Config::clearOverrides();
     if (QCoreApplication::instance())

@@ -8,8 +8,9 @@ namespace kit {
 
 class Sandbox {
 public:
-    // Waits for the writes under way (see BackgroundWriter.h), points the app at a new home folder
-    // and runs every reset hook. The old home may be removed once it returns.
+    // Waits for the writes under way (see BackgroundWriter.h), ends any write failure a test made,
+    // points the app at a new home folder and runs every reset hook. The old home may be removed
+    // once it returns.
     static void reset(const QString &home);
     static void addResetHook(std::function<void()> hook);
 };

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -260,6 +261,92 @@ TEST(ServerRestart, TheEntriesThatReadAreKeptAndEachDroppedOneIsNamed)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("state.json.damaged-*")}, QDir::Files).size(), 1);
     EXPECT_TRUE(hasProspect(third, session, QStringLiteral("留存商户")));
     EXPECT_FALSE(third.login("kept4242", "miravo123").empty());
+}
+
+// What reads as JSON and yet would not come back from the state the server writes again: a part
+// that this server does not know, a second member under one systemId, a member's field that holds
+// another kind of value than the server keeps there. Each is named in the log and the file is
+// copied aside whole before it is written over; the good entries are kept.
+TEST(ServerRestart, WhatWouldNotBeWrittenBackIsNamedAndTheFileCopiedAside)
+{
+    QTemporaryDir base;
+    {
+        RunningServer first(stateSwitches(base.path()));
+        ASSERT_TRUE(first.waitUntilListening()) << first.log().toStdString();
+        first.kill();
+    }
+    QFile written(base.filePath(QStringLiteral("state.json")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QJsonObject top = QJsonDocument::fromJson(written.readAll()).object();
+    const QJsonObject parts = top[QStringLiteral("parts")].toObject();
+    const QJsonArray members = parts[QStringLiteral("members")].toArray();
+    qsizetype demoAt = -1;
+    for (qsizetype i = 0; i < members.size(); ++i)
+        if (members[i][QStringLiteral("loginName")].toString() == QStringLiteral("demo"))
+            demoAt = i;
+    ASSERT_GE(demoAt, 0);
+    const QJsonObject demo = members[demoAt].toObject();
+
+    struct Case {
+        const char *what;
+        std::function<void(QJsonObject &parts, QJsonArray &members)> damage;
+        QString named;   // what the log names
+    };
+    const QString twinAt = QStringLiteral("members: [%1] ").arg(members.size());
+    const QString demoEntry = QStringLiteral("members: [%1] ").arg(demoAt);
+    const Case cases[] = {
+        {"a part this server does not know",
+         [](QJsonObject &p, QJsonArray &) { p.insert(QStringLiteral("laterPart"), QJsonObject{{QStringLiteral("n"), 1}}); },
+         QStringLiteral("laterPart")},
+        {"a second member under the demo member's systemId",
+         [&](QJsonObject &, QJsonArray &m) {
+             QJsonObject twin = demo;
+             twin[QStringLiteral("loginName")] = QStringLiteral("twin");
+             m.append(twin);
+         },
+         twinAt},
+        {"a member's status written as a number",
+         [&](QJsonObject &, QJsonArray &m) {
+             QJsonObject changed = demo;
+             changed[QStringLiteral("authStatus")] = 2;
+             m[demoAt] = changed;
+         },
+         demoEntry},
+        {"a member's bank written as a text",
+         [&](QJsonObject &, QJsonArray &m) {
+             QJsonObject changed = demo;
+             changed[QStringLiteral("bank")] = QStringLiteral("招商银行");
+             m[demoAt] = changed;
+         },
+         demoEntry},
+    };
+    for (const Case &c : cases) {
+        QJsonObject damagedParts = parts;
+        QJsonArray damagedMembers = members;
+        c.damage(damagedParts, damagedMembers);
+        damagedParts[QStringLiteral("members")] = damagedMembers;
+        QJsonObject damagedTop = top;
+        damagedTop[QStringLiteral("parts")] = damagedParts;
+        const QByteArray content = QJsonDocument(damagedTop).toJson();
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("state.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        RunningServer server(stateSwitches(dir.path()));
+        ASSERT_TRUE(server.waitUntilListening()) << c.what << ": " << server.log().toStdString();
+        const QString log = server.log();
+        EXPECT_TRUE(log.contains(c.named)) << c.what << ": " << c.named.toStdString() << " in " << log.toStdString();
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("state.json.damaged-*")}, QDir::Files);
+        EXPECT_FALSE(server.login().empty()) << c.what << ": the demo member was kept";
+        EXPECT_EQ(aside.size(), 1) << c.what << ": " << log.toStdString();
+        if (aside.size() != 1)
+            continue;
+        QFile kept(dir.filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), content) << c.what << ": copied aside as it was";
+    }
 }
 
 // A second server on a folder in use is refused and leaves the first one's state alone; once the

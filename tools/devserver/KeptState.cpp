@@ -128,6 +128,11 @@ bool KeptState::open(const QString &dir, bool fresh)
         file.close();
         if (parts) {
             QStringList skipped, dropped;
+            // A part this server does not keep (a later server's, a name mistyped by hand) would
+            // not be written again.
+            QStringList unknown = parts->keys();
+            for (const KeptPart &part : keptParts())
+                unknown.removeAll(part.name);
             {
                 std::lock_guard<std::mutex> guard(State::instance().mutex);
                 for (const KeptPart &part : keptParts()) {
@@ -142,9 +147,11 @@ bool KeptState::open(const QString &dir, bool fresh)
             std::printf("state restored from %s (--fresh starts from the demo data)\n", qPrintable(stateFile()));
             if (!skipped.isEmpty())
                 std::printf("state parts not of their shape, left at the demo data: %s\n", qPrintable(skipped.join(QStringLiteral(", "))));
+            if (!unknown.isEmpty())
+                std::printf("state parts this server does not keep, dropped: %s\n", qPrintable(unknown.join(QStringLiteral(", "))));
             for (const QString &entry : std::as_const(dropped))
                 std::printf("state entry dropped, %s\n", qPrintable(entry));
-            if (!skipped.isEmpty() || !dropped.isEmpty()) {
+            if (!skipped.isEmpty() || !dropped.isEmpty() || !unknown.isEmpty()) {
                 // The file is written again below without what was dropped: a copy keeps it whole.
                 // Copied rather than renamed, so that a stop before that write still finds it.
                 const QString aside = asideName(stateFile());

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QSaveFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -235,7 +236,10 @@ QJsonObject memberToJson(const Member &m)
             {QStringLiteral("bank"), m.bank}};
 }
 
-std::optional<Member> memberFromJson(const QJsonValue &value)
+// A member as the state file keeps it, or none without its systemId and loginName. A field that
+// holds another kind of value than the member keeps there is taken at its default and named in
+// `unread`: the state written again would not hold it.
+std::optional<Member> memberFromJson(const QJsonValue &value, QStringList &unread)
 {
     const QJsonObject o = value.toObject();
     Member m;
@@ -243,6 +247,15 @@ std::optional<Member> memberFromJson(const QJsonValue &value)
     m.loginName = o.value(QLatin1String("loginName")).toString();
     if (m.systemId <= 0 || m.loginName.isEmpty())
         return std::nullopt;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const bool object = it.key() == QLatin1String("bank");
+        const bool known = object || it.key() == QLatin1String("passwordHash") || it.key() == QLatin1String("userName")
+            || it.key() == QLatin1String("phone") || it.key() == QLatin1String("cardId") || it.key() == QLatin1String("proxyId")
+            || it.key() == QLatin1String("proxyAdminFlag") || it.key() == QLatin1String("authStatus")
+            || it.key() == QLatin1String("dataStatus");
+        if (known && !(object ? it.value().isObject() : it.value().isString()))
+            unread << it.key();
+    }
     m.passwordHash = o.value(QLatin1String("passwordHash")).toString();
     m.userName = o.value(QLatin1String("userName")).toString();
     m.phone = o.value(QLatin1String("phone")).toString();
@@ -271,12 +284,24 @@ void State::keepMembersAndSessions()
                      // A kept member replaces the demo data's member with its systemId; an entry
                      // that is no member is dropped and named.
                      const QJsonArray list = value.toArray();
+                     QSet<int> taken;
                      for (qsizetype i = 0; i < list.size(); ++i) {
-                         const std::optional<Member> kept = memberFromJson(list.at(i));
+                         QStringList unread;
+                         const std::optional<Member> kept = memberFromJson(list.at(i), unread);
                          if (!kept) {
                              dropped << QStringLiteral("[%1] (no systemId above 0 or no loginName)").arg(i);
                              continue;
                          }
+                         // The first of two entries under one systemId is the member: the second
+                         // would replace it unseen.
+                         if (taken.contains(kept->systemId)) {
+                             dropped << QStringLiteral("[%1] (a second member with systemId %2)").arg(i).arg(kept->systemId);
+                             continue;
+                         }
+                         taken.insert(kept->systemId);
+                         if (!unread.isEmpty())
+                             dropped << QStringLiteral("[%1] kept without its %2 (not of the kind kept there)")
+                                            .arg(i).arg(unread.join(QStringLiteral(", ")));
                          auto same = std::find_if(members_.begin(), members_.end(),
                                                   [&](const Member &m) { return m.systemId == kept->systemId; });
                          if (same != members_.end())

@@ -478,8 +478,10 @@ QString originOf(const QUrl &url)
     const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
     const QString host = url.host().toLower();
     // An IPv6 address is written in brackets, as in an address, so that its colons are not taken
-    // for the port's.
-    return QStringLiteral("%1://%2:%3").arg(scheme, host.contains(QLatin1Char(':')) ? u'[' + host + u']' : host).arg(port);
+    // for the port's. Joined piece by piece: a zone id ("fe80::1%2") holds a '%' and a digit, which
+    // a further arg() would take for its place and fill with the port.
+    const QString shownHost = host.contains(QLatin1Char(':')) ? u'[' + host + u']' : host;
+    return scheme + QStringLiteral("://") + shownHost + u':' + QString::number(port);
 }
 
 // The host an entry of web/bridgeHosts names when it is a host alone: a name, an IPv4 address, or

@@ -227,6 +227,56 @@ INSTANTIATE_TEST_SUITE_P(
                       Ipv6Case{"BareForTheIpv4Loopback", "::1", Ipv6Case::Ipv4Loopback, false}),
     [](const ::testing::TestParamInfo<Ipv6Case> &info) { return std::string(info.param.name); });
 
+// Which page addresses the bridge is given to, for settings that name IPv6 hosts in every way a
+// setting can write them: only a page of a configured host, on the business server's port, gets it.
+// A zone id (an interface number such as "%2" is common) or an address's other spellings must not
+// let a page of another host or port pass for a configured one, and an entry that is no host alone
+// nor an origin names nobody.
+TEST(BridgeOrigins, OnlyAConfiguredHostOnTheServersPortGetsTheBridge)
+{
+    struct Case {
+        const char *bridgeHosts;   // "" leaves the setting to its default, the server's own host
+        const char *server;
+        const char *page;
+        bool bridged;
+    } const cases[] = {
+        // A zone id made of digits: the page's port must not be read into the host's text.
+        {"fe80::1%2", "http://[::1]:8808", "http://[fe80::1%252]:8808/a.html", true},
+        {"fe80::1%2", "http://[::1]:8808", "http://[fe80::18%252]:808/a.html", false},
+        {"fe80::1%2", "http://[::1]:8808", "http://[fe80::1%252]:9999/a.html", false},
+        {"", "http://[fe80::1%252]:8808", "http://[fe80::1%252]:8808/a.html", true},
+        {"", "http://[fe80::1%252]:8808", "http://[fe80::18%252]:808/a.html", false},
+        {"[fe80::1%2]", "http://[::1]:8808", "http://[fe80::18%252]:808/a.html", false},
+        // A zone is part of the host: the same address on another interface is another host.
+        {"fe80::1%lo", "http://[::1]:8808", "http://[fe80::1%25lo]:8808/", true},
+        {"fe80::1%lo", "http://[::1]:8808", "http://[fe80::1%25eth0]:8808/", false},
+        {"fe80::1%lo", "http://[::1]:8808", "http://[fe80::1]:8808/", false},
+        // Other spellings of one address are that address; an IPv4-mapped one is not the IPv4 host.
+        {"[::ABCD]", "http://[::1]:8808", "http://[0:0:0:0:0:0:0:abcd]:8808/", true},
+        {"[::ffff:127.0.0.1]", "http://[::1]:8808", "http://[::ffff:7f00:1]:8808/", true},
+        {"[::ffff:127.0.0.1]", "http://[::1]:8808", "http://127.0.0.1:8808/", false},
+        {"127.0.0.1", "http://[::1]:8808", "http://[::ffff:127.0.0.1]:8808/", false},
+        // Entries that are no host alone: a port without a scheme, brackets that do not close, text
+        // around the address.
+        {"[::1]:8808", "http://[::1]:8808", "http://[::1]:8808/", false},
+        {"[::1", "http://[::1]:8808", "http://[::1]:8808/", false},
+        {"::1]", "http://[::1]:8808", "http://[::1]:8808/", false},
+        {"[[::1]]", "http://[::1]:8808", "http://[::1]:8808/", false},
+        {"[::1]@evil.example", "http://[::1]:8808", "http://evil.example:8808/", false},
+        {"evil.example@[::1]", "http://[::1]:8808", "http://[::1]:8808/", false},
+        // A page that names the configured host only as user info is another host's.
+        {"::1", "http://[::1]:8808", "http://[::1]:8808@evil.example/", false},
+        {"::1", "http://[::1]:8808", "http://evil.example:8808/", false},
+    };
+    for (const Case &c : cases) {
+        Config::setOverride(QStringLiteral("server/baseUrl"), QString::fromLatin1(c.server));
+        Config::setOverride(QStringLiteral("web/bridgeHosts"), QString::fromLatin1(c.bridgeHosts));
+        EXPECT_EQ(WebView::originMayUseBridge(QUrl(QString::fromLatin1(c.page))), c.bridged)
+            << "bridgeHosts \"" << c.bridgeHosts << "\", server " << c.server << ", page " << c.page << ": origins "
+            << WebView::bridgeOrigins().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_F(WebViewTest, LoadFailsAfterItsTimeOut)
 {
     HttpClient::setTimeoutScale(0.01);   // 40 s become 0.4 s
