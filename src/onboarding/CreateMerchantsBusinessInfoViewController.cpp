@@ -164,9 +164,7 @@ void CreateMerchantsBusinessInfoViewController::setupUI()
     isBusinessScopeChannel_ = CreateMerchantsBusinessScopeViewController::isBusinessScopeChannel();
     const bool individual = record && record->merchantType() == 1;
     const bool licence = record && record->photoPresent(MerchantsImageBusinessLicence);
-    const bool orgOrTax = record
-        && (record->photoPresent(MerchantsImageOrganizationCode)
-            || record->photoPresent(MerchantsImageTaxRegistrationCertificate));
+    const bool certificate = record && record->hasCertificatePhoto();
     const bool mrv = isBusinessScopeChannel_;
 
     if (individual) {
@@ -183,14 +181,14 @@ void CreateMerchantsBusinessInfoViewController::setupUI()
         businessAddressView_->setFrame(QRectF(0, 286, 320, 127));
         businessScopeView_->setFrame(mrv ? QRectF(0, 412, 320, 82) : QRectF(0, 412, 320, 126));
         nextButton_->setFrame(mrv ? QRectF(20, 501, 280, 46) : QRectF(20, 545, 280, 46));
-    } else if (!orgOrTax) {
+    } else if (!certificate) {
         IdNumberView_->setHidden(true);
         businessAddressView_->setFrame(QRectF(0, 133, 320, 127));
         businessScopeView_->setFrame(mrv ? QRectF(0, 259, 320, 82) : QRectF(0, 259, 320, 126));
         nextButton_->setFrame(mrv ? QRectF(20, 368, 280, 46) : QRectF(20, 412, 280, 46));
     }
     businessMCCRow_->setHidden(mrv);
-    hasBusinessLicense_ = !individual && (licence || orgOrTax);
+    hasBusinessLicense_ = !individual && certificate;
 
     struct FieldRow {
         QPointer<RegisterFormTextField> *field;

@@ -576,9 +576,10 @@ TEST_F(BusinessStepTest, UntouchedNumbersStayInACorrectionAndFollowTheFormOfANew
     }
 }
 
-// A new application whose licence photo is removed after its numbers were typed: the step, now
-// without number rows, stores no number, and the application is sent without any, as for a
-// merchant that has no licence.
+// A new application whose licence photo is removed after its numbers were typed is sent without
+// any number, as for a merchant that has no licence: whether the business step is opened again
+// (it then shows no number rows and stores none) or the staff member goes from the photo step
+// straight to the confirmation.
 TEST_F(BusinessStepTest, ANewApplicationWhoseLicencePhotoWasRemovedSendsNoNumbers)
 {
     const QString uploadPath = QStringLiteral("/Corvella-Miravo/upload_file");
@@ -588,67 +589,85 @@ TEST_F(BusinessStepTest, ANewApplicationWhoseLicencePhotoWasRemovedSendsNoNumber
             {QStringLiteral("imagePath"), QStringLiteral("/upload/%1.jpg").arg(r.field(QStringLiteral("imageName")))}});
     });
     server.on(postPath, test::Reply::ok());
-    for (const int photo : {MerchantsImageIdentifyFace, MerchantsImageIdentifyReverse, MerchantsImageUserAndIdentify,
-                            MerchantsImageBankCard, MerchantsImageBusinessLicence, MerchantsImageLeaseAgreement,
-                            MerchantsImageShopsDoorHeader, MerchantsImageShopsOverallView, MerchantsImageProduct,
-                            MerchantsImageCheckoutCounter, MerchantsImagePartners}) {
-        ASSERT_TRUE(takePhoto(photo));
-    }
-    record()->setApplierName(QStringLiteral("李四"));
-    record()->setIdentifyID(validIdentityNumber(QStringLiteral("11010519491231002")));
-    record()->setSnNumber(QStringLiteral("880000000001"));
-    record()->setMerchantShopName(QStringLiteral("老王小吃"));
-    record()->setBusinessLicenceCodeNumber(GoodLicence);
-    record()->setOrganizationCodeNumber(GoodOrgCode);
-    record()->setTaxRegistrationCertificateNumber(GoodTax);
-    record()->setHasBusinessLicense(true);
-    record()->merchantShopAddress()->setCountyCode(QStringLiteral("110101"));
-    record()->merchantShopAddress()->setDetailAddress(QStringLiteral("东直门内大街8号"));
-    record()->setBankName(QStringLiteral("中国工商银行"));
-    record()->setAccountNumber(QStringLiteral("6222021234567890123"));
-    record()->setAccountBankCityCode(QStringLiteral("110101"));
-    record()->saveToCache();
+    const struct Road {
+        const char *name;
+        bool throughBusinessStep;
+    } roads[] = {
+        {"the business step opened again", true},
+        {"straight from the photo step to the confirmation", false},
+    };
+    int posts = 0;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        restart(RecordKey + QString::number(road.throughBusinessStep));
+        for (const int photo : {MerchantsImageIdentifyFace, MerchantsImageIdentifyReverse, MerchantsImageUserAndIdentify,
+                                MerchantsImageBankCard, MerchantsImageBusinessLicence, MerchantsImageLeaseAgreement,
+                                MerchantsImageShopsDoorHeader, MerchantsImageShopsOverallView, MerchantsImageProduct,
+                                MerchantsImageCheckoutCounter, MerchantsImagePartners}) {
+            ASSERT_TRUE(takePhoto(photo));
+        }
+        record()->setMerchantType(2);
+        record()->setApplierName(QStringLiteral("李四"));
+        record()->setIdentifyID(validIdentityNumber(QStringLiteral("11010519491231002")));
+        record()->setSnNumber(QStringLiteral("880000000001"));
+        record()->setMerchantShopName(QStringLiteral("老王小吃"));
+        record()->setBusinessLicenceCodeNumber(GoodLicence);
+        record()->setOrganizationCodeNumber(GoodOrgCode);
+        record()->setTaxRegistrationCertificateNumber(GoodTax);
+        record()->setHasBusinessLicense(true);
+        record()->merchantShopAddress()->setCountyCode(QStringLiteral("110101"));
+        record()->merchantShopAddress()->setDetailAddress(QStringLiteral("东直门内大街8号"));
+        record()->setBankName(QStringLiteral("中国工商银行"));
+        record()->setAccountNumber(QStringLiteral("6222021234567890123"));
+        record()->setAccountBankCityCode(QStringLiteral("110101"));
+        record()->saveToCache();
 
-    // The photo step's re-shoot removes the licence photo.
-    auto *photos = new CreateMerchantsUploadPhotoViewController;
-    photos->setCurrentSelectedIndex(unsigned(MerchantsImageBusinessLicence + 1));
-    show(photos);
-    tap(photos->showView()->cameraButton());
-    ASSERT_FALSE(record()->photoPresent(MerchantsImageBusinessLicence));
-    nav->popToViewController(hub, false);
-    TestSurface::settle();
-
-    // The hub's business row: the step shows no number rows now; on to the bank step.
-    ASSERT_TRUE(TestSurface::selectRow(hub->dataEntryTabelView(), kit::IndexPath(0, DataEntryViewController::BusinessInfoRow)));
-    ASSERT_TRUE(test::waitUntil([&] {
+        // The photo step's re-shoot removes the licence photo.
+        auto *photos = new CreateMerchantsUploadPhotoViewController;
+        photos->setCurrentSelectedIndex(unsigned(MerchantsImageBusinessLicence + 1));
+        show(photos);
+        tap(photos->showView()->cameraButton());
+        ASSERT_FALSE(record()->photoPresent(MerchantsImageBusinessLicence));
+        nav->popToViewController(hub, false);
         TestSurface::settle();
-        screen = qobject_cast<CreateMerchantsBusinessInfoViewController *>(top());
-        return screen && screen->isVisible();
-    }));
-    EXPECT_TRUE(screen->IdNumberView()->isHidden());
-    tap(screen->nextButton());
-    ASSERT_NE(qobject_cast<CreateMerchantsBankInfoViewController *>(top()), nullptr);
 
-    const MerchantsInfo::Ptr again = restart();
-    EXPECT_FALSE(again->hasBusinessLicense());
-    EXPECT_EQ(again->businessLicenceCodeNumber(), QString());
-    EXPECT_EQ(again->organizationCodeNumber(), QString());
-    EXPECT_EQ(again->taxRegistrationCertificateNumber(), QString());
-    EXPECT_EQ(again->merchantShopName(), QStringLiteral("老王小吃"));
+        if (road.throughBusinessStep) {
+            // The hub's business row: the step shows no number rows now; on to the bank step.
+            ASSERT_TRUE(TestSurface::selectRow(hub->dataEntryTabelView(),
+                                               kit::IndexPath(0, DataEntryViewController::BusinessInfoRow)));
+            ASSERT_TRUE(test::waitUntil([&] {
+                TestSurface::settle();
+                screen = qobject_cast<CreateMerchantsBusinessInfoViewController *>(top());
+                return screen && screen->isVisible();
+            }));
+            EXPECT_TRUE(screen->IdNumberView()->isHidden());
+            tap(screen->nextButton());
+            ASSERT_NE(qobject_cast<CreateMerchantsBankInfoViewController *>(top()), nullptr);
+            nav->popToViewController(hub, false);
+            TestSurface::settle();
+        }
 
-    // Sent from the confirmation page: no number goes, each is cleared on the server.
-    nav->popToViewController(hub, false);
-    TestSurface::settle();
-    auto *confirm = show(new MerchantsInfoConfirmViewController);
-    ASSERT_TRUE(waitForAlert());
-    TestSurface::tapAlertButton(QStringLiteral("确认"));
-    TestSurface::settle();
-    ASSERT_TRUE(TestSurface::tap(confirm->submitBtn()));
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(postPath) == 1; }));
-    const test::RecordedRequest post = server.last(postPath);
-    for (const char *number : {"businessLicenseNo", "organizationcode", "taxRegistrationNo"})
-        EXPECT_EQ(post.field(QString::fromLatin1(number)), QStringLiteral("clear")) << number;
-    EXPECT_EQ(post.field(QStringLiteral("businessLicense")), QStringLiteral("clear"));
+        const MerchantsInfo::Ptr again = restart(RecordKey + QString::number(road.throughBusinessStep));
+        EXPECT_FALSE(again->hasBusinessLicense());
+        EXPECT_EQ(again->businessLicenceCodeNumber(), QString());
+        EXPECT_EQ(again->organizationCodeNumber(), QString());
+        EXPECT_EQ(again->taxRegistrationCertificateNumber(), QString());
+        EXPECT_EQ(again->merchantShopName(), QStringLiteral("老王小吃"));
+
+        // Sent from the confirmation page: no number goes, each is cleared on the server.
+        auto *confirm = show(new MerchantsInfoConfirmViewController);
+        ASSERT_TRUE(waitForAlert());
+        TestSurface::tapAlertButton(QStringLiteral("确认"));
+        TestSurface::settle();
+        ASSERT_TRUE(TestSurface::tap(confirm->submitBtn()));
+        ++posts;
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(postPath) == posts; }));
+        const test::RecordedRequest post = server.last(postPath);
+        for (const char *number : {"businessLicenseNo", "organizationcode", "taxRegistrationNo"})
+            EXPECT_EQ(post.field(QString::fromLatin1(number)), QStringLiteral("clear")) << number;
+        EXPECT_EQ(post.field(QStringLiteral("businessLicense")), QStringLiteral("clear"));
+        closeAll();
+    }
 }
 
 // The MCC list needs a group first; the photo beside the form needs a licence or lease photo.

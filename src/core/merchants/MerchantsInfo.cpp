@@ -344,6 +344,12 @@ bool MerchantsInfo::photoPresent(int index) const
     return !path.isEmpty() && fileDecodesAsImage(path);
 }
 
+bool MerchantsInfo::hasCertificatePhoto() const
+{
+    return photoPresent(MerchantsImageBusinessLicence) || photoPresent(MerchantsImageOrganizationCode)
+        || photoPresent(MerchantsImageTaxRegistrationCertificate);
+}
+
 namespace {
 constexpr int MerchantSlots = 15, IndividualSlots = 6;
 // The merchant list's entries of an individual's six slots, in slot order.

@@ -240,6 +240,9 @@ public:
     // file whose header reads but whose data is damaged is not present. Every screen that asks
     // whether a photo is there asks this.
     bool photoPresent(int index) const;
+    // Whether a photo of a certificate that carries a number (business licence, organisation
+    // code, tax registration) is on this phone.
+    bool hasCertificatePhoto() const;
     QString identifyFaceImagePath() const { return localImagePath(MerchantsImageIdentifyFace); }
     QString identifyReverseImagePath() const { return localImagePath(MerchantsImageIdentifyReverse); }
     QString userAndIdentifyImagePath() const { return localImagePath(MerchantsImageUserAndIdentify); }

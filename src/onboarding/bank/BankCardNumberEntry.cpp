@@ -260,9 +260,10 @@ void BankCardNumberEntry::lookUpBank()
     QPointer<BankCardNumberEntry> self(this);
     // The bank list may come long after the typing: the answer is for this number of this opening
     // only. After "返回" the field holds the number the panel opened with again, whose bank may
-    // have been picked by hand; after another edit that edit's own look-up answers.
-    withBanks([self, number = digits(), dropped = openingDropped_] {
-        if (!self || *dropped || self->digits() != number)
+    // have been picked by hand; after another edit that edit's own look-up answers. A bank picked
+    // by hand since the typing is the staff member's later word and stays.
+    withBanks([self, number = digits(), dropped = openingDropped_, picks = bankPicks_] {
+        if (!self || *dropped || self->digits() != number || self->bankPicks_ != picks)
             return;
         const Bank::Ptr bank = self->banks_.getBankWithInSupportedBanksByCardNumber(self->digits());
         self->choice_.setBank(bank ? bank->bankCode() : QString());
@@ -304,6 +305,7 @@ void BankCardNumberEntry::chooseBank(const Bank::Ptr &bank)
 {
     if (!bank)
         return;
+    ++bankPicks_;
     choice_.setBank(bank->bankCode());
     showBank();
 }

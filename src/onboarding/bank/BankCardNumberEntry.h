@@ -149,6 +149,8 @@ private:
     // nothing. Each opening has its own, so that the look-up of a number taken by "确定" still
     // names its bank after the panel opened again.
     std::shared_ptr<bool> openingDropped_ = std::make_shared<bool>(false);
+    // Banks picked by hand from the list: a look-up typed before the latest pick answers nothing.
+    quint64 bankPicks_ = 0;
     // What the panel's opening found, given back by cancel.
     struct Remembered {
         QString number;

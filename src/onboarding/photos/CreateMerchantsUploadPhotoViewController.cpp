@@ -587,13 +587,34 @@ void CreateMerchantsUploadPhotoViewController::rephotographBtnAction()
         setSlotState(slot, PhotoSlotNeedsPhoto);
         setSource(slot, QStringLiteral("3"));
         currentSelectedIndex_ = unsigned(slot);
-        if (isModifyMerChants_)
+        if (isModifyMerChants_) {
             loadAuditStatusPictureToHeaderView();
-        else
+        } else {
+            dropNumbersWithoutCertificate();
             updatePictureView();
+        }
     }
     currentOperationType_ = PhotoOperationEmptyPage;
     updateFootViewButtonStatusOrTitils(currentOperationType_);
+}
+
+// A new application whose last certificate photo is gone is one of a merchant without a licence:
+// its numbers go with the photo, as the business step stores them for such a merchant, so that
+// neither the confirmation page nor the submission carries the number of a photo removed after
+// the business step was left. The record is saved at once, like the file's removal. A correction
+// keeps the numbers: the server holds its certificate photos, this phone may not.
+void CreateMerchantsUploadPhotoViewController::dropNumbersWithoutCertificate()
+{
+    if (merchantType_ == 1 || record_->hasCertificatePhoto())
+        return;
+    if (!record_->hasBusinessLicense() && record_->businessLicenceCodeNumber().isEmpty()
+        && record_->organizationCodeNumber().isEmpty() && record_->taxRegistrationCertificateNumber().isEmpty())
+        return;
+    record_->setBusinessLicenceCodeNumber(QStringLiteral(""));
+    record_->setOrganizationCodeNumber(QStringLiteral(""));
+    record_->setTaxRegistrationCertificateNumber(QStringLiteral(""));
+    record_->setHasBusinessLicense(false);
+    record_->saveToCache();
 }
 
 // ---- download of a submitted photo ----

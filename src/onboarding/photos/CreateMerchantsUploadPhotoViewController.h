@@ -96,6 +96,8 @@ public:
     void nextBtnAction(kit::Button *sender = nullptr);
     void selectPicture();
     void rephotographBtnAction();
+    // A new merchant application without any certificate photo left loses its licence numbers.
+    void dropNumbersWithoutCertificate();
     void templeBackAction();
     void GuideEndButtonClicked();
     void downLoadPicture(kit::Button *sender);

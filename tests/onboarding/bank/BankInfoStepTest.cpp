@@ -171,6 +171,40 @@ public:   // the case tables act through these
         settle();
         ASSERT_FALSE(TestSurface::presentedViewController());
     }
+    // The stored card's BIN names no bank; its bank (郑州银行) was picked by hand and a branch
+    // chosen under it. The step's own fetch of the bank list fails, so the typing's look-ups wait
+    // for the list: the first of them is held back until the test lets it go, the others are
+    // answered at once.
+    void openWithASlowBankList()
+    {
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        server.on(BankListPath, [asked](const test::RecordedRequest &) {
+            const int n = ++*asked;
+            if (n == 1)
+                return test::Reply::raw("", "text/plain", 500);
+            const test::Reply list = test::Reply::ok(serverBanks());
+            return n == 2 ? list.heldBack() : list;
+        });
+        storeAccount(QStringLiteral("410105"), UnknownCard, QStringLiteral("ZZB"), QStringLiteral("郑州银行"));
+        step = new CreateMerchantsBankInfoViewController;
+        nav->pushViewController(step, true);
+        settle();
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 1 && step->lists().runningRequestCount() == 0; }));
+        ASSERT_TRUE(test::waitUntil([] { return !TestSurface::visibleHUD(); }));
+        settle();
+    }
+    // In the panel: "1" typed, whose look-up waits for the held list, then "2", whose look-up is
+    // answered; its busy tip goes, the first look-up still waits.
+    void typeTwoDigitsTheFirstWaiting()
+    {
+        openPanel();
+        typeNumber(QStringLiteral("1"));
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 2; }));
+        typeNumber(QStringLiteral("2"));
+        ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 3 && step->lists().runningRequestCount() == 1; }));
+        ASSERT_TRUE(test::waitUntil([] { return !TestSurface::visibleHUD(); }));
+        settle();
+    }
     bool stepOnStack() const { return step && nav->viewControllers().contains(step.data()); }
     QString regionTitle() const { return step->selectBankCityButton()->titleForState(kit::ControlState::Normal); }
     QString branchTitle() const { return step->searchBranchBankButton()->titleForState(kit::ControlState::Normal); }
@@ -796,23 +830,8 @@ TEST_F(BankInfoStepTest, ReturnFromThePanelRestoresNumberBankAndTheBranchTypingC
 // and the branch "返回" gave back.
 TEST_F(BankInfoStepTest, ALateBankListAfterReturnLeavesWhatReturnGaveBack)
 {
-    // The step's own fetch fails, so the typing's look-ups wait for the list; the first of them is
-    // held back until the test lets it go, the others are answered at once.
-    auto asked = std::make_shared<std::atomic<int>>(0);
-    server.on(BankListPath, [asked](const test::RecordedRequest &) {
-        const int n = ++*asked;
-        if (n == 1)
-            return test::Reply::raw("", "text/plain", 500);
-        const test::Reply list = test::Reply::ok(serverBanks());
-        return n == 2 ? list.heldBack() : list;
-    });
-    storeAccount(QStringLiteral("410105"), UnknownCard, QStringLiteral("ZZB"), QStringLiteral("郑州银行"));
-    step = new CreateMerchantsBankInfoViewController;
-    nav->pushViewController(step, true);
-    settle();
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 1 && step->lists().runningRequestCount() == 0; }));
-    ASSERT_TRUE(test::waitUntil([] { return !TestSurface::visibleHUD(); }));
-    settle();
+    openWithASlowBankList();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(step->lists().supportedBankArray().has_value());
 
     const auto expectStored = [&](const char *when) {
@@ -826,14 +845,8 @@ TEST_F(BankInfoStepTest, ALateBankListAfterReturnLeavesWhatReturnGaveBack)
     };
     expectStored("opened");
 
-    openPanel();
-    typeNumber(QStringLiteral("1"));
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 2; }));
-    // The next digit's look-up is answered; its busy tip goes, the first look-up still waits.
-    typeNumber(QStringLiteral("2"));
-    ASSERT_TRUE(test::waitUntil([&] { return server.count(BankListPath) == 3 && step->lists().runningRequestCount() == 1; }));
-    ASSERT_TRUE(test::waitUntil([] { return !TestSurface::visibleHUD(); }));
-    settle();
+    typeTwoDigitsTheFirstWaiting();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(step->currentSelectedBankID().isEmpty());
     ASSERT_TRUE(step->currentSelectedBranchBankName().isEmpty());
 
@@ -853,6 +866,39 @@ TEST_F(BankInfoStepTest, ALateBankListAfterReturnLeavesWhatReturnGaveBack)
     EXPECT_EQ(record()->accountBankCode(), QStringLiteral("ZZB"));
     EXPECT_EQ(record()->bankName(), QStringLiteral("郑州银行"));
     EXPECT_EQ(record()->accountBranchBankID(), QStringLiteral("102491000015"));
+}
+
+// A look-up still waiting for a slow bank list when "确定" takes its number must not undo what the
+// staff member chose after it. Here the number's BIN names no bank: a digit typed (its look-up
+// waits), another typed and taken back (their look-ups are answered), "确定", and the bank then
+// picked by hand in the row; the list that comes last must leave that bank.
+TEST_F(BankInfoStepTest, ALateLookUpLeavesTheBankPickedByHandAfterConfirm)
+{
+    openWithASlowBankList();
+    ASSERT_FALSE(HasFatalFailure());
+
+    typeTwoDigitsTheFirstWaiting();
+    ASSERT_FALSE(HasFatalFailure());
+    deleteDigits(1);
+    ASSERT_EQ(step->accountNumberTextField()->text(), QStringLiteral("1000 0000 0000 0000 1"));
+    ASSERT_TRUE(TestSurface::tap(step->confirmInputButton()));
+    settle();
+    ASSERT_FALSE(step->accountNumberPanelShowing());
+    ASSERT_TRUE(step->currentSelectedBankID().isEmpty());
+
+    pickBank(QStringLiteral("ZZB"));
+    ASSERT_EQ(step->currentSelectedBankID(), QStringLiteral("ZZB"));
+
+    server.releaseHeldReplies();
+    ASSERT_TRUE(test::waitUntil([&] { return step->lists().runningRequestCount() == 0; }));
+    settle();
+    EXPECT_EQ(step->currentSelectedBankID(), QStringLiteral("ZZB"));
+    EXPECT_EQ(step->bankNameLabel()->text(), QStringLiteral("郑州银行"));
+
+    ASSERT_TRUE(TestSurface::tap(step->navigationBar()->leftButton()));
+    settle();
+    EXPECT_EQ(record()->accountNumber(), UnknownCard + QStringLiteral("1"));
+    EXPECT_EQ(record()->accountBankCode(), QStringLiteral("ZZB"));
 }
 
 struct GroupingCase {

@@ -192,6 +192,47 @@ TEST_F(CardPhotoPanelTest, TheSampleCardShownWithoutAPhotoStaysPut)
     EXPECT_EQ(card->image().cacheKey(), sample.cacheKey());
 }
 
+// A turned photo zooms and moves like an upright one; a drag that leaves the photo over the number
+// field neither edits the number nor takes the keyboard from it; and the panel opened again shows
+// the photo upright at its own size.
+TEST_F(CardPhotoPanelTest, ATurnedPhotoZoomsAndMovesAndOpensAgainUprightAtItsOwnSize)
+{
+    ASSERT_TRUE(saveCardPhoto());
+    openPanel();
+    TestSurface::typeText(step->accountNumberTextField(), QStringLiteral("6202"));
+    ASSERT_TRUE(test::waitUntil([&] { return !step->isFindingBank(); }));
+    ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
+    ASSERT_FALSE(card->transform().isIdentity());
+    ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 40));
+    EXPECT_EQ(card->frame().size(), unzoomed.size() * 2);
+    EXPECT_TRUE(card->frame().contains(unzoomed));
+    ASSERT_TRUE(dragBy(QPointF(40, 20)));
+    EXPECT_TRUE(card->frame().contains(unzoomed));
+
+    // From the photo down onto the number field.
+    kit::TextField *field = step->accountNumberTextField();
+    const QString typed = field->text();
+    const QPointF onField =
+        card->mapFrom(window.get(), field->mapTo(window.get(), QPointF(field->width() / 2, field->height() / 2)));
+    const QPointF from(shownCentre().x(), shown().bottom() - 3);
+    ASSERT_TRUE(TestSurface::drag(card, from, onField - from));
+    EXPECT_TRUE(card->frame().contains(unzoomed));
+    EXPECT_EQ(field->text(), typed);
+    EXPECT_TRUE(field->isFirstResponder());
+
+    ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
+    settle();
+    ASSERT_TRUE(TestSurface::tap(step->editAccountNumberButton()));
+    settle();
+    EXPECT_EQ(card->frame(), unzoomed);
+    EXPECT_TRUE(card->transform().isIdentity());
+    // And a turn from there is a first quarter again.
+    ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
+    QTransform quarter;
+    quarter.rotate(90);
+    EXPECT_EQ(card->transform(), quarter);
+}
+
 // With a photo and a bank found, the turn button, which sits where the number pad leaves room,
 // lies clear of the bank's name band and of the number field, and takes its own touches.
 TEST_F(CardPhotoPanelTest, TheTurnButtonLiesClearOfTheBankNameAndTheNumber)
