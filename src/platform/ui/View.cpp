@@ -657,6 +657,7 @@ void View::applyEffect()
     // Nearly transparent views take no touches, like the platform.
     setAttribute(Qt::WA_TransparentForMouseEvents, !interaction_ || alpha_ < 0.01);
     update();
+    repaintShownArea();
 }
 
 void View::setBackgroundColor(const QColor &color)
@@ -731,9 +732,36 @@ void View::paintEvent(QPaintEvent *)
     }
 }
 
+// Where a turned view shows in its parent: its frame turned about its own centre.
+static QRect shownInParent(const QRect &geometry, const QTransform &transform)
+{
+    const QRectF g(geometry);
+    const QPointF c = g.center();
+    const QTransform about = QTransform::fromTranslate(-c.x(), -c.y()) * transform * QTransform::fromTranslate(c.x(), c.y());
+    return about.mapRect(g).toAlignedRect().adjusted(-1, -1, 1, 1);   // a pixel more for the smoothing
+}
+
+// Qt repaints what a moved, resized or newly turned widget leaves from its frame alone (the
+// effect is asked for the bounds of a frame already cut by the parent's clip, which it turns
+// about the wrong centre), so the corners of a turned view outside its frame would stay on the
+// screen as they were: the parent repaints where the view showed and where it shows now.
+void View::repaintShownArea()
+{
+    const QRect before = shownArea_.isNull() ? geometry() : shownArea_;
+    const bool wasTurned = shownTurned_;
+    shownTurned_ = !presentationTransform_.isIdentity();
+    shownArea_ = shownTurned_ ? shownInParent(geometry(), presentationTransform_) : geometry();
+    QWidget *parent = parentWidget();
+    // An upright view that stays upright: Qt's own repaint is right.
+    if (!parent || (!wasTurned && !shownTurned_) || before == shownArea_)
+        return;
+    parent->update(QRegion(before) + QRegion(shownArea_));
+}
+
 void View::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    repaintShownArea();
     if (syncingGeometry_ || isAnimating())
         return;
     // Someone else (the platform, for a window) resized the widget: follow it.
@@ -751,6 +779,7 @@ void View::resizeEvent(QResizeEvent *e)
 void View::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
+    repaintShownArea();
 }
 
 bool View::event(QEvent *e)

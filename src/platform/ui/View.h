@@ -293,6 +293,7 @@ private:
     friend class AnimationTransaction;
     void applyGeometry();
     void applyEffect();
+    void repaintShownArea();
     void autoresizeChildren(const QSizeF &oldSize, const QSizeF &newSize);
     void adopt(View *view);
 
@@ -318,6 +319,8 @@ private:
     QImage pattern_;
     QTransform transform_;
     QTransform presentationTransform_;
+    QRect shownArea_;   // where the view last showed in its parent (repaintShownArea)
+    bool shownTurned_ = false;
     ContentMode contentMode_ = ContentMode::ScaleToFill;
     std::vector<std::unique_ptr<GestureRecognizer>> recognizers_;
     QList<QPointer<View>> formerSubviews_;

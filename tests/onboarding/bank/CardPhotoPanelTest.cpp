@@ -5,6 +5,10 @@
 #include "BankScreenFixture.h"
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -231,6 +235,54 @@ TEST_F(CardPhotoPanelTest, ATurnedPhotoZoomsAndMovesAndOpensAgainUprightAtItsOwn
     QTransform quarter;
     quarter.rotate(90);
     EXPECT_EQ(card->transform(), quarter);
+}
+
+// What the screen shows of the photo's well, after each turn, zoom and move, is what a fresh
+// paint of the window gives: a turned photo leaves none of its earlier places behind.
+TEST_F(CardPhotoPanelTest, ATurnedPhotoLeavesNothingBehindWhereItWas)
+{
+    ASSERT_TRUE(saveCardPhoto());
+    openPanel();
+    QWidget *top = card->window();
+    const QRect well(card->superview()->mapTo(top, QPoint(0, 0)), card->superview()->size());
+    // Pixels of the well that the screen shows otherwise than a fresh paint of the window.
+    auto stale = [&] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QImage screen = top->windowHandle()->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = screen.devicePixelRatio();
+        int count = 0;
+        for (int y = well.top(); y <= well.bottom(); ++y)
+            for (int x = well.left(); x <= well.right(); ++x) {
+                const QPoint at = QPointF(QPointF(x, y) * ratio).toPoint();
+                if (screen.pixel(at) != fresh.pixel(at))
+                    ++count;
+            }
+        return count;
+    };
+    ASSERT_EQ(stale(), 0);
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"a quarter turn", [&] { ASSERT_TRUE(TestSurface::tap(step->rotateBtn())); }},
+        {"zoomed by Ctrl + wheel", [&] { ASSERT_TRUE(TestSurface::turnWheel(card, shownCentre(), -4, Qt::ControlModifier)); }},
+        {"moved left and down", [&] { ASSERT_TRUE(dragBy(QPointF(-60, 15))); }},
+        {"moved right and up", [&] { ASSERT_TRUE(dragBy(QPointF(90, -20))); }},
+        {"a second turn", [&] { ASSERT_TRUE(TestSurface::tap(step->rotateBtn())); }},
+        {"a third turn", [&] { ASSERT_TRUE(TestSurface::tap(step->rotateBtn())); }},
+        {"zoomed by two fingers", [&] { ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 1.6)); }},
+        {"moved again", [&] { ASSERT_TRUE(dragBy(QPointF(-80, 10))); }},
+        {"zoomed back to its own size", [&] { ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 0.2)); }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_EQ(stale(), 0) << "pixels left from where the photo was";
+    }
+    test::saveScreenshot(top, QStringLiteral("card_photo_turned_moved_%1").arg(heightName()));
 }
 
 // With a photo and a bank found, the turn button, which sits where the number pad leaves room,
