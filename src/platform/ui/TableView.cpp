@@ -7,11 +7,13 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
 namespace {
-constexpr qreal kIndexWidth = 20;
+constexpr qreal kIndexMinWidth = 20;
+constexpr qreal kIndexPadding = 3;   // each side of the widest index title
 constexpr qreal kDeleteWidth = 82;
 constexpr qreal kEditingControlWidth = 38;   // the delete control beside an editing row
 
@@ -560,7 +562,7 @@ void TableView::layoutVisible()
         }
     }
     const bool grouped = style_ == TableViewStyle::Grouped;
-    const qreal indexSpace = indexView_ ? kIndexWidth : 0;
+    const qreal indexSpace = indexView_ ? indexWidth_ : 0;
     for (int s = 0; s < sections_.size(); ++s) {
         const SectionInfo &info = sections_.at(s);
         if (info.bottom <= top || info.top >= bottom) {
@@ -653,7 +655,7 @@ void TableView::layoutVisible()
     if (deleteButton_)
         deleteButton_->raise();
     if (indexView_) {
-        indexView_->setFrame(QRectF(width() - kIndexWidth, contentOffset().y(), kIndexWidth, height()));
+        indexView_->setFrame(QRectF(width() - indexWidth_, contentOffset().y(), indexWidth_, height()));
         indexView_->raise();
     }
     parked.hideUnused();
@@ -668,17 +670,27 @@ void TableView::placeIndexView()
         return;
     }
     delete indexView_;
-    indexView_ = new View(QRectF(width() - kIndexWidth, contentOffset().y(), kIndexWidth, height()), this);
+    indexView_ = new View(QRectF(), this);
     indexView_->setProperty("kitSectionIndex", true);
     const qreal lineH = std::min(16.0, height() / indexTitles_.size());
     const qreal y0 = (height() - lineH * indexTitles_.size()) / 2;
+    // The column is as wide as its widest title (a title of two CJK characters would otherwise be
+    // elided to "…"); the rows and headers beside it narrow by the same width.
+    QList<Button *> entries;
+    qreal widest = 0;
     for (int i = 0; i < indexTitles_.size(); ++i) {
-        auto *b = new Button(QRectF(0, y0 + i * lineH, kIndexWidth, lineH), indexView_);
+        auto *b = new Button(QRectF(), indexView_);
         b->setTitle(indexTitles_.at(i));
         b->setTitleColor(QColor(0, 122, 255));
         b->titleLabel()->setFont(boldSystemFont(11));
         b->addTarget(this, [this, i] { selectSectionIndex(i); });
+        widest = std::max(widest, b->sizeThatFits(QSizeF()).width());
+        entries.append(b);
     }
+    indexWidth_ = std::max(kIndexMinWidth, std::ceil(widest + 2 * kIndexPadding));
+    indexView_->setFrame(QRectF(width() - indexWidth_, contentOffset().y(), indexWidth_, height()));
+    for (int i = 0; i < entries.size(); ++i)
+        entries.at(i)->setFrame(QRectF(0, y0 + i * lineH, indexWidth_, lineH));
 }
 
 void TableView::selectSectionIndex(int index)
@@ -882,7 +894,7 @@ Button *TableView::showDeleteConfirmation(const IndexPath &path)
     if (style != TableViewCellEditingStyle::Delete)
         return nullptr;
     const QString title = dl ? dl->titleForDeleteConfirmationButtonForRowAtIndexPath(this, path) : QStringLiteral("删除");
-    auto *b = new Button(QRectF(width() - kDeleteWidth - (indexView_ ? kIndexWidth : 0), r.top(), kDeleteWidth, r.height()), this);
+    auto *b = new Button(QRectF(width() - kDeleteWidth - (indexView_ ? indexWidth_ : 0), r.top(), kDeleteWidth, r.height()), this);
     b->setBackgroundColor(QColor(255, 59, 48));
     b->setTitle(title);
     b->titleLabel()->setFont(systemFont(17));

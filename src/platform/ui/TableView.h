@@ -273,6 +273,7 @@ private:
     IndexPath confirming_;
     QPointer<Button> deleteButton_;
     View *indexView_ = nullptr;
+    qreal indexWidth_ = 0;   // the index column's width, set when the index is placed
     QStringList indexTitles_;
     QPointF pressPoint_;
     bool pressMoved_ = false;

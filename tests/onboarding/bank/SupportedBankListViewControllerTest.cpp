@@ -2,7 +2,12 @@
 // and the one result, the tapped bank, handed back through the callback.
 #include "BankScreenFixture.h"
 #include "onboarding/bank/SupportedBankListViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "ui/CreateMerchantsWidgets.h"
+
+#include <QFontMetricsF>
 
 using namespace banktest;
 using kit::TestSurface;
@@ -67,6 +72,58 @@ TEST_F(BankPickerTest, GroupsByRankThenByTheFirstLetterOfThePinyin)
     ASSERT_NE(lastOfSection, nullptr);
     EXPECT_TRUE(lastOfSection->bottomLineView()->image().isNull());
     test::saveScreenshot(window.get(), QStringLiteral("bank_picker"));
+}
+
+// The index leads with two-character titles: they are drawn whole, the bank names and headers
+// beside the column stay clear of it, and a tap on "热门" brings its section to the top (enough
+// banks before and after it that the list has to scroll at either screen height).
+TEST_F(BankPickerTest, TheIndexShowsItsChineseTitlesWholeAndLeadsToTheirSections)
+{
+    Bank::List banks;
+    for (int i = 0; i < 12; ++i)
+        banks << bank(QStringLiteral("C%1").arg(i), QStringLiteral("合作城市商业银行%1").arg(i), 110 + i);
+    banks << bank("CMB", "招商银行", 250);
+    for (int i = 0; i < 12; ++i)
+        banks << bank(QStringLiteral("B%1").arg(i), QStringLiteral("北京农村商业银行%1").arg(i), 310 + i);
+    banks << bank("ZSB", "浙商银行", 420);
+    present(banks);
+    kit::TableView *table = picker->tableView();
+    kit::View *index = table->sectionIndexView();
+    ASSERT_NE(index, nullptr);
+    test::saveScreenshot(window.get(), QStringLiteral("bank_picker_index_%1").arg(window->height()));
+    for (const QString &title : {QStringLiteral("合作"), QStringLiteral("热门"), QStringLiteral("B"), QStringLiteral("Z")}) {
+        kit::Button *b = TestSurface::findButton(index, title);
+        ASSERT_NE(b, nullptr) << title.toStdString();
+        const kit::Label *label = b->titleLabel();
+        EXPECT_GE(label->width(), QFontMetricsF(label->font()).horizontalAdvance(title)) << title.toStdString();
+        EXPECT_LE(b->frame().left() + label->frame().right(), index->width()) << title.toStdString();
+    }
+    const auto clearOfIndex = [&] {
+        for (const kit::IndexPath &p : table->indexPathsForVisibleRows()) {
+            auto *row = static_cast<CreateMerchantsTableviewCell *>(table->cellForRowAtIndexPath(p));
+            const QRectF name = row->customLabel()->frame().translated(row->frame().topLeft());
+            EXPECT_LE(name.left() + QFontMetricsF(row->customLabel()->font()).horizontalAdvance(row->customLabel()->text()),
+                      index->frame().left())
+                << row->customLabel()->text().toStdString();
+        }
+        for (int s = 0; s < table->numberOfSections(); ++s) {
+            if (kit::View *header = table->headerViewForSection(s)) {
+                EXPECT_LE(header->frame().right(), index->frame().left());
+            }
+        }
+    };
+    clearOfIndex();
+
+    ASSERT_TRUE(TestSurface::tap(TestSurface::findButton(index, QStringLiteral("热门"))));
+    settle();
+    EXPECT_EQ(table->contentOffset().y(), table->rectForSection(1).top());
+    EXPECT_EQ(headerTitle(1), QStringLiteral("热门银行"));
+    auto *first = static_cast<CreateMerchantsTableviewCell *>(table->cellForRowAtIndexPath({1, 0}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->customLabel()->text(), QStringLiteral("招商银行"));
+    clearOfIndex();
+    EXPECT_TRUE(picked.isEmpty());   // the index only scrolls
+    test::saveScreenshot(window.get(), QStringLiteral("bank_picker_index_popular_%1").arg(window->height()));
 }
 
 TEST_F(BankPickerTest, ATapHandsTheBankBackAndCloses)

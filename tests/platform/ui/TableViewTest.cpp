@@ -1,8 +1,11 @@
 // Tables: sections, headers, index titles, reuse, selection, deletion and the pull views.
 #include "UiFixture.h"
 
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 
 using namespace kit;
@@ -111,6 +114,49 @@ TEST_F(TableTest, SectionIndexScrollsToItsSection)
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(TestSurface::tap(g));
     EXPECT_EQ(table->contentOffset().y(), table->rectForSection(2).top());
+}
+
+// The index column fits its widest title: two CJK characters are drawn whole rather than elided,
+// a column of single letters keeps its narrow width, and the rows beside it narrow so that the
+// column never covers them. A tap on a wide title still lands on its section.
+TEST_F(TableTest, SectionIndexDrawsEachTitleWhole)
+{
+    const struct {
+        QStringList titles;
+        int tapped;
+        bool narrow;   // single letters: the column keeps its least width
+    } cases[] = {
+        {{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("G")}, 2, true},
+        {{QStringLiteral("合作"), QStringLiteral("热门"), QStringLiteral("G")}, 1, false},
+        {{QStringLiteral("#"), QStringLiteral("A"), QStringLiteral("热门")}, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.titles.join(QLatin1Char(' ')).toStdString());
+        data.letters = c.titles;
+        table->setContentOffset(QPointF(0, 0), false);
+        table->reloadData();
+        settle();
+        View *index = table->sectionIndexView();
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(index->frame().right(), table->width());
+        if (c.narrow)
+            EXPECT_EQ(index->width(), 20);
+        else
+            EXPECT_GT(index->width(), 20);
+        for (const QString &title : c.titles) {
+            Button *b = TestSurface::findButton(index, title);
+            ASSERT_NE(b, nullptr) << title.toStdString();
+            const Label *label = b->titleLabel();
+            EXPECT_GE(label->width(), QFontMetricsF(label->font()).horizontalAdvance(title)) << title.toStdString();
+            EXPECT_GE(b->frame().left() + label->frame().left(), 0) << title.toStdString();
+            EXPECT_LE(b->frame().left() + label->frame().right(), index->width()) << title.toStdString();
+        }
+        for (const IndexPath &p : table->indexPathsForVisibleRows())
+            EXPECT_LE(table->cellForRowAtIndexPath(p)->frame().right(), index->frame().left());
+
+        ASSERT_TRUE(TestSurface::tap(TestSurface::findButton(index, c.titles.at(c.tapped))));
+        EXPECT_EQ(table->contentOffset().y(), table->rectForSection(c.tapped).top());
+    }
 }
 
 TEST_F(TableTest, SelectionGoesThroughTheDelegate)
