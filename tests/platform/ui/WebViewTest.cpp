@@ -215,8 +215,10 @@ TEST_P(Ipv6BridgeHosts, OnlyTheConfiguredOriginReachesTheBridge)
     }
 }
 
+// Named from WebView like every test of the platform that runs the web engine, whose own deletes
+// the sanitizer run excuses for those tests alone (tests/CMakeLists.txt).
 INSTANTIATE_TEST_SUITE_P(
-    Hosts, Ipv6BridgeHosts,
+    WebViewHosts, Ipv6BridgeHosts,
     ::testing::Values(Ipv6Case{"Default", "", Ipv6Case::TheServer, true},
                       Ipv6Case{"Bare", "::1", Ipv6Case::TheServer, true},
                       Ipv6Case{"Bracketed", "[::1]", Ipv6Case::TheServer, true},
