@@ -50,8 +50,11 @@ protected:
     }
     // Puts the shown mobile into an editing field as a user does: the old one deleted, the new one
     // pasted at once; a valid mobile closes the keyboard, so the field is tapped again.
+    // The update the last key left (0.1 s later) runs first: for a valid mobile it closes the
+    // keyboard, which on a slow machine would come between the keys that empty the field.
     void enterMobile(const QString &shown)
     {
+        ASSERT_TRUE(test::waitForDelaysSetBefore(0.1));
         ASSERT_TRUE(TestSurface::deleteAll(field()));
         const QString digits = QString(shown).remove(QLatin1Char(' '));
         if (!digits.isEmpty())
