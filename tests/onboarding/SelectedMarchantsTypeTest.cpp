@@ -52,9 +52,20 @@ protected:
     // pasted at once; a valid mobile closes the keyboard, so the field is tapped again.
     // The update the last key left (0.1 s later) runs first: for a valid mobile it closes the
     // keyboard, which on a slow machine would come between the keys that empty the field.
+    // A mobile of twelve digits or more passes through a valid one while it is deleted, and that
+    // one's update closes the keyboard as well: the user deletes down to it, sees the keyboard go
+    // and taps the field again before emptying it.
     void enterMobile(const QString &shown)
     {
         ASSERT_TRUE(test::waitForDelaysSetBefore(0.1));
+        if (digitCount() > 11) {
+            if (!field()->isEditing())
+                ASSERT_TRUE(TestSurface::tap(field()));
+            ASSERT_TRUE(TestSurface::pressKey(field(), Qt::Key_End));
+            while (digitCount() > 11)
+                ASSERT_TRUE(TestSurface::deleteBackward(field()));
+            ASSERT_TRUE(test::waitForDelaysSetBefore(0.1));
+        }
         ASSERT_TRUE(TestSurface::deleteAll(field()));
         const QString digits = QString(shown).remove(QLatin1Char(' '));
         if (!digits.isEmpty())
@@ -68,6 +79,7 @@ protected:
         }
         ASSERT_TRUE(field()->isEditing());
     }
+    qsizetype digitCount() const { return QString(field()->text()).remove(QLatin1Char(' ')).size(); }
     // Waits until the tiles take taps, then taps one.
     void tapTile(bool personal)
     {
