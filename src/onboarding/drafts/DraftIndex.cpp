@@ -295,12 +295,13 @@ std::optional<QList<DraftModel::Ptr>> loadForDraftBox()
 
 bool isOwnEntry(const DraftModel &entry)
 {
-    const QString account = operatorAccount();
-    if (!account.isEmpty() && entry.operatorAccount() == account)
-        return true;
-    // Without an operator (a rebuild wrote it, or its member has no name) only the key tells
-    // whose it is.
-    return entry.operatorAccount().isEmpty() && entry.account().startsWith(memberPrefix());
+    // The key names the member who started the application, and a row is opened and deleted
+    // under the logged-in member's own id: an entry of another id is never this member's, even
+    // when both members go by one name (or none). An entry without an operator was written by a
+    // rebuild or by a member without a name.
+    if (!entry.account().startsWith(memberPrefix()))
+        return false;
+    return entry.operatorAccount().isEmpty() || entry.operatorAccount() == operatorAccount();
 }
 
 bool takeRebuildNotice()

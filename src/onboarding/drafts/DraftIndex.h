@@ -33,10 +33,9 @@ std::optional<QList<DraftModel::Ptr>> load();
 // that exists reads whole, the member's photo folders whose record file is gone are removed; the
 // shared record's folder and every other member's stay.
 std::optional<QList<DraftModel::Ptr>> loadForDraftBox();
-// True when the draft box lists the entry for the logged-in staff member: its operator is the
-// member's account, or it has no operator (written by a rebuild, or by a member without a name)
-// and its key starts with the member's id. An empty account never matches another member's
-// entry.
+// True when the draft box lists the entry for the logged-in staff member: its key starts with the
+// member's id, and its operator is the member's account or empty (written by a rebuild, or by a
+// member without a name). Another member's entry never matches, whatever the two members' names.
 bool isOwnEntry(const DraftModel &entry);
 // True once after an index was rebuilt, until the staff member has been told.
 bool takeRebuildNotice();

@@ -127,6 +127,20 @@ protected:
         session->applyRealNameAuthInfo(QJsonObject{{QStringLiteral("realName"), realName}});
         session->setAccountName(login);
     }
+    // The logged-in member starts a draft of the key as the wizard start does: an entry, then the
+    // record and a photo. Returns the draft's photo folder.
+    static QString startDraft(const QString &key, const QString &applierName = {})
+    {
+        EXPECT_TRUE(draftindex::addIfMissing(key, DraftModel::WaitingToBeModified, draftindex::Position::First));
+        MerchantsInfo record;
+        record.setMemberId(key);
+        record.setAccount(key.section(QLatin1Char('_'), 1));
+        record.setApplierName(applierName);
+        record.setCreateTime(QStringLiteral("2026-12-05 10:00"));
+        EXPECT_TRUE(record.saveToCache());
+        EXPECT_TRUE(savePhoto(record, MerchantsImageIdentifyFace));
+        return record.merchantsImageFileFolder();
+    }
     static bool photoFolderExists(const QString &mobile)
     {
         MerchantsInfo probe;
@@ -509,16 +523,6 @@ TEST_F(DraftBoxTest, ARebuildKeepsTheOtherStaffMembersDraftsAndPhotos)
 TEST_F(DraftBoxTest, AMemberWithoutANameSeesTheirOwnDraftsAndNoOneElses)
 {
     const auto session = AccountInfo::sharedAccountInfo();
-    // Each member starts a draft as the wizard start does: an entry, then the record and a photo.
-    const auto startDraft = [](const QString &key) {
-        ASSERT_TRUE(draftindex::addIfMissing(key, DraftModel::WaitingToBeModified, draftindex::Position::First));
-        MerchantsInfo record;
-        record.setMemberId(key);
-        record.setAccount(key.section(QLatin1Char('_'), 1));
-        record.setCreateTime(QStringLiteral("2026-12-05 10:00"));
-        ASSERT_TRUE(record.saveToCache());
-        ASSERT_TRUE(savePhoto(record, MerchantsImageIdentifyFace));
-    };
     const auto rowsFor = [&](int id, const QString &realName, const QString &login) {
         logInAs(id, realName, login);
         DraftBoxViewController *box = openBoxFromWizard();
@@ -546,6 +550,64 @@ TEST_F(DraftBoxTest, AMemberWithoutANameSeesTheirOwnDraftsAndNoOneElses)
         SCOPED_TRACE(round);
         EXPECT_EQ(rowsFor(3003, QString(), QStringLiteral("wangfang")), cRows);
         EXPECT_EQ(rowsFor(2002, QStringLiteral("李雷"), QStringLiteral("lilei")), bRows);
+    }
+    logInAs(kStaffId, kStaffAccount, kStaffLogin);
+}
+
+// Two members on one device whose real-name replies carry the same name (a common name, a blank,
+// none at all) write the same operator. Each box lists, opens and deletes only its own member's
+// drafts: a row opens and a deletion removes the entry of "<own id>_<mobile>", so another member's
+// draft listed there would show that member's merchant, open this member's record of the same
+// mobile instead, and a deletion would take the other member's record and this member's entry.
+TEST_F(DraftBoxTest, MembersOfOneNameListOpenAndDeleteOnlyTheirOwnDrafts)
+{
+    const QString shared = QStringLiteral("13700000001"), bOnly = QStringLiteral("13700000002");
+    const QString bKeys[] = {QStringLiteral("2002_") + shared, QStringLiteral("2002_") + bOnly};
+    const QString cKey = QStringLiteral("3003_") + shared;
+    for (const QString &name : {QStringLiteral("李雷"), QStringLiteral("  "), QString()}) {
+        SCOPED_TRACE(("name \"" + name + "\"").toStdString());
+        logInAs(2002, name, QStringLiteral("lilei"));
+        const QStringList bFolders{startDraft(bKeys[0], QStringLiteral("韩梅梅")), startDraft(bKeys[1], QStringLiteral("林涛"))};
+        logInAs(3003, name, QStringLiteral("wangfang"));
+        const QString cFolder = startDraft(cKey, QStringLiteral("王芳"));
+
+        DraftBoxViewController *box = openBoxFromWizard();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(shownRows(box), (QList<QStringList>{{QStringLiteral("王芳|2026-12-05 10:00")}}));
+        // The row opens C's own record.
+        ASSERT_TRUE(TestSurface::selectRow(box->draftTabelView(), IndexPath(0, 0)));
+        ASSERT_TRUE(test::waitUntil([this] { return qobject_cast<DataEntryViewController *>(top()) != nullptr; }));
+        ASSERT_TRUE(MerchantsInfo::sharedMerchantsInfo());
+        EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->memberId(), cKey);
+        EXPECT_EQ(MerchantsInfo::sharedMerchantsInfo()->applierName(), QStringLiteral("王芳"));
+        nav->popViewController(false);
+        TestSurface::settle();
+        // Deleting it takes C's entry, record and photos, and nothing of B's.
+        box = waitForBox();
+        ASSERT_TRUE(box);
+        ASSERT_EQ(box->draftTabelView()->numberOfSections(), 1);
+        ASSERT_TRUE(TestSurface::deleteRow(box->draftTabelView(), IndexPath(0, 0)));
+        TestSurface::settle();
+        EXPECT_EQ(box->draftTabelView()->numberOfSections(), 0);
+        EXPECT_EQ(keysInIndex(), (QStringList{bKeys[1], bKeys[0]}));
+        EXPECT_FALSE(kit::ObjectCache::sharedCache().hasCacheForKey(cKey));
+        EXPECT_FALSE(QDir(cFolder).exists());
+        for (const QString &key : bKeys)
+            EXPECT_TRUE(kit::ObjectCache::sharedCache().hasCacheForKey(key)) << key.toStdString();
+        for (const QString &folder : bFolders)
+            EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+
+        // B's visit lists both of B's drafts.
+        logInAs(2002, name, QStringLiteral("lilei"));
+        box = openBoxFromWizard();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(shownRows(box), (QList<QStringList>{{QStringLiteral("林涛|2026-12-05 10:00"), QStringLiteral("韩梅梅|2026-12-05 10:00")}}));
+        nav->popToRootViewController(false);
+        TestSurface::settle();
+        kit::ObjectCache::sharedCache().clearCache();
+        QFile::remove(Units::saveDraftDataToLocalPlistPath());
     }
     logInAs(kStaffId, kStaffAccount, kStaffLogin);
 }
