@@ -14,7 +14,6 @@
 #include "support/TipRecorder.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using test::FakeServer;
@@ -74,11 +73,9 @@ TEST_F(SupportedPhonesTest, LoadsThePhonesPage)
 TEST_F(SupportedPhonesTest, APageThatCannotBeReachedShowsTheLoadFailureTip)
 {
     // A port where nothing listens.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    kit::Config::setOverride(QStringLiteral("server/baseUrl"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    kit::Config::setOverride(QStringLiteral("server/baseUrl"), closed.url());
     open();
     ASSERT_TRUE(test::waitUntil([&] { return ended == 1; }, 20000));
     EXPECT_EQ(hudText(), QStringLiteral("数据加载失败,请稍后再试"));

@@ -178,13 +178,25 @@ TEST(Http, MissingFileFailsInsteadOfSending)
     EXPECT_EQ(server.count(), 0);
 }
 
+// The tests' refused port stays refused while tests beside it start servers: no server can take
+// it, as one could take a port that another server held and closed again, and a connection is
+// refused at once.
+TEST(Http, ARefusingPortCannotBeTakenAndRefuses)
+{
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    QTcpServer other;
+    EXPECT_FALSE(other.listen(QHostAddress::LocalHost, quint16(closed.port()))) << "a server took the port";
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(closed.port()));
+    EXPECT_FALSE(client.waitForConnected(10000));
+    EXPECT_EQ(client.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
 TEST(Http, TimeoutAndConnectionFailureAreToldApart)
 {
-    int closedPort = 0;
-    {
-        FakeServer gone;
-        closedPort = gone.port();
-    }
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
     for (const QString &method : Methods) {
         SCOPED_TRACE(method.toStdString());
         FakeServer server;
@@ -197,7 +209,7 @@ TEST(Http, TimeoutAndConnectionFailureAreToldApart)
         EXPECT_TRUE(slow->error().is(HttpErrorDomain, HttpTimedOut));
         EXPECT_EQ(server.count(QStringLiteral("/slow")), 1);
 
-        auto refused = request(method, QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort));
+        auto refused = request(method, closed.url(QStringLiteral("/x")));
         EXPECT_EQ(run(refused).failures, 1);
         EXPECT_TRUE(refused->error().is(HttpErrorDomain, HttpConnectionFailure));
     }
@@ -538,11 +550,8 @@ TEST(Http, APostSentWholeAndNeverAnsweredHasAnUnknownOutcome)
 {
     static const bool trusted = HttpClient::addCaBundle(FakeServer::testCaPath());
     ASSERT_TRUE(trusted);
-    int closedPort = 0;
-    {
-        FakeServer gone;
-        closedPort = gone.port();
-    }
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
     // Takes connections and never reads them: a large body stalls once the buffers are full. The
     // connections stay in the system's backlog, never accepted: an accepted socket would read the
     // whole body into memory as the loop runs, and on a quiet machine it would be sent whole.
@@ -572,7 +581,7 @@ TEST(Http, APostSentWholeAndNeverAnsweredHasAnUnknownOutcome)
         {"ClosedWithoutAnswer", plain.url(QStringLiteral("/cut")), "a=1", HttpConnectionFailure, true},
         {"ClosedInsideTheReply", cutInBody.url(), "a=1", HttpConnectionFailure, true},
         {"AnsweredWithSomethingElse", notHttp.url(), "a=1", HttpConnectionFailure, false},
-        {"NeverConnected", QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), "a=1", HttpConnectionFailure, false},
+        {"NeverConnected", closed.url(QStringLiteral("/x")), "a=1", HttpConnectionFailure, false},
         {"StuckBeforeItWasSentWhole", deafUrl, QByteArray(64 << 20, 'x'), HttpTimedOut, false},
     };
     for (const Case &c : cases) {

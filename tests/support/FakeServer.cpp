@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #ifndef MIRAVO_TEST_CERTS
 #define MIRAVO_TEST_CERTS ""
@@ -331,6 +332,34 @@ void FakeServer::clearRequests()
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->recorded.clear();
+}
+
+RefusingPort::RefusingPort()
+{
+    // No SO_REUSEADDR: no other socket can bind the port while this one holds it, and the system
+    // never picks it for a server asking for any free port or as a client's own port.
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_ < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port_ = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
+}
+
+QString RefusingPort::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_) + path;
 }
 
 } // namespace test

@@ -117,4 +117,23 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// A port on 127.0.0.1 where every connection is refused for as long as the object lives. The
+// port is bound and never listened on: a port that a server held and closed again could be taken
+// by the next server of a test running beside this one (any free port is what they all ask for),
+// and the connection meant to fail would reach it.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+
+    int port() const { return port_; }          // 0 when no port could be bound
+    QString url(const QString &path = {}) const;   // http://127.0.0.1:PORT + path
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
 } // namespace test

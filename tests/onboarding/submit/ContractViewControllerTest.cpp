@@ -12,7 +12,6 @@
 #include "support/TipRecorder.h"
 
 #include <QPointer>
-#include <QTcpServer>
 
 using kit::TestSurface;
 using test::Reply;
@@ -97,11 +96,9 @@ TEST_F(ContractPageTest, LoadsTheAgreementFromTheMakersSiteAndEachSubPageWithABu
 TEST_F(ContractPageTest, AFailedLoadShowsTheNetworkTipAndTheBackButtonWorks)
 {
     // A port that nothing answers on.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    kit::Config::setOverride(QStringLiteral("web/makerSite"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    kit::Config::setOverride(QStringLiteral("web/makerSite"), closed.url());
     test::TipRecorder tips;
     ContractViewController *page = open();
     EXPECT_TRUE(tips.waitFor(QStringLiteral("网络连接异常,请稍后重试"), 30000));
@@ -112,10 +109,9 @@ TEST_F(ContractPageTest, AFailedLoadShowsTheNetworkTipAndTheBackButtonWorks)
 // The hand-over to the merchant's signature page carries the page's correction flag.
 TEST_F(ContractPageTest, AgreeingHandsOverToTheSignaturePage)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    kit::Config::setOverride(QStringLiteral("web/makerSite"), QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
-    closed.close();
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
+    kit::Config::setOverride(QStringLiteral("web/makerSite"), closed.url());
     ContractViewController *page = open();
     page->setIsmodifyMerchants(true);
     page->agreeContract();

@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QScreen>
 #include <QWindow>
-#include <QTcpServer>
 #include <cstdio>
 
 using namespace kit;
@@ -315,10 +314,8 @@ TEST_F(WebViewTest, DelegateCanStopANavigation)
 TEST_F(WebViewTest, FailedLoadShowsNothingOfTheEngine)
 {
     // A port nothing listens on: the connection is refused.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
+    const test::RefusingPort closed;
+    ASSERT_NE(closed.port(), 0);
 
     // In a fresh web view the failed page leaves it empty; after a page, that page stays.
     for (const bool pageBefore : {false, true}) {
@@ -331,7 +328,7 @@ TEST_F(WebViewTest, FailedLoadShowsNothingOfTheEngine)
         }
         QList<Error> failures;
         web->setOnFail([&](const Error &e) { failures.append(e); });
-        web->loadRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(closedPort)), 30);
+        web->loadRequest(QUrl(closed.url(QStringLiteral("/page.html"))), 30);
         ASSERT_TRUE(test::waitUntil([&] { return !failures.isEmpty(); }, 30000));
         EXPECT_EQ(failures.first().domain, QStringLiteral("WebViewErrorDomain"));
 
