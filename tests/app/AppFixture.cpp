@@ -7,6 +7,8 @@
 #include "platform/ui/TestSurface.h"
 #include "support/Harness.h"
 
+#include <QCoreApplication>
+
 namespace apptest {
 
 QJsonObject loginResult(const QString &userStatus, const QString &authStatus, const QString &token, const QString &dataStatus)
@@ -115,7 +117,10 @@ bool AppFixture::rememberPassword(const QString &name, const QString &password)
 QString AppFixture::uniqueName(const QString &stem) const
 {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QString name = stem + QStringLiteral("_") + QString::fromLatin1(info->name());
+    // The process id as well: the keychain is the session's, and the same test may run in two
+    // processes at once (both screen heights, or repeated runs side by side).
+    QString name = stem + QStringLiteral("_") + QString::fromLatin1(info->name()) + QStringLiteral("_")
+                   + QString::number(QCoreApplication::applicationPid());
     name.remove(QLatin1Char('/'));
     return name;
 }

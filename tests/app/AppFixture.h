@@ -43,7 +43,8 @@ protected:
     void tapLogin();
     // Logs in through the screen and waits until the login screen is gone.
     void loginAs(const QString &name = QStringLiteral("demo"), const QString &password = QStringLiteral("secret1"));
-    // A login name of this test only (the keychain outlives a test).
+    // A login name of this test in this process only (the keychain outlives a test and is shared
+    // by the processes of a run).
     QString uniqueName(const QString &stem = QStringLiteral("user")) const;
     // What a login with the password remembered leaves: the name, the toggle on and the hash of
     // password in the keychain under the name. False when the keychain did not take it.
