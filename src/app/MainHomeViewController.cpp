@@ -79,7 +79,7 @@ void MainHomeViewController::loadView()
     myMerchantsButton_ = makeTile(1, QStringLiteral("myMerchants"), QStringLiteral("我的商户"));
     myBusinessOpportunitiesButton_ = makeTile(2, QStringLiteral("myBusinessOpportunities"), QStringLiteral("我的商机"));
     messageCenterButton_ = makeTile(3, QStringLiteral("messageCenter"), QStringLiteral("消息中心"));
-    lumioTabloidBtn_ = makeTile(4, QStringLiteral("LumioTabloid"), QStringLiteral("Lumio快报"));
+    lumioTabloidBtn_ = makeTile(4, QStringLiteral("LumioTabloid"), QStringLiteral("Lumio小报"));
     mapsBtn_ = makeTile(5, QStringLiteral("VisitTrajectory"), QStringLiteral("签到"));
     rankinglistButton_ = makeTile(6, QStringLiteral("rankinglist"), QStringLiteral("业绩排行"));
     transactionsSummaryButton_ = makeTile(7, QStringLiteral("transactionsSummary"), QStringLiteral("交易汇总"));

@@ -4,8 +4,10 @@
 #include "core/messages/LMMessageList.h"
 #include "core/messages/LumioTabloidList.h"
 #include "fieldtools/maps/MapsViewController.h"
+#include "fieldtools/messages/lumioTabloidVC.h"
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/Reachability.h"
 #include "platform/UserDefaults.h"
 #include "platform/Vendor.h"
@@ -17,6 +19,7 @@
 #include "ui/ImitateNavigationBarView.h"
 #include "ui/Shell.h"
 
+#include <QFile>
 #include <QUrlQuery>
 
 using apptest::AppFixture;
@@ -106,6 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{"Rankings", &MainHomeViewController::rankinglistButton, "rankinglistBtnClick", "performanceRankingVC"},
         TileCase{"Feedback", &MainHomeViewController::feedbackButton, "feedbackBtnClick", "kit::FeedbackViewController"}),
     [](const ::testing::TestParamInfo<TileCase> &info) { return std::string(info.param.name); });
+
+// A tile reads as the bar of the screen it opens, so that the user finds the screen under the name
+// they tapped: its name, and the name its pictures (shown once loaded) draw under the symbol.
+TEST_F(HomeTest, BulletinsTileNamesTheScreenItOpens)
+{
+    loggedIn();
+    kit::Button *tile = home()->lumioTabloidBtn();
+    ASSERT_TRUE(TestSurface::tap(tile));
+    ASSERT_EQ(opened(), QStringList{QStringLiteral("lumioTabloidVC")});
+    auto *screen = dynamic_cast<lumioTabloidVC *>(home()->navigationController()->topViewController());
+    ASSERT_NE(screen, nullptr);
+    const QString title = screen->navigationBar()->titleLabel()->text();
+    EXPECT_EQ(title, QStringLiteral("Lumio小报"));
+    EXPECT_EQ(tile->objectName(), title);
+    for (const QString picture : {QStringLiteral("LumioTabloid"), QStringLiteral("LumioTabloid_press")}) {
+        QFile svg(kit::Paths::bundleFile(QStringLiteral("images/%1.svg").arg(picture)));
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << picture.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(svg.readAll()).contains(QStringLiteral(">%1</text>").arg(title))) << picture.toStdString();
+    }
+}
 
 TEST_F(HomeTest, MyInformationIsTheBarsRightButton)
 {
