@@ -6,9 +6,7 @@
 #include "core/refdata/RefdataFixture.h"
 #include "platform/Paths.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <gtest/gtest.h>
@@ -36,13 +34,22 @@ protected:
     }
 };
 
-// The `result` of the rejected-application detail reply beside this file.
+// The `result` of the rejected-application detail reply beside this file, found from the source
+// tree the build names (the compiler cache makes __FILE__ relative, so it would hold only from the
+// build's own folder). A file that is missing or does not read fails the test by its path.
 inline QJsonObject rejectedDetail()
 {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("mch_material_rejected.json")));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = QStringLiteral(MIRAVO_SOURCE_DIR "/tests/core/merchants/mch_material_rejected.json");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read the fixture " << path.toStdString() << ": " << file.errorString().toStdString();
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("result")).toObject();
+    }
+    QJsonParseError error;
+    const QJsonObject result = QJsonDocument::fromJson(file.readAll(), &error).object().value(QStringLiteral("result")).toObject();
+    if (error.error != QJsonParseError::NoError || result.isEmpty())
+        ADD_FAILURE() << "the fixture " << path.toStdString() << " holds no reply with a result: " << error.errorString().toStdString();
+    return result;
 }
 
 // Sets every archived property of the record to a value that differs from a new record's,
