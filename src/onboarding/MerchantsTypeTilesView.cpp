@@ -167,7 +167,9 @@ void MerchantsTypeTilesView::showLimits(const QJsonObject &result)
     };
     for (const auto &limit : limits) {
         const QString key = QString::fromUtf16(limit.key);
-        if (!result.contains(key))
+        // A limit the reply does not give (missing, or null, which the reply reader takes as
+        // missing) is no limit of 0: its label keeps its text.
+        if (result.value(key).isUndefined() || result.value(key).isNull())
             continue;
         const QString text = yuanTextFromFen(fenAmount(result.value(key)));
         limit.label->setText(text);

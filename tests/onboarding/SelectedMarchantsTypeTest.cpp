@@ -403,11 +403,15 @@ TEST_F(WizardStartTest, LimitsAreExactYuanFromFen)
     EXPECT_EQ(tiles()->merchantsCreditSingleLimitedlabel()->text(), merchantCredit.shown);
 }
 
+// A limit missing from the reply, or given as null (which the reply reader takes as missing), is
+// not a limit of 0: its label keeps its text.
 TEST_F(WizardStartTest, ALimitTheReplyLacksKeepsItsText)
 {
-    server.on(ConfigPath, Reply::ok(QJsonObject{{QStringLiteral("personalDayQuota"), 5}}));
+    server.on(ConfigPath, Reply::ok(QJsonObject{{QStringLiteral("personalDayQuota"), 5},
+                                                {QStringLiteral("personalEachQuota"), QJsonValue::Null}}));
     openWizard();
     EXPECT_EQ(tiles()->personalPerDayLimitLabel()->text(), QStringLiteral("0.05"));
+    EXPECT_EQ(tiles()->personalSingleLimitedlabel()->text(), QStringLiteral("--"));
     EXPECT_EQ(tiles()->merchantsPerDayLimitLabel()->text(), QStringLiteral("--"));
 }
 
