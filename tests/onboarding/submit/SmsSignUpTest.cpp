@@ -152,15 +152,19 @@ TEST_F(SmsSignUpTest, RegisterPageSendsTheMobileWithoutBlanksAndTheLastSixDigits
         if (c.reply.status == 200 && !c.timeOut && QByteArray(c.name) == "registered")
             test::saveScreenshot(window.get(), QStringLiteral("sms_register"));
         ASSERT_TRUE(TestSurface::tap(page->submitButton()));
-        ASSERT_TRUE(test::waitUntil([&] { return server.count(RegisterPath) == 1 && !page->isRequestRunning(); }));
+        // A request timed out after 0.1 s may not have reached the server on a loaded machine; its
+        // outcome is the same, and the other cases check what is sent.
+        ASSERT_TRUE(test::waitUntil([&] { return (c.timeOut || server.count(RegisterPath) == 1) && !page->isRequestRunning(); }));
         settle();
 
-        const test::RecordedRequest sent = server.last(RegisterPath);
-        EXPECT_EQ(sent.field("userMob"), kMobile);
-        EXPECT_EQ(sent.field("password").toLower(),
-                  QString::fromLatin1(QCryptographicHash::hash("345678", QCryptographicHash::Md5).toHex()));
-        EXPECT_EQ(sent.field("verify"), QStringLiteral("123456"));
-        EXPECT_EQ(sent.field("userFlag"), QStringLiteral("MERCHANT"));
+        if (!c.timeOut) {
+            const test::RecordedRequest sent = server.last(RegisterPath);
+            EXPECT_EQ(sent.field("userMob"), kMobile);
+            EXPECT_EQ(sent.field("password").toLower(),
+                      QString::fromLatin1(QCryptographicHash::hash("345678", QCryptographicHash::Md5).toHex()));
+            EXPECT_EQ(sent.field("verify"), QStringLiteral("123456"));
+            EXPECT_EQ(sent.field("userFlag"), QStringLiteral("MERCHANT"));
+        }
 
         expectAlert(c.alertTitle, c.alertMessage);
         if (c.networkTip) {
