@@ -89,6 +89,11 @@ void TemplateViewController::_initUI()
     imageScrollView_->setShowsHorizontalScrollIndicator(false);
     imageScrollView_->setShowsVerticalScrollIndicator(false);
     imageScrollView_->setDelegate(this);
+    // On the shorter screen a sample is narrower than its page. The pager has the page's own
+    // colour, so that around a sample nothing shows of what lies behind it: the mirror of the
+    // current sample, larger and filled only once a swipe ends, made a page reached by a swipe
+    // look wider than the same page opened on.
+    imageScrollView_->setBackgroundColor(wrapContentView_->backgroundColor());
     wrapContentView_->addSubview(imageScrollView_);
 
     for (int i = 0; i < templateTitleArray_.size(); ++i) {

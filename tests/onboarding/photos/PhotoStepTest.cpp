@@ -9,6 +9,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "support/TipRecorder.h"
 #include "ui/camera/MRZoomScrollView.h"
+#include "ui/camera/SamplePagerLook.h"
 #include "ui/camera/TemplateViewController.h"
 
 #include <QFileInfo>
@@ -92,6 +93,27 @@ TEST_F(PhotoStepTest, SlotTextsOfBothTypes)
     EXPECT_EQ(pager->templateImageArray().at(14), QStringLiteral("templePartanersHolder"));
     EXPECT_EQ(pager->templateSubTitleArray().at(4), QStringLiteral("有营业执照的，请务必上传营业执照"));
     EXPECT_EQ(pager->currentSelectedIndex(), 15u);
+}
+
+// The sample "样例" opens on the slot's page drawn as that page is drawn when swiped to: the
+// cashier's sample and, on the last page (left by a swipe back), the supplementary one.
+TEST_F(PhotoStepTest, TheSampleOpensDrawnAsItsPageIsWhenSwipedTo)
+{
+    for (int slot : {13, 15}) {
+        SCOPED_TRACE(slot);
+        newRecord(kMerchant);
+        Step *step = open(slot);
+        ASSERT_TRUE(kit::TestSurface::tap(step->templateBackBtn()));
+        settle();
+        auto *pager = qobject_cast<TemplateViewController *>(kit::TestSurface::presentedViewController());
+        ASSERT_TRUE(pager);
+        ASSERT_EQ(pager->currentSelectedIndex(), unsigned(slot));
+        EXPECT_TRUE(samplepager::drawnAlikeAfterSwipingAwayAndBack(window.get(), pager));
+        ASSERT_TRUE(kit::TestSurface::tap(pager->backButton()));
+        ASSERT_TRUE(test::waitUntil([] { return !kit::TestSurface::presentedViewController(); }));
+        nav->popToRootViewController(false);
+        settle();
+    }
 }
 
 // A sideways swipe on a page turns to the next or the previous slot. Each page is a zoom scroll

@@ -16,6 +16,8 @@
 #include "support/ReplyCodes.h"
 #include "support/TipRecorder.h"
 #include "ui/camera/CameraTestScene.h"
+#include "ui/camera/SamplePagerLook.h"
+#include "ui/camera/TemplateViewController.h"
 
 #include <QDir>
 #include <QFile>
@@ -426,6 +428,21 @@ TEST_F(CertificationTest, PhotoScreenFailuresNeverCountAsTaken)
     ASSERT_TRUE(kit::TestSurface::tap(blind->footView()->cameraButton()));
     ASSERT_TRUE(tips.waitFor(QStringLiteral("拍照失败，请重试")));
     EXPECT_TRUE(test::waitUntil([blind] { return !blind->shotIndicator(); }));
+}
+
+// The sample "样例" opens on the current slot's page drawn as that page is drawn when swiped to.
+TEST_F(CertificationTest, TheSampleOpensDrawnAsItsPageIsWhenSwipedTo)
+{
+    auto *photos = push(new CertifyUploadPictureViewController);
+    dismissIntroAlert();
+    nextSlot(photos);
+    ASSERT_EQ(photos->currentPhotoIndex(), 2);
+    ASSERT_TRUE(kit::TestSurface::tap(photos->templateBackBtn()));
+    settle();
+    auto *pager = qobject_cast<TemplateViewController *>(kit::TestSurface::presentedViewController());
+    ASSERT_TRUE(pager);
+    ASSERT_EQ(pager->currentSelectedIndex(), 2u);
+    EXPECT_TRUE(samplepager::drawnAlikeAfterSwipingAwayAndBack(window.get(), pager));
 }
 
 TEST_F(CertificationTest, ConfirmWaitsForEveryPhotoAndEarlierPhotosAreFound)

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/TestSurface.h"
 #include "ui/camera/MRZoomScrollView.h"
+#include "ui/camera/SamplePagerLook.h"
 #include "ui/camera/TemplateViewController.h"
 
 #include <QFontMetricsF>
@@ -41,15 +42,10 @@ protected:
     // Swipes forward one page at a time, with a finger's drag through the window on the page
     // shown (a zoom scroll view of its own inside the pager), until the pager rests on page
     // (counted from 0).
-    static void swipeToPage(kit::ScrollView *pager, int page)
+    static void swipeToPage(TemplateViewController *screen, int page)
     {
-        while (pager->contentOffset().x() < page * pager->width()) {
-            const qreal from = pager->contentOffset().x();
-            auto *shown = pager->viewWithTag(int(from / pager->width()) + 1);
-            ASSERT_TRUE(shown);
-            ASSERT_TRUE(kit::TestSurface::drag(shown, QPointF(260, shown->height() / 2), QPointF(-200, 0)));
-            ASSERT_TRUE(test::waitUntil([&] { return !pager->isDecelerating() && pager->contentOffset().x() > from; }));
-        }
+        while (screen->currentSelectedIndex() < unsigned(page + 1))
+            ASSERT_TRUE(samplepager::swipe(screen, true));
     }
     // The back button, as a user closes the screen.
     static void close(QPointer<TemplateViewController> &screen)
@@ -91,7 +87,7 @@ TEST_F(TemplateTest, SwipingToTheLastPageMakesItCurrent)
     for (bool subtitles : {true, false}) {
         auto screen = present(1, subtitles);
         screen->subTitleLab()->setText(QStringLiteral("版面文字"));
-        swipeToPage(screen->imageScrollView(), 2);
+        swipeToPage(screen, 2);
         ASSERT_TRUE(test::waitUntil([&] { return screen->currentSelectedIndex() == 3; }));
         EXPECT_EQ(screen->headView()->tipsItemTextLabel()->text(), QStringLiteral("银行卡"));
         EXPECT_EQ(screen->subTitleLab()->text(), subtitles ? QStringLiteral("请拍摄卡号面") : QStringLiteral("版面文字"));
@@ -135,8 +131,7 @@ TEST_F(TemplateTest, GuideShowsUntilClosedOnce)
 
 // The subtitle must read as one line of text on one background: not half on a sample and half on
 // the light page beside or below it. What lies behind it is looked at as drawn, with the text
-// itself hidden, for the first page and for a page reached by a swipe (which also shows the
-// sample behind the pager), on either screen.
+// itself hidden, for the first page and for a page reached by a swipe, on either screen.
 TEST_F(TemplateTest, TheSubtitleStandsOnOneBackground)
 {
     const QStringList samples{QStringLiteral("templePartanersHolder"), QStringLiteral("templeOrganizationCodeImageHolder")};
@@ -153,7 +148,7 @@ TEST_F(TemplateTest, TheSubtitleStandsOnOneBackground)
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(subtitles.at(page).toStdString());
         if (page > 0) {
-            swipeToPage(screen->imageScrollView(), page);
+            swipeToPage(screen, page);
             ASSERT_TRUE(test::waitUntil([&] { return screen->currentSelectedIndex() == unsigned(page + 1); }));
             kit::TestSurface::settle();
         }
