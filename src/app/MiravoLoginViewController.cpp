@@ -352,17 +352,21 @@ void MiravoLoginViewController::dealWithRecvedInfoDict(const QJsonObject &reply)
         showRefusalAlert(read);
         return;
     }
-    if (!reply.value(QStringLiteral("result")).isObject()) {
-        // A reply without the member's data is not a login: nothing is saved or filled.
-        KIT_LOG_ERROR("login reply without result");
+    // A reply without the member's data, or with a member id that names no member, is not a
+    // login: everything kept per member is filed under that id. The session is filled before
+    // anything is saved, so that such a reply leaves the earlier session, the remembered name and
+    // password and the keychain as they were.
+    AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
+    if (!session->parseInfoWithInfoDictionary(read.result)) {
+        if (read.result.isObject())
+            KIT_LOG_ERROR("login reply without a usable member id");
+        else
+            KIT_LOG_ERROR("login reply without result");
         app->showNetworkErrorTip();
         return;
     }
-
     saveAccount();
     app->setIsLogin(true);
-    AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
-    session->parseInfoWithInfoDictionary(reply.value(QStringLiteral("result")));
     StaffSession::loggedIn();
     app->bindDeviceIdWithCurrentMember();
 

@@ -1,5 +1,6 @@
 #include "core/AccountInfoFields.h"
 #include "core/DictionaryAdditions.h"
+#include "core/ServerReply.h"
 
 namespace {
 
@@ -11,6 +12,16 @@ bool carries(const QJsonObject &o, QStringView key)
 }
 
 } // namespace
+
+std::optional<int> memberIdOf(const QJsonValue &value)
+{
+    const std::optional<int> id = strictIntegerOf(value);
+    if (!id || *id <= 0)
+        return std::nullopt;
+    if (value.isString() && value.toString() != QString::number(*id))
+        return std::nullopt;
+    return id;
+}
 
 namespace AccountStatus {
 
@@ -30,12 +41,15 @@ bool isAuditRefusedData(int authStatus) { return authStatus == 2 || authStatus =
 
 } // namespace AccountStatus
 
-void AccountInfoFields::parseInfoWithInfoDictionary(const QJsonValue &value)
+bool AccountInfoFields::parseInfoWithInfoDictionary(const QJsonValue &value)
 {
     if (!value.isObject())
-        return;
+        return false;
     const QJsonObject result = value.toObject();
-    memberId_ = intValueForKey(result, u"systemId");
+    const std::optional<int> memberId = memberIdOf(result.value(u"systemId"));
+    if (!memberId)
+        return false;
+    memberId_ = *memberId;
     account_ = stringValueForKey(result, u"userName");
     accountName_ = stringValueForKey(result, u"systemName");
     accountNameIsNull_ = isNullValueForKey(result, u"systemName");
@@ -57,6 +71,7 @@ void AccountInfoFields::parseInfoWithInfoDictionary(const QJsonValue &value)
     case 2: certifyStatus_ = 3; break;
     default: break;
     }
+    return true;
 }
 
 void AccountInfoFields::applyRealNameAuthInfo(const QJsonObject &result)

@@ -9,6 +9,15 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
+
+// The member id of a reply value: a whole number above 0 that an int holds, given as a JSON number
+// or as the id's own decimal text ("12"); nothing for anything else. Everything kept per member
+// (drafts, messages, their keys and folders) is named by that text, so a text is taken only in
+// exactly that form: "+12", " 12" or "012" is not how member 12 is named, and the lenient integer
+// reading ("abc" or null -> 0, "12ab" -> 12, -5, 1e12 -> 2147483647) would make one member another
+// or give keys no member owns.
+std::optional<int> memberIdOf(const QJsonValue &value);
 
 // The account gates of the screens (home tiles, login, information page, certification) read the
 // status texts one way and share the authStatus sets below; each keeps its own userStatus rule.
@@ -26,8 +35,10 @@ bool isAuditRefusedData(int authStatus);
 
 class AccountInfoFields {
 public:
-    // Fills the fields that come from the login reply's `result`; does nothing when it is not an object.
-    void parseInfoWithInfoDictionary(const QJsonValue &result);
+    // Fills the fields that come from the login reply's `result` and answers true. Answers false
+    // and changes nothing when it is not an object or its systemId is not a member id (memberIdOf):
+    // such a reply cannot be a member's session.
+    bool parseInfoWithInfoDictionary(const QJsonValue &result);
     // Updates the session from the `result` of a successful real_name_auth_info reply.
     void applyRealNameAuthInfo(const QJsonObject &result);
 

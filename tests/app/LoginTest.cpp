@@ -18,6 +18,7 @@
 #include "staff/records/CertificationPersonInfo.h"
 #include "staff/records/Registerinfo.h"
 #include "support/Harness.h"
+#include "support/LogCapture.h"
 #include "support/TipRecorder.h"
 #include "ui/ScreenRequest.h"
 #include "ui/Shell.h"
@@ -348,6 +349,107 @@ INSTANTIATE_TEST_SUITE_P(
         TransportCase{"YesWithoutTheMembersData", [](test::FakeServer &s) { s.on(LoginPath, test::Reply::ok()); },
                       QStringLiteral("网络连接异常,请稍后重试")}),
     [](const ::testing::TestParamInfo<TransportCase> &info) { return std::string(info.param.name); });
+
+// The member id of a login names everything kept for the member (drafts, messages, their keys and
+// folders). A reply whose id is no whole number above 0 is one the login cannot use: the network
+// tip, the screen stays, and the earlier member's session, the remembered name and password and
+// the keychain stay as they were; the log says why without the reply's personal data. An id as a
+// number or as its digits logs in.
+struct MemberIdCase {
+    const char *name;
+    QJsonValue id;    // undefined: the reply has no systemId
+    int accepted;     // the id the session takes; 0: the reply is refused
+};
+
+void PrintTo(const MemberIdCase &c, std::ostream *os) { *os << c.name; }
+
+class LoginMemberIdTest : public AppFixture, public ::testing::WithParamInterface<MemberIdCase> {};
+
+TEST_P(LoginMemberIdTest, OnlyAWholeNumberAboveZeroLogsIn)
+{
+    const MemberIdCase c = GetParam();
+    test::LogCapture log;
+    const QString earlier = uniqueName(QStringLiteral("earlier"));
+    const QString next = uniqueName(QStringLiteral("next"));
+    kit::Keychain::deletePassword(MiravoKeychainService, earlier);
+    kit::Keychain::deletePassword(MiravoKeychainService, next);
+    defaults().setBool(true, UserDefaultsKeyRemberPassWord);
+    launch();
+    loginAs(earlier, QStringLiteral("earlier1"));   // member 1001, token MRV-token-1
+    ASSERT_EQ(AccountInfo::sharedAccountInfo()->memberId(), 1001);
+
+    // The session expires, and someone logs in with a reply of its own.
+    PresentLogin::presentLoginViewControllerWithDelegate(home(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return loginScreen() && loginScreen()->isVisible(); }));
+    const QString name = QStringLiteral("钱七");
+    const QString mobile = QStringLiteral("13912345678");
+    const QString idNumber = QStringLiteral("110101198001010011");
+    const QString token = QStringLiteral("MRV-next-7f3a9c");
+    loginReply = loginResult(QStringLiteral("0"), QStringLiteral("3"), token);
+    loginReply.insert(QStringLiteral("userName"), name);
+    loginReply.insert(QStringLiteral("mobile"), mobile);
+    loginReply.insert(QStringLiteral("cardId"), idNumber);
+    if (c.id.isUndefined())
+        loginReply.remove(QStringLiteral("systemId"));
+    else
+        loginReply.insert(QStringLiteral("systemId"), c.id);
+    typeCredentials(next, QStringLiteral("nextpw12"));
+    server.clearRequests();
+    test::TipRecorder tips;
+    tapLogin();
+
+    const AccountInfo::Ptr session = AccountInfo::sharedAccountInfo();
+    if (c.accepted) {
+        ASSERT_TRUE(test::waitUntil([&] { return !loginScreen() && app()->isLogin(); }));
+        EXPECT_EQ(session->memberId(), c.accepted);
+        EXPECT_EQ(session->accessToken(), token);
+        EXPECT_EQ(defaults().stringForKey(UserDefaultsKeyAccount), next);
+        EXPECT_EQ(keychainHash(next), MD5Hash::md5(QStringLiteral("nextpw12")));
+    } else {
+        ASSERT_TRUE(tips.waitFor(QStringLiteral("网络连接异常,请稍后重试"))) << qPrintable(tips.texts().join(QLatin1Char('|')));
+        settle();
+        EXPECT_TRUE(loginScreen() && loginScreen()->isVisible()) << "the login screen stays";
+        EXPECT_EQ(loginScreen() ? loginScreen()->nameField()->text() : QString(), next);
+        EXPECT_FALSE(app()->isLogin()) << "as the expiry left it";
+        // The earlier member's session, the remembered name and the keychain as they were.
+        EXPECT_EQ(session->memberId(), 1001);
+        EXPECT_EQ(session->accessToken(), QStringLiteral("MRV-token-1"));
+        EXPECT_EQ(session->account(), QStringLiteral("演示员工"));
+        EXPECT_EQ(session->mobile(), QStringLiteral("13800138000"));
+        EXPECT_EQ(defaults().stringForKey(UserDefaultsKeyAccount), earlier);
+        EXPECT_EQ(keychainHash(earlier), MD5Hash::md5(QStringLiteral("earlier1")));
+        EXPECT_TRUE(keychainHash(next).isEmpty());
+        // None of the session's first calls went out.
+        QStringList sent;
+        for (const test::RecordedRequest &r : server.requests())
+            sent << r.path;
+        EXPECT_EQ(sent, QStringList{LoginPath});
+        EXPECT_TRUE(log.text().contains(QStringLiteral("login reply without a usable member id"))) << qPrintable(log.text());
+    }
+    const QString lines = log.text();
+    EXPECT_TRUE(lines.contains(QStringLiteral("login reply: "))) << "the reply is logged, masked";
+    for (const QString &personal : {name, mobile, idNumber, token})
+        EXPECT_FALSE(lines.contains(personal)) << personal.toStdString();
+    kit::Keychain::deletePassword(MiravoKeychainService, earlier);
+    kit::Keychain::deletePassword(MiravoKeychainService, next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, LoginMemberIdTest,
+    ::testing::Values(MemberIdCase{"Letters", QStringLiteral("abc"), 0},
+                      MemberIdCase{"Null", QJsonValue(QJsonValue::Null), 0},
+                      MemberIdCase{"Missing", QJsonValue(QJsonValue::Undefined), 0},
+                      MemberIdCase{"EmptyText", QStringLiteral(""), 0},
+                      MemberIdCase{"DigitsThenLetters", QStringLiteral("12ab"), 0},
+                      MemberIdCase{"Zero", 0, 0},
+                      MemberIdCase{"Negative", -5, 0},
+                      MemberIdCase{"Fraction", 1.5, 0},
+                      MemberIdCase{"BeyondInt", 1e12, 0},
+                      MemberIdCase{"LeadingZero", QStringLiteral("012"), 0},
+                      MemberIdCase{"PlusSign", QStringLiteral("+12"), 0},
+                      MemberIdCase{"Number", 12, 12},
+                      MemberIdCase{"Digits", QStringLiteral("12"), 12}),
+    [](const ::testing::TestParamInfo<MemberIdCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LoginTest, NoNetworkSendsNothing)
 {

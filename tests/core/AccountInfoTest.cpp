@@ -7,6 +7,7 @@
 #include "platform/Reachability.h"
 #include "platform/Sandbox.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,11 +50,11 @@ TEST(AccountInfoParse, LoginFieldsThroughTheGetters)
 TEST(AccountInfoParse, CertifyStatusAndMissingFields)
 {
     struct Case { const char *reply; unsigned before; unsigned after; } cases[] = {
-        {R"({"authStatus":0})", 9, 1},
-        {R"({"authStatus":"1"})", 9, 4},
-        {R"({"authStatus":2})", 9, 3},
-        {R"({"authStatus":5})", 9, 9},
-        {R"({"authStatus":null})", 9, 1},   // null reads as 0
+        {R"({"systemId":7,"authStatus":0})", 9, 1},
+        {R"({"systemId":7,"authStatus":"1"})", 9, 4},
+        {R"({"systemId":7,"authStatus":2})", 9, 3},
+        {R"({"systemId":7,"authStatus":5})", 9, 9},
+        {R"({"systemId":7,"authStatus":null})", 9, 1},   // null reads as 0
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reply);
@@ -73,6 +74,67 @@ TEST(AccountInfoParse, CertifyStatusAndMissingFields)
     untouched.parseInfoWithInfoDictionary(QJsonValue());                   // nil
     untouched.parseInfoWithInfoDictionary(QJsonValue(QStringLiteral("x")));   // not a dictionary
     EXPECT_EQ(untouched.memberId(), 5);
+}
+
+// A member id is a whole number above 0 that an int holds, as a JSON number or as its own
+// decimal text; a login result with anything else fills nothing of the session.
+TEST(AccountInfoParse, AMemberIdIsAWholeNumberAboveZero)
+{
+    struct Case { const char *name; QJsonValue id; std::optional<int> read; } cases[] = {
+        {"number", 12, 12},
+        {"digits", QStringLiteral("12"), 12},
+        {"largest int", 2147483647, 2147483647},
+        {"largest int as digits", QStringLiteral("2147483647"), 2147483647},
+        {"whole number written with a point", 12.0, 12},   // JSON 12.0 is the number 12
+        {"letters", QStringLiteral("abc"), std::nullopt},
+        {"null", QJsonValue(QJsonValue::Null), std::nullopt},
+        {"missing", QJsonValue(QJsonValue::Undefined), std::nullopt},
+        {"empty text", QStringLiteral(""), std::nullopt},
+        {"text null", QStringLiteral("null"), std::nullopt},
+        {"digits then letters", QStringLiteral("12ab"), std::nullopt},
+        {"zero", 0, std::nullopt},
+        {"zero as digits", QStringLiteral("0"), std::nullopt},
+        {"negative", -5, std::nullopt},
+        {"negative as text", QStringLiteral("-5"), std::nullopt},
+        {"fraction", 1.5, std::nullopt},
+        {"fraction as text", QStringLiteral("1.5"), std::nullopt},
+        {"beyond int", 1e12, std::nullopt},
+        {"just beyond int", 2147483648.0, std::nullopt},
+        {"just beyond int as digits", QStringLiteral("2147483648"), std::nullopt},
+        {"plus sign", QStringLiteral("+12"), std::nullopt},
+        {"leading zero", QStringLiteral("012"), std::nullopt},
+        {"leading blank", QStringLiteral(" 12"), std::nullopt},
+        {"trailing blank", QStringLiteral("12 "), std::nullopt},
+        {"full-width digits", QStringLiteral("１２"), std::nullopt},
+        {"exponent as text", QStringLiteral("1e3"), std::nullopt},
+        {"boolean", true, std::nullopt},
+        {"object", QJsonObject{{QStringLiteral("id"), 12}}, std::nullopt},
+        {"array", QJsonArray{12}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(memberIdOf(c.id), c.read);
+
+        AccountInfo session;
+        ASSERT_TRUE(session.parseInfoWithInfoDictionary(loginResult()));
+        QJsonObject result = json(R"({"userName":"赵六","mobile":"13900139000","access_token":"MRV-new",
+                                      "authStatus":0,"proxyLevel":5})");
+        if (!c.id.isUndefined())
+            result.insert(QStringLiteral("systemId"), c.id);
+        EXPECT_EQ(session.parseInfoWithInfoDictionary(result), c.read.has_value());
+        if (c.read) {
+            EXPECT_EQ(session.memberId(), *c.read);
+            EXPECT_EQ(session.accessToken(), QStringLiteral("MRV-new"));
+        } else {
+            // The earlier member's session, every field of it.
+            EXPECT_EQ(session.memberId(), 12);
+            EXPECT_EQ(session.account(), QStringLiteral("王五"));
+            EXPECT_EQ(session.mobile(), QStringLiteral("13800138000"));
+            EXPECT_EQ(session.accessToken(), QStringLiteral("MRV12abcdef"));
+            EXPECT_EQ(session.proxyLevel(), 2);
+            EXPECT_EQ(session.certifyStatus(), 4u);
+        }
+    }
 }
 
 TEST(AccountInfoParse, DescriptionLeavesSecretsOut)

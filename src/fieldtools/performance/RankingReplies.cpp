@@ -1,5 +1,6 @@
 #include "fieldtools/performance/RankingReplies.h"
 
+#include "core/AccountInfoFields.h"
 #include "core/DictionaryAdditions.h"
 #include "fieldtools/performance/AmountFormat.h"
 
@@ -59,9 +60,9 @@ QString rankingObj::amountText() const
 
 bool rankingObj::isMember(int memberId) const
 {
-    bool ok = false;
-    const int id = marketStaffId.toInt(&ok);
-    return ok && id == memberId;
+    // Read as the session's own id was read: "01001" or " 1001" is not member 1001.
+    const std::optional<int> id = memberIdOf(QJsonValue(marketStaffId));
+    return id && *id == memberId;
 }
 
 RankingMonth RankingMonth::fromReply(const QJsonObject &reply)

@@ -18,7 +18,7 @@ public:
 
     // The row's transaction total as the list shows it ("1,234,567"; "0" when not a number).
     QString amountText() const;
-    // True when the row is the staff member with this id.
+    // True when the row's marketStaffId is this member id (read as memberIdOf reads one).
     bool isMember(int memberId) const;
 
     QString realNameStr;

@@ -3,10 +3,10 @@
 // small region stores made with the importer.
 #include "core/refdata/CityDataManager.h"
 #include "core/refdata/ManagedObjectContext.h"
-#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Sandbox.h"
 #include "support/Harness.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,28 +76,6 @@ inline void makeStore(const QString &path, const QByteArray &cityCodeJson)
     ASSERT_TRUE(CityDataManager::parseJSONDataToCoreData(json, context));
 }
 
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() : previous_(kit::Log::level())
-    {
-        kit::Log::setLevel(kit::LogLevel::Verbose);
-        kit::Log::addSink(sink_);
-    }
-    ~LogCapture()
-    {
-        kit::Log::removeSink(sink_);
-        kit::Log::setLevel(previous_);
-    }
-    QString text()
-    {
-        kit::Log::flush();
-        return sink_->lines().join(QLatin1Char('\n'));
-    }
-
-private:
-    std::shared_ptr<kit::MemoryLogSink> sink_ = std::make_shared<kit::MemoryLogSink>();
-    kit::LogLevel previous_;
-};
+using test::LogCapture;
 
 } // namespace refdatatest

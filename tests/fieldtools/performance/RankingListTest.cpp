@@ -111,6 +111,31 @@ TEST_F(RankingListTest, TransactionTotalRows)
     screenshot(QStringLiteral("ranking_trade"));
 }
 
+// The staff member's own row is the one whose id is the member's id exactly, read as the login
+// reads it: not a text that only reads as the same number.
+TEST_F(RankingListTest, OwnRowIsTheOneWithTheMembersIdExactly)
+{
+    const struct { const char *staff; bool own; } ids[] = {
+        {"1001", true}, {"01001", false}, {" 1001", false}, {"+1001", false}, {"1001 ", false}, {"1001ab", false}};
+    QJsonArray rows;
+    for (const auto &id : ids)
+        rows.append(row("王芳", "310115", "2500", "20", QString::fromLatin1(id.staff)));
+    rows.append(row("李明", "440300", "1000", "10", 1001));   // the id as a number
+    server.on(TradePath, Reply::ok(QJsonObject{{"content", "每日凌晨更新"}, {"dataList", rows}}));
+    rankingListViewController *list = open(QStringLiteral("交易总额排行榜"));
+    ASSERT_TRUE(waitAnswered(list, TradePath));
+    TestSurface::settle();
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), int(std::size(ids)) + 1);
+    for (int n = 0; n <= int(std::size(ids)); ++n) {
+        const bool own = n == int(std::size(ids)) || ids[n].own;
+        SCOPED_TRACE(n < int(std::size(ids)) ? ids[n].staff : "number");
+        rankingLiatCell *c = cell(list, n);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->nameLabel()->text() == QStringLiteral("我"), own);
+        EXPECT_EQ(c->nameLabel()->textColor() == rankingListViewController::OwnRowColour, own);
+    }
+}
+
 TEST_F(RankingListTest, EntriesRowsShowTheCountAsSent)
 {
     server.on(EntriesPath, Reply::ok(rankingResult()));
