@@ -12,6 +12,7 @@
 #include "onboarding/SelectCityViewController.h"
 #include "onboarding/SelectCountyViewController.h"
 #include "onboarding/SelectProvinceViewController.h"
+#include "onboarding/StepForm.h"
 #include "platform/Vendor.h"
 #include "platform/ui/ScrollView.h"
 #include "support/FormDrag.h"
@@ -292,6 +293,51 @@ TEST_F(BusinessStepTest, KeyboardScrollsTheFieldIntoSight)
         TestSurface::settle();
         EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), 0);
         EXPECT_FALSE(screen->organizationCodeTextField()->isEditing());
+        closeAll();
+    }
+}
+
+// The return key on the name moves the keyboard on to the licence number where its row is offered.
+// Without a certificate photo that row's block is hidden: the return then closes the keyboard, and
+// no field out of sight holds the keys. (The suite runs at both screen heights.)
+TEST_F(BusinessStepTest, ReturnOnTheNameMovesOnOnlyToALicenceFieldInSight)
+{
+    const struct {
+        const char *name;
+        QList<int> photos;
+        bool movesOn;
+    } cases[] = {
+        {"no photos", {}, false},
+        {"lease agreement only", {MerchantsImageLeaseAgreement}, false},
+        {"licence photo", {MerchantsImageBusinessLicence}, true},
+        {"organisation-code photo only", {MerchantsImageOrganizationCode}, true},
+    };
+    const bool tall = stepform::isTallScreen();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MerchantsInfo::deleteFromMemory();
+        MerchantsInfo::setupSharedMerchantsInfoWithMemberId(QStringLiteral("1001_") + QString::fromLatin1(c.name).left(3)
+                                                            + MerchantMobile);
+        record()->setMerchantType(2);
+        for (int photo : c.photos)
+            ASSERT_TRUE(takePhoto(photo));
+        open();
+        RegisterFormTextField *name = screen->merchantsShopNameTextField();
+        RegisterFormTextField *licence = screen->businessLicenseNumTextField();
+        ASSERT_EQ(screen->IdNumberView()->isHidden(), !c.movesOn);
+        TestSurface::typeText(name, QStringLiteral("老王小吃"));
+        ASSERT_TRUE(TestSurface::pressReturn(name));
+        TestSurface::settle();
+        EXPECT_FALSE(name->isEditing());
+        EXPECT_EQ(licence->isEditing(), c.movesOn);
+        EXPECT_EQ(window->findFirstResponder(), c.movesOn ? static_cast<kit::View *>(licence) : nullptr);
+        EXPECT_EQ(screen->contentWrapper()->contentOffset().y(), c.movesOn && !tall ? 120 : 0);
+        if (c.movesOn) {
+            EXPECT_TRUE(TestSurface::typeKeys(licence, QStringLiteral("1")));
+            EXPECT_EQ(licence->text(), QStringLiteral("1"));
+        }
+        tapBack();
+        EXPECT_EQ(record()->merchantShopName(), QStringLiteral("老王小吃"));
         closeAll();
     }
 }

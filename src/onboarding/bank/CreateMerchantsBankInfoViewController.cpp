@@ -739,8 +739,10 @@ void CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked()
         bankCardImageView_->setUserInteractionEnabled(false);
         rotateBtn_->setHidden(true);
     }
-    entry_.open();
+    // The number block goes above the number pad first: on the short screen it starts below the
+    // panel's end, out of sight, where the field would not take the keyboard.
     keyboardShow(kit::NumberPadHeight);
+    entry_.open();
 }
 
 void CreateMerchantsBankInfoViewController::keyboardShow(qreal keyboardHeight)

@@ -230,6 +230,13 @@ QPointF ScrollView::maximumContentOffset() const
                    std::max(-inset_.top, contentSize_.height() + inset_.bottom - height()));
 }
 
+QRectF ScrollView::showableArea() const
+{
+    const QPointF least(-inset_.left, -inset_.top);
+    const QRectF scrolled(least, QRectF(maximumContentOffset(), frame().size()).bottomRight());
+    return scrolled.united(bounds());
+}
+
 QPointF ScrollView::clamped(const QPointF &p) const
 {
     const QPointF mx = maximumContentOffset();

@@ -65,6 +65,9 @@ public:
     void scrollRectToVisible(const QRectF &rect, bool animated);
     // The largest offset that still shows content (content size minus the bounds, at least 0).
     QPointF maximumContentOffset() const;
+    // Everything the offsets from the least to the largest show, and what the current one shows.
+    // Scrolling turned off counts too: a screen still scrolls its form to a field in code.
+    QRectF showableArea() const override;
 
     qreal zoomScale() const { return zoomScale_; }
     void setZoomScale(qreal scale, bool animated = false);

@@ -358,7 +358,9 @@ bool TextField::becomeFirstResponder()
 {
     if (editing_)
         return true;
-    if (!isEnabled() || isHidden())
+    // A field out of the user's sight (its block hidden, clipped away) would take the keys while
+    // no field the user sees shows the caret.
+    if (!isEnabled() || !isWithinSight())
         return false;
     QPointer<TextField> self(this);
     if (auto *d = delegate(); d && !d->textFieldShouldBeginEditing(this))
@@ -752,7 +754,7 @@ bool TextView::becomeFirstResponder()
 {
     if (editing_)
         return true;
-    if (!editable_ || isHidden())
+    if (!editable_ || !isWithinSight())   // out of sight, as for a field
         return false;
     QPointer<TextView> self(this);
     if (auto *d = delegate(); d && !d->textViewShouldBeginEditing(this))

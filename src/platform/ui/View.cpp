@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -965,6 +966,51 @@ bool View::endEditing(bool)
 {
     if (View *r = findFirstResponder())
         return r->resignFirstResponder();
+    return true;
+}
+
+namespace {
+
+// Clips r to area along one axis: what is left when some of r lies inside area (r of no length
+// counts when its position does); false when nothing is.
+bool clipAxis(qreal &lo, qreal &hi, qreal areaLo, qreal areaHi)
+{
+    const qreal l = std::max(lo, areaLo), h = std::min(hi, areaHi);
+    if (!(l < h || (lo == hi && l <= h)))
+        return false;
+    lo = l;
+    hi = h;
+    return true;
+}
+
+bool clipTo(QRectF &r, const QRectF &area)
+{
+    qreal l = r.left(), rt = r.right(), t = r.top(), b = r.bottom();
+    if (!clipAxis(l, rt, area.left(), area.right()) || !clipAxis(t, b, area.top(), area.bottom()))
+        return false;
+    r = QRectF(QPointF(l, t), QPointF(rt, b));
+    return true;
+}
+
+} // namespace
+
+bool View::isWithinSight() const
+{
+    if (hidden_)
+        return false;
+    // What is left of the view, in the coordinates of the view it is in.
+    QRectF seen = frame_;
+    for (const View *up = superview(); up; up = up->superview()) {
+        if (up->hidden_)
+            return false;
+        const QRectF area = up->showableArea();
+        if (!clipTo(seen, area))
+            return false;
+        if (area != up->bounds())
+            seen = up->frame_;   // scrolled to, it shows somewhere in the scroll view
+        else
+            seen.translate(up->frame_.topLeft() - up->boundsOrigin_);
+    }
     return true;
 }
 

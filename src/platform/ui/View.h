@@ -236,7 +236,17 @@ public:
     bool endEditing(bool force = true);
     // The first responder among this view and its subviews, or null.
     View *findFirstResponder() const;
-    // Text input views answer these (TextField, TextView).
+    // Whether the user sees some of the view or can bring it into sight: neither it nor any view
+    // it is in is hidden, and part of it lies inside every view it is in (each clips what it
+    // holds), its window included. A scroll view counts all it can scroll to, since a screen
+    // scrolls its form to the field that begins editing. A view not in a window is judged by the
+    // views it is in. Alpha is not looked at.
+    bool isWithinSight() const;
+    // The part of the view's own coordinates that it can show: its bounds; a scroll view, what
+    // any of its content offsets shows.
+    virtual QRectF showableArea() const { return bounds(); }
+    // Text input views answer these (TextField, TextView). A hidden view, or one out of sight
+    // (isWithinSight), does not become first responder.
     virtual bool isFirstResponder() const { return false; }
     virtual bool becomeFirstResponder() { return false; }
     virtual bool resignFirstResponder() { return true; }

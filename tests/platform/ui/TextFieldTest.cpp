@@ -1,6 +1,7 @@
 // Text entry by keys through the window: every user edit is offered to the delegate first.
 #include "UiFixture.h"
 
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
 #include <QLineEdit>
@@ -277,4 +278,108 @@ TEST_F(UiTest, TextViewAsksItsDelegateIncludingReturn)
     EXPECT_EQ(rec.changes, 2);
     EXPECT_TRUE(tv->deleteBackward());
     EXPECT_EQ(tv->text(), QStringLiteral("备"));
+}
+
+// The return key of a visible field moves the keyboard on to another field or text view; one the
+// user cannot see (hidden, in a hidden block, clipped away by the views it is in, outside the
+// window) refuses without asking its delegate, and the keys stay with the field the user sees.
+// Inside a scroll view, all the view can scroll to counts as in sight.
+TEST_F(TextFieldTest, AFieldOutOfSightDoesNotTakeTheKeyboard)
+{
+    const qreal h = window->height();
+    enum Kind { Field, Text };
+    enum Hide { None, Itself, Block, BlockAbove };
+    enum Holder { Plain, Scroll, ScrollOff };
+    struct Case {
+        const char *name;
+        Kind kind;
+        Holder holder;
+        QRectF block;       // in the window
+        qreal contentHeight;   // of a scroll view
+        QRectF frame;       // in the block
+        Hide hide;
+        bool takes;
+    } cases[] = {
+        {"shown in its block", Field, Plain, {0, 200, 320, 100}, 0, {10, 10, 280, 44}, None, true},
+        {"hidden itself", Field, Plain, {0, 200, 320, 100}, 0, {10, 10, 280, 44}, Itself, false},
+        {"its block hidden", Field, Plain, {0, 200, 320, 100}, 0, {10, 10, 280, 44}, Block, false},
+        {"the block around its block hidden", Field, Plain, {0, 200, 320, 100}, 0, {10, 10, 280, 44}, BlockAbove, false},
+        {"below its block's end", Field, Plain, {0, 200, 320, 50}, 0, {10, 60, 280, 44}, None, false},
+        {"partly inside its block", Field, Plain, {0, 200, 320, 50}, 0, {10, 30, 280, 44}, None, true},
+        {"left of its block", Field, Plain, {0, 200, 320, 50}, 0, {-290, 0, 280, 44}, None, false},
+        {"its block below the window", Field, Plain, {0, h + 10, 320, 100}, 0, {10, 10, 280, 44}, None, false},
+        {"its block beside the window", Field, Plain, {330, 200, 320, 100}, 0, {10, 10, 280, 44}, None, false},
+        {"scrolled out of sight, within the content", Field, Scroll, {0, 200, 320, 100}, 600, {10, 500, 280, 44}, None, true},
+        // A screen still scrolls its form to the field in code.
+        {"scrolled out of sight, scrolling off", Field, ScrollOff, {0, 200, 320, 100}, 600, {10, 500, 280, 44}, None, true},
+        {"past the scroll view's content", Field, Scroll, {0, 200, 320, 100}, 300, {10, 400, 280, 44}, None, false},
+        {"its scroll view below the window", Field, Scroll, {0, h + 10, 320, 100}, 600, {10, 10, 280, 44}, None, false},
+        {"a text view shown", Text, Plain, {0, 200, 320, 100}, 0, {10, 10, 280, 80}, None, true},
+        {"a text view in a hidden block", Text, Plain, {0, 200, 320, 100}, 0, {10, 10, 280, 80}, Block, false},
+        {"a text view clipped away", Text, Plain, {0, 200, 320, 100}, 0, {10, 120, 280, 80}, None, false},
+    };
+
+    struct MoveOn : TextFieldDelegate {
+        View *next = nullptr;
+        bool moved = false;
+        bool textFieldShouldReturn(TextField *) override
+        {
+            moved = next->becomeFirstResponder();
+            return true;
+        }
+    } moveOn;
+    struct Asked : TextFieldDelegate, TextViewDelegate {
+        int asked = 0;
+        bool textFieldShouldBeginEditing(TextField *) override { ++asked; return true; }
+        bool textViewShouldBeginEditing(TextView *) override { ++asked; return true; }
+    };
+    field->setDelegate(&moveOn);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The case's views stand in an outer block over the whole window, deleted after the case.
+        auto *outer = new View(QRectF(0, 0, 320, h), window.get());
+        View *block = nullptr;
+        if (c.holder == Plain) {
+            block = new View(c.block, outer);
+        } else {
+            auto *sv = new ScrollView(c.block, outer);
+            sv->setContentSize(QSizeF(c.block.width(), c.contentHeight));
+            sv->setScrollEnabled(c.holder == Scroll);
+            block = sv;
+        }
+        Asked asked;
+        View *next = nullptr;
+        if (c.kind == Field) {
+            auto *f = new TextField(c.frame, block);
+            f->setDelegate(&asked);
+            next = f;
+        } else {
+            auto *tv = new TextView(c.frame, block);
+            tv->setDelegate(&asked);
+            next = tv;
+        }
+        if (c.hide == Itself)
+            next->setHidden(true);
+        else if (c.hide == Block)
+            block->setHidden(true);
+        else if (c.hide == BlockAbove)
+            outer->setHidden(true);
+        field->raise();   // the outer block must not cover the field the user types into
+        moveOn.next = next;
+        moveOn.moved = false;
+        field->setText(QString());
+        TestSurface::typeText(field, QStringLiteral("ab"));
+        ASSERT_TRUE(TestSurface::pressReturn(field));
+        EXPECT_EQ(moveOn.moved, c.takes);
+        EXPECT_EQ(next->isFirstResponder(), c.takes);
+        EXPECT_EQ(asked.asked, c.takes ? 1 : 0);
+        EXPECT_EQ(window->findFirstResponder(), c.takes ? next : static_cast<View *>(field));
+        if (!c.takes) {
+            // The keys still go to the field the user sees.
+            EXPECT_TRUE(TestSurface::typeKeys(field, QStringLiteral("c")));
+            EXPECT_EQ(field->text(), QStringLiteral("abc"));
+        }
+        window->endEditing(true);
+        delete outer;
+    }
 }
