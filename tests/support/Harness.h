@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+class QImage;
 class QWidget;
 
 namespace test {
@@ -24,5 +25,9 @@ QString sandboxHome();
 // (Tests of screens only.) Saves a PNG of the widget to $MIRAVO_SCREENSHOT_DIR/<name>.png when that variable is set.
 // Returns the path written, or empty.
 QString saveScreenshot(QWidget *widget, const QString &name);
+// (Tests of screens only.) The window of widget as the screen shows it (RGB32, in device pixels),
+// once the paints that are due have been made: what a user sees, which a fresh paint of the
+// widgets (QWidget::grab) may not be.
+QImage shownOnScreen(QWidget *widget);
 
 } // namespace test

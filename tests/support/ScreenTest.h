@@ -47,6 +47,11 @@ protected:
     // The text of the busy tip on the key window now (empty when there is none). A tip that may be
     // gone before the test looks is observed with test::TipRecorder instead.
     static QString hudText();
+    // Whether the screen shows nothing but the panel's own background colour from the foot of
+    // `above` (a view in the panel) down to the window's foot, apart from where `except` stands
+    // (a bar over the panel, or null): a panel over a faded page that must not let the page's
+    // ground show, where a phone's number pad stands among others.
+    static ::testing::AssertionResult showsOnlyThePanelBelow(kit::View *panel, kit::View *above, kit::View *except = nullptr);
 
     std::unique_ptr<kit::Window> window;   // the key window, with KeyWindow::Own
 

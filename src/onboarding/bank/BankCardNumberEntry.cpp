@@ -92,6 +92,11 @@ kit::Label *BankCardNumberEntry::makeBankNameLabel(const QRectF &frame, kit::Vie
     return label;
 }
 
+QRectF BankCardNumberEntry::panelFrame(const kit::View *root)
+{
+    return QRectF(0, 0, root->width(), root->height());
+}
+
 void BankCardNumberEntry::setViews(const Views &views) { views_ = views; }
 
 QString BankCardNumberEntry::digits() const

@@ -79,6 +79,10 @@ public:
     // bank name (22-point), for the screen to place.
     static kit::TextField *makeNumberField(const QRectF &frame, kit::View *parent, kit::TextFieldDelegate *delegate);
     static kit::Label *makeBankNameLabel(const QRectF &frame, kit::View *parent);
+    // The panel's frame in the screen's view: the whole screen, at either height. The page under
+    // the panel fades out while it shows and a desktop draws no number pad, so a panel that ended
+    // where the pad begins left the pad's place to the screen's black ground.
+    static QRectF panelFrame(const kit::View *root);
 
     void setViews(const Views &views);
     // The look-ups of the panel's present opening are dropped, those still waiting for the typing

@@ -208,24 +208,24 @@ void CreateMerchantsBankInfoViewController::buildAccountNumberPanel()
 {
     kit::View *root = view();
     const qreal h = root->height();
-    // On a shorter screen the panel ends where the number pad begins (at least 189 points), so
-    // that the number field and the turn button, which sit just above the pad, show and take
-    // touches inside it.
-    accountNumberInputWrapperView_ =
-        new kit::View(QRectF(0, 0, ScreenWidth, h == 568 ? h : std::max<qreal>(189, h - kit::NumberPadHeight)), root);
+    accountNumberInputWrapperView_ = new kit::View(BankCardNumberEntry::panelFrame(root), root);
     accountNumberInputWrapperView_->setBackgroundColor(Qt::white);
     accountNumberInputWrapperView_->setAlpha(0);
     accountNumberInputWrapperView_->setHidden(true);
 
     // The card photo to read the number from, in a well that keeps a zoomed photo off the rest.
+    // The well takes the fingers: a turned photo shows outside its frame, which alone would take
+    // touches, so wherever the photo shows in the well it can be pinched and dragged.
     bankCardWell_ = new kit::View(QRectF(0, PanelBarHeight, ScreenWidth, CardPhotoHeight), accountNumberInputWrapperView_);
     bankCardWell_->setClipsToBounds(true);
+    bankCardWell_->setUserInteractionEnabled(false);
     bankCardImageView_ = new kit::ImageView(QRectF(0, 0, ScreenWidth, CardPhotoHeight), bankCardWell_);
     bankCardImageView_->setContentMode(kit::ContentMode::ScaleAspectFit);
     bankCardImageView_->setBackgroundColor(Palette::pageBackground());
+    bankCardImageView_->setUserInteractionEnabled(false);
     oldFrame_ = bankCardImageView_->frame();
-    (new kit::PinchGestureRecognizer([this](kit::PinchGestureRecognizer *r) { pinchView(r); }))->attachTo(bankCardImageView_);
-    (new kit::PanGestureRecognizer([this](kit::PanGestureRecognizer *r) { panView(r); }))->attachTo(bankCardImageView_);
+    (new kit::PinchGestureRecognizer([this](kit::PinchGestureRecognizer *r) { pinchView(r); }))->attachTo(bankCardWell_);
+    (new kit::PanGestureRecognizer([this](kit::PanGestureRecognizer *r) { panView(r); }))->attachTo(bankCardWell_);
 
     const qreal shift = h == 568 ? 88 : 0;
     rotateBtn_ = new kit::Button(QRectF(270, 200 + shift, 40, 36), accountNumberInputWrapperView_);
@@ -732,11 +732,11 @@ void CreateMerchantsBankInfoViewController::editAccountNumberButtonClicked()
     bankCardImageView_->setFrame(oldFrame_);
     if (!photo.isNull()) {
         bankCardImageView_->setImage(photo);
-        bankCardImageView_->setUserInteractionEnabled(true);
+        bankCardWell_->setUserInteractionEnabled(true);
         rotateBtn_->setHidden(false);
     } else {
         bankCardImageView_->setImage(kit::Image::imageNamed(u"bankCard"_s));
-        bankCardImageView_->setUserInteractionEnabled(false);
+        bankCardWell_->setUserInteractionEnabled(false);
         rotateBtn_->setHidden(true);
     }
     // The number block goes above the number pad first: on the short screen it starts below the
@@ -792,13 +792,20 @@ void CreateMerchantsBankInfoViewController::rotateBtnAct()
 }
 
 namespace {
-// A zoomed photo always covers the place of the unzoomed one: no edge of it comes inside that
-// place, so the well never shows an empty corner and an unzoomed photo cannot move at all.
-QRectF heldOver(QRectF frame, const QRectF &place)
+// Where a zoomed photo may lie in its well. What shows of it (its frame as its turn shows it)
+// covers the well along each side where it is at least as long as the well, so the well never
+// shows its background there and each edge of the photo can be brought to the well's edge; along
+// a side where it is shorter (a turned photo zoomed less than that), it stands in the middle of
+// the well, as a turned photo at its own size does.
+QRectF heldOver(const QRectF &frame, const QTransform &turn, const QRectF &well)
 {
-    frame.moveLeft(std::clamp(frame.left(), place.right() - frame.width(), place.left()));
-    frame.moveTop(std::clamp(frame.top(), place.bottom() - frame.height(), place.top()));
-    return frame;
+    const QRectF shown = kit::View::shownFrame(frame, turn);
+    auto along = [](qreal start, qreal length, qreal wellStart, qreal wellLength) {
+        return length >= wellLength ? std::clamp(start, wellStart + wellLength - length, wellStart)
+                                    : wellStart + (wellLength - length) / 2;
+    };
+    return frame.translated(along(shown.left(), shown.width(), well.left(), well.width()) - shown.left(),
+                            along(shown.top(), shown.height(), well.top(), well.height()) - shown.top());
 }
 } // namespace
 
@@ -807,13 +814,18 @@ void CreateMerchantsBankInfoViewController::pinchView(kit::PinchGestureRecognize
     using State = kit::PinchGestureRecognizer::State;
     if (recognizer->state() != State::Began && recognizer->state() != State::Changed)
         return;
-    // The photo grows about its centre, no smaller than its place and no wider than twice it.
+    // The photo grows about its centre, no smaller than its place and no wider than twice it; at
+    // its own size it stands in its own place.
     const QRectF frame = bankCardImageView_->frame();
     const qreal width = std::clamp(frame.width() * recognizer->scale(), oldFrame_.width(), 2 * oldFrame_.width());
+    recognizer->setScale(1);
+    if (width <= oldFrame_.width()) {
+        bankCardImageView_->setFrame(oldFrame_);
+        return;
+    }
     QRectF zoomed(0, 0, width, width * oldFrame_.height() / oldFrame_.width());
     zoomed.moveCenter(frame.center());
-    bankCardImageView_->setFrame(heldOver(zoomed, oldFrame_));
-    recognizer->setScale(1);
+    bankCardImageView_->setFrame(heldOver(zoomed, bankCardImageView_->transform(), bankCardWell_->bounds()));
 }
 
 void CreateMerchantsBankInfoViewController::panView(kit::PanGestureRecognizer *recognizer)
@@ -825,6 +837,7 @@ void CreateMerchantsBankInfoViewController::panView(kit::PanGestureRecognizer *r
     const QRectF frame = bankCardImageView_->frame();
     if (frame.width() <= oldFrame_.width())
         return;
-    bankCardImageView_->setFrame(heldOver(frame.translated(recognizer->translation()), oldFrame_));
+    bankCardImageView_->setFrame(
+        heldOver(frame.translated(recognizer->translation()), bankCardImageView_->transform(), bankCardWell_->bounds()));
     recognizer->setTranslation(QPointF());
 }

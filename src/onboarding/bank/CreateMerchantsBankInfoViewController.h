@@ -98,6 +98,7 @@ public:
     kit::Label *bankNameTipsLabel() const { return bankNameTipsLabel_; }
     kit::View *bankNameBg() const { return bankNameBg_; }
     kit::View *bankNumberBg() const { return bankNumberBg_; }
+    kit::View *bankCardWell() const { return bankCardWell_; }
     kit::ImageView *bankCardImageView() const { return bankCardImageView_; }
     kit::Button *rotateBtn() const { return rotateBtn_; }
     kit::Button *cancelInputButton() const { return cancelInputButton_; }
@@ -221,7 +222,8 @@ private:
     QPointer<kit::Label> bankNameTipsLabel_;
     QPointer<kit::View> bankNameBg_;
     QPointer<kit::View> bankNumberBg_;
-    // The space between the panel's bar and the number block; a zoomed photo shows only there.
+    // The space between the panel's bar and the number block; a zoomed photo shows only there,
+    // and the well takes the fingers that zoom and move it.
     QPointer<kit::View> bankCardWell_;
     QPointer<kit::ImageView> bankCardImageView_;
     QPointer<kit::Button> rotateBtn_;

@@ -21,20 +21,23 @@ namespace kit {
 // Alpha and transform are drawn by one graphics effect, installed only while either is in use.
 namespace {
 
+// A view's transform as it is drawn: about the centre of the view's rectangle.
+QTransform aboutCentre(const QRectF &r, const QTransform &transform)
+{
+    const QPointF c = r.center();
+    return QTransform::fromTranslate(-c.x(), -c.y()) * transform * QTransform::fromTranslate(c.x(), c.y());
+}
+
 class ViewEffect : public QGraphicsEffect {
 public:
     explicit ViewEffect(QObject *parent) : QGraphicsEffect(parent) {}
     qreal opacity = 1;
     QTransform transform;
 
-    QTransform aboutCentre(const QRectF &r) const
-    {
-        const QPointF c = r.center();
-        return QTransform::fromTranslate(-c.x(), -c.y()) * transform * QTransform::fromTranslate(c.x(), c.y());
-    }
+    // A pixel more each way: the view shows at its exact frame, up to a pixel off its widget.
     QRectF boundingRectFor(const QRectF &r) const override
     {
-        return transform.isIdentity() ? r : aboutCentre(r).mapRect(r);
+        return transform.isIdentity() ? r : View::shownFrame(r, transform).adjusted(-1, -1, 1, 1);
     }
 
 protected:
@@ -54,10 +57,29 @@ protected:
             const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
             const QRectF src = sourceBoundingRect(Qt::LogicalCoordinates);
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
-            painter->setWorldTransform(aboutCentre(src), true);
+            if (!transform.isIdentity()) {
+                // The widget is the frame rounded to whole pixels, and the view draws itself at
+                // the frame's size from the widget's origin: moved to where the frame lies and
+                // turned about the frame's own centre, it covers what View::shownFrame says to the
+                // fraction (a view held over an area covers all of it).
+                const QRectF exact = exactFrame(src);
+                painter->setWorldTransform(QTransform::fromTranslate(exact.x(), exact.y()) * aboutCentre(exact, transform), true);
+            }
             painter->drawPixmap(offset, pm);
         }
         painter->restore();
+    }
+
+private:
+    // The view's frame in the coordinates of its widget (src: the widget's rectangle).
+    QRectF exactFrame(const QRectF &src) const
+    {
+        const auto *view = qobject_cast<const View *>(parent());
+        const View *superview = view ? view->superview() : nullptr;
+        if (!superview)
+            return src;
+        const QPointF at = view->presentationFrame().topLeft() - superview->bounds().topLeft() - QPointF(view->geometry().topLeft());
+        return QRectF(at, view->presentationFrame().size());
     }
 };
 
@@ -733,13 +755,16 @@ void View::paintEvent(QPaintEvent *)
     }
 }
 
-// Where a turned view shows in its parent: its frame turned about its own centre.
+QRectF View::shownFrame(const QRectF &frame, const QTransform &transform)
+{
+    return transform.isIdentity() ? frame : aboutCentre(frame, transform).mapRect(frame);
+}
+
+// Where a turned view shows in its parent, in whole pixels.
 static QRect shownInParent(const QRect &geometry, const QTransform &transform)
 {
-    const QRectF g(geometry);
-    const QPointF c = g.center();
-    const QTransform about = QTransform::fromTranslate(-c.x(), -c.y()) * transform * QTransform::fromTranslate(c.x(), c.y());
-    return about.mapRect(g).toAlignedRect().adjusted(-1, -1, 1, 1);   // a pixel more for the smoothing
+    // A pixel more for the exact frame, one for the smoothing.
+    return View::shownFrame(QRectF(geometry), transform).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 // Qt repaints what a moved, resized or newly turned widget leaves from its frame alone (the

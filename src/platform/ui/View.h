@@ -202,6 +202,9 @@ public:
     // A transform drawn about the view's centre (scale, rotation, translation); does not change frame.
     QTransform transform() const { return transform_; }
     void setTransform(const QTransform &t);
+    // Where a view of this frame and transform shows in its superview: the bounds of the frame
+    // transformed about its own centre (a turned view shows turned in its place).
+    static QRectF shownFrame(const QRectF &frame, const QTransform &transform);
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }   // Qt always clips children to their parent
     // Rounded corners and a border, drawn with the background.

@@ -76,7 +76,7 @@ void AuditStatusModifyViewController::buildBankSection()
 void AuditStatusModifyViewController::buildAccountNumberPanel()
 {
     kit::View *root = view();
-    accountNumberInputWrapperView_ = new kit::View(QRectF(0, 0, ScreenWidth, root->height() == 568 ? root->height() : 189), root);
+    accountNumberInputWrapperView_ = new kit::View(BankCardNumberEntry::panelFrame(root), root);
     accountNumberInputWrapperView_->setBackgroundColor(Palette::pageBackground());
     accountNumberInputWrapperView_->setAlpha(0);
     accountNumberInputWrapperView_->setHidden(true);

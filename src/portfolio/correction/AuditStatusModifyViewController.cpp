@@ -195,8 +195,6 @@ void AuditStatusModifyViewController::viewWillAppear(bool animated)
     kit::ViewController::viewWillAppear(animated);
     left_ = false;
     setupNamePickerView();
-    if (accountNumberInputWrapperView_ && view()->height() != 568)
-        accountNumberInputWrapperView_->setFrame(QRectF(0, 0, ScreenWidth, 189));
     refreshScopeRowsByToken();
 }
 

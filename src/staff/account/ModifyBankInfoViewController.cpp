@@ -84,13 +84,6 @@ void ModifyBankInfoViewController::viewDidLoad()
     initbankInfoData();
 }
 
-void ModifyBankInfoViewController::viewWillAppear(bool animated)
-{
-    kit::ViewController::viewWillAppear(animated);
-    if (kit::Window::screenBounds().height() != 568)
-        accountNumberInputWrapperView_->setFrame(QRectF(0, 0, ScreenWidth, 189));
-}
-
 // ---- building ----
 
 void ModifyBankInfoViewController::setUpUI()
@@ -164,7 +157,7 @@ void ModifyBankInfoViewController::setUpUI()
 void ModifyBankInfoViewController::buildNumberEntry()
 {
     kit::View *root = view();
-    accountNumberInputWrapperView_ = new kit::View(QRectF(0, 0, ScreenWidth, root->height()), root);
+    accountNumberInputWrapperView_ = new kit::View(BankCardNumberEntry::panelFrame(root), root);
     accountNumberInputWrapperView_->setBackgroundColor(Qt::white);
     accountNumberInputWrapperView_->setAlpha(0);
     accountNumberInputWrapperView_->setHidden(true);

@@ -100,7 +100,6 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
 private:
     // The branch row and the next button after a branch was chosen.

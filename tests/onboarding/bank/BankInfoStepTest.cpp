@@ -384,7 +384,7 @@ TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesPrivatelyAndTheHelpAndCardPh
         // Without a photo the panel shows the sample card, which cannot be turned.
         openPanel();
         EXPECT_TRUE(step->rotateBtn()->isHidden());
-        EXPECT_FALSE(step->bankCardImageView()->isUserInteractionEnabled());
+        EXPECT_FALSE(step->bankCardWell()->isUserInteractionEnabled());
         ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
         settle();
     }
@@ -395,7 +395,7 @@ TEST_F(BankInfoStepTest, AnIndividualMerchantSettlesPrivatelyAndTheHelpAndCardPh
     ASSERT_TRUE(MerchantsInfo::saveImage(photo, record()->bankCardImagePath()));
     openPanel();
     EXPECT_FALSE(step->rotateBtn()->isHidden());
-    EXPECT_TRUE(step->bankCardImageView()->isUserInteractionEnabled());
+    EXPECT_TRUE(step->bankCardWell()->isUserInteractionEnabled());
     EXPECT_EQ(step->bankCardImageView()->image().size(), photo.size());
     for (int turn : {1, 2, 3, 0}) {
         ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
@@ -657,13 +657,15 @@ TEST_F(BankInfoStepTest, TheCardPhotosNumberShowsAboveTheNumberBeingTyped)
     // The number block stays where the pad leaves room for it: its foot 30 points above the pad.
     EXPECT_EQ(step->bankNumberBg()->mapTo(top, QPointF(0, 0)).y() + step->bankNumberBg()->height(),
               top->height() - kit::NumberPadHeight - 30);
-    // A card's number runs across its middle: from a third to two thirds of its height.
+    // A card's number runs across its middle: from a third to two thirds of its height. There the
+    // window finds the well that shows the photo (and takes its touches), nothing over it.
+    QWidget *well = step->bankCardWell();
     for (const qreal part : {0.33, 0.5, 0.67}) {
         for (const qreal x : {20.0, 160.0, 300.0}) {
             SCOPED_TRACE(QStringLiteral("%1 of the height at x %2").arg(part).arg(x).toStdString());
             const QPoint at = card->mapTo(top, QPointF(x, card->QWidget::height() * part)).toPoint();
             QWidget *hit = top->childAt(at);
-            EXPECT_EQ(hit, static_cast<QWidget *>(card)) << "covered by " << (hit ? hit->metaObject()->className() : "nothing");
+            EXPECT_EQ(hit, well) << "covered by " << (hit ? hit->metaObject()->className() : "nothing");
         }
     }
 }

@@ -1,16 +1,19 @@
 // The card-number panel's card photo as a staff member handles it on either screen: zoomed by two
 // fingers, a touchpad or Ctrl + wheel between its own size and twice that, moved by a finger only
-// while zoomed and never off its own place, the sample card shown without a photo left as it is;
-// and the turn button clear of the bank's name band and of the number field.
+// while zoomed, upright or turned, and then always covering the well that shows it while each of
+// its edges can be brought into view, the sample card shown without a photo left as it is; the
+// turn button clear of the bank's name band and of the number field; and the place of the number
+// pad drawn as the panel.
 #include "BankScreenFixture.h"
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
 
-#include <QCoreApplication>
 #include <QImage>
-#include <QScreen>
-#include <QWindow>
+#include <QPixmap>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace banktest;
 using kit::TestSurface;
@@ -26,15 +29,32 @@ protected:
         record()->setAccountBankCityCode(QStringLiteral("410105"));
     }
 
+    // The colours of the photo's outermost rows and columns, which show whether an edge of the
+    // photo has come into the well.
+    static constexpr QRgb TopEdge = qRgb(220, 30, 30), BottomEdge = qRgb(30, 30, 220);
+    static constexpr QRgb LeftEdge = qRgb(200, 30, 200), RightEdge = qRgb(30, 200, 200);
+
     static bool saveCardPhoto()
     {
-        // Stripes, so that a screenshot shows where the photo has moved.
+        // Stripes, so that a screenshot shows where the photo has moved, inside edges of three
+        // pixels' width in colours of their own.
         QImage photo(400, 250, QImage::Format_RGB32);
         photo.fill(Qt::darkGreen);
         for (int y = 0; y < photo.height(); y += 50)
             for (int x = 0; x < photo.width(); ++x)
                 for (int t = 0; t < 10; ++t)
                     photo.setPixel(x, y + t, qRgb(240, 200, 40));
+        constexpr int Edge = 3;
+        for (int t = 0; t < Edge; ++t) {
+            for (int x = 0; x < photo.width(); ++x) {
+                photo.setPixel(x, t, TopEdge);
+                photo.setPixel(x, photo.height() - 1 - t, BottomEdge);
+            }
+            for (int y = Edge; y < photo.height() - Edge; ++y) {
+                photo.setPixel(t, y, LeftEdge);
+                photo.setPixel(photo.width() - 1 - t, y, RightEdge);
+            }
+        }
         return MerchantsInfo::saveImage(photo, record()->bankCardImagePath());
     }
 
@@ -48,38 +68,73 @@ protected:
         settle();
         ASSERT_TRUE(step->accountNumberPanelShowing());
         card = step->bankCardImageView();
+        well = step->bankCardWell();
         unzoomed = card->frame();
     }
 
-    // What shows of the card, in the card's coordinates.
-    QRectF shown() const
-    {
-        const QRectF well(card->mapFrom(card->superview(), QPointF(0, 0)), card->superview()->size());
-        return well & QRectF(QPointF(0, 0), card->size());
-    }
-    // Its middle: where the fingers go.
-    QPointF shownCentre() const { return shown().center(); }
-    // A finger's drag by that much from a point on what shows of the card, chosen so that the
-    // finger stays in the window on the shorter screen too.
+    // The middle of the well, where the photo shows: where the fingers go.
+    QPointF wellCentre() const { return QPointF(well->width() / 2, well->height() / 2); }
+    // A finger's drag by that much from a point of the well, chosen so that the finger stays in
+    // the window on the shorter screen too.
     ::testing::AssertionResult dragBy(const QPointF &by) const
     {
-        const QRectF on = shown();
-        const qreal x = std::clamp(on.center().x() - by.x() / 2, on.left() + 5, on.right() - 5);
-        const qreal y = by.y() < 0 ? on.bottom() - 3 : by.y() > 0 ? on.top() + 3 : on.center().y();
-        if (!TestSurface::drag(card, QPointF(x, y), by))
+        const qreal x = std::clamp(well->width() / 2 - by.x() / 2, 5.0, well->width() - 5);
+        const qreal y = by.y() < 0 ? well->height() - 3 : by.y() > 0 ? 3 : well->height() / 2;
+        if (!TestSurface::drag(well, QPointF(x, y), by))
             return ::testing::AssertionFailure() << "the card is in no shown window";
         return ::testing::AssertionSuccess();
+    }
+    // Drags the photo as far as it goes towards a corner (right and down are 1, left and up -1),
+    // stroke after stroke of a finger that starts in the well and stays in the window, until a
+    // stroke moves it no more.
+    ::testing::AssertionResult dragToCorner(int right, int down) const
+    {
+        const QPointF from(right > 0 ? 5 : well->width() - 5, down > 0 ? 3 : well->height() - 3);
+        const QPointF at = well->mapTo(window.get(), from);
+        const QPointF by(right > 0 ? window->width() - 5 - at.x() : 5 - at.x(),
+                         down > 0 ? window->height() - 5 - at.y() : 5 - at.y());
+        for (int stroke = 0; stroke < 12; ++stroke) {
+            const QRectF before = card->frame();
+            if (!TestSurface::drag(well, from, by))
+                return ::testing::AssertionFailure() << "the card is in no shown window";
+            if (card->frame() == before)
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the photo still moves after 12 strokes";
+    }
+
+    QImage onScreen() const { return test::shownOnScreen(window.get()); }
+    // The screen's pixel at a point of the window.
+    static QRgb pixelAt(const QImage &screen, const QPointF &inWindow)
+    {
+        return screen.pixel((inWindow * screen.devicePixelRatio()).toPoint());
+    }
+    // Where the well lies in the window.
+    QRect wellInWindow() const { return QRect(well->mapTo(window.get(), QPoint(0, 0)), well->QWidget::size()); }
+    // Whether a pixel is the well's background showing: the panel's white, or the light grey the
+    // photo's view draws where no photo is. Every colour of the photo, and its blends at an edge,
+    // is darker in at least one channel.
+    static bool isBackground(QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}) >= 200; }
+    int backgroundInWell(const QImage &screen) const
+    {
+        const QRect r = wellInWindow();
+        int count = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                count += isBackground(pixelAt(screen, QPointF(x, y)));
+        return count;
     }
 
     QPointer<CreateMerchantsBankInfoViewController> step;
     kit::ImageView *card = nullptr;
+    kit::View *well = nullptr;
     QRectF unzoomed;
 };
 
 QString heightName() { return QString::number(int(kit::Window::screenBounds().height())); }
 
-// Zooms through the window at the middle of what shows of the card.
-using Zoom = std::function<void(QWidget *card, const QPointF &at)>;
+// Zooms through the window at a point of the well that shows the card.
+using Zoom = std::function<void(QWidget *well, const QPointF &at)>;
 struct ZoomCase {
     const char *name;
     Zoom zoom;
@@ -88,7 +143,7 @@ struct ZoomCase {
 
 Zoom fingers(qreal scale)
 {
-    return [scale](QWidget *card, const QPointF &at) { ASSERT_TRUE(TestSurface::pinch(card, at, scale)); };
+    return [scale](QWidget *well, const QPointF &at) { ASSERT_TRUE(TestSurface::pinch(well, at, scale)); };
 }
 
 TEST_F(CardPhotoPanelTest, ThePhotoZoomsBetweenItsOwnSizeAndTwiceThat)
@@ -114,7 +169,7 @@ TEST_F(CardPhotoPanelTest, ThePhotoZoomsBetweenItsOwnSizeAndTwiceThat)
         ASSERT_TRUE(TestSurface::tap(step->editAccountNumberButton()));
         settle();
         ASSERT_EQ(card->frame(), unzoomed);
-        c.zoom(card, shownCentre());
+        c.zoom(well, wellCentre());
         EXPECT_NEAR(card->frame().width(), c.width, 0.5);
         // The photo keeps its proportions and still covers its own place.
         EXPECT_NEAR(card->frame().height() / card->frame().width(), unzoomed.height() / unzoomed.width(), 1e-6);
@@ -124,19 +179,20 @@ TEST_F(CardPhotoPanelTest, ThePhotoZoomsBetweenItsOwnSizeAndTwiceThat)
         }
     }
     // A zoomed photo pinched smaller than its own size takes its own place again.
-    ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 2));
+    ASSERT_TRUE(TestSurface::pinch(well, wellCentre(), 2));
     ASSERT_EQ(card->frame().width(), 640);
     ASSERT_TRUE(dragBy(QPointF(70, 30)));
     ASSERT_NE(card->frame().center(), unzoomed.center());
-    ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 0.25));
+    ASSERT_TRUE(TestSurface::pinch(well, wellCentre(), 0.25));
     EXPECT_EQ(card->frame(), unzoomed);
     test::saveScreenshot(window.get(), QStringLiteral("card_photo_%1").arg(heightName()));
 }
 
-// A zoomed photo follows the finger but never shows an empty edge: its frame x stays between
-// (its place's right - its width) and its place's x, its y between (its place's bottom - its
-// height) and its place's y.
-TEST_F(CardPhotoPanelTest, AZoomedPhotoMovesOnlyOverItsOwnPlace)
+// A zoomed photo follows the finger but never shows an empty edge of the well that shows it: its
+// frame x stays between (the well's width - its width) and 0, its y between (the well's height -
+// its height) and 0. So its top and bottom rows come into the well too, where at its own size the
+// shorter screen's well shows only the card's middle.
+TEST_F(CardPhotoPanelTest, AZoomedPhotoMovesOnlyOverItsWell)
 {
     ASSERT_TRUE(saveCardPhoto());
     openPanel();
@@ -144,31 +200,31 @@ TEST_F(CardPhotoPanelTest, AZoomedPhotoMovesOnlyOverItsOwnPlace)
     ASSERT_TRUE(dragBy(QPointF(60, 40)));
     EXPECT_EQ(card->frame(), unzoomed);
 
-    ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 2));
+    ASSERT_TRUE(TestSurface::pinch(well, wellCentre(), 2));
     const QRectF zoomed = card->frame();
     ASSERT_EQ(zoomed.size(), unzoomed.size() * 2);
-    const qreal left = unzoomed.right() - zoomed.width(), top = unzoomed.bottom() - zoomed.height();
+    const qreal left = well->width() - zoomed.width(), top = well->height() - zoomed.height();
     struct Move {
         const char *name;
         QPointF by;
+        int strokes;
         QPointF to;   // the frame's top left afterwards
     };
     const QPointF z = zoomed.topLeft();
-    const qreal y0 = unzoomed.top();
     const Move moves[] = {
-        {"a little right and down", {60, 40}, {z.x() + 60, z.y() + 40}},
-        {"far right: held at its place's left", {150, 0}, {0, z.y() + 40}},
-        {"far down: held at its place's top", {0, 100}, {0, y0}},
-        {"left", {-200, 0}, {-200, y0}},
-        {"far left: held at its place's right", {-200, 0}, {left, y0}},
-        {"up", {0, -100}, {left, y0 - 100}},
-        {"up to the edge", {0, -100}, {left, top}},
-        {"far up: held at its place's bottom", {0, -100}, {left, top}},
-        {"back a little", {-30, 25}, {left, top + 25}},
+        {"a little right and down", {60, 40}, 1, {z.x() + 60, z.y() + 40}},
+        {"far right: held at the well's left", {150, 0}, 1, {0, z.y() + 40}},
+        {"far down: held at the well's top", {0, 200}, 1, {0, 0}},
+        {"left", {-200, 0}, 1, {-200, 0}},
+        {"far left: held at the well's right", {-200, 0}, 1, {left, 0}},
+        {"up", {0, -100}, 1, {left, -100}},
+        {"far up: held at the well's bottom", {0, -100}, 4, {left, top}},
+        {"back a little", {-30, 25}, 1, {left, top + 25}},
     };
     for (const Move &m : moves) {
         SCOPED_TRACE(m.name);
-        ASSERT_TRUE(dragBy(m.by));
+        for (int i = 0; i < m.strokes; ++i)
+            ASSERT_TRUE(dragBy(m.by));
         EXPECT_EQ(card->frame().topLeft(), m.to);
         EXPECT_EQ(card->frame().size(), zoomed.size());
     }
@@ -176,6 +232,98 @@ TEST_F(CardPhotoPanelTest, AZoomedPhotoMovesOnlyOverItsOwnPlace)
     // Turning puts the photo back in its place at its own size.
     ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
     EXPECT_EQ(card->frame(), unzoomed);
+}
+
+// Upright and turned by one or three quarters, a photo at twice its size dragged to each corner
+// of the well shows no pixel of the well's background there (the screen is read), and it brings
+// an edge of the card to each side of the well: its top and bottom rows come into the well as
+// much as its left and right columns.
+TEST_F(CardPhotoPanelTest, AZoomedPhotoCoversTheWellAndEachEdgeComesIntoIt)
+{
+    ASSERT_TRUE(saveCardPhoto());
+    openPanel();
+    const QRgb edges[] = {TopEdge, BottomEdge, LeftEdge, RightEdge};
+    // The edge of the card the screen shows at a point, or -1.
+    auto edgeAt = [&](const QImage &screen, const QPointF &inWindow) {
+        const QRgb c = pixelAt(screen, inWindow);
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(qRed(c) - qRed(edges[i])) < 40 && std::abs(qGreen(c) - qGreen(edges[i])) < 40 &&
+                std::abs(qBlue(c) - qBlue(edges[i])) < 40)
+                return i;
+        return -1;
+    };
+    for (const int turns : {0, 1, 3}) {
+        SCOPED_TRACE(QStringLiteral("%1 quarter turns").arg(turns).toStdString());
+        // Each case from the photo as the panel opens it.
+        ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
+        settle();
+        ASSERT_TRUE(TestSurface::tap(step->editAccountNumberButton()));
+        settle();
+        for (int i = 0; i < turns; ++i)
+            ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
+        ASSERT_TRUE(TestSurface::turnWheel(well, wellCentre(), -8, Qt::ControlModifier));
+        ASSERT_EQ(card->frame().size(), unzoomed.size() * 2);
+
+        const QRect r = wellInWindow();
+        const QPointF top(r.center().x(), r.top()), bottom(r.center().x(), r.bottom()),
+            leftSide(r.left(), r.center().y()), rightSide(r.right(), r.center().y());
+        // The edge of the card seen at the well's top, bottom, left and right side.
+        int seen[4] = {-1, -1, -1, -1};
+        for (const int right : {1, -1}) {
+            for (const int down : {1, -1}) {
+                SCOPED_TRACE(QStringLiteral("dragged %1 and %2").arg(right > 0 ? "right" : "left", down > 0 ? "down" : "up").toStdString());
+                ASSERT_TRUE(dragToCorner(right, down));
+                const QImage screen = onScreen();
+                EXPECT_EQ(backgroundInWell(screen), 0) << "the well's background shows";
+                // Dragged down, the card's edge that shows on top comes to the well's top; and so on.
+                const int side = down > 0 ? 0 : 1, across = right > 0 ? 2 : 3;
+                for (const auto &[which, at] : {std::pair{side, down > 0 ? top : bottom}, std::pair{across, right > 0 ? leftSide : rightSide}}) {
+                    const int edge = edgeAt(screen, at);
+                    EXPECT_NE(edge, -1) << "no edge of the card at the well's side " << which;
+                    if (seen[which] == -1)
+                        seen[which] = edge;
+                    EXPECT_EQ(edge, seen[which]) << "the well's side " << which << " shows two edges of the card";
+                }
+            }
+        }
+        // Each of the card's four edges came to a side of the well.
+        std::sort(std::begin(seen), std::end(seen));
+        EXPECT_EQ(std::vector<int>(std::begin(seen), std::end(seen)), (std::vector<int>{0, 1, 2, 3}));
+        test::saveScreenshot(window.get(), QStringLiteral("card_photo_corner_%1_%2").arg(turns).arg(heightName()));
+    }
+}
+
+// A turned photo zoomed too little to fill the well's width stands in the middle of it, with as
+// much background at its left as at its right, wherever it is dragged; it still moves up and down,
+// and its edges come to the well's top and bottom.
+TEST_F(CardPhotoPanelTest, ATurnedPhotoNarrowerThanTheWellStaysInItsMiddle)
+{
+    ASSERT_TRUE(saveCardPhoto());
+    openPanel();
+    ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
+    ASSERT_TRUE(TestSurface::turnWheel(well, wellCentre(), -2, Qt::ControlModifier));
+    ASSERT_GT(card->frame().width(), unzoomed.width());
+    const QRect r = wellInWindow();
+    for (const int right : {1, -1}) {
+        for (const int down : {1, -1}) {
+            SCOPED_TRACE(QStringLiteral("dragged %1 and %2").arg(right > 0 ? "right" : "left", down > 0 ? "down" : "up").toStdString());
+            const QRectF before = card->frame();
+            ASSERT_TRUE(dragToCorner(right, down));
+            EXPECT_NE(card->frame().top(), before.top()) << "the photo did not move up or down";
+            const QImage screen = onScreen();
+            // Background from each side of the well's middle row to the photo.
+            int leftStrip = 0, rightStrip = 0;
+            while (leftStrip < r.width() && isBackground(pixelAt(screen, QPointF(r.left() + leftStrip, r.center().y()))))
+                ++leftStrip;
+            while (rightStrip < r.width() && isBackground(pixelAt(screen, QPointF(r.right() - rightStrip, r.center().y()))))
+                ++rightStrip;
+            EXPECT_GT(leftStrip, 0);
+            EXPECT_NEAR(leftStrip, rightStrip, 1) << "the photo is not in the middle of the well";
+            // Its edge at the well's top or bottom, not the well's background.
+            const QPointF end(r.center().x(), down > 0 ? r.top() : r.bottom());
+            EXPECT_FALSE(isBackground(pixelAt(screen, end))) << "the well's background shows at its edge";
+        }
+    }
 }
 
 TEST_F(CardPhotoPanelTest, TheSampleCardShownWithoutAPhotoStaysPut)
@@ -190,7 +338,7 @@ TEST_F(CardPhotoPanelTest, TheSampleCardShownWithoutAPhotoStaysPut)
         [](QWidget *c, const QPointF &at) { ASSERT_TRUE(TestSurface::drag(c, at, QPointF(60, 30))); },
     };
     for (const Zoom &g : gestures) {
-        g(card, shownCentre());
+        g(well, wellCentre());
         EXPECT_EQ(card->frame(), unzoomed);
     }
     EXPECT_EQ(card->image().cacheKey(), sample.cacheKey());
@@ -207,20 +355,20 @@ TEST_F(CardPhotoPanelTest, ATurnedPhotoZoomsAndMovesAndOpensAgainUprightAtItsOwn
     ASSERT_TRUE(test::waitUntil([&] { return !step->isFindingBank(); }));
     ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
     ASSERT_FALSE(card->transform().isIdentity());
-    ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 40));
+    ASSERT_TRUE(TestSurface::pinch(well, wellCentre(), 40));
     EXPECT_EQ(card->frame().size(), unzoomed.size() * 2);
-    EXPECT_TRUE(card->frame().contains(unzoomed));
+    EXPECT_EQ(backgroundInWell(onScreen()), 0);
     ASSERT_TRUE(dragBy(QPointF(40, 20)));
-    EXPECT_TRUE(card->frame().contains(unzoomed));
+    EXPECT_EQ(backgroundInWell(onScreen()), 0);
 
     // From the photo down onto the number field.
     kit::TextField *field = step->accountNumberTextField();
     const QString typed = field->text();
     const QPointF onField =
-        card->mapFrom(window.get(), field->mapTo(window.get(), QPointF(field->width() / 2, field->height() / 2)));
-    const QPointF from(shownCentre().x(), shown().bottom() - 3);
-    ASSERT_TRUE(TestSurface::drag(card, from, onField - from));
-    EXPECT_TRUE(card->frame().contains(unzoomed));
+        well->mapFrom(window.get(), field->mapTo(window.get(), QPointF(field->width() / 2, field->height() / 2)));
+    const QPointF from(wellCentre().x(), well->height() - 3);
+    ASSERT_TRUE(TestSurface::drag(well, from, onField - from));
+    EXPECT_EQ(backgroundInWell(onScreen()), 0);
     EXPECT_EQ(field->text(), typed);
     EXPECT_TRUE(field->isFirstResponder());
 
@@ -243,22 +391,16 @@ TEST_F(CardPhotoPanelTest, ATurnedPhotoLeavesNothingBehindWhereItWas)
 {
     ASSERT_TRUE(saveCardPhoto());
     openPanel();
-    QWidget *top = card->window();
-    const QRect well(card->superview()->mapTo(top, QPoint(0, 0)), card->superview()->size());
+    QWidget *top = window.get();
+    const QRect shownWell = wellInWindow();
     // Pixels of the well that the screen shows otherwise than a fresh paint of the window.
     auto stale = [&] {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-        const QImage screen = top->windowHandle()->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = onScreen();
         const QImage fresh = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const qreal ratio = screen.devicePixelRatio();
         int count = 0;
-        for (int y = well.top(); y <= well.bottom(); ++y)
-            for (int x = well.left(); x <= well.right(); ++x) {
-                const QPoint at = QPointF(QPointF(x, y) * ratio).toPoint();
-                if (screen.pixel(at) != fresh.pixel(at))
-                    ++count;
-            }
+        for (int y = shownWell.top(); y <= shownWell.bottom(); ++y)
+            for (int x = shownWell.left(); x <= shownWell.right(); ++x)
+                count += pixelAt(screen, QPointF(x, y)) != pixelAt(fresh, QPointF(x, y));
         return count;
     };
     ASSERT_EQ(stale(), 0);
@@ -268,14 +410,14 @@ TEST_F(CardPhotoPanelTest, ATurnedPhotoLeavesNothingBehindWhereItWas)
     };
     const Step steps[] = {
         {"a quarter turn", [&] { ASSERT_TRUE(TestSurface::tap(step->rotateBtn())); }},
-        {"zoomed by Ctrl + wheel", [&] { ASSERT_TRUE(TestSurface::turnWheel(card, shownCentre(), -4, Qt::ControlModifier)); }},
+        {"zoomed by Ctrl + wheel", [&] { ASSERT_TRUE(TestSurface::turnWheel(well, wellCentre(), -4, Qt::ControlModifier)); }},
         {"moved left and down", [&] { ASSERT_TRUE(dragBy(QPointF(-60, 15))); }},
         {"moved right and up", [&] { ASSERT_TRUE(dragBy(QPointF(90, -20))); }},
         {"a second turn", [&] { ASSERT_TRUE(TestSurface::tap(step->rotateBtn())); }},
         {"a third turn", [&] { ASSERT_TRUE(TestSurface::tap(step->rotateBtn())); }},
-        {"zoomed by two fingers", [&] { ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 1.6)); }},
+        {"zoomed by two fingers", [&] { ASSERT_TRUE(TestSurface::pinch(well, wellCentre(), 1.6)); }},
         {"moved again", [&] { ASSERT_TRUE(dragBy(QPointF(-80, 10))); }},
-        {"zoomed back to its own size", [&] { ASSERT_TRUE(TestSurface::pinch(card, shownCentre(), 0.2)); }},
+        {"zoomed back to its own size", [&] { ASSERT_TRUE(TestSurface::pinch(well, wellCentre(), 0.2)); }},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
@@ -283,6 +425,17 @@ TEST_F(CardPhotoPanelTest, ATurnedPhotoLeavesNothingBehindWhereItWas)
         EXPECT_EQ(stale(), 0) << "pixels left from where the photo was";
     }
     test::saveScreenshot(top, QStringLiteral("card_photo_turned_moved_%1").arg(heightName()));
+}
+
+// Below the number block, where a phone's number pad stands, the screen shows the panel's own
+// ground at either height: the page under the panel is faded out, and its black must not show.
+TEST_F(CardPhotoPanelTest, ThePlaceOfTheNumberPadShowsThePanel)
+{
+    openPanel();
+    kit::View *block = step->bankNumberBg();
+    ASSERT_LE(block->mapTo(window.get(), QPointF(0, block->height())).y(), window->height() - kit::NumberPadHeight);
+    EXPECT_TRUE(showsOnlyThePanelBelow(step->accountNumberInputWrapperView(), block));
+    test::saveScreenshot(window.get(), QStringLiteral("card_panel_pad_place_%1").arg(heightName()));
 }
 
 // With a photo and a bank found, the turn button, which sits where the number pad leaves room,

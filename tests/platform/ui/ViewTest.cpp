@@ -137,6 +137,48 @@ TEST_F(UiTest, AlphaFadesTheSubviewsWithTheView)
     EXPECT_EQ(colourAt(QPoint(50, 50)), QColor(Qt::red));
 }
 
+// A turned view whose frame lies between whole pixels shows that frame turned about its own
+// centre, as View::shownFrame gives it, not its widget's rounded rectangle: every pixel wholly
+// inside that area shows the view, every pixel wholly outside the window's white.
+TEST_F(UiTest, ATurnedViewShowsItsExactFrameTurnedAboutItsCentre)
+{
+    struct Case {
+        const char *name;
+        QRectF frame;
+        qreal degrees;
+    };
+    const Case cases[] = {
+        {"a quarter", QRectF(30.6, 65.1, 107.3, 62.9), 90},
+        {"a half", QRectF(48.8, 56.6, 103.8, 60.3), 180},
+        {"three quarters", QRectF(32.0, 58.9, 118.9, 48.9), 270},
+        {"three quarters, other fractions", QRectF(39.4, 49.3, 123.9, 58.4), 270},
+    };
+    window->show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *v = new View(c.frame, window.get());
+        v->setBackgroundColor(Qt::red);
+        QTransform turn;
+        turn.rotate(c.degrees);
+        v->setTransform(turn);
+        const QRectF shown = View::shownFrame(c.frame, turn);
+        const QImage image = window->grab().toImage();
+        int wrong = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 250; ++x) {
+                const QRectF pixel(x, y, 1, 1);
+                const QColor colour = image.pixelColor(x, y);
+                if (shown.contains(pixel))
+                    wrong += colour != QColor(Qt::red);
+                else if (!shown.intersects(pixel))
+                    wrong += colour != QColor(Qt::white);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels drawn otherwise than the turned frame";
+        delete v;
+    }
+}
+
 TEST_F(UiTest, HiddenAndAlphaDecideWhatTakesTouches)
 {
     auto *v = new View(QRectF(0, 0, 100, 100), window.get());

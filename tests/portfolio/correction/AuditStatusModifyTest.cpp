@@ -454,6 +454,22 @@ TEST_F(CorrectionTest, CardNumberBankAndBranch)
     EXPECT_TRUE(record()->accountBranchBankName().isEmpty());
 }
 
+// The card-number panel shows its own ground down to the window's foot at either height: between
+// the number and the bar of "取消" and "确定", and below that bar, where a phone's number pad
+// stands. The page under the panel is faded out, and its black must not show.
+TEST_F(CorrectionTest, TheCardNumberPanelFillsThePlaceOfTheNumberPad)
+{
+    loadRejected(rejectedDetail({}));
+    Form *form = openForm();
+    tap(form->editAccountNumberButton());
+    ASSERT_TRUE(form->accountNumberPanelShowing());
+    QWidget *top = window.get();
+    kit::View *bar = form->accountNumberTextFieldCancelInputButton()->superview();
+    ASSERT_LE(bar->mapTo(top, QPointF(0, bar->height())).y(), top->height() - kit::NumberPadHeight);
+    EXPECT_TRUE(showsOnlyThePanelBelow(form->accountNumberInputWrapperView(), form->accountNumberTextField(), bar));
+    test::saveScreenshot(top, QStringLiteral("correction_card_number_pad_place"));
+}
+
 // A look-up that waits for a slow bank list answers for the number it was typed for: with a card
 // whose BIN names no bank and whose bank was picked by hand, a digit typed, a pause and "取消"
 // before the list comes, the late answer leaves the number, the bank and the branch as "取消"

@@ -290,6 +290,21 @@ TEST_F(BankCardPageTest, ThePanelOpensWithTheBankNameLaidOut)
     EXPECT_TRUE(kit::TestSurface::visibleTexts(page->view()).contains(name->text()));
 }
 
+// The number entry shows its own ground down to the window's foot at either height: between the
+// number and the bar of "取消" and "确定", and below that bar, where a phone's number pad stands.
+// The page under the entry is faded out, and its black must not show.
+TEST_F(BankCardPageTest, TheNumberEntryFillsThePlaceOfTheNumberPad)
+{
+    auto *page = open(ModifyBankInfoViewController::PageChange);
+    ASSERT_TRUE(kit::TestSurface::tap(page->editAccountNumberButton()));
+    settle();
+    QWidget *top = page->view()->window();
+    kit::View *bar = page->confirmInputButton()->superview();
+    ASSERT_LE(bar->mapTo(top, QPointF(0, bar->height())).y(), top->height() - kit::NumberPadHeight);
+    EXPECT_TRUE(showsOnlyThePanelBelow(page->accountNumberInputWrapperView(), page->accountNumberTextField(), bar));
+    test::saveScreenshot(top, QStringLiteral("staff_card_number_pad_place"));
+}
+
 // The card on file has a branch but no region on file: the first region chosen takes it (the
 // card stays complete), and another region after that drops it.
 TEST_F(BankCardPageTest, TheCardOnFilesBranchTakesTheFirstRegionChosen)
