@@ -20,6 +20,8 @@
 #include "ui/Shell.h"
 #include "ui/TapScrollView.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kStripDelaySeconds = 0.1;
@@ -401,6 +403,10 @@ bool CreateMerchantsBusinessInfoViewController::textFieldShouldBeginEditing(kit:
             if (item.row && item.row->showingErrorView())
                 offset += kStripHeight;
         }
+        // The offsets are those of the form with its number block. Without that block the address
+        // sits higher, and a row's strip lies below its field: the form never scrolls past the
+        // top of the field that takes the keys, or the caret would be out of sight.
+        offset = std::min(offset, field->convertPoint(QPointF(0, 0), contentWrapper_).y());
         contentWrapper_->setContentOffset(QPointF(0, offset), true);
     }
     return true;

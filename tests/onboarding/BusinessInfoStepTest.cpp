@@ -342,6 +342,69 @@ TEST_F(BusinessStepTest, ReturnOnTheNameMovesOnOnlyToALicenceFieldInSight)
     }
 }
 
+// Whether the window shows the view where it stands now: a finger near each of its corners lands on
+// it (nothing scrolls first).
+static bool wholeInSight(kit::View *view)
+{
+    QWidget *top = view->QWidget::window();
+    const qreal w = view->width(), h = view->height();
+    for (const QPointF corner : {QPointF(4, 4), QPointF(w - 4, 4), QPointF(4, h - 4), QPointF(w - 4, h - 4)}) {
+        QWidget *hit = top->childAt(view->mapTo(top, corner).toPoint());
+        if (!hit || (hit != view && !view->isAncestorOf(hit)))
+            return false;
+    }
+    return true;
+}
+
+// The form scrolls to the field that takes the keyboard by the offsets of the form with its number
+// block. Where the block is hidden (no certificate photo) the address sits higher, and a row's
+// strip opens below its field: the field tapped stays in sight whole, and takes what is typed.
+// (The suite runs at both screen heights.)
+TEST_F(BusinessStepTest, TheFieldThatTakesTheKeyboardStaysInSight)
+{
+    using Screen = CreateMerchantsBusinessInfoViewController;
+    const struct {
+        const char *name;
+        bool licencePhoto;
+        RegisterFormTextField *(Screen::*field)() const;
+        RegisterFormRow *(Screen::*row)() const;
+        QString refused;   // typed and left first, to open the row's strip; empty: none
+    } cases[] = {
+        {"address, no photos", false, &Screen::merchantShopDetailAddressTextField, &Screen::merchantShopDetailAddressRow, {}},
+        {"address with its strip, no photos", false, &Screen::merchantShopDetailAddressTextField,
+         &Screen::merchantShopDetailAddressRow, QStringLiteral("东直门")},
+        {"address, licence photo", true, &Screen::merchantShopDetailAddressTextField, &Screen::merchantShopDetailAddressRow, {}},
+        {"address with its strip, licence photo", true, &Screen::merchantShopDetailAddressTextField,
+         &Screen::merchantShopDetailAddressRow, QStringLiteral("东直门")},
+        {"licence number with its strip", true, &Screen::businessLicenseNumTextField, &Screen::businessLicenseRow,
+         QStringLiteral("1101-05000123")},
+        {"tax number with its strip", true, &Screen::taxRegistrationCertificateTextField,
+         &Screen::taxRegistrationCertificateRow, QStringLiteral("1234567890123456789012")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart(QStringLiteral("1001_%1").arg(++n) + MerchantMobile);   // a fresh application each
+        record()->setMerchantType(2);
+        if (c.licencePhoto)
+            ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+        open();
+        RegisterFormTextField *field = (screen->*c.field)();
+        if (!c.refused.isEmpty()) {
+            TestSurface::typeText(field, c.refused);
+            endEditing(field);
+            ASSERT_TRUE((screen->*c.row)()->showingErrorView());
+        }
+        ASSERT_TRUE(TestSurface::tap(field));
+        TestSurface::settle();
+        EXPECT_TRUE(field->isEditing());
+        EXPECT_TRUE(wholeInSight(field)) << "scrolled to " << screen->contentWrapper()->contentOffset().y();
+        EXPECT_TRUE(TestSurface::typeKeys(field, QStringLiteral("2")));
+        EXPECT_TRUE(field->text().endsWith(QLatin1Char('2')));
+        closeAll();
+    }
+}
+
 // The step is longer than the screen at both heights: a drag that starts on a field scrolls it and
 // leaves the field alone; a tap on the field focuses it.
 TEST_F(BusinessStepTest, ADragFromAFieldScrollsTheStep)

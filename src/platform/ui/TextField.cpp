@@ -133,6 +133,10 @@ public:
     explicit FieldEditor(TextField *field) : QLineEdit(field), field_(field)
     {
         setFrame(false);
+        // The keyboard goes to an editor only through its field's first responder: a computer's
+        // Tab key would move it to another editor, which drops the keys, while the field still
+        // shows as editing.
+        setFocusPolicy(Qt::ClickFocus);
         setStyle(SecureMarkStyle::shared());
         setDragEnabled(false);
         setAcceptDrops(false);
@@ -654,6 +658,7 @@ public:
     explicit TextViewEditor(TextView *view) : QPlainTextEdit(view), view_(view)
     {
         setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::ClickFocus);   // as a field's editor: no Tab into it
         setContextMenuPolicy(Qt::NoContextMenu);
         setAcceptDrops(false);
         setUndoRedoEnabled(false);

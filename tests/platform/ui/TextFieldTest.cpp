@@ -383,3 +383,40 @@ TEST_F(TextFieldTest, AFieldOutOfSightDoesNotTakeTheKeyboard)
         delete outer;
     }
 }
+
+// A phone's keyboard has no Tab key: the Tab key of a computer's keyboard, pressed in a field or a
+// text view that is editing, leaves the keyboard with it. The keys typed after it still reach what
+// the user sees editing; no other field starts editing and none takes them.
+TEST_F(TextFieldTest, TabLeavesTheKeysWithTheEditingView)
+{
+    auto *other = new TextField(QRectF(20, 140, 280, 44), window.get());
+    auto *notes = new TextView(QRectF(20, 200, 280, 80), window.get());
+    struct Case {
+        const char *name;
+        View *editing;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"Tab in a field", field, Qt::NoModifier},
+        {"Shift+Tab in a field", field, Qt::ShiftModifier},
+        {"Tab in a text view", notes, Qt::NoModifier},
+        {"Tab in the field after it", other, Qt::NoModifier},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (TextField *f : {field, other})
+            f->setText(QString());
+        notes->setText(QString());
+        if (auto *f = qobject_cast<TextField *>(c.editing))
+            TestSurface::typeText(f, QStringLiteral("a"));
+        else
+            TestSurface::typeText(static_cast<TextView *>(c.editing), QStringLiteral("a"));
+        ASSERT_TRUE(TestSurface::pressKey(c.editing, Qt::Key_Tab, c.modifiers));
+        EXPECT_EQ(window->findFirstResponder(), c.editing);
+        EXPECT_TRUE(TestSurface::typeKeys(c.editing, QStringLiteral("b")));
+        for (View *v : {static_cast<View *>(field), static_cast<View *>(other), static_cast<View *>(notes)}) {
+            const QString text = qobject_cast<TextField *>(v) ? static_cast<TextField *>(v)->text() : static_cast<TextView *>(v)->text();
+            EXPECT_EQ(text, v == c.editing ? QStringLiteral("ab") : QString());
+        }
+        window->endEditing(true);
+    }
+}
