@@ -792,14 +792,19 @@ void CreateMerchantsBankInfoViewController::rotateBtnAct()
 }
 
 namespace {
-// Where a zoomed photo may lie in its well. What shows of it (its frame as its turn shows it)
-// covers the well along each side where it is at least as long as the well, so the well never
-// shows its background there and each edge of the photo can be brought to the well's edge; along
-// a side where it is shorter (a turned photo zoomed less than that), it stands in the middle of
-// the well, as a turned photo at its own size does.
-QRectF heldOver(const QRectF &frame, const QTransform &turn, const QRectF &well)
+// Where a zoomed photo may lie in its well, given the frame it would take. What shows of it is its
+// picture, fitted into the frame (a photo of other proportions than its place leaves the view's
+// ground beside it) and turned with it: the picture covers the well along each side where it is at
+// least as long as the well, so the well never shows its background there and each edge of the
+// card can be brought to the well's edge; along a side where it is shorter (a turned or oddly
+// proportioned photo zoomed less than that), it stands in the middle of the well, as a turned
+// photo at its own size does.
+QRectF heldOver(const kit::ImageView *photo, const QRectF &frame, const QRectF &well)
 {
-    const QRectF shown = kit::View::shownFrame(frame, turn);
+    // Fitted, the picture is centred in the frame: turned about its own centre, it is turned
+    // about the frame's, as the view draws it.
+    const QRectF picture = kit::imageRect(photo->image(), frame, photo->contentMode()).intersected(frame);
+    const QRectF shown = kit::View::shownFrame(picture, photo->transform());
     auto along = [](qreal start, qreal length, qreal wellStart, qreal wellLength) {
         return length >= wellLength ? std::clamp(start, wellStart + wellLength - length, wellStart)
                                     : wellStart + (wellLength - length) / 2;
@@ -825,7 +830,7 @@ void CreateMerchantsBankInfoViewController::pinchView(kit::PinchGestureRecognize
     }
     QRectF zoomed(0, 0, width, width * oldFrame_.height() / oldFrame_.width());
     zoomed.moveCenter(frame.center());
-    bankCardImageView_->setFrame(heldOver(zoomed, bankCardImageView_->transform(), bankCardWell_->bounds()));
+    bankCardImageView_->setFrame(heldOver(bankCardImageView_, zoomed, bankCardWell_->bounds()));
 }
 
 void CreateMerchantsBankInfoViewController::panView(kit::PanGestureRecognizer *recognizer)
@@ -837,7 +842,6 @@ void CreateMerchantsBankInfoViewController::panView(kit::PanGestureRecognizer *r
     const QRectF frame = bankCardImageView_->frame();
     if (frame.width() <= oldFrame_.width())
         return;
-    bankCardImageView_->setFrame(
-        heldOver(frame.translated(recognizer->translation()), bankCardImageView_->transform(), bankCardWell_->bounds()));
+    bankCardImageView_->setFrame(heldOver(bankCardImageView_, frame.translated(recognizer->translation()), bankCardWell_->bounds()));
     recognizer->setTranslation(QPointF());
 }

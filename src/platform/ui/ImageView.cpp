@@ -7,13 +7,45 @@
 
 namespace kit {
 
+QRectF imageRect(const QImage &image, const QRectF &target, ContentMode mode)
+{
+    if (image.isNull() || target.isEmpty())
+        return target;
+    const qreal dpr = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    const QSizeF size(image.width() / dpr, image.height() / dpr);
+    switch (mode) {
+    case ContentMode::ScaleToFill:
+        return target;
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+        const qreal sx = target.width() / size.width(), sy = target.height() / size.height();
+        const qreal s = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        const QSizeF d(size.width() * s, size.height() * s);
+        return QRectF(target.center().x() - d.width() / 2, target.center().y() - d.height() / 2, d.width(), d.height());
+    }
+    case ContentMode::Center:
+        return QRectF(target.center().x() - size.width() / 2, target.center().y() - size.height() / 2, size.width(), size.height());
+    case ContentMode::Top:
+        return QRectF(target.center().x() - size.width() / 2, target.top(), size.width(), size.height());
+    case ContentMode::Bottom:
+        return QRectF(target.center().x() - size.width() / 2, target.bottom() - size.height(), size.width(), size.height());
+    case ContentMode::Left:
+        return QRectF(target.left(), target.center().y() - size.height() / 2, size.width(), size.height());
+    case ContentMode::Right:
+        return QRectF(target.right() - size.width(), target.center().y() - size.height() / 2, size.width(), size.height());
+    case ContentMode::TopLeft:
+        return QRectF(target.topLeft(), size);
+    }
+    return target;
+}
+
 void drawImage(QPainter &painter, const QImage &image, const QRectF &target, ContentMode mode, const EdgeInsets &caps)
 {
     if (image.isNull() || target.isEmpty())
         return;
-    const qreal dpr = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
-    const QSizeF size(image.width() / dpr, image.height() / dpr);
     if (!caps.isZero()) {
+        const qreal dpr = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+        const QSizeF size(image.width() / dpr, image.height() / dpr);
         // Nine slices: corners keep their size, edges stretch along, the middle both ways.
         const qreal xs[] = {0, caps.left, size.width() - caps.right, size.width()};
         const qreal ys[] = {0, caps.top, size.height() - caps.bottom, size.height()};
@@ -28,41 +60,10 @@ void drawImage(QPainter &painter, const QImage &image, const QRectF &target, Con
             }
         return;
     }
-    QRectF dst = target;
-    switch (mode) {
-    case ContentMode::ScaleToFill:
-        break;
-    case ContentMode::ScaleAspectFit:
-    case ContentMode::ScaleAspectFill: {
-        const qreal sx = target.width() / size.width(), sy = target.height() / size.height();
-        const qreal s = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
-        const QSizeF d(size.width() * s, size.height() * s);
-        dst = QRectF(target.center().x() - d.width() / 2, target.center().y() - d.height() / 2, d.width(), d.height());
-        break;
-    }
-    case ContentMode::Center:
-        dst = QRectF(target.center().x() - size.width() / 2, target.center().y() - size.height() / 2, size.width(), size.height());
-        break;
-    case ContentMode::Top:
-        dst = QRectF(target.center().x() - size.width() / 2, target.top(), size.width(), size.height());
-        break;
-    case ContentMode::Bottom:
-        dst = QRectF(target.center().x() - size.width() / 2, target.bottom() - size.height(), size.width(), size.height());
-        break;
-    case ContentMode::Left:
-        dst = QRectF(target.left(), target.center().y() - size.height() / 2, size.width(), size.height());
-        break;
-    case ContentMode::Right:
-        dst = QRectF(target.right() - size.width(), target.center().y() - size.height() / 2, size.width(), size.height());
-        break;
-    case ContentMode::TopLeft:
-        dst = QRectF(target.topLeft(), size);
-        break;
-    }
     painter.save();
     if (mode == ContentMode::ScaleAspectFill || mode == ContentMode::Center)
         painter.setClipRect(target, Qt::IntersectClip);
-    painter.drawImage(dst, image);
+    painter.drawImage(imageRect(image, target, mode), image);
     painter.restore();
 }
 

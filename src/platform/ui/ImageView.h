@@ -5,6 +5,9 @@
 
 namespace kit {
 
+// Where drawImage puts image in target by the content mode, before the clip to target of the modes
+// that may overflow it: target itself for a null image and for ScaleToFill.
+QRectF imageRect(const QImage &image, const QRectF &target, ContentMode mode);
 // Draws image into target, stretching only the middle when caps are given (resizable images).
 void drawImage(QPainter &painter, const QImage &image, const QRectF &target, ContentMode mode = ContentMode::ScaleToFill,
                const EdgeInsets &caps = {});

@@ -34,17 +34,18 @@ protected:
     static constexpr QRgb TopEdge = qRgb(220, 30, 30), BottomEdge = qRgb(30, 30, 220);
     static constexpr QRgb LeftEdge = qRgb(200, 30, 200), RightEdge = qRgb(30, 200, 200);
 
-    static bool saveCardPhoto()
+    // By default of the proportions of the photo's place (320 x 200 points).
+    static bool saveCardPhoto(const QSize &size = QSize(400, 250))
     {
         // Stripes, so that a screenshot shows where the photo has moved, inside edges of three
         // pixels' width in colours of their own.
-        QImage photo(400, 250, QImage::Format_RGB32);
+        QImage photo(size, QImage::Format_RGB32);
         photo.fill(Qt::darkGreen);
         for (int y = 0; y < photo.height(); y += 50)
             for (int x = 0; x < photo.width(); ++x)
                 for (int t = 0; t < 10; ++t)
                     photo.setPixel(x, y + t, qRgb(240, 200, 40));
-        constexpr int Edge = 3;
+        const int Edge = std::max(3, std::max(size.width(), size.height()) / 130);
         for (int t = 0; t < Edge; ++t) {
             for (int x = 0; x < photo.width(); ++x) {
                 photo.setPixel(x, t, TopEdge);
@@ -108,6 +109,18 @@ protected:
     static QRgb pixelAt(const QImage &screen, const QPointF &inWindow)
     {
         return screen.pixel((inWindow * screen.devicePixelRatio()).toPoint());
+    }
+    // The edge of the card (0 top, 1 bottom, 2 left, 3 right of the photo) the screen shows at a
+    // point of the window, or -1.
+    static int edgeAt(const QImage &screen, const QPointF &inWindow)
+    {
+        const QRgb edges[] = {TopEdge, BottomEdge, LeftEdge, RightEdge};
+        const QRgb c = pixelAt(screen, inWindow);
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(qRed(c) - qRed(edges[i])) < 40 && std::abs(qGreen(c) - qGreen(edges[i])) < 40 &&
+                std::abs(qBlue(c) - qBlue(edges[i])) < 40)
+                return i;
+        return -1;
     }
     // Where the well lies in the window.
     QRect wellInWindow() const { return QRect(well->mapTo(window.get(), QPoint(0, 0)), well->QWidget::size()); }
@@ -242,16 +255,6 @@ TEST_F(CardPhotoPanelTest, AZoomedPhotoCoversTheWellAndEachEdgeComesIntoIt)
 {
     ASSERT_TRUE(saveCardPhoto());
     openPanel();
-    const QRgb edges[] = {TopEdge, BottomEdge, LeftEdge, RightEdge};
-    // The edge of the card the screen shows at a point, or -1.
-    auto edgeAt = [&](const QImage &screen, const QPointF &inWindow) {
-        const QRgb c = pixelAt(screen, inWindow);
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(qRed(c) - qRed(edges[i])) < 40 && std::abs(qGreen(c) - qGreen(edges[i])) < 40 &&
-                std::abs(qBlue(c) - qBlue(edges[i])) < 40)
-                return i;
-        return -1;
-    };
     for (const int turns : {0, 1, 3}) {
         SCOPED_TRACE(QStringLiteral("%1 quarter turns").arg(turns).toStdString());
         // Each case from the photo as the panel opens it.
@@ -322,6 +325,86 @@ TEST_F(CardPhotoPanelTest, ATurnedPhotoNarrowerThanTheWellStaysInItsMiddle)
             // Its edge at the well's top or bottom, not the well's background.
             const QPointF end(r.center().x(), down > 0 ? r.top() : r.bottom());
             EXPECT_FALSE(isBackground(pixelAt(screen, end))) << "the well's background shows at its edge";
+        }
+    }
+}
+
+// A photo of other proportions than its place, as the camera takes it (upright, taller than
+// wide) or very wide, shows inside its view with the view's ground beside it. Zoomed to twice its
+// size, upright or turned, what covers the well is the photo itself: along each side where the
+// picture is at least as long as the well, a drag to any corner leaves no background there and
+// brings the card's edge to the well's side; along a side where it is shorter, it stands in the
+// middle of the well.
+TEST_F(CardPhotoPanelTest, APhotoOfOtherProportionsCoversTheWellByThePictureItself)
+{
+    const struct {
+        const char *name;
+        QSize size;
+    } photos[] = {{"as the camera takes it", {640, 862}}, {"very wide", {1000, 200}}};
+    for (const auto &p : photos) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(saveCardPhoto(p.size));
+        for (const int turns : {0, 1, 3}) {
+            SCOPED_TRACE(QStringLiteral("%1 quarter turns").arg(turns).toStdString());
+            if (step) {
+                ASSERT_TRUE(TestSurface::tap(step->cancelInputButton()));
+                settle();
+                ASSERT_TRUE(TestSurface::tap(step->editAccountNumberButton()));
+                settle();
+            } else {
+                openPanel();
+            }
+            ASSERT_EQ(card->image().size(), p.size);
+            for (int i = 0; i < turns; ++i)
+                ASSERT_TRUE(TestSurface::tap(step->rotateBtn()));
+            ASSERT_TRUE(TestSurface::turnWheel(well, wellCentre(), -8, Qt::ControlModifier));
+            ASSERT_EQ(card->frame().size(), unzoomed.size() * 2);
+            // The picture's size on the screen: fitted into the photo's place, twice that, turned.
+            QSizeF picture = QSizeF(p.size).scaled(unzoomed.size(), Qt::KeepAspectRatio) * 2;
+            if (turns % 2)
+                picture.transpose();
+            const QRect r = wellInWindow();
+            const bool coversAcross = picture.width() >= r.width(), coversDown = picture.height() >= r.height();
+            for (const int right : {1, -1}) {
+                for (const int down : {1, -1}) {
+                    SCOPED_TRACE(QStringLiteral("dragged %1 and %2").arg(right > 0 ? "right" : "left", down > 0 ? "down" : "up").toStdString());
+                    ASSERT_TRUE(dragToCorner(right, down));
+                    const QImage screen = onScreen();
+                    // Background from each end of the well's middle row and middle column. (A
+                    // picture fitted at a fraction of a point blends its last pixel row with the
+                    // view's ground: the card's edge is looked for a pixel inside the well.)
+                    auto strip = [&](QPointF at, const QPointF &step, int length) {
+                        int n = 0;
+                        for (; n < length && isBackground(pixelAt(screen, at)); ++n)
+                            at += step;
+                        return n;
+                    };
+                    const int y = r.center().y(), x = r.center().x();
+                    const int left = strip(QPointF(r.left(), y), {1, 0}, r.width());
+                    const int rightStrip = strip(QPointF(r.right(), y), {-1, 0}, r.width());
+                    const int top = strip(QPointF(x, r.top()), {0, 1}, r.height());
+                    const int bottom = strip(QPointF(x, r.bottom()), {0, -1}, r.height());
+                    if (coversAcross) {
+                        EXPECT_EQ(left + rightStrip, 0) << "background at the well's sides: " << left << " left, " << rightStrip << " right";
+                        EXPECT_NE(edgeAt(screen, QPointF(right > 0 ? r.left() + 1 : r.right() - 1, y)), -1) << "no edge of the card at the well's side";
+                    } else {
+                        EXPECT_LT(left, r.width() / 2) << "the photo is out of the well";
+                        EXPECT_NEAR(left, rightStrip, 1) << "the photo is not in the middle of the well";
+                    }
+                    if (coversDown) {
+                        EXPECT_EQ(top + bottom, 0) << "background at the well's top and bottom: " << top << " and " << bottom;
+                        EXPECT_NE(edgeAt(screen, QPointF(x, down > 0 ? r.top() + 1 : r.bottom() - 1)), -1) << "no edge of the card at the well's end";
+                    } else {
+                        EXPECT_LT(top, r.height() / 2) << "the photo is out of the well";
+                        EXPECT_NEAR(top, bottom, 1) << "the photo is not in the middle of the well";
+                    }
+                    if (coversAcross && coversDown) {
+                        EXPECT_EQ(backgroundInWell(screen), 0) << "the well's background shows";
+                    }
+                }
+            }
+            test::saveScreenshot(window.get(), QStringLiteral("card_photo_proportions_%1_%2_%3")
+                                                   .arg(p.size.width()).arg(turns).arg(heightName()));
         }
     }
 }
