@@ -22,7 +22,8 @@ namespace kit { class ViewController; }
 // Returns true only on success; otherwise the user has been told and the screen stops.
 bool replyRoad(kit::ViewController *screen, const QJsonObject &reply, const kit::Error &error);
 
-// The differences a screen may have on the road, for the screens whose Parts ask for them.
+// The differences a screen may have on the road: where its expired session returns to, whether a
+// failure shows the tip, what it puts back when unanswered, and how it shows a refusal of its own.
 struct ReplyRoadWay {
     // An expired session presents the login with the home stack returning to its root beneath it.
     bool popMainToRoot = false;
