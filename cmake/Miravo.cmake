@@ -188,3 +188,41 @@ function(miravo_test name dir)
                LABELS ${name}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# miravo_generated_without_werror(DIR): in every target below DIR, what Qt's code generators write
+# (the moc's sources, the resources' data) is not the project's code, and a warning there, as a
+# newer Qt may give, stays a warning where the project's own warnings are errors (MIRAVO_WERROR).
+# Third-party headers are included as system headers, which give no warnings at all. Called once
+# every target exists.
+function(miravo_generated_without_werror dir)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(generated)
+    foreach(source IN LISTS sources)
+      get_source_file_property(is_generated "${source}" TARGET_DIRECTORY ${target} GENERATED)
+      if(is_generated)
+        list(APPEND generated "${source}")
+      endif()
+    endforeach()
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      list(APPEND generated "${binary_dir}/${target}_autogen/mocs_compilation.cpp")
+      # A source that includes the moc's output for its own classes ("X.moc") finds it here; as
+      # a system folder, what it holds gives no warnings.
+      target_include_directories(${target} SYSTEM PRIVATE "${binary_dir}/${target}_autogen/include")
+    endif()
+    if(generated)
+      set_property(SOURCE ${generated} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -Wno-error)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    miravo_generated_without_werror("${subdir}")
+  endforeach()
+endfunction()

@@ -123,7 +123,7 @@ TEST_F(HomeTest, BulletinsTileNamesTheScreenItOpens)
     const QString title = screen->navigationBar()->titleLabel()->text();
     EXPECT_EQ(title, QStringLiteral("Lumio小报"));
     EXPECT_EQ(tile->objectName(), title);
-    for (const QString picture : {QStringLiteral("LumioTabloid"), QStringLiteral("LumioTabloid_press")}) {
+    for (const QString &picture : {QStringLiteral("LumioTabloid"), QStringLiteral("LumioTabloid_press")}) {
         QFile svg(kit::Paths::bundleFile(QStringLiteral("images/%1.svg").arg(picture)));
         ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << picture.toStdString();
         EXPECT_TRUE(QString::fromUtf8(svg.readAll()).contains(QStringLiteral(">%1</text>").arg(title))) << picture.toStdString();

@@ -386,8 +386,9 @@ TEST_F(BusinessStepTest, TheFieldThatTakesTheKeyboardStaysInSight)
         SCOPED_TRACE(c.name);
         restart(QStringLiteral("1001_%1").arg(++n) + MerchantMobile);   // a fresh application each
         record()->setMerchantType(2);
-        if (c.licencePhoto)
+        if (c.licencePhoto) {
             ASSERT_TRUE(takePhoto(MerchantsImageBusinessLicence));
+        }
         open();
         RegisterFormTextField *field = (screen->*c.field)();
         if (!c.refused.isEmpty()) {

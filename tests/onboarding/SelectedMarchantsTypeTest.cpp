@@ -59,8 +59,9 @@ protected:
     {
         ASSERT_TRUE(test::waitForDelaysSetBefore(0.1));
         if (digitCount() > 11) {
-            if (!field()->isEditing())
+            if (!field()->isEditing()) {
                 ASSERT_TRUE(TestSurface::tap(field()));
+            }
             ASSERT_TRUE(TestSurface::pressKey(field(), Qt::Key_End));
             while (digitCount() > 11)
                 ASSERT_TRUE(TestSurface::deleteBackward(field()));
