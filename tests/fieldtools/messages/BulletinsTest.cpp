@@ -255,10 +255,12 @@ TEST_F(BulletinsTest, PicturesAreDownloadedOnceAndFailuresShowTheAppIcon)
     auto *screen = open();
     ASSERT_TRUE(waitForRows(screen, 3));
     const QImage icon = kit::Image::imageNamed(QStringLiteral("icon-57"));
+    // Every row's picture in place, the second row's too: a download of the shared picture still
+    // on its way would otherwise be counted only after the count below was taken.
     ASSERT_TRUE(test::waitUntil([&] {
         const auto shown = cells<LumioTabloidCell>(screen->tableView());
         return shown.size() == 3 && !shown.at(0)->titleImgView()->image().isNull()
-               && shown.at(2)->titleImgView()->image() == icon;
+               && !shown.at(1)->titleImgView()->image().isNull() && shown.at(2)->titleImgView()->image() == icon;
     }));
     test::saveScreenshot(window.get(), QStringLiteral("bulletins_pictures"));
     EXPECT_EQ(screen->tableView()->cellForRowAtIndexPath(kit::IndexPath(0, 0)) != nullptr, true);
