@@ -406,8 +406,7 @@ bool CreateMerchantsBusinessInfoViewController::textFieldShouldBeginEditing(kit:
         // The offsets are those of the form with its number block. Without that block the address
         // sits higher, and a row's strip lies below its field: the form never scrolls past the
         // top of the field that takes the keys, or the caret would be out of sight.
-        offset = std::min(offset, field->convertPoint(QPointF(0, 0), contentWrapper_).y());
-        contentWrapper_->setContentOffset(QPointF(0, offset), true);
+        stepform::scrollFormToField(contentWrapper_, field, offset);
     }
     return true;
 }

@@ -3,12 +3,14 @@
 #include "core/merchants/MerchantsInfo.h"
 #include "onboarding/DataEntryViewController.h"
 #include "onboarding/bank/CreateMerchantsBankInfoViewController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "ui/RegisterFormRow.h"
 #include "ui/TapScrollView.h"
 #include "ui/ViewControllers.h"
 
+#include <algorithm>
 
 namespace stepform {
 
@@ -85,6 +87,14 @@ void hideRowStrip(RegisterFormRow *row, kit::View *block, const std::function<vo
         if (along)
             along();
     });
+}
+
+void scrollFormToField(kit::ScrollView *form, kit::View *field, qreal offset)
+{
+    if (!form || !field)
+        return;
+    offset = std::min(offset, field->convertPoint(QPointF(0, 0), form).y());
+    form->setContentOffset(QPointF(0, offset), true);
 }
 
 void openComparisonPage(kit::ViewController *screen, const MerchantsInfo &record, int selectingImage)

@@ -10,7 +10,7 @@ class CheckConfirmImageViewController;
 class MerchantsInfo;
 class RegisterFormRow;
 class TapScrollView;
-namespace kit { class Button; class Label; class View; class ViewController; }
+namespace kit { class Button; class Label; class ScrollView; class View; class ViewController; }
 
 namespace stepform {
 
@@ -38,6 +38,11 @@ kit::Button *makePhotoLinkButton(const QRectF &frame, kit::View *parent, const Q
 // rows below the strip. `along` runs inside the same animation.
 void showRowStrip(RegisterFormRow *row, kit::View *block, const std::function<void()> &along = {});
 void hideRowStrip(RegisterFormRow *row, kit::View *block, const std::function<void()> &along = {});
+
+// Scrolls the form, animated, to the offset the screen gives for the field that takes the keys,
+// but never past the field's own top: where the field stands higher than the offset assumes, it
+// would go (partly) under the bar, and the text typed with it.
+void scrollFormToField(kit::ScrollView *form, kit::View *field, qreal offset);
 
 // Pushes the comparison page of the record's photo of the index over the screen; the page gets
 // the record's photo files from here.

@@ -16,6 +16,7 @@
 #include "platform/Vendor.h"
 #include "platform/ui/ScrollView.h"
 #include "support/FormDrag.h"
+#include "support/InSight.h"
 #include "ui/CheckConfirmImageViewController.h"
 #include "ui/ImitateNavigationBarView.h"
 
@@ -342,20 +343,6 @@ TEST_F(BusinessStepTest, ReturnOnTheNameMovesOnOnlyToALicenceFieldInSight)
     }
 }
 
-// Whether the window shows the view where it stands now: a finger near each of its corners lands on
-// it (nothing scrolls first).
-static bool wholeInSight(kit::View *view)
-{
-    QWidget *top = view->QWidget::window();
-    const qreal w = view->width(), h = view->height();
-    for (const QPointF corner : {QPointF(4, 4), QPointF(w - 4, 4), QPointF(4, h - 4), QPointF(w - 4, h - 4)}) {
-        QWidget *hit = top->childAt(view->mapTo(top, corner).toPoint());
-        if (!hit || (hit != view && !view->isAncestorOf(hit)))
-            return false;
-    }
-    return true;
-}
-
 // The form scrolls to the field that takes the keyboard by the offsets of the form with its number
 // block. Where the block is hidden (no certificate photo) the address sits higher, and a row's
 // strip opens below its field: the field tapped stays in sight whole, and takes what is typed.
@@ -399,7 +386,7 @@ TEST_F(BusinessStepTest, TheFieldThatTakesTheKeyboardStaysInSight)
         ASSERT_TRUE(TestSurface::tap(field));
         TestSurface::settle();
         EXPECT_TRUE(field->isEditing());
-        EXPECT_TRUE(wholeInSight(field)) << "scrolled to " << screen->contentWrapper()->contentOffset().y();
+        EXPECT_TRUE(test::wholeInSight(field)) << "scrolled to " << screen->contentWrapper()->contentOffset().y();
         EXPECT_TRUE(TestSurface::typeKeys(field, QStringLiteral("2")));
         EXPECT_TRUE(field->text().endsWith(QLatin1Char('2')));
         closeAll();

@@ -1,5 +1,6 @@
 #include "onboarding/bank/FillBranchBankNameViewController.h"
 
+#include "onboarding/StepForm.h"
 #include "platform/ui/Button.h"
 
 using namespace Qt::StringLiterals;
@@ -63,7 +64,7 @@ void FillBranchBankNameViewController::viewWillAppear(bool animated)
 {
     kit::ViewController::viewWillAppear(animated);
     // The short screen scrolls its content.
-    if (contentWrapper_ && kit::Window::screenBounds().height() != 568)
+    if (contentWrapper_ && !stepform::isTallScreen())
         contentWrapper_->setContentSize(QSizeF(320, 460));
 }
 
@@ -119,8 +120,18 @@ bool FillBranchBankNameViewController::textFieldShouldReturn(kit::TextField *fie
     return true;
 }
 
-void FillBranchBankNameViewController::textFieldDidBeginEditing(kit::TextField *)
+// The short screen lifts the field towards the bar while it takes the keys (on a phone, above its
+// keyboard), no further than keeps it whole below the bar, and lays the form back at its origin once
+// the keys are put away (Return, a tap beside the field); the window has no keyboard of its own whose
+// coming and going could say when.
+void FillBranchBankNameViewController::textFieldDidBeginEditing(kit::TextField *field)
 {
-    if (contentWrapper_ && kit::Window::screenBounds().height() != 568)
-        contentWrapper_->setContentOffset(QPointF(0, 44), true);
+    if (contentWrapper_ && !stepform::isTallScreen())
+        stepform::scrollFormToField(contentWrapper_, field, 44);
+}
+
+void FillBranchBankNameViewController::textFieldDidEndEditing(kit::TextField *)
+{
+    if (contentWrapper_ && !stepform::isTallScreen())
+        contentWrapper_->setContentOffset(QPointF(0, 0), true);
 }

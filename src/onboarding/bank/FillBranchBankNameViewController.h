@@ -35,6 +35,7 @@ public:
 
     bool textFieldShouldReturn(kit::TextField *field) override;
     void textFieldDidBeginEditing(kit::TextField *field) override;
+    void textFieldDidEndEditing(kit::TextField *field) override;
 
 protected:
     void viewDidLoad() override;

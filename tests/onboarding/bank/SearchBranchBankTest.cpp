@@ -4,7 +4,9 @@
 #include "BankScreenFixture.h"
 #include "onboarding/bank/FillBranchBankNameViewController.h"
 #include "onboarding/bank/SearchBranchBankViewController.h"
+#include "onboarding/StepForm.h"
 #include "platform/Log.h"
+#include "support/InSight.h"
 #include "support/ReplyCodes.h"
 #include "ui/CreateMerchantsWidgets.h"
 
@@ -369,6 +371,70 @@ TEST_F(BranchSearchTest, TheTypedByHandRowLeadsToTheNameEntry)
     EXPECT_TRUE(handed[0].unionNo.isNull());
     EXPECT_EQ(handed[0].name, QStringLiteral("中国工商银行深圳高新园支行"));
     EXPECT_EQ(TestSurface::presentedViewController(), nullptr);
+}
+
+// The name typed by hand is the screen's one field. On the short screen the form lifts it towards
+// the bar while it takes the keys, but never under the bar, and lays itself back at its origin
+// however the editing ends; on the tall screen the form does not move. (The suite runs at both
+// screen heights.)
+TEST_F(BranchSearchTest, TheNameTypedByHandStaysInSightAndTheFormReturnsWhenTheEditingEnds)
+{
+    server.on(BranchPath, test::Reply::ok(QJsonArray{}));
+    present(false);
+    type(QStringLiteral("无此支行"));
+    waitForReplies();
+    ASSERT_TRUE(TestSurface::selectRow(search->tableView(), {0, 0}));
+    settle();
+    auto *manual = qobject_cast<FillBranchBankNameViewController *>(search->navigationController()->topViewController());
+    ASSERT_NE(manual, nullptr);
+    kit::TextField *field = manual->branchNameTextField();
+    kit::ScrollView *form = manual->contentWrapper();
+
+    // While it takes the keys, a finger reaches every point of the field, and the keys reach it.
+    auto expectInSightWhileEditing = [&] {
+        ASSERT_TRUE(field->isEditing());
+        EXPECT_EQ(test::pointsInSight(field), int(field->height())) << "form at " << form->contentOffset().y();
+        if (stepform::isTallScreen()) {
+            EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
+        }
+        const QString before = field->text();
+        EXPECT_TRUE(TestSurface::typeKeys(field, QStringLiteral("支")));
+        EXPECT_EQ(field->text(), before + QStringLiteral("支"));
+    };
+    {
+        SCOPED_TRACE("as the screen appears");
+        expectInSightWhileEditing();
+    }
+
+    const struct {
+        const char *name;
+        bool dragFirst;   // the form dragged as far as it goes while the field edits
+        bool returnKey;   // the return key; otherwise a tap beside the field
+    } endings[] = {{"the return key", false, true}, {"a tap beside the field", false, false},
+                   {"the return key after a drag", true, true}, {"a tap beside after a drag", true, false}};
+    for (const auto &e : endings) {
+        SCOPED_TRACE(e.name);
+        if (!field->isEditing()) {
+            ASSERT_TRUE(TestSurface::tap(field));
+            settle();
+        }
+        expectInSightWhileEditing();
+        if (e.dragFirst) {
+            ASSERT_TRUE(TestSurface::drag(form, QPointF(160, 200), QPointF(0, -100)));
+            settle();
+            ASSERT_TRUE(field->isEditing());
+            EXPECT_EQ(form->contentOffset(), form->maximumContentOffset());
+        }
+        if (e.returnKey)
+            ASSERT_TRUE(TestSurface::pressReturn(field));
+        else
+            ASSERT_TRUE(TestSurface::tapBackground(form));
+        settle();
+        EXPECT_FALSE(field->isEditing());
+        EXPECT_EQ(form->contentOffset(), QPointF(0, 0));
+        EXPECT_TRUE(test::wholeInSight(field));
+    }
+    test::saveScreenshot(window.get(), QStringLiteral("branch_typed_by_hand_after_editing"));
 }
 
 } // namespace
