@@ -37,4 +37,21 @@ inline void expectDragOnFieldScrollsTheForm(kit::ScrollView *form, kit::TextFiel
     EXPECT_TRUE(field->isFirstResponder()) << "a tap focuses the field";
 }
 
+// Drags the form up through the window, a finger's stroke at a time from near its foot, until it
+// goes no further (what lies below then shows as far as the content lets it).
+inline ::testing::AssertionResult dragToTheFoot(kit::ScrollView *form)
+{
+    if (!form)
+        return ::testing::AssertionFailure() << "no form";
+    for (int stroke = 0; stroke < 20; ++stroke) {
+        const qreal before = form->contentOffset().y();
+        if (!kit::TestSurface::drag(form, QPointF(form->width() / 2, form->height() - 20), QPointF(0, 60 - form->height())))
+            return ::testing::AssertionFailure() << "the form is in no shown window";
+        kit::TestSurface::settle();
+        if (form->contentOffset().y() <= before)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the form kept moving";
+}
+
 } // namespace test

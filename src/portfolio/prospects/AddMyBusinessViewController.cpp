@@ -29,7 +29,7 @@ void AddMyBusinessViewController::buildLastRow(qreal y)
     merchantsRemarkRow_->textField()->setReturnKeyType(kit::ReturnKeyType::Done);
     merchantsRemarkRow_->errorReasonLabel()->setText(QStringLiteral("请输入完整的备注信息"));
     merchantsRemarkRow_->setIsLastRow(true);
-    wrapContentScrollView_->setContentSize(QSizeF(320, y + 44 + 15));
+    setFormContentHeight(y + 44 + 15);
 }
 
 void AddMyBusinessViewController::viewDidLoad()

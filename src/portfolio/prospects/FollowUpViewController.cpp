@@ -77,7 +77,7 @@ void FollowUpViewController::buildLastRow(qreal y)
     remarkTabelView_->setBackgroundColor(Qt::transparent);
     remarkTabelView_->registerCell(RemarkCellIdentifier, [] { return new RemarkTableViewCell(RemarkCellIdentifier); });
 
-    wrapContentScrollView_->setContentSize(QSizeF(320, ContentHeight));
+    setFormContentHeight(ContentHeight);
 }
 
 QList<QObject *> FollowUpViewController::viewsBelowLastRow() const
@@ -224,7 +224,7 @@ void FollowUpViewController::showRemarks()
 {
     if (!remarkArray_.isEmpty()) {
         const qreal extra = getALlRemarkCellHeightWithArray(remarkArray_);
-        wrapContentScrollView_->setContentSize(QSizeF(320, ContentHeight + extra));
+        setFormContentHeight(ContentHeight + extra);
         QRectF frame = remarkTabelView_->frame();
         frame.setHeight(RemarkTableLayoutHeight + extra);
         remarkTabelView_->setFrame(frame);

@@ -249,8 +249,23 @@ void ProspectFormViewController::applyChange()
     updateNextButtonStatus();
     if (changedField_ && checkedFields().contains(changedField_.data()))
         if (RegisterFormRow *row = rowOfField(changedField_))
-            row->hideErrorView();
+            row->hideErrorViewWithBlock([this] { fitContentToStrips(); });
     changedField_.clear();
+}
+
+void ProspectFormViewController::setFormContentHeight(qreal height)
+{
+    formContentHeight_ = height;
+    fitContentToStrips();
+}
+
+void ProspectFormViewController::fitContentToStrips()
+{
+    qreal strips = 0;
+    for (kit::TextField *field : checkedFields())
+        if (RegisterFormRow *row = rowOfField(field); row && row->showingErrorView())
+            strips += kRowHeight;
+    wrapContentScrollView_->setContentSize(QSizeF(320, formContentHeight_ + strips));
 }
 
 bool ProspectFormViewController::shouldChangeCharactersInRange(kit::TextField *field, kit::Range range, const QString &replacement)
@@ -301,7 +316,7 @@ void ProspectFormViewController::showFieldError(RegisterFormRow *row, kit::TextF
 {
     if (makeStrip)
         row->setErrorView(inputFormatErrorLabel(reason));
-    row->showErrorView();
+    row->showErrorViewWithBlock([this] { fitContentToStrips(); });
     field->setTextColor(ErrorTextColor);
 }
 

@@ -103,6 +103,11 @@ protected:
     // The row of a checked field.
     virtual RegisterFormRow *rowOfField(kit::TextField *field) const;
 
+    // The content's height with every error strip in. Each strip that is out pushes what lies
+    // below it down by its height, and the content grows along, so that the last row and its own
+    // strip can be scrolled into sight.
+    void setFormContentHeight(qreal height);
+
     // The rows' common end-of-editing check of a field.
     void checkField(kit::TextField *field);
     void showFieldError(RegisterFormRow *row, kit::TextField *field, const QString &reason, bool makeStrip);
@@ -163,6 +168,9 @@ private:
     // 0.1 s after a change: the bar button evaluated again and the changed field's strip hidden.
     void scheduleAfterChange(kit::TextField *field);
     void applyChange();
+    // The content's height for the strips out now (set inside a strip's own animation).
+    void fitContentToStrips();
+    qreal formContentHeight_ = 0;
     QPointer<QTimer> changeTimer_;
     QPointer<kit::TextField> changedField_;
 };

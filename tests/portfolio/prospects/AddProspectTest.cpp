@@ -11,6 +11,8 @@
 #include <QFile>
 #include <algorithm>
 #include <QPointer>
+#include "support/FormDrag.h"
+#include "support/InSight.h"
 #include "support/TipRecorder.h"
 
 using kit::TestSurface;
@@ -68,6 +70,49 @@ TEST_F(AddProspectTest, DoneNeedsAChineseNameAndAMobileAndTheChecksMarkTheFields
     ASSERT_TRUE(TestSurface::tapBackground(form->view()));
     TestSurface::settle();
     EXPECT_TRUE(form->merchantsRemarkRow()->showingErrorView());
+}
+
+// Each error strip pushes the rows below it down, past the window's foot on the short screen: the
+// form grows with the strips out, so that the last row is still reached and typed into, and its own
+// strip scrolled into sight; it shrinks again as they go. (The suite runs at both screen heights.)
+TEST_F(AddProspectTest, WithTheStripsOutTheRemarkRowAndItsStripCanBeReached)
+{
+    AddMyBusinessViewController *form = openForm();
+    kit::ScrollView *scroll = form->wrapContentScrollView();
+    const qreal restingHeight = scroll->contentSize().height();
+    // Each field left for the next by a tap on it, the last by a tap beside it.
+    TestSurface::typeText(form->merchantsNameTextField(), QStringLiteral("a"));
+    TestSurface::typeText(form->merchantsMobileTextField(), QStringLiteral("1"));
+    TestSurface::typeText(form->merchantsShopNameTextField(), QStringLiteral("a"));
+    ASSERT_TRUE(TestSurface::tapBackground(form->view()));
+    TestSurface::settle();
+    for (RegisterFormRow *row : {form->merchantsNameRow(), form->merchantsMobileRow(), form->merchantsShopNameRow()})
+        ASSERT_TRUE(row->showingErrorView());
+
+    // A tap on the remark row where a finger reaches it (typeText fails the test when none can).
+    kit::TextField *remark = form->merchantsRemarkTextField();
+    TestSurface::typeText(remark, QStringLiteral("好"));
+    EXPECT_EQ(remark->text(), QStringLiteral("好"));
+    EXPECT_TRUE(test::wholeInSight(remark)) << "form at " << scroll->contentOffset().y();
+    ASSERT_TRUE(TestSurface::tapBackground(form->view()));
+    TestSurface::settle();
+    ASSERT_TRUE(form->merchantsRemarkRow()->showingErrorView());
+    ASSERT_TRUE(test::dragToTheFoot(scroll));
+    EXPECT_TRUE(test::wholeInSight(form->merchantsRemarkRow()->errorView())) << "form at " << scroll->contentOffset().y();
+    EXPECT_TRUE(test::wholeInSight(remark));
+    test::saveScreenshot(window.get(), QStringLiteral("prospect_add_every_strip_out"));
+
+    // Corrected, the fields lose their strips, and the form is as long as at the start again.
+    ASSERT_TRUE(TestSurface::deleteAll(form->merchantsNameTextField()));
+    TestSurface::typeText(form->merchantsNameTextField(), QStringLiteral("张三"));
+    ASSERT_TRUE(TestSurface::deleteAll(form->merchantsMobileTextField()));
+    TestSurface::typeText(form->merchantsMobileTextField(), QStringLiteral("13800138000"));
+    TestSurface::typeText(form->merchantsShopNameTextField(), QStringLiteral("店"));
+    TestSurface::typeText(remark, QStringLiteral("店"));
+    ASSERT_TRUE(TestSurface::tapBackground(form->view()));
+    TestSurface::settle();
+    ASSERT_TRUE(test::waitUntil([&] { return scroll->contentSize().height() == restingHeight; }))
+        << scroll->contentSize().height() << " against " << restingHeight;
 }
 
 TEST_F(AddProspectTest, TheMobileIsGroupedWhileTypedAndTheCaretSkipsTheBlanks)

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWindow>
 #include "support/FormDrag.h"
+#include "support/InSight.h"
 #include "support/TipRecorder.h"
 
 using kit::TestSurface;
@@ -205,6 +206,59 @@ TEST_F(FollowUpTest, EditModeSavesTheLoadedValuesWithTheChangesAndNoRemark)
     EXPECT_EQ(sent.field(QStringLiteral("status")), QStringLiteral("3"));
     EXPECT_FALSE(sent.hasField(QStringLiteral("remark")));
     ASSERT_TRUE(test::waitUntil([&] { return top() == root; }));
+}
+
+// In edit mode the strips of the four fields push the follow-up row and the remarks down: the page
+// grows with them, also when the prospect is loaded again meanwhile, so that the last remark can
+// still be scrolled into sight, and the page is as long as before once they are gone. (The suite
+// runs at both screen heights.)
+TEST_F(FollowUpTest, WithTheStripsOutTheLastRemarkCanStillBeReached)
+{
+    FollowUpViewController *page = openPage();
+    kit::ScrollView *form = page->wrapContentScrollView();
+    const qreal restingHeight = form->contentSize().height();
+    ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));
+    TestSurface::settle();
+    const struct {
+        kit::TextField *field;
+        RegisterFormRow *row;
+        QString refused, taken;
+    } fields[] = {{page->merchantsNameTextField(), page->merchantsNameRow(), QStringLiteral("a"), QStringLiteral("王大明")},
+                  {page->merchantsMobileTextField(), page->merchantsMobileRow(), QStringLiteral("1"), QStringLiteral("13800138002")},
+                  {page->merchantsShopNameTextField(), page->merchantsShopNameRow(), QStringLiteral("a"), QStringLiteral("大明商店")},
+                  {page->merchantsShopAddressTextField(), page->merchantsCityAddressRow(), QStringLiteral("ab"),
+                   QStringLiteral("东直门南大街")}};
+    for (const auto &f : fields) {
+        ASSERT_TRUE(TestSurface::deleteAll(f.field));
+        TestSurface::typeText(f.field, f.refused);
+    }
+    ASSERT_TRUE(TestSurface::tapBackground(page->view()));
+    TestSurface::settle();
+    for (const auto &f : fields)
+        ASSERT_TRUE(f.row->showingErrorView());
+
+    kit::TableView *remarks = page->remarkTabelView();
+    const kit::IndexPath last(0, remarks->numberOfRowsInSection(0) - 1);
+    for (const char *when : {"as typed", "loaded again"}) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(test::dragToTheFoot(form));
+        kit::TableViewCell *cell = remarks->cellForRowAtIndexPath(last);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(test::wholeInSight(cell)) << "page at " << form->contentOffset().y();
+        page->getMyBusinessDetailWithCompletionBlock({});
+        ASSERT_TRUE(idle(page));
+        TestSurface::settle();
+    }
+
+    // Corrected, the fields lose their strips, and the page is as long as at the start again.
+    for (const auto &f : fields) {
+        ASSERT_TRUE(TestSurface::deleteAll(f.field));
+        TestSurface::typeText(f.field, f.taken);
+    }
+    ASSERT_TRUE(TestSurface::tapBackground(page->view()));
+    TestSurface::settle();
+    ASSERT_TRUE(test::waitUntil([&] { return form->contentSize().height() == restingHeight; }))
+        << form->contentSize().height() << " against " << restingHeight;
 }
 
 TEST_F(FollowUpTest, APhotoThatCannotBeWrittenIsNotUploadedInPlaceOfTheLastOne)
