@@ -688,9 +688,16 @@ bool AuditStatusModifyViewController::textFieldShouldBeginEditing(kit::TextField
         if (edited && edited->isFirstResponder())
             hideRowError(row);
     }, this);
+    return true;
+}
+
+// The scroll waits for the editing to have begun: the field that had the keys has ended its
+// editing by then, and its strip, when its text failed, has pushed this row down already.
+void AuditStatusModifyViewController::textFieldDidBeginEditing(kit::TextField *field)
+{
+    RegisterFormRow *row = rowOfField(field);
     if (row && row->superview() && wrapScrollView_)
         wrapScrollView_->scrollRectToVisible(QRectF(0, row->superview()->y() + row->y(), ScreenWidth, RowHeight), true);
-    return true;
 }
 
 void AuditStatusModifyViewController::textFieldDidEndEditing(kit::TextField *field)

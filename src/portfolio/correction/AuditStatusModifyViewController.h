@@ -195,6 +195,7 @@ public:
 
     // Text fields.
     bool textFieldShouldBeginEditing(kit::TextField *field) override;
+    void textFieldDidBeginEditing(kit::TextField *field) override;
     void textFieldDidEndEditing(kit::TextField *field) override;
     bool shouldChangeCharactersInRange(kit::TextField *field, kit::Range range, const QString &replacement) override;
     bool textFieldShouldReturn(kit::TextField *field) override;

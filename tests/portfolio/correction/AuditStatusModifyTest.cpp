@@ -17,6 +17,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Controls.h"
 #include "support/FormDrag.h"
+#include "support/InSight.h"
 #include "ui/camera/CameraTestScene.h"
 
 #include <atomic>
@@ -192,6 +193,44 @@ TEST_F(CorrectionTest, FieldsAreCheckedWhenEditingEnds)
     TestSurface::typeText(form->organizationCodeTextField(), QStringLiteral("12345678"));
     TestSurface::typeText(form->organizationCodeTextField(), QStringLiteral("—"));
     EXPECT_EQ(form->organizationCodeTextField()->text(), QStringLiteral("12345678-"));
+}
+
+// A field tapped while the field above it still edits: that field's check opens its strip as the
+// keys move on, and pushes the tapped row down by the strip's height. The form scrolls to the row
+// where it stands then, so the field that takes the keys is in sight, also when it stood at the
+// window's foot. (The suite runs at both screen heights.)
+TEST_F(CorrectionTest, AFieldPushedDownByTheStripAboveItIsInSightWhileItEdits)
+{
+    const qreal screen = kit::Window::screenBounds().height();
+    // Where the address row's foot stands before the tap, from the window's foot: above it, and
+    // below it with the field's middle still in sight.
+    for (const qreal gap : {10.0, -15.0}) {
+        SCOPED_TRACE(gap);
+        // Two strips out at load (name and identity rejected) make the form long enough at 568.
+        loadRejected(rejectedDetail({"merchantContact", "cardId"}));
+        Form *form = openForm();
+        ASSERT_NE(form, nullptr);
+        kit::ScrollView *scroll = form->wrapScrollView();
+        kit::TextField *licence = form->licenceTextField();
+        kit::TextField *address = form->businessAddressTextField();
+        const qreal rowFoot = form->businessAddressRow()->mapTo(scroll->QWidget::window(), QPointF(0, 44)).y();
+        kit::RunLoopClock::hold();   // no glide: the form stops where the finger lets go
+        ASSERT_TRUE(TestSurface::drag(scroll, QPointF(300, scroll->height() / 2), QPointF(0, screen - gap - rowFoot)));
+        kit::RunLoopClock::release();
+        settle();
+
+        ASSERT_TRUE(TestSurface::tap(licence));
+        ASSERT_TRUE(TestSurface::deleteAll(licence));
+        TestSurface::typeText(licence, QStringLiteral("1101-05"));
+        ASSERT_TRUE(TestSurface::tap(address));
+        settle();
+        ASSERT_TRUE(form->licenceRow()->showingErrorView());
+        ASSERT_TRUE(address->isEditing());
+        EXPECT_EQ(test::pointsInSight(address), int(address->height())) << "form at " << scroll->contentOffset().y();
+        EXPECT_TRUE(TestSurface::typeKeys(address, QStringLiteral("1")));
+        nav->popToViewController(rejectedPage, false);
+        settle();
+    }
 }
 
 // ---- the card reader ----
