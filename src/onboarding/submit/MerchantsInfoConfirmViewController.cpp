@@ -322,6 +322,10 @@ void MerchantsInfoConfirmViewController::animationWithKeyBoard(qreal v)
 void MerchantsInfoConfirmViewController::textViewDidBeginEditing(kit::TextView *textView)
 {
     animationWithKeyBoard(70);
+    // The lift makes room for a phone's keyboard; it does not move the remark within the page, so
+    // a remark tapped while partly below the page's foot would stay cut off there while typed into.
+    if (contentScrollView_)
+        contentScrollView_->scrollRectToVisible(textView->convertRect(textView->bounds(), contentScrollView_), true);
     if (textView->text() == notesPlaceholder()) {
         textView->setText(QString());
         textView->setTextColor(Qt::black);
