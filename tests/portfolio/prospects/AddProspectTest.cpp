@@ -185,7 +185,13 @@ TEST_F(AddProspectTest, TheFormIsAsLongAsItsRowsWithTheStripsOutNowWhateverTheir
              tapBeside();
          },
          3},
-        {"the remark cut to one character again", [&] { ASSERT_TRUE(TestSurface::tap(remark)); ASSERT_TRUE(TestSurface::deleteBackward(remark)); tapBeside(); }, 4},
+        {"the remark cut to one character again",
+         [&] {
+             ASSERT_TRUE(TestSurface::tap(remark));
+             ASSERT_TRUE(TestSurface::deleteBackward(remark));
+             tapBeside();
+         },
+         4},
         {"every field right",
          [&] {
              for (const auto &[field, text] : {std::pair{name, QStringLiteral("张三")}, std::pair{mobile, QStringLiteral("13800138000")},

@@ -330,9 +330,11 @@ TEST_F(FollowUpTest, ThePageIsAsLongAsItsRemarksAndStripsAcrossReloads)
              ASSERT_TRUE(test::waitUntil([&] { return page->remarkArray().size() == 3; }));
          },
          3, fourRows, 3},
-        {"the remark form left by 返回, the server holding no remarks", [&] { throughTheRemarkForm(QJsonArray{}, false); }, 3, fourRows, 0},
+        {"the remark form left by 返回, the server holding no remarks", [&] { throughTheRemarkForm(QJsonArray{}, false); }, 3,
+         fourRows, 0},
         {"the address left wrong", [&] { leaveWith(page->merchantsShopAddressTextField(), QStringLiteral("ab")); }, 4, fourRows, 0},
-        {"the remark form left by 返回, the server holding three", [&] { throughTheRemarkForm(detail().value(QStringLiteral("remarks")).toArray(), false); }, 4, threeRows, 3},
+        {"the remark form left by 返回, the server holding three",
+         [&] { throughTheRemarkForm(detail().value(QStringLiteral("remarks")).toArray(), false); }, 4, threeRows, 3},
         {"every field right",
          [&] {
              for (const auto &[field, text] : {std::pair{page->merchantsNameTextField(), QStringLiteral("王大明")},
