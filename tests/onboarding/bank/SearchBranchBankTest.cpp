@@ -10,6 +10,10 @@
 #include "support/ReplyCodes.h"
 #include "ui/CreateMerchantsWidgets.h"
 
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
 using namespace banktest;
 using kit::TestSurface;
 
@@ -435,6 +439,98 @@ TEST_F(BranchSearchTest, TheNameTypedByHandStaysInSightAndTheFormReturnsWhenTheE
         EXPECT_TRUE(test::wholeInSight(field));
     }
     test::saveScreenshot(window.get(), QStringLiteral("branch_typed_by_hand_after_editing"));
+}
+
+// Whenever the name typed by hand takes the keys it stands whole below the bar: on a second visit
+// after the first was left by "返回" while the field edited, after a tap on what shows of it once
+// the form was dragged to its foot (partly under the bar on the short screen), and through keys
+// and events that do not end its editing (Tab, Escape, the window losing the focus to another and
+// getting it back). "确认" hands the name back while it still edits. (The suite runs at both
+// screen heights.)
+TEST_F(BranchSearchTest, TheNameTypedByHandIsWholeInSightWheneverItTakesTheKeys)
+{
+    server.on(BranchPath, test::Reply::ok(QJsonArray{}));
+    present(false);
+    type(QStringLiteral("无此支行"));
+    waitForReplies();
+    auto openManualEntry = [&]() -> FillBranchBankNameViewController * {
+        EXPECT_TRUE(TestSurface::selectRow(search->tableView(), {0, 0}));
+        settle();
+        return qobject_cast<FillBranchBankNameViewController *>(search->navigationController()->topViewController());
+    };
+    FillBranchBankNameViewController *manual = openManualEntry();
+    ASSERT_NE(manual, nullptr);
+    auto expectTakesTheKeysInSight = [&](const QString &key) {
+        kit::TextField *field = manual->branchNameTextField();
+        ASSERT_TRUE(field->isEditing());
+        EXPECT_EQ(test::pointsInSight(field), int(field->height())) << "form at " << manual->contentWrapper()->contentOffset().y();
+        const QString before = field->text();
+        EXPECT_TRUE(TestSurface::typeKeys(field, key));
+        EXPECT_EQ(field->text(), before + key);
+    };
+    expectTakesTheKeysInSight(QStringLiteral("东"));
+
+    // Left by "返回" while the field edits, and opened again.
+    ASSERT_TRUE(TestSurface::tap(manual->navigationBar()->leftButton()));
+    settle();
+    ASSERT_EQ(search->navigationController()->topViewController(), search.data());
+    manual = openManualEntry();
+    ASSERT_NE(manual, nullptr);
+    {
+        SCOPED_TRACE("the second visit");
+        expectTakesTheKeysInSight(QStringLiteral("城"));
+    }
+
+    // Put away, the form dragged as far as it goes, then a tap on the field where a finger reaches it.
+    kit::TextField *field = manual->branchNameTextField();
+    kit::ScrollView *form = manual->contentWrapper();
+    ASSERT_TRUE(TestSurface::pressReturn(field));
+    settle();
+    ASSERT_TRUE(TestSurface::drag(form, QPointF(160, 200), QPointF(0, -100)));
+    settle();
+    ASSERT_FALSE(field->isEditing());
+    ASSERT_EQ(form->contentOffset(), form->maximumContentOffset());
+    ASSERT_TRUE(TestSurface::tap(field));
+    settle();
+    {
+        SCOPED_TRACE("tapped after a drag to the foot");
+        expectTakesTheKeysInSight(QStringLiteral("支"));
+    }
+
+    // Keys that type nothing here, and the window's focus lost and got back, leave it editing where it is.
+    const QPointF resting = form->contentOffset();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Escape");
+        ASSERT_TRUE(TestSurface::pressKey(field, key));
+        settle();
+        EXPECT_EQ(form->contentOffset(), resting);
+        expectTakesTheKeysInSight(QStringLiteral("行"));
+    }
+    {
+        SCOPED_TRACE("the window's focus lost and got back");
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.windowHandle()->requestActivate();
+        ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == other.windowHandle(); }));
+        settle();
+        EXPECT_TRUE(field->isEditing());
+        EXPECT_EQ(form->contentOffset(), resting);
+        other.hide();
+        window->QWidget::windowHandle()->requestActivate();
+        ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == window->QWidget::windowHandle(); }));
+        settle();
+        EXPECT_EQ(form->contentOffset(), resting);
+        expectTakesTheKeysInSight(QStringLiteral("行"));
+    }
+
+    // "确认" while the field still edits hands back the name as shown (the second visit's).
+    EXPECT_EQ(field->text(), QStringLiteral("城支行行行"));
+    ASSERT_TRUE(TestSurface::tap(manual->navigationBar()->rightButton()));
+    settle();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first().name, QStringLiteral("城支行行行"));
+    EXPECT_TRUE(test::waitUntil([] { return TestSurface::presentedViewController() == nullptr; }));
 }
 
 } // namespace

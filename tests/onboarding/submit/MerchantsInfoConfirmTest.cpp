@@ -6,6 +6,7 @@
 #include "core/merchants/MerchantsAddress.h"
 #include "onboarding/submit/MerchantsInfoConfirmViewController.h"
 #include "onboarding/submit/MerchantsSubmitInfoViewController.h"
+#include "support/FormDrag.h"
 #include "support/InSight.h"
 #include "ui/CheckConfirmImageViewController.h"
 
@@ -302,6 +303,61 @@ TEST_F(ConfirmPageTest, TheRemarkShowsWholeWhileTypedInto)
         settle();
         nav->popViewController(false);
         settle();
+    }
+}
+
+// The remark tapped with the page at rest or dragged to its foot, in each layout: while it edits
+// it shows whole, the lift included; where it showed whole already the page does not move under
+// the finger; when its editing ends the page comes down again with the remark and the submit
+// button in sight, and the remark tapped a second time shows whole again. (The suite runs at both
+// screen heights.)
+TEST_F(ConfirmPageTest, TheRemarkTappedAtRestOrFromTheFootShowsWholeEachTimeItEdits)
+{
+    const struct {
+        const char *name;
+        int merchantType;
+        int numberLines;   // the licence, organisation code and tax numbers, the first so many
+    } layouts[] = {{"three number lines", 2, 3}, {"one number line", 2, 1}, {"no number lines", 2, 0}, {"an individual", 1, 0}};
+    const QString numbers[] = {record->businessLicenceCodeNumber(), record->organizationCodeNumber(),
+                               record->taxRegistrationCertificateNumber()};
+    for (const auto &l : layouts) {
+        for (const bool fromTheFoot : {false, true}) {
+            SCOPED_TRACE(std::string(l.name) + (fromTheFoot ? ", page at its foot" : ", page at rest"));
+            record->setMerchantType(l.merchantType);
+            record->setBusinessLicenceCodeNumber(l.numberLines > 0 ? numbers[0] : QString());
+            record->setOrganizationCodeNumber(l.numberLines > 1 ? numbers[1] : QString());
+            record->setTaxRegistrationCertificateNumber(l.numberLines > 2 ? numbers[2] : QString());
+            record->setNotes(QStringLiteral("无"));
+            ASSERT_TRUE(record->saveToCache());
+            auto *page = openPage();
+            kit::ScrollView *content = page->contentScrollView();
+            kit::TextView *notes = page->notesTV();
+            const QPointF rest = content->center();
+            if (fromTheFoot) {
+                ASSERT_TRUE(test::dragToTheFoot(content));
+            }
+            for (const QString &typed : {QStringLiteral("x"), QStringLiteral("z")}) {
+                SCOPED_TRACE(typed == QStringLiteral("x") ? "first editing" : "second editing");
+                const bool wholeBefore = test::wholeInSight(notes);
+                const QPointF before = content->contentOffset();
+                TestSurface::typeText(notes, typed);
+                settle();
+                ASSERT_TRUE(notes->isFirstResponder());
+                EXPECT_EQ(test::pointsInSight(notes), int(notes->height())) << "page at " << content->contentOffset().y();
+                if (wholeBefore) {
+                    EXPECT_EQ(content->contentOffset(), before) << "the page moved under the finger";
+                }
+                EXPECT_TRUE(TestSurface::typeKeys(notes, QStringLiteral("y")));
+                ASSERT_TRUE(TestSurface::pressKey(notes, Qt::Key_Return));
+                settle();
+                EXPECT_TRUE(test::waitUntil([&] { return content->center() == rest; }));
+                EXPECT_TRUE(test::wholeInSight(notes)) << "page at " << content->contentOffset().y();
+            }
+            EXPECT_TRUE(TestSurface::reach(page->submitBtn()));
+            EXPECT_EQ(notes->text(), QStringLiteral("xyzy"));
+            nav->popViewController(false);
+            settle();
+        }
     }
 }
 

@@ -233,6 +233,85 @@ TEST_F(CorrectionTest, AFieldPushedDownByTheStripAboveItIsInSightWhileItEdits)
     }
 }
 
+// A field tapped while another field edits, for other pairs of rows than the licence and the
+// address: the edited field's check opens its strip as the keys move on. The field tapped stands
+// where a finger reaches it before the tap: at the window's foot (whole, or its lower part under
+// the foot) below the edited row, which the strip then pushes further down; or partly under the
+// bar above the edited row, which the strip leaves where it is. Either way the field that takes
+// the keys is scrolled whole into sight. (The suite runs at both screen heights.)
+TEST_F(CorrectionTest, AFieldTappedWhileAnotherFieldEditsIsInSightWhereverTheStripLeavesIt)
+{
+    enum Edge { Foot, UnderTheBar };
+    using Pick = std::function<kit::TextField *(Form *)>;
+    using PickRow = std::function<RegisterFormRow *(Form *)>;
+    const Pick licence = &Form::licenceTextField, organisation = &Form::organizationCodeTextField,
+               tax = &Form::taxRegistrationTextField, address = &Form::businessAddressTextField;
+    const PickRow licenceRow = &Form::licenceRow, organisationRow = &Form::organizationCodeRow, taxRow = &Form::taxRegistrationRow,
+                  addressRow = &Form::businessAddressRow;
+    const struct {
+        const char *name;
+        Pick edited;
+        QString failing;
+        Pick tapped;
+        PickRow tappedRow;
+        Edge edge;
+        qreal gap;   // from the window's foot up to the row's foot, or from the bar down to the row's top
+    } cases[] = {
+        {"organisation code, then the tax number at the foot", organisation, QStringLiteral("1234567-8"), tax, taxRow, Foot, 10},
+        {"organisation code, then the tax number half past the foot", organisation, QStringLiteral("1234567-8"), tax, taxRow, Foot, -15},
+        {"tax number, then the address past the region row at the foot", tax, QStringLiteral("110105_1"), address, addressRow, Foot, 10},
+        {"tax number, then the address half past the foot", tax, QStringLiteral("110105_1"), address, addressRow, Foot, -15},
+        {"organisation code, then the licence above it under the bar", organisation, QStringLiteral("1234567-8"), licence, licenceRow,
+         UnderTheBar, -15},
+        {"address, then the tax number above it under the bar", address, QStringLiteral("12号"), tax, taxRow, UnderTheBar, -15},
+    };
+    auto rowOf = [](kit::View *view) -> RegisterFormRow * {
+        for (; view; view = view->superview())
+            if (auto *row = qobject_cast<RegisterFormRow *>(view))
+                return row;
+        return nullptr;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Four strips out at load (name, identity, shop name and licence rejected) make the form long
+        // enough to bring the tax row to the window's foot at 568.
+        loadRejected(rejectedDetail({"merchantContact", "cardId", "merchantName", "businessLicenseNo"}));
+        Form *form = openForm();
+        ASSERT_NE(form, nullptr);
+        kit::ScrollView *scroll = form->wrapScrollView();
+        kit::TextField *edited = c.edited(form);
+        kit::TextField *tapped = c.tapped(form);
+        RegisterFormRow *row = c.tappedRow(form);
+        QWidget *top = scroll->QWidget::window();
+
+        // The form moved by a finger (no glide) until the tapped row stands where the case puts it.
+        const qreal bar = scroll->mapTo(top, QPointF(0, 0)).y();
+        const qreal now = row->mapTo(top, QPointF(0, c.edge == Foot ? 44 : 0)).y();
+        const qreal wanted = c.edge == Foot ? top->height() - c.gap : bar + c.gap;
+        kit::RunLoopClock::hold();
+        ASSERT_TRUE(TestSurface::drag(scroll, QPointF(300, scroll->height() / 2), QPointF(0, wanted - now)));
+        kit::RunLoopClock::release();
+        settle();
+        ASSERT_NEAR(row->mapTo(top, QPointF(0, c.edge == Foot ? 44 : 0)).y(), wanted, 1) << "the form goes no further";
+
+        // The other field edited where it stands, next to the row, and left with a failing text.
+        ASSERT_TRUE(TestSurface::tap(edited));
+        ASSERT_TRUE(TestSurface::deleteAll(edited));
+        TestSurface::typeText(edited, c.failing);
+        settle();
+        ASSERT_NEAR(row->mapTo(top, QPointF(0, c.edge == Foot ? 44 : 0)).y(), wanted, 1) << "the row moved before the tap";
+
+        ASSERT_TRUE(TestSurface::tap(tapped));
+        settle();
+        ASSERT_TRUE(rowOf(edited)->showingErrorView());
+        ASSERT_TRUE(tapped->isEditing());
+        EXPECT_EQ(test::pointsInSight(tapped), int(tapped->height())) << "form at " << scroll->contentOffset().y();
+        EXPECT_TRUE(TestSurface::typeKeys(tapped, QStringLiteral("1")));
+        nav->popToViewController(rejectedPage, false);
+        settle();
+    }
+}
+
 // ---- the card reader ----
 
 TEST_F(CorrectionTest, UnbindThenBindAnotherReader)

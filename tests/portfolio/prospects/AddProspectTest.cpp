@@ -115,6 +115,114 @@ TEST_F(AddProspectTest, WithTheStripsOutTheRemarkRowAndItsStripCanBeReached)
         << scroll->contentSize().height() << " against " << restingHeight;
 }
 
+// However the strips come and go (each way a field's editing ends, a strip hidden while its field
+// still edits, a failing field typed into and left at once, which hides its strip and shows it
+// again in one go), the form is as long as its rows with the strips out now: never longer (a strip
+// counted twice) nor shorter (one taken off twice), its foot the last row's, or its strip's, with
+// the margin below. (The suite runs at both screen heights.)
+TEST_F(AddProspectTest, TheFormIsAsLongAsItsRowsWithTheStripsOutNowWhateverTheirOrder)
+{
+    AddMyBusinessViewController *form = openForm();
+    kit::ScrollView *scroll = form->wrapContentScrollView();
+    const qreal resting = scroll->contentSize().height();
+    kit::TextField *name = form->merchantsNameTextField();
+    kit::TextField *mobile = form->merchantsMobileTextField();
+    kit::TextField *shop = form->merchantsShopNameTextField();
+    kit::TextField *address = form->merchantsShopAddressTextField();
+    kit::TextField *remark = form->merchantsRemarkTextField();
+    RegisterFormRow *last = form->merchantsRemarkRow();
+    const QList<RegisterFormRow *> rows{form->merchantsNameRow(), form->merchantsMobileRow(), form->merchantsShopNameRow(),
+                                        form->merchantsCityAddressRow(), last};
+    auto tapBeside = [&] { ASSERT_TRUE(TestSurface::tapBackground(form->view())); };
+    auto stripHidesWhileEditing = [&](kit::TextField *field, RegisterFormRow *row) {
+        ASSERT_TRUE(test::waitUntil([&] { return !row->showingErrorView(); }));
+        ASSERT_TRUE(field->isEditing());
+    };
+
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        int stripsOut;
+    } steps[] = {
+        {"a one-character remark, left by a tap beside", [&] { TestSurface::typeText(remark, QStringLiteral("x")); tapBeside(); }, 1},
+        {"a Latin name, left by Return for the mobile",
+         [&] { TestSurface::typeText(name, QStringLiteral("a")); ASSERT_TRUE(TestSurface::pressReturn(name)); }, 2},
+        {"a one-digit mobile, left by Return for the shop name",
+         [&] { TestSurface::typeText(mobile, QStringLiteral("1")); ASSERT_TRUE(TestSurface::pressReturn(mobile)); }, 3},
+        {"a one-character shop name, left by Return",
+         [&] { TestSurface::typeText(shop, QStringLiteral("a")); ASSERT_TRUE(TestSurface::pressReturn(shop)); }, 4},
+        {"a short address, left by a tap beside", [&] { TestSurface::typeText(address, QStringLiteral("ab")); tapBeside(); }, 5},
+        {"the failing mobile typed into and left at once, three times",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 TestSurface::typeText(mobile, QStringLiteral("2"));
+                 tapBeside();
+             }
+         },
+         5},
+        {"the name corrected, its strip gone while it edits",
+         [&] {
+             ASSERT_TRUE(TestSurface::tap(name));
+             ASSERT_TRUE(TestSurface::deleteAll(name));
+             TestSurface::typeText(name, QStringLiteral("张三"));
+             stripHidesWhileEditing(name, rows[0]);
+             tapBeside();
+         },
+         4},
+        {"the remark long enough, its strip gone while it edits",
+         [&] {
+             TestSurface::typeText(remark, QStringLiteral("好"));
+             stripHidesWhileEditing(remark, last);
+             tapBeside();
+         },
+         3},
+        {"the name wrong again", [&] { TestSurface::typeText(name, QStringLiteral("a")); tapBeside(); }, 4},
+        {"the address long enough, left by Return for the remark",
+         [&] {
+             TestSurface::typeText(address, QStringLiteral("12号"));
+             ASSERT_TRUE(TestSurface::pressReturn(address));
+             ASSERT_TRUE(remark->isEditing());
+             tapBeside();
+         },
+         3},
+        {"the remark cut to one character again",
+         [&] {
+             ASSERT_TRUE(TestSurface::tap(remark));
+             ASSERT_TRUE(TestSurface::deleteBackward(remark));
+             tapBeside();
+         },
+         4},
+        {"every field right",
+         [&] {
+             for (const auto &[field, text] : {std::pair{name, QStringLiteral("张三")}, std::pair{mobile, QStringLiteral("13800138000")},
+                                               std::pair{shop, QStringLiteral("小店")}, std::pair{remark, QStringLiteral("好的")}}) {
+                 ASSERT_TRUE(TestSurface::tap(field));
+                 ASSERT_TRUE(TestSurface::deleteAll(field));
+                 TestSurface::typeText(field, text);
+             }
+             tapBeside();
+         },
+         0},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        TestSurface::settle();
+        int out = 0;
+        for (RegisterFormRow *row : rows)
+            out += row->showingErrorView() ? 1 : 0;
+        ASSERT_EQ(out, s.stripsOut);
+        EXPECT_EQ(scroll->contentSize().height(), resting + 44 * out);
+        // At the foot: the last row whole, and its strip when it is out, with the margin below.
+        ASSERT_TRUE(test::dragToTheFoot(scroll));
+        EXPECT_TRUE(test::wholeInSight(remark)) << "form at " << scroll->contentOffset().y();
+        if (last->showingErrorView()) {
+            EXPECT_TRUE(test::wholeInSight(last->errorView())) << "form at " << scroll->contentOffset().y();
+        }
+        EXPECT_EQ(scroll->contentSize().height() - last->frame().bottom(), 15);
+    }
+}
+
 TEST_F(AddProspectTest, TheMobileIsGroupedWhileTypedAndTheCaretSkipsTheBlanks)
 {
     AddMyBusinessViewController *form = openForm();

@@ -261,6 +261,110 @@ TEST_F(FollowUpTest, WithTheStripsOutTheLastRemarkCanStillBeReached)
         << form->contentSize().height() << " against " << restingHeight;
 }
 
+// The page's length in edit mode follows both its strips and its remarks as they change under it:
+// a remark added through the remark form, one deleted on the page, a return from the remark form
+// that finds none left, strips shown and hidden in between. Each load sizes the page for its
+// remarks and the strips out then; a deletion and an empty list leave the remarks' share as it
+// was; the strips add their 44 points each and take them off again, never twice. The remark
+// list ends with the page, and its last row can be scrolled into sight. (The suite runs at both
+// screen heights.)
+TEST_F(FollowUpTest, ThePageIsAsLongAsItsRemarksAndStripsAcrossReloads)
+{
+    FollowUpViewController *page = openPage();
+    kit::ScrollView *form = page->wrapContentScrollView();
+    kit::TableView *remarks = page->remarkTabelView();
+    ASSERT_TRUE(TestSurface::tap(page->navigationBarView()->rightButton()));   // edit mode
+    TestSurface::settle();
+    const QList<RegisterFormRow *> rows{page->merchantsNameRow(), page->merchantsMobileRow(), page->merchantsShopNameRow(),
+                                        page->merchantsCityAddressRow()};
+    // The field's text replaced, and the field left by a tap beside it.
+    auto leaveWith = [&](kit::TextField *field, const QString &text) {
+        ASSERT_TRUE(TestSurface::tap(field));
+        ASSERT_TRUE(TestSurface::deleteAll(field));
+        TestSurface::typeText(field, text);
+        ASSERT_TRUE(TestSurface::tapBackground(page->view()));
+    };
+    // Through the remark form: a remark sent, or the form left by "返回"; either way the page loads
+    // the prospect as the server has it then.
+    auto throughTheRemarkForm = [&](const QJsonArray &remarksThen, bool send) {
+        server.on(DetailPath, Reply::ok(detail({{QStringLiteral("remarks"), remarksThen}})));
+        server.on(AddRemarkPath, Reply::ok());
+        const int loads = server.count(DetailPath);
+        ASSERT_TRUE(TestSurface::tap(page->addRemarkButton()));
+        TestSurface::settle();
+        auto *remarkForm = dynamic_cast<AddRemarkViewController *>(top());
+        ASSERT_NE(remarkForm, nullptr);
+        if (send) {
+            TestSurface::typeText(remarkForm->remarkTextView(), QStringLiteral("下周送样品"));
+            ASSERT_TRUE(test::waitUntil([&] { return remarkForm->navigationBarView()->rightButton()->isEnabled(); }));
+            ASSERT_TRUE(TestSurface::tap(remarkForm->navigationBarView()->rightButton()));
+        } else {
+            ASSERT_TRUE(TestSurface::tap(remarkForm->navigationBarView()->leftButton()));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return top() == page && server.count(DetailPath) == loads + 1; }));
+        ASSERT_TRUE(idle(page));
+    };
+    QJsonArray four = detail().value(QStringLiteral("remarks")).toArray();
+    four.append(remark(74, QStringLiteral("下周送样品")));
+    const qreal threeRows = 3 * 49, fourRows = 4 * 49;
+
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        int stripsOut;
+        qreal remarksShare;   // what the remarks add to the page's 504 points
+        int remarkRows;
+    } steps[] = {
+        {"the name and the mobile left wrong",
+         [&] {
+             leaveWith(page->merchantsNameTextField(), QStringLiteral("a"));
+             leaveWith(page->merchantsMobileTextField(), QStringLiteral("1"));
+         },
+         2, threeRows, 3},
+        {"a remark added through the remark form", [&] { throughTheRemarkForm(four, true); }, 2, fourRows, 4},
+        {"the shop name left wrong", [&] { leaveWith(page->merchantsShopNameTextField(), QStringLiteral("a")); }, 3, fourRows, 4},
+        {"a remark deleted on the page",
+         [&] {
+             server.on(DelRemarkPath, Reply::ok());
+             ASSERT_TRUE(TestSurface::deleteRow(remarks, kit::IndexPath(0, 0)));
+             ASSERT_TRUE(test::waitUntil([&] { return page->remarkArray().size() == 3; }));
+         },
+         3, fourRows, 3},
+        {"the remark form left by 返回, the server holding no remarks", [&] { throughTheRemarkForm(QJsonArray{}, false); }, 3,
+         fourRows, 0},
+        {"the address left wrong", [&] { leaveWith(page->merchantsShopAddressTextField(), QStringLiteral("ab")); }, 4, fourRows, 0},
+        {"the remark form left by 返回, the server holding three",
+         [&] { throughTheRemarkForm(detail().value(QStringLiteral("remarks")).toArray(), false); }, 4, threeRows, 3},
+        {"every field right",
+         [&] {
+             for (const auto &[field, text] : {std::pair{page->merchantsNameTextField(), QStringLiteral("王大明")},
+                                               std::pair{page->merchantsMobileTextField(), QStringLiteral("13800138002")},
+                                               std::pair{page->merchantsShopNameTextField(), QStringLiteral("大明商店")},
+                                               std::pair{page->merchantsShopAddressTextField(), QStringLiteral("东直门南大街")}})
+                 leaveWith(field, text);
+         },
+         0, threeRows, 3},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        TestSurface::settle();
+        int out = 0;
+        for (RegisterFormRow *row : rows)
+            out += row->showingErrorView() ? 1 : 0;
+        ASSERT_EQ(out, s.stripsOut);
+        ASSERT_EQ(remarks->numberOfRowsInSection(0), s.remarkRows);
+        EXPECT_EQ(form->contentSize().height(), FollowUpViewController::ContentHeight + s.remarksShare + 44 * out);
+        EXPECT_EQ(remarks->frame().bottom(), form->contentSize().height());
+        ASSERT_TRUE(test::dragToTheFoot(form));
+        if (s.remarkRows > 0) {
+            kit::TableViewCell *cell = remarks->cellForRowAtIndexPath(kit::IndexPath(0, s.remarkRows - 1));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_TRUE(test::wholeInSight(cell)) << "page at " << form->contentOffset().y();
+        }
+    }
+}
+
 TEST_F(FollowUpTest, APhotoThatCannotBeWrittenIsNotUploadedInPlaceOfTheLastOne)
 {
     ASSERT_TRUE(putPhotoInAlbum());
