@@ -270,42 +270,6 @@ TEST_F(ConfirmPageTest, EditingTheRemarkLiftsTheContentAndPutsItBack)
     EXPECT_TRUE(test::waitUntil([content, rest] { return content->center() == rest; }));
 }
 
-// The remark is typed into where the user sees it, whatever the blocks above it leave of it in
-// sight at first: tapped where a finger reaches it, it shows whole while it edits, the lift
-// included. (The suite runs at both screen heights.)
-TEST_F(ConfirmPageTest, TheRemarkShowsWholeWhileTypedInto)
-{
-    const struct {
-        const char *name;
-        int merchantType;
-        int numberLines;   // the licence, organisation code and tax numbers, the first so many
-    } cases[] = {{"three number lines", 2, 3}, {"two number lines", 2, 2}, {"no number lines", 2, 0}, {"an individual", 1, 0}};
-    const QString numbers[] = {record->businessLicenceCodeNumber(), record->organizationCodeNumber(),
-                               record->taxRegistrationCertificateNumber()};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        record->setMerchantType(c.merchantType);
-        record->setBusinessLicenceCodeNumber(c.numberLines > 0 ? numbers[0] : QString());
-        record->setOrganizationCodeNumber(c.numberLines > 1 ? numbers[1] : QString());
-        record->setTaxRegistrationCertificateNumber(c.numberLines > 2 ? numbers[2] : QString());
-        record->setNotes(QStringLiteral("无"));
-        ASSERT_TRUE(record->saveToCache());
-        auto *page = openPage();
-        kit::TextView *notes = page->notesTV();
-        TestSurface::typeText(notes, QStringLiteral("x"));
-        settle();
-        ASSERT_TRUE(notes->isFirstResponder());
-        EXPECT_EQ(test::pointsInSight(notes), int(notes->height()))
-            << "page at " << page->contentScrollView()->contentOffset().y();
-        EXPECT_TRUE(TestSurface::typeKeys(notes, QStringLiteral("y")));
-        EXPECT_EQ(notes->text(), QStringLiteral("xy"));
-        ASSERT_TRUE(TestSurface::pressKey(notes, Qt::Key_Return));
-        settle();
-        nav->popViewController(false);
-        settle();
-    }
-}
-
 // The remark tapped with the page at rest or dragged to its foot, in each layout: while it edits
 // it shows whole, the lift included; where it showed whole already the page does not move under
 // the finger; when its editing ends the page comes down again with the remark and the submit
@@ -317,7 +281,8 @@ TEST_F(ConfirmPageTest, TheRemarkTappedAtRestOrFromTheFootShowsWholeEachTimeItEd
         const char *name;
         int merchantType;
         int numberLines;   // the licence, organisation code and tax numbers, the first so many
-    } layouts[] = {{"three number lines", 2, 3}, {"one number line", 2, 1}, {"no number lines", 2, 0}, {"an individual", 1, 0}};
+    } layouts[] = {{"three number lines", 2, 3}, {"two number lines", 2, 2}, {"one number line", 2, 1}, {"no number lines", 2, 0},
+                   {"an individual", 1, 0}};
     const QString numbers[] = {record->businessLicenceCodeNumber(), record->organizationCodeNumber(),
                                record->taxRegistrationCertificateNumber()};
     for (const auto &l : layouts) {

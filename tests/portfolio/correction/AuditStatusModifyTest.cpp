@@ -195,53 +195,20 @@ TEST_F(CorrectionTest, FieldsAreCheckedWhenEditingEnds)
     EXPECT_EQ(form->organizationCodeTextField()->text(), QStringLiteral("12345678-"));
 }
 
-// A field tapped while the field above it still edits: that field's check opens its strip as the
-// keys move on, and pushes the tapped row down by the strip's height. The form scrolls to the row
-// where it stands then, so the field that takes the keys is in sight, also when it stood at the
-// window's foot. (The suite runs at both screen heights.)
-TEST_F(CorrectionTest, AFieldPushedDownByTheStripAboveItIsInSightWhileItEdits)
-{
-    const qreal screen = kit::Window::screenBounds().height();
-    // Where the address row's foot stands before the tap, from the window's foot: above it, and
-    // below it with the field's middle still in sight.
-    for (const qreal gap : {10.0, -15.0}) {
-        SCOPED_TRACE(gap);
-        // Two strips out at load (name and identity rejected) make the form long enough at 568.
-        loadRejected(rejectedDetail({"merchantContact", "cardId"}));
-        Form *form = openForm();
-        ASSERT_NE(form, nullptr);
-        kit::ScrollView *scroll = form->wrapScrollView();
-        kit::TextField *licence = form->licenceTextField();
-        kit::TextField *address = form->businessAddressTextField();
-        const qreal rowFoot = form->businessAddressRow()->mapTo(scroll->QWidget::window(), QPointF(0, 44)).y();
-        kit::RunLoopClock::hold();   // no glide: the form stops where the finger lets go
-        ASSERT_TRUE(TestSurface::drag(scroll, QPointF(300, scroll->height() / 2), QPointF(0, screen - gap - rowFoot)));
-        kit::RunLoopClock::release();
-        settle();
-
-        ASSERT_TRUE(TestSurface::tap(licence));
-        ASSERT_TRUE(TestSurface::deleteAll(licence));
-        TestSurface::typeText(licence, QStringLiteral("1101-05"));
-        ASSERT_TRUE(TestSurface::tap(address));
-        settle();
-        ASSERT_TRUE(form->licenceRow()->showingErrorView());
-        ASSERT_TRUE(address->isEditing());
-        EXPECT_EQ(test::pointsInSight(address), int(address->height())) << "form at " << scroll->contentOffset().y();
-        EXPECT_TRUE(TestSurface::typeKeys(address, QStringLiteral("1")));
-        nav->popToViewController(rejectedPage, false);
-        settle();
-    }
-}
-
-// A field tapped while another field edits, for other pairs of rows than the licence and the
-// address: the edited field's check opens its strip as the keys move on. The field tapped stands
-// where a finger reaches it before the tap: at the window's foot (whole, or its lower part under
-// the foot) below the edited row, which the strip then pushes further down; or partly under the
-// bar above the edited row, which the strip leaves where it is. Either way the field that takes
-// the keys is scrolled whole into sight. (The suite runs at both screen heights.)
+// A field tapped while another field still edits: the edited field's check opens its strip as the
+// keys move on. The field tapped stands where a finger reaches it before the tap: at the window's
+// foot (whole, or its lower part under the foot) below the edited row, which the strip then pushes
+// 44 points further down; or partly under the bar above the edited row, which the strip leaves
+// where it is. Either way the field that takes the keys is scrolled whole into sight, and a drag
+// to bring it up would end its editing. (The suite runs at both screen heights.)
 TEST_F(CorrectionTest, AFieldTappedWhileAnotherFieldEditsIsInSightWhereverTheStripLeavesIt)
 {
     enum Edge { Foot, UnderTheBar };
+    // Strips out at load make the form long enough to bring the row to the window's foot at 568:
+    // four (name, identity, shop name and licence rejected) for the tax row; two for the address
+    // when the licence is the field edited, whose own strip must not be out.
+    static const QList<const char *> Rejected{"merchantContact", "cardId", "merchantName", "businessLicenseNo"};
+    static const QList<const char *> TwoRejected{"merchantContact", "cardId"};
     using Pick = std::function<kit::TextField *(Form *)>;
     using PickRow = std::function<RegisterFormRow *(Form *)>;
     const Pick licence = &Form::licenceTextField, organisation = &Form::organizationCodeTextField,
@@ -256,7 +223,11 @@ TEST_F(CorrectionTest, AFieldTappedWhileAnotherFieldEditsIsInSightWhereverTheStr
         PickRow tappedRow;
         Edge edge;
         qreal gap;   // from the window's foot up to the row's foot, or from the bar down to the row's top
+        QList<const char *> rejected = Rejected;   // the rows whose strips are out at load
     } cases[] = {
+        {"licence, then the address at the foot", licence, QStringLiteral("1101-05"), address, addressRow, Foot, 10, TwoRejected},
+        {"licence, then the address half past the foot", licence, QStringLiteral("1101-05"), address, addressRow, Foot, -15,
+         TwoRejected},
         {"organisation code, then the tax number at the foot", organisation, QStringLiteral("1234567-8"), tax, taxRow, Foot, 10},
         {"organisation code, then the tax number half past the foot", organisation, QStringLiteral("1234567-8"), tax, taxRow, Foot, -15},
         {"tax number, then the address past the region row at the foot", tax, QStringLiteral("110105_1"), address, addressRow, Foot, 10},
@@ -273,9 +244,7 @@ TEST_F(CorrectionTest, AFieldTappedWhileAnotherFieldEditsIsInSightWhereverTheStr
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // Four strips out at load (name, identity, shop name and licence rejected) make the form long
-        // enough to bring the tax row to the window's foot at 568.
-        loadRejected(rejectedDetail({"merchantContact", "cardId", "merchantName", "businessLicenseNo"}));
+        loadRejected(rejectedDetail(c.rejected));
         Form *form = openForm();
         ASSERT_NE(form, nullptr);
         kit::ScrollView *scroll = form->wrapScrollView();
